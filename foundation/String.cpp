@@ -1,0 +1,315 @@
+#include "foundation/String.h"
+
+#include <algorithm>
+#include <cstring>
+#include <istream>
+#include <ostream>
+#include <vector>
+
+namespace {
+
+// Every buffer carries one hidden byte past its capacity that always holds a NUL, so a text
+// read from a file that fills the whole capacity still ends.
+char* AllocateZeroed(uint32_t capacity) {
+    return new char[static_cast<size_t>(capacity) + 1]();
+}
+
+int Compare(const char* a, const char* b) {
+    return std::strcmp(a, b); // compares as unsigned char
+}
+
+} // namespace
+
+String::String(const char* text) { Set(text); }
+
+String::String(const String& other) {
+    if (other.mText) {
+        const uint32_t needed = other.Length() + 1;
+        mText = AllocateZeroed(needed);
+        mCapacity = needed;
+        std::memcpy(mText, other.mText, needed);
+    }
+}
+
+String::String(String&& other) noexcept : mText(other.mText), mCapacity(other.mCapacity) {
+    other.mText = nullptr;
+    other.mCapacity = 0;
+}
+
+String::~String() { delete[] mText; }
+
+String& String::operator=(const char* text) {
+    if (text != mText)
+        Set(text);
+    return *this;
+}
+
+String& String::operator=(const String& other) {
+    if (this != &other)
+        Set(other.mText);
+    return *this;
+}
+
+String& String::operator=(String&& other) noexcept {
+    if (this != &other) {
+        delete[] mText;
+        mText = other.mText;
+        mCapacity = other.mCapacity;
+        other.mText = nullptr;
+        other.mCapacity = 0;
+    }
+    return *this;
+}
+
+void String::Set(const char* text) {
+    if (!text) {
+        Free();
+        return;
+    }
+    // The argument may point into this buffer, which is zero-filled below.
+    if (mText && text >= mText && text < mText + mCapacity) {
+        const String copy(text);
+        Set(copy.mText);
+        return;
+    }
+    const size_t length = std::strlen(text);
+    const uint32_t needed = static_cast<uint32_t>(length + 1);
+    if (!mText || needed > mCapacity) {
+        delete[] mText;
+        mText = AllocateZeroed(needed);
+        mCapacity = needed;
+    } else {
+        std::memset(mText, 0, mCapacity);
+    }
+    std::memcpy(mText, text, length + 1);
+}
+
+void String::Free() {
+    delete[] mText;
+    mText = nullptr;
+    mCapacity = 0;
+}
+
+void String::Clear() {
+    if (mText)
+        std::memset(mText, 0, mCapacity);
+}
+
+void String::Reserve(int32_t n) {
+    if (n <= 0)
+        return;
+    delete[] mText;
+    mText = AllocateZeroed(static_cast<uint32_t>(n));
+    mCapacity = static_cast<uint32_t>(n);
+}
+
+String& String::operator+=(char c) {
+    const uint32_t length = Length();
+    const uint32_t needed = length + 2;
+    if (needed < mCapacity) {
+        mText[length] = c;
+        mText[length + 1] = '\0';
+        return *this;
+    }
+    char* grown = AllocateZeroed(needed);
+    if (mText)
+        std::memcpy(grown, mText, length);
+    grown[length] = c;
+    delete[] mText;
+    mText = grown;
+    mCapacity = needed;
+    return *this;
+}
+
+String& String::operator+=(const char* text) {
+    if (!text || !*text)
+        return *this;
+    const uint32_t length = Length();
+    const size_t extra = std::strlen(text);
+    const uint32_t needed = static_cast<uint32_t>(length + extra + 1);
+    if (needed < mCapacity) {
+        std::memmove(mText + length, text, extra);
+        mText[length + extra] = '\0';
+        return *this;
+    }
+    char* grown = AllocateZeroed(needed);
+    if (mText)
+        std::memcpy(grown, mText, length);
+    std::memcpy(grown + length, text, extra); // text may be this buffer: copy before freeing it
+    delete[] mText;
+    mText = grown;
+    mCapacity = needed;
+    return *this;
+}
+
+String& String::operator+=(const String& other) { return *this += other.mText; }
+
+uint32_t String::Length() const { return mText ? static_cast<uint32_t>(std::strlen(mText)) : 0; }
+
+int32_t String::Find(int32_t start, char c) const {
+    const int32_t length = static_cast<int32_t>(Length());
+    if (start < 0)
+        start = 0;
+    if (start >= length || c == '\0')
+        return -1;
+    const char* hit = std::strchr(mText + start, c);
+    return hit ? static_cast<int32_t>(hit - mText) : -1;
+}
+
+bool String::EndsWith(const String& suffix) const {
+    if (!mText)
+        return false;
+    const uint32_t length = Length();
+    const uint32_t suffixLength = suffix.Length();
+    if (length < suffixLength)
+        return false;
+    return suffixLength == 0 || std::memcmp(mText + length - suffixLength, suffix.mText, suffixLength) == 0;
+}
+
+String String::Mid(uint32_t start, uint32_t count) const {
+    if (!mText)
+        return String();
+    const uint32_t length = Length();
+    if (start >= length || count == 0)
+        return String("");
+    if (static_cast<uint64_t>(start) + count > length)
+        return String(*this);
+    std::vector<char> piece(mText + start, mText + start + count);
+    piece.push_back('\0');
+    return String(piece.data());
+}
+
+String String::Left(uint32_t n) const { return Mid(0, n); }
+
+String String::Right(uint32_t n) const { return Mid(Length() - n, n); }
+
+void String::ToUpper() {
+    for (char* p = mText; p && *p; ++p) {
+        if (*p >= 'a' && *p <= 'z')
+            *p = static_cast<char>(*p - 'a' + 'A');
+    }
+}
+
+void String::ToLower() {
+    for (char* p = mText; p && *p; ++p) {
+        if (*p >= 'A' && *p <= 'Z')
+            *p = static_cast<char>(*p - 'A' + 'a');
+    }
+}
+
+void String::Replace(char from, char to) {
+    for (char* p = mText; p && *p; ++p) {
+        if (*p == from)
+            *p = to;
+    }
+}
+
+bool String::operator==(const char* other) const {
+    if (other == mText)
+        return true;
+    if (!mText || !other)
+        return false;
+    return Compare(mText, other) == 0;
+}
+
+bool String::operator<(const char* other) const {
+    if (!mText)
+        return other != nullptr;
+    if (!other)
+        return false;
+    return Compare(mText, other) < 0;
+}
+
+bool String::operator>(const char* other) const {
+    if (!mText)
+        return false;
+    if (!other)
+        return true;
+    return Compare(mText, other) > 0;
+}
+
+bool String::operator<=(const char* other) const {
+    if (!mText)
+        return true;
+    if (!other)
+        return false;
+    return Compare(mText, other) <= 0;
+}
+
+bool String::operator>=(const char* other) const {
+    if (!mText)
+        return other == nullptr;
+    if (!other)
+        return true;
+    return Compare(mText, other) >= 0;
+}
+
+String operator+(const String& left, const char* right) {
+    String result(left);
+    result += right;
+    return result;
+}
+
+String operator+(const char* left, const String& right) {
+    String result(left);
+    result += right;
+    return result;
+}
+
+String operator+(const String& left, const String& right) {
+    String result(left);
+    result += right;
+    return result;
+}
+
+std::ostream& operator<<(std::ostream& out, const String& s) {
+    if (s.Text())
+        out << s.Text();
+    return out;
+}
+
+std::ostream& WriteString(std::ostream& out, const String& s) {
+    const uint32_t count = s.Capacity();
+    const unsigned char bytes[4] = {static_cast<unsigned char>(count), static_cast<unsigned char>(count >> 8),
+                                    static_cast<unsigned char>(count >> 16),
+                                    static_cast<unsigned char>(count >> 24)};
+    out.write(reinterpret_cast<const char*>(bytes), 4);
+    if (count)
+        out.write(s.Text(), count);
+    return out;
+}
+
+std::istream& ReadString(std::istream& in, String& s) {
+    unsigned char bytes[4];
+    if (!in.read(reinterpret_cast<char*>(bytes), 4))
+        return in;
+    const uint32_t count = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+                           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+    if (count == 0) {
+        s.Clear();
+        return in;
+    }
+    // The count comes from the file: read it in pieces so that a count beyond the end of the
+    // stream fails the read instead of allocating what the file cannot hold.
+    constexpr uint32_t kPiece = 64 * 1024;
+    std::vector<char> data;
+    while (data.size() < count) {
+        const size_t want = std::min<size_t>(kPiece, count - data.size());
+        const size_t have = data.size();
+        data.resize(have + want);
+        in.read(data.data() + have, static_cast<std::streamsize>(want));
+        if (static_cast<size_t>(in.gcount()) != want) {
+            in.setstate(std::ios::failbit);
+            return in;
+        }
+    }
+    if (count > s.mCapacity) {
+        delete[] s.mText;
+        s.mText = AllocateZeroed(count);
+        s.mCapacity = count;
+    }
+    std::memcpy(s.mText, data.data(), count);
+    // Without a NUL among the bytes read, old text behind them must not become part of it.
+    s.mText[count] = '\0';
+    return in;
+}
