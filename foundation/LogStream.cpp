@@ -3,9 +3,13 @@
 #include <cstdio>
 #include <locale>
 
-LogStream::Buffer::Buffer() { Rewind(); }
+LogStream::Buffer::Buffer() {
+    Rewind();
+}
 
-void LogStream::Buffer::Rewind() { setp(mData, mData + kBufferSize - 1); }
+void LogStream::Buffer::Rewind() {
+    setp(mData, mData + kBufferSize - 1);
+}
 
 const char* LogStream::Buffer::Terminate() {
     *pptr() = '\0';
@@ -23,7 +27,9 @@ LogStream::LogStream() : std::ostream(&mBuffer) {
     imbue(std::locale::classic());
 }
 
-LogStream::~LogStream() { Close(); }
+LogStream::~LogStream() {
+    Close();
+}
 
 bool LogStream::Open(const char* fileName) {
     Close();

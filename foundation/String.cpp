@@ -20,7 +20,9 @@ int Compare(const char* a, const char* b) {
 
 } // namespace
 
-String::String(const char* text) { Set(text); }
+String::String(const char* text) {
+    Set(text);
+}
 
 String::String(const String& other) {
     if (other.mText) {
@@ -36,7 +38,9 @@ String::String(String&& other) noexcept : mText(other.mText), mCapacity(other.mC
     other.mCapacity = 0;
 }
 
-String::~String() { delete[] mText; }
+String::~String() {
+    delete[] mText;
+}
 
 String& String::operator=(const char* text) {
     if (text != mText)
@@ -142,9 +146,13 @@ String& String::operator+=(const char* text) {
     return *this;
 }
 
-String& String::operator+=(const String& other) { return *this += other.mText; }
+String& String::operator+=(const String& other) {
+    return *this += other.mText;
+}
 
-uint32_t String::Length() const { return mText ? static_cast<uint32_t>(std::strlen(mText)) : 0; }
+uint32_t String::Length() const {
+    return mText ? static_cast<uint32_t>(std::strlen(mText)) : 0;
+}
 
 int32_t String::Find(int32_t start, char c) const {
     const int32_t length = static_cast<int32_t>(Length());
@@ -179,9 +187,13 @@ String String::Mid(uint32_t start, uint32_t count) const {
     return String(piece.data());
 }
 
-String String::Left(uint32_t n) const { return Mid(0, n); }
+String String::Left(uint32_t n) const {
+    return Mid(0, n);
+}
 
-String String::Right(uint32_t n) const { return Mid(Length() - n, n); }
+String String::Right(uint32_t n) const {
+    return Mid(Length() - n, n);
+}
 
 void String::ToUpper() {
     for (char* p = mText; p && *p; ++p) {

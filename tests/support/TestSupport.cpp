@@ -54,8 +54,14 @@ void WriteFileBytes(const std::filesystem::path& file, const std::string& bytes)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::filesystem::path SampleDataDir() { return QVEDITOR_SAMPLEDATA_DIR; }
-std::filesystem::path SourceDir() { return QVEDITOR_SOURCE_DIR; }
-std::string Python3() { return QVEDITOR_PYTHON3; }
+std::filesystem::path SampleDataDir() {
+    return QVEDITOR_SAMPLEDATA_DIR;
+}
+std::filesystem::path SourceDir() {
+    return QVEDITOR_SOURCE_DIR;
+}
+std::string Python3() {
+    return QVEDITOR_PYTHON3;
+}
 
 } // namespace qvtest
