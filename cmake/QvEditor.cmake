@@ -9,6 +9,11 @@ if(QVEDITOR_SANITIZE)
     target_link_options(qv_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+if(QVEDITOR_FUZZ)
+    # Coverage for the whole reader, not just the fuzz target's own file.
+    target_compile_options(qv_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
+
 # A subsystem library: every .cpp below the given folders, headers beside their sources.
 function(qveditor_library name)
     cmake_parse_arguments(ARG "" "" "DIRS;LINKS" ${ARGN})

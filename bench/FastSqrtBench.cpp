@@ -1,0 +1,61 @@
+// The table-driven roots beside the library square root and a divided one, over one array of
+// lengths as the normalising code meets them.
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "foundation/FastSqrt.h"
+
+namespace {
+
+constexpr int kCount = 4096;
+
+std::vector<float> Inputs() {
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> uniform(1e-3f, 1e6f);
+    std::vector<float> values(kCount);
+    for (float& v : values) {
+        v = uniform(random);
+    }
+    return values;
+}
+
+template <typename Root>
+void Run(benchmark::State& state, Root root) {
+    InitSqrtTables();
+    const std::vector<float> in = Inputs();
+    std::vector<float> out(kCount);
+    for (auto _ : state) {
+        for (int i = 0; i < kCount; ++i) {
+            out[i] = root(in[i]);
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+
+void FastSqrtRoot(benchmark::State& state) {
+    Run(state, [](float x) { return FastSqrt(x); });
+}
+BENCHMARK(FastSqrtRoot);
+
+void StdSqrtRoot(benchmark::State& state) {
+    Run(state, [](float x) { return std::sqrt(x); });
+}
+BENCHMARK(StdSqrtRoot);
+
+void FastInvSqrtRoot(benchmark::State& state) {
+    Run(state, [](float x) { return FastInvSqrt(x); });
+}
+BENCHMARK(FastInvSqrtRoot);
+
+void StdInvSqrtRoot(benchmark::State& state) {
+    Run(state, [](float x) { return 1.0f / std::sqrt(x); });
+}
+BENCHMARK(StdInvSqrtRoot);
+
+} // namespace

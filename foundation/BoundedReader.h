@@ -1,0 +1,111 @@
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <istream>
+#include <type_traits>
+
+// Little-endian field reads from a binary stream (as a rule a MappedFileStream) that check every
+// size taken from the file against the bytes still in the stream, so a damaged count fails the
+// read instead of overrunning or allocating without bound. A failed read fails the stream, and
+// every read after it fails too.
+//
+//     BoundedReader in(*stream.Stream());
+//     uint32_t count = 0;
+//     if (!in.Read(count) || !in.Fits(count, sizeof(Vertex))) return false;
+class BoundedReader {
+public:
+    explicit BoundedReader(std::istream& in) : mIn(in) {
+        std::streambuf* buffer = in.rdbuf();
+        if (!buffer)
+            return;
+        const auto here = buffer->pubseekoff(0, std::ios::cur, std::ios::in);
+        const auto end = buffer->pubseekoff(0, std::ios::end, std::ios::in);
+        if (here != std::streampos(-1) && end != std::streampos(-1)) {
+            buffer->pubseekpos(here, std::ios::in);
+            mEnd = static_cast<int64_t>(end);
+        }
+    }
+
+    std::istream& Stream() { return mIn; }
+    bool Ok() const { return !mIn.fail(); }
+
+    // Bytes from the read position to the end: 0 once the stream has failed, and for a stream
+    // that cannot seek, whose length is unknown.
+    uint64_t BytesLeft() const {
+        if (mIn.fail() || mEnd < 0)
+            return 0;
+        const auto here = mIn.rdbuf()->pubseekoff(0, std::ios::cur, std::ios::in);
+        if (here == std::streampos(-1) || static_cast<int64_t>(here) > mEnd)
+            return 0;
+        return static_cast<uint64_t>(mEnd - static_cast<int64_t>(here));
+    }
+
+    // Whether count items of itemSize bytes are still in the stream; does not fail it.
+    bool Fits(uint64_t count, uint64_t itemSize) const {
+        const uint64_t left = BytesLeft();
+        return itemSize == 0 || count <= left / itemSize;
+    }
+
+    template <typename T>
+    bool Read(T& value) {
+        static_assert(std::is_arithmetic_v<T> || std::is_enum_v<T>, "fields are read one by one");
+        unsigned char bytes[sizeof(T)];
+        if (!ReadExact(bytes, sizeof(T)))
+            return false;
+        if constexpr (std::endian::native == std::endian::big)
+            std::reverse(bytes, bytes + sizeof(T));
+        std::memcpy(&value, bytes, sizeof(T));
+        return true;
+    }
+
+    // count fields of T in one piece; fails without reading when they are not all there.
+    template <typename T>
+    bool ReadArray(T* items, uint64_t count) {
+        static_assert(std::is_arithmetic_v<T>, "arrays of plain fields only");
+        if (!Fits(count, sizeof(T)))
+            return Fail();
+        if (!ReadExact(items, count * sizeof(T)))
+            return false;
+        if constexpr (std::endian::native == std::endian::big && sizeof(T) > 1) {
+            auto* bytes = reinterpret_cast<unsigned char*>(items);
+            for (uint64_t i = 0; i < count; ++i)
+                std::reverse(bytes + i * sizeof(T), bytes + (i + 1) * sizeof(T));
+        }
+        return true;
+    }
+
+    bool ReadBytes(void* data, uint64_t size) {
+        if (!Fits(size, 1))
+            return Fail();
+        return ReadExact(data, size);
+    }
+
+    bool Skip(uint64_t size) {
+        if (!Fits(size, 1))
+            return Fail();
+        mIn.seekg(static_cast<std::streamoff>(size), std::ios::cur);
+        return Ok();
+    }
+
+    // For a value the caller finds out of range: fails the stream, returns false.
+    bool Fail() {
+        mIn.setstate(std::ios::failbit);
+        return false;
+    }
+
+private:
+    bool ReadExact(void* data, uint64_t size) {
+        if (mIn.fail())
+            return false;
+        mIn.read(static_cast<char*>(data), static_cast<std::streamsize>(size));
+        if (static_cast<uint64_t>(mIn.gcount()) != size)
+            return Fail();
+        return true;
+    }
+
+    std::istream& mIn;
+    int64_t mEnd = -1;
+};

@@ -1,0 +1,3 @@
+#include "foundation/HeaderTables.h"
+
+void NullLoadCallback() {}

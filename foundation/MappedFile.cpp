@@ -1,0 +1,49 @@
+#include "foundation/MappedFile.h"
+
+#include "foundation/FileName.h"
+#include "platform/files/PathResolver.h"
+
+#include <fcntl.h>
+#include <limits>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+MappedFile::~MappedFile() {
+    Close();
+}
+
+const char* MappedFile::Open(const FileName& name) {
+    Close();
+    if (!name.Text())
+        return nullptr;
+    const auto path = qvplatform::ResolvePath(name.Text());
+    if (!path)
+        return nullptr;
+    const int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0 ||
+        static_cast<uint64_t>(info.st_size) > std::numeric_limits<uint32_t>::max()) {
+        ::close(fd);
+        return nullptr;
+    }
+    const auto size = static_cast<uint32_t>(info.st_size);
+    void* view = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (view == MAP_FAILED)
+        return nullptr;
+    // Readers walk the file front to back once.
+    ::madvise(view, size, MADV_SEQUENTIAL);
+    mView = static_cast<const char*>(view);
+    mSize = size;
+    return mView;
+}
+
+void MappedFile::Close() {
+    if (mView)
+        ::munmap(const_cast<char*>(mView), mSize);
+    mView = nullptr;
+    mSize = 0;
+}

@@ -1,0 +1,155 @@
+#include "platform/files/PathResolver.h"
+
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A tree spelled the way game data unpacked from Windows often is.
+struct GameTree {
+    qvtest::TempDir dir;
+    GameTree() {
+        qvtest::WriteFileBytes(dir / "Data/Missions/M01.mis", "mission");
+        qvtest::WriteFileBytes(dir / "Data/Missions/m01.MDF", "details");
+        qvtest::WriteFileBytes(dir / "Data/Text/cv_string_table.txt", "strings");
+        qvtest::WriteFileBytes(dir / "Data/Text/[notes].txt", "bracket");
+        qvtest::WriteFileBytes(dir / "Data/Text/README", "no extension");
+    }
+    std::string Root() const { return dir.Path().string(); }
+};
+
+} // namespace
+
+TEST(PathResolver, FindsNamesWithEitherSeparatorAndAnyCase) {
+    GameTree tree;
+    const fs::path mis = tree.dir / "Data/Missions/M01.mis";
+    struct Case {
+        std::string name;
+        fs::path found;
+    };
+    const Case cases[] = {
+        {tree.Root() + "/Data/Missions/M01.mis", mis},
+        {tree.Root() + R"(\Data\Missions\M01.mis)", mis},
+        {tree.Root() + "/DATA/missions/m01.MIS", mis},
+        {tree.Root() + R"(\data/MISSIONS\M01.mis)", mis},
+        {tree.Root() + "/data/./missions/../Missions/m01.mis",
+         tree.dir / "Data/Missions/../Missions/M01.mis"},
+        {tree.Root() + "/Data/Missions/", tree.dir / "Data/Missions/"},
+        {tree.Root() + "/data/text/CV_STRING_TABLE.TXT", tree.dir / "Data/Text/cv_string_table.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto found = qvplatform::ResolvePath(c.name);
+        ASSERT_TRUE(found.has_value());
+        EXPECT_EQ(found->lexically_normal(), c.found.lexically_normal());
+    }
+}
+
+TEST(PathResolver, PrefersTheExactSpellingOverAnotherCase) {
+    GameTree tree;
+    // Both M01.mis and a case variant exist; the exact one wins, and a folded match is stable.
+    qvtest::WriteFileBytes(tree.dir / "Data/Missions/m01.mis", "other");
+    EXPECT_EQ(qvplatform::ResolvePath(tree.Root() + "/Data/Missions/m01.mis"),
+              tree.dir / "Data/Missions/m01.mis");
+    EXPECT_EQ(qvplatform::ResolvePath(tree.Root() + "/Data/Missions/M01.mis"),
+              tree.dir / "Data/Missions/M01.mis");
+    EXPECT_EQ(qvplatform::ResolvePath(tree.Root() + "/Data/Missions/M01.MIS"),
+              tree.dir / "Data/Missions/M01.mis");
+}
+
+TEST(PathResolver, RefusesMissingTooLongAndMalformedNames) {
+    GameTree tree;
+    const std::string cases[] = {
+        tree.Root() + "/Data/Missions/M02.mis",
+        tree.Root() + "/Data/Missing/M01.mis",
+        tree.Root() + "/Data/Missions/M01.mis/", // a file named as a folder
+        tree.Root() + "/Data/Missions/M01.mis/inner",
+        "",
+        "C:",
+        tree.Root() + "/" + std::string(PATH_MAX, 'x'),
+        tree.Root() + std::string("/Data\0/Missions", 15),
+    };
+    for (const std::string& name : cases) {
+        SCOPED_TRACE(name.substr(0, 120));
+        EXPECT_FALSE(qvplatform::ResolvePath(name).has_value());
+    }
+}
+
+TEST(PathResolver, DropsADriveLetterAndTurnsBackslashes) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {R"(C:\data\maps\m.map)", "/data/maps/m.map"},
+        {R"(d:data\m.map)", "data/m.map"},
+        {R"(data\maps\)", "data/maps/"},
+        {"1:\\x", "1:/x"}, // only a letter makes a drive
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(qvplatform::ToNativePath(c.in), fs::path(c.out));
+    }
+    EXPECT_TRUE(qvplatform::ToNativePath(std::string(PATH_MAX - 1, 'a')).has_value());
+    EXPECT_FALSE(qvplatform::ToNativePath(std::string(PATH_MAX, 'a')).has_value());
+}
+
+TEST(PathResolver, WildcardsMatchTheLastComponentLikeTheWindowsSearch) {
+    GameTree tree;
+    struct Case {
+        std::string pattern;
+        const char* found; // relative to the tree, or null for no match
+    };
+    const Case cases[] = {
+        {"/data/missions/*.MIS", "Data/Missions/M01.mis"},
+        {"/data/missions/m0?.mdf", "Data/Missions/m01.MDF"},
+        {"/Data/Missions/*", "Data/Missions/M01.mis"}, // the first in name order
+        {"/Data/Missions/*.qob", nullptr},
+        {"/Data/Text/[notes].*", "Data/Text/[notes].txt"}, // '[' is an ordinary character
+        {"/Data/Text/n*", nullptr},
+        {"/Data/Text/READ*.*", "Data/Text/README"}, // ".*" also matches no extension
+        {"/Nowhere/*", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        const auto found = qvplatform::FindFirstMatch(tree.Root() + c.pattern);
+        if (!c.found) {
+            EXPECT_FALSE(found.has_value());
+            continue;
+        }
+        ASSERT_TRUE(found.has_value());
+        EXPECT_EQ(*found, tree.dir / c.found);
+    }
+}
+
+TEST(PathResolver, WritingKeepsTheGivenNameInTheResolvedFolder) {
+    GameTree tree;
+    EXPECT_EQ(qvplatform::ResolvePathForWriting(tree.Root() + R"(\data\missions\New.mis)"),
+              tree.dir / "Data/Missions/New.mis");
+    EXPECT_EQ(qvplatform::ResolvePathForWriting(tree.Root() + "/DATA/MISSIONS/m01.mis"),
+              tree.dir / "Data/Missions/M01.mis");
+    EXPECT_FALSE(qvplatform::ResolvePathForWriting(tree.Root() + "/Data/Nowhere/New.mis").has_value());
+}
+
+TEST(PathResolver, OpensResolvedFilesAndRefusesFolders) {
+    GameTree tree;
+    std::ifstream in;
+    ASSERT_TRUE(qvplatform::OpenInputFile(in, tree.Root() + R"(\DATA\Missions\m01.mdf)"));
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, "details");
+
+    EXPECT_FALSE(qvplatform::OpenInputFile(in, tree.Root() + "/Data/Missions"));
+    EXPECT_FALSE(in.is_open());
+    EXPECT_EQ(qvplatform::OpenInputStream(tree.Root() + "/Data/Missions/none.mis"), nullptr);
+    auto stream = qvplatform::OpenInputStream(tree.Root() + "/data/text/cv_string_table.TXT");
+    ASSERT_NE(stream, nullptr);
+    std::getline(*stream, text);
+    EXPECT_EQ(text, "strings");
+}
