@@ -1,0 +1,9 @@
+#pragma once
+
+#include "renderer/MessageDialog.h"
+
+// Writes the message to the log instead of showing it.
+class LogMessageDialog : public MessageDialog {
+public:
+    void Show(const char* text, uint32_t icon) override;
+};

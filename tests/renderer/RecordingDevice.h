@@ -1,0 +1,182 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "renderer/DeviceStateApplier.h"
+#include "renderer/FogApplier.h"
+#include "renderer/GeometryPipeline.h"
+#include "renderer/MessageDialog.h"
+#include "renderer/PrimitiveDriver.h"
+#include "renderer/Renderer.h"
+#include "renderer/Surface.h"
+#include "renderer/SurfaceManager.h"
+#include "renderer/TextureManager.h"
+
+// A back end that draws nothing and notes every call it receives, with its arguments, in one
+// shared log: "Renderer.SetFog 0 0 0 0 0 1 1", "Applier.SetZBuffer 1 3 1 0 0", ...
+namespace recording {
+
+using Log = std::vector<std::string>;
+
+// Joins the arguments with blanks in the "C" locale; floats in shortest round-trip form.
+std::string Format(const char* name, std::initializer_list<double> values);
+// The log lines that start with the prefix.
+Log Filter(const Log& log, const std::string& prefix);
+
+class Applier : public DeviceStateApplier {
+public:
+    explicit Applier(Log& log) : mLog(log) {}
+    void SetAlphaBlend(uint32_t blend, uint32_t source, uint32_t dest) override;
+    void SetAntiAlias(uint32_t value) override;
+    void SetColorKey(uint32_t mode, uint32_t red, uint32_t green, uint32_t blue) override;
+    void SetDither(uint32_t value) override;
+    void SetFillMode(uint32_t value) override;
+    void SetTexturePerspective(uint32_t value) override;
+    void SetShadeMode(uint32_t value) override;
+    void SetZBuffer(uint32_t enable, uint32_t compare, uint32_t write, uint32_t biasEnable,
+                    uint32_t bias) override;
+
+private:
+    Log& mLog;
+};
+
+class Fog : public FogApplier {
+public:
+    explicit Fog(Log& log) : mLog(log) {}
+    void Apply(uint32_t mode, uint32_t red, uint32_t green, uint32_t blue, float start, float end,
+               float density) override;
+
+private:
+    Log& mLog;
+};
+
+class Driver : public PrimitiveDriver {
+public:
+    explicit Driver(Log& log) : mLog(log) {}
+    void ClearStageStates() override;
+    void FlushTriangles() override;
+    void FlushLines() override;
+    void SetProjection(const DriverProjection& projection) override;
+
+    DriverProjection mLastProjection;
+    int mProjections = 0;
+
+private:
+    Log& mLog;
+};
+
+class Pipeline : public GeometryPipeline {
+public:
+    explicit Pipeline(Log& log) : mLog(log) {}
+    void CullFaces(const Vector3& eye) override;
+    void FillModelColours() override;
+    void FillMeshColours() override;
+    void LightModel() override;
+    void SubmitModel() override;
+    void SubmitMesh() override;
+    void RewindPools() override;
+
+private:
+    Log& mLog;
+};
+
+class Textures : public TextureManager {
+public:
+    explicit Textures(Log& log) : mLog(log) {}
+    void BuildStageList() override;
+    void ApplyStages() override;
+    bool LoadSurface(Surface* surface, uint32_t flag) override;
+
+private:
+    Log& mLog;
+};
+
+// Makes a surface for every new file name and finds it again by the lower-cased name.
+class Surfaces : public SurfaceManager {
+public:
+    Surface* GetSurface(const String& fileName, uint32_t loadFlag) override;
+    const MaterialRecord* FindMaterial(const String&) const override { return nullptr; }
+    void ResetSurfaceIds() override {}
+    Surface* CreateSurface(uint32_t width, uint32_t height) override;
+
+    std::map<std::string, std::unique_ptr<Surface>> mByName;
+    std::vector<std::unique_ptr<Surface>> mUnnamed;
+};
+
+class Dialog : public MessageDialog {
+public:
+    explicit Dialog(Log& log) : mLog(log) {}
+    void Show(const char* text, uint32_t icon) override;
+
+private:
+    Log& mLog;
+};
+
+// The recording renderer. Its constructor makes it the global renderer; Reset supplies the
+// recording device objects unless mFailEnvironment is set.
+class RecordingRenderer : public Renderer {
+public:
+    RecordingRenderer();
+    ~RecordingRenderer() override;
+
+    // Create on no window at 640 x 480 and clear the log: what most tests start from.
+    void Start(qvplatform::Window* window = nullptr);
+
+    bool SetGdiMode(bool on) override;
+    bool Create(qvplatform::Window* window, float width, float height) override;
+    bool Reset(float width, float height) override;
+    bool RestoreDisplayMode() override { return true; }
+    bool IsHardware() const override { return true; }
+    uint32_t GetWidth() const override { return mWidth; }
+    uint32_t GetHeight() const override { return mHeight; }
+    bool Clear(const float* rect) override;
+    bool BeginScene() override;
+    bool Flip() override;
+    bool EndFrame(bool drawFrameRate) override;
+    bool EndScene() override;
+    void DrawText(const char* text, int32_t x, int32_t y, const char* fontName) override;
+
+    void SetAlphaBlendState(uint32_t blend, uint32_t sourceFactor, uint32_t destFactor) override;
+    void SetAntiAliasState(uint32_t value) override;
+    void SetColorKeyState(uint32_t mode, uint32_t red, uint32_t green, uint32_t blue) override;
+    void SetDitherState(uint32_t value) override;
+    void SetFillModeState(uint32_t value) override;
+    void SetTexturePerspectiveState(uint32_t value) override;
+    void SetShadeModeState(uint32_t value) override;
+    void SetZBufferState(uint32_t enable, uint32_t compare, uint32_t write, uint32_t biasEnable,
+                         uint32_t bias) override;
+    void SetFog(uint32_t mode, uint32_t red, uint32_t green, uint32_t blue, float start, float end,
+                float density) override;
+    void SetMaterial(const MaterialColours* colours) override;
+    void SetVertexLighting(uint32_t value) override;
+    void SetColorMode(uint32_t mode, const Colour& colour, float intensity) override;
+    void SetTextureState(Surface* texture, uint32_t blendKind, uint32_t addressing, uint32_t filter) override;
+    void SetExtraTextureState(Surface* texture, uint32_t addressing, uint32_t filter) override;
+    void SetTextureListState(const GrowArray<Surface*>* textures, const GrowArray<uint32_t>* blendKinds,
+                             const GrowArray<uint32_t>* addressingModes,
+                             const GrowArray<uint32_t>* filterLevels) override;
+    void SetWorldTransform(const Vector3& position, const float rotation[9], float scale) override;
+    void SetWorldMatrix(const float matrix[16]) override;
+    bool DrawModel(const ModelPartView& part, RenderBatchContainer& batch, const BoundingSphere& sphere,
+                   uint32_t lightingInterval) override;
+    bool DrawMesh(const LineMeshView& mesh, RenderBatchContainer& batch,
+                  const BoundingSphere& sphere) override;
+    void FlushTriangles() override;
+    void FlushLines() override;
+
+    Surfaces* GetSurfaces() const { return static_cast<Surfaces*>(GetSurfaceManager()); }
+    Driver* GetDriver() const { return static_cast<Driver*>(GetPrimitiveDriver()); }
+    Pipeline* GetPipeline() const { return static_cast<Pipeline*>(GetGeometryPipeline()); }
+    Textures* GetTextures() const { return static_cast<Textures*>(GetTextureManager()); }
+
+    Log mLog;
+    uint32_t mWidth = 640;
+    uint32_t mHeight = 480;
+    bool mFailEnvironment = false;
+    bool mFlipResult = true;
+};
+
+} // namespace recording
