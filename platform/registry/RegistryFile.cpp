@@ -290,7 +290,7 @@ std::filesystem::path RegistryFile::DefaultPath() {
     if (const char* file = std::getenv("QVEDITOR_REGISTRY"); file && *file)
         return file;
     const std::filesystem::path tail = std::filesystem::path("qveditor") / "registry.reg";
-    // The base directory specification ignores a relative XDG_CONFIG_HOME.
+    // The XDG base-directory rules ignore a relative XDG_CONFIG_HOME.
     if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/')
         return std::filesystem::path(config) / tail;
     std::filesystem::path home;

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "foundation/BoundedReader.h"
+#include "foundation/GrowArray.h"
+
+#include <cstdint>
+#include <limits>
+
+// A count read from a body is usable when count items of itemSize bytes are still in the
+// stream and the count fits the engine's 32-bit signed array sizes; otherwise the read fails.
+inline bool CheckBodyCount(BoundedReader& reader, uint64_t count, uint64_t itemSize) {
+    if (count > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()) || !reader.Fits(count, itemSize))
+        return reader.Fail();
+    return reader.Ok();
+}
+
+// Grows an array to at least n entries, keeping what it holds; never shrinks it. False when n
+// is beyond the engine's 32-bit signed array sizes or cannot be allocated.
+template <typename T>
+bool GrowToAtLeast(GrowArray<T>& array, uint64_t n) {
+    if (n <= static_cast<uint64_t>(array.Count()))
+        return true;
+    if (n > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
+        return false;
+    return array.SetSize(static_cast<int32_t>(n));
+}

@@ -1,0 +1,94 @@
+#include "engine/scene/ColouredMesh.h"
+
+#include "engine/scene/BodyCount.h"
+#include "engine/scene/BodyWriter.h"
+
+#include <istream>
+#include <ostream>
+
+bool ColouredMesh::Read(std::istream& in) {
+    if (!Drawable::Read(in))
+        return false;
+    BoundedReader reader(in);
+    if (!reader.Read(mHasColours) || !reader.Read(mHasTexCoords))
+        return false;
+    uint32_t vertexCount = 0;
+    uint32_t layerCount = 0;
+    if (!ReadColourLayers(in, vertexCount, layerCount))
+        return false;
+    mVertexCount = vertexCount;
+    return true;
+}
+
+bool ColouredMesh::ReadColourLayers(std::istream& in, uint32_t& vertexCount, uint32_t& layerCount) {
+    BoundedReader reader(in);
+    if (!reader.Read(vertexCount) || !CheckBodyCount(reader, vertexCount, sizeof(Colour)))
+        return false;
+    if (!mColours.SetSize(static_cast<int32_t>(vertexCount)))
+        return reader.Fail();
+    if (!reader.ReadArray(reinterpret_cast<float*>(mColours.Items()), uint64_t{vertexCount} * 4))
+        return false;
+    if (!reader.Read(layerCount))
+        return false;
+    const uint64_t pairs = uint64_t{vertexCount} * layerCount;
+    if (!CheckBodyCount(reader, pairs, sizeof(TexCoord)))
+        return false;
+    if (!mTexCoords.SetSize(static_cast<int32_t>(pairs)))
+        return reader.Fail();
+    if (!reader.ReadArray(reinterpret_cast<float*>(mTexCoords.Items()), pairs * 2))
+        return false;
+    mLayerCount = layerCount;
+    return true;
+}
+
+bool ColouredMesh::Write(std::ostream& out) {
+    if (!Drawable::Write(out))
+        return false;
+    BodyWriter writer(out);
+    writer.U8(mHasColours);
+    writer.U8(mHasTexCoords);
+    return WriteColourLayers(out, mVertexCount);
+}
+
+bool ColouredMesh::WriteColourLayers(std::ostream& out, uint32_t vertexCount) {
+    const uint64_t pairs = uint64_t{vertexCount} * mLayerCount;
+    if (vertexCount > static_cast<uint32_t>(mColours.Count()) ||
+        pairs > static_cast<uint64_t>(mTexCoords.Count()))
+        return false;
+    BodyWriter writer(out);
+    writer.U32(vertexCount);
+    writer.F32s(reinterpret_cast<const float*>(mColours.Items()), std::size_t{vertexCount} * 4);
+    writer.U32(mLayerCount);
+    writer.F32s(reinterpret_cast<const float*>(mTexCoords.Items()), static_cast<std::size_t>(pairs) * 2);
+    return writer.Ok();
+}
+
+void ColouredMesh::ColoursChanged() {
+    ++mColourVersion;
+}
+
+void ColouredMesh::VertexDataChanged() {
+    ++mVertexDataVersion;
+}
+
+void ColouredMesh::SetAllColours(const Colour& colour) {
+    for (Colour& c : mColours)
+        c = colour;
+}
+
+void ColouredMesh::SetColour(uint32_t index, const Colour& colour) {
+    if (index < static_cast<uint32_t>(mColours.Count()))
+        mColours[static_cast<int32_t>(index)] = colour;
+}
+
+void ColouredMesh::CopyFrom(const ColouredMesh& other) {
+    if (this == &other)
+        return;
+    Drawable::operator=(other);
+    mHasColours = other.mHasColours;
+    mHasTexCoords = other.mHasTexCoords;
+    mVertexCount = other.mVertexCount;
+    mColours = other.mColours;
+    mTexCoords = other.mTexCoords;
+    mLayerCount = other.mLayerCount;
+}

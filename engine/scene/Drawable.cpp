@@ -1,0 +1,135 @@
+#include "engine/scene/Drawable.h"
+
+#include "engine/scene/BodyCount.h"
+#include "engine/scene/BodyWriter.h"
+#include "renderer/MaterialColours.h"
+#include "renderer/RenderAttribute.h"
+
+#include <istream>
+#include <ostream>
+
+namespace {
+
+// The shortest stored attribute: its type id and a single u32 value.
+constexpr uint64_t kMinimumAttributeBytes = 8;
+
+bool ReadSphere(BoundedReader& reader, BoundingSphere& sphere) {
+    float v[4];
+    if (!reader.ReadArray(v, 4))
+        return false;
+    sphere = BoundingSphere(Vector3(v[0], v[1], v[2]), v[3]);
+    return true;
+}
+
+void WriteSphere(BodyWriter& writer, const BoundingSphere& sphere) {
+    const float v[4] = {sphere.centre.x, sphere.centre.y, sphere.centre.z, sphere.radius};
+    writer.F32s(v, 4);
+}
+
+} // namespace
+
+Drawable& Drawable::operator=(const Drawable& other) {
+    if (this == &other)
+        return *this;
+    NamedObject::operator=(other);
+    mDeferred = other.mDeferred;
+    mCull = other.mCull;
+    mThirdFlag = other.mThirdFlag;
+    mLocalSphere = other.mLocalSphere;
+    mWorldSphere = other.mWorldSphere;
+    mAttributes = other.mAttributes;
+    return *this;
+}
+
+bool Drawable::Read(std::istream& in) {
+    if (!NamedObject::Read(in))
+        return false;
+    BoundedReader reader(in);
+    if (!reader.Read(mDeferred) || !reader.Read(mCull) || !reader.Read(mThirdFlag))
+        return false;
+    if (!ReadSphere(reader, mLocalSphere) || !ReadSphere(reader, mWorldSphere))
+        return false;
+    mAttributes.Clear();
+    uint32_t count = 0;
+    if (!reader.Read(count) || !CheckBodyCount(reader, count, kMinimumAttributeBytes))
+        return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        AttributeRef attribute = ReadTypedAttribute(in);
+        if (!attribute)
+            return reader.Fail();
+        mAttributes.Append(attribute.Get());
+    }
+    return reader.Ok();
+}
+
+bool Drawable::Write(std::ostream& out) {
+    if (!NamedObject::Write(out))
+        return false;
+    BodyWriter writer(out);
+    writer.U8(mDeferred);
+    writer.U8(mCull);
+    writer.U8(mThirdFlag);
+    WriteSphere(writer, mLocalSphere);
+    WriteSphere(writer, mWorldSphere);
+    writer.U32(mAttributes.Count());
+    for (RenderAttributeList::Node* node = mAttributes.Head(); node != nullptr; node = node->mNext) {
+        if (!node->mAttribute || !WriteTypedAttribute(out, *node->mAttribute))
+            return false;
+    }
+    return writer.Ok();
+}
+
+void Drawable::Draw(DrawCamera&) {}
+
+void Drawable::DrawImmediate(DrawCamera&) {}
+
+void Drawable::EmptyHook1(uint32_t) {}
+
+void Drawable::EmptyHook2() {}
+
+void Drawable::AddAttribute(RenderAttribute* attribute) {
+    if (attribute == nullptr)
+        return;
+    // Hold it across the removal: the old entry may be the last reference to the very object.
+    AttributeRef keep(attribute);
+    mAttributes.RemoveType(attribute->Type());
+    mAttributes.Append(attribute);
+}
+
+void Drawable::RemoveAttributeOfType(uint32_t type) {
+    mAttributes.RemoveType(type);
+}
+
+void Drawable::RemoveAttribute(const RenderAttribute* attribute) {
+    mAttributes.Remove(attribute);
+}
+
+void Drawable::ClearAttributes() {
+    mAttributes.Clear();
+}
+
+void Drawable::NotifyAttributes() {
+    for (RenderAttributeList::Node* node = mAttributes.Head(); node != nullptr; node = node->mNext) {
+        if (node->mAttribute)
+            node->mAttribute->Notify();
+    }
+}
+
+bool Drawable::GetMaterial(MaterialColours& out) const {
+    const auto* material = AttributeCast<MaterialAttribute>(mAttributes.Find(MaterialAttribute::kType));
+    if (material == nullptr)
+        return false;
+    out = material->mColours;
+    return true;
+}
+
+bool Drawable::GetTextureAttribute(Surface*& texture, uint32_t parameters[3]) const {
+    const auto* attribute = AttributeCast<TextureAttribute>(mAttributes.Find(TextureAttribute::kType));
+    if (attribute == nullptr)
+        return false;
+    texture = attribute->mTexture;
+    parameters[0] = attribute->mBlendKind;
+    parameters[1] = attribute->mAddressing;
+    parameters[2] = attribute->mFilter;
+    return true;
+}

@@ -1,0 +1,34 @@
+#include "engine/scene/FaceGroup.h"
+
+#include "engine/scene/BodyCount.h"
+#include "engine/scene/BodyWriter.h"
+
+#include <istream>
+
+void FaceGroup::CopyFrom(const FaceGroup& other) {
+    mName = other.mName;
+    mId = other.mId;
+    mFaces = other.mFaces;
+}
+
+bool FaceGroup::Read(std::istream& in) {
+    ReadString(in, mName);
+    BoundedReader reader(in);
+    uint32_t count = 0;
+    if (!reader.Read(mId) || !reader.Read(count))
+        return false;
+    if (!CheckBodyCount(reader, count, sizeof(uint16_t)))
+        return false;
+    if (!mFaces.SetSize(static_cast<int32_t>(count)))
+        return reader.Fail();
+    return reader.ReadArray(mFaces.Items(), count);
+}
+
+bool FaceGroup::Write(std::ostream& out) const {
+    BodyWriter writer(out);
+    writer.Text(mName);
+    writer.U32(mId);
+    writer.U32(static_cast<uint32_t>(mFaces.Count()));
+    writer.U16s(mFaces.Items(), static_cast<std::size_t>(mFaces.Count()));
+    return writer.Ok();
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "engine/scene/RenderObject.h"
+#include "foundation/GrowArray.h"
+#include "foundation/maths/BoundingBox.h"
+#include "renderer/RenderRecords.h"
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+
+class ModelMesh;
+
+// A model whose vertex positions live in one shared list and whose surfaces are ModelMesh
+// parts, each with its own render attributes. It owns its parts.
+class LitModel : public RenderObject {
+public:
+    LitModel();
+    ~LitModel() override;
+
+    // Body after the RenderObject body: vertex count N, N 32-byte vertex records, part count P,
+    // P ModelMesh bodies, P state-change flags (u8). Fails on a count the stream cannot hold, a
+    // part that does not read whole, or a corner that names no vertex record; builds the part
+    // vertex lists when it succeeds. Bounds and flags are taken as stored.
+    bool Read(std::istream& in) override;
+    bool Write(std::ostream& out) override;
+
+    // Brings the world bounds up to date, culls the model and its parts against the camera's
+    // planes, sets render state only where the state-change flags ask for it, and draws each
+    // part at once or hands it to the camera's draw queue.
+    void Draw(DrawCamera& camera) override;
+    // World spheres of the model and of every part from the placement: mode 0 as RenderObject
+    // does, mode 1 through the matrix (radius scaled by the length of its first row), any other
+    // mode leaves them. Clears the dirty flag.
+    void UpdateWorldBounds() override;
+
+    // The model's own version, and every part's.
+    void ColoursChanged() override;
+    void VertexDataChanged() override;
+    // Every part's colours, then the change is announced to the model and its parts.
+    void SetAllColours(const Colour& colour) override;
+
+    virtual std::unique_ptr<LitModel> Clone() const;
+
+    // For a new, empty model: the placement, the vertex records, a copy of every part and the
+    // flags, then the vertex lists and state-change flags are built again.
+    void CopyFrom(const LitModel& other);
+
+    // Flag 0 set; flag i set unless part i holds exactly the attribute objects of part i − 1.
+    void ComputePartStateChanges();
+    // Each part's render vertices (one per distinct model position among its corners) and
+    // corner list; sets the built flag. False, leaving that part unbuilt, when a corner names a
+    // vertex record or part vertex the model does not have.
+    bool BuildPartVertexLists();
+
+    uint32_t GetPartCount() const { return mPartCount; }
+    ModelMesh* GetPart(uint32_t index) const;
+    // Takes ownership; the part's state-change flag starts set.
+    void AddPart(std::unique_ptr<ModelMesh> part);
+
+    // Raised by the loaders when they refill the vertex records; neither stored nor copied.
+    uint32_t mChangeCounters[2] = {0, 0};
+    // The shared positions; only the position of a record means anything in a file.
+    GrowArray<TransformedVertex> mVertexRecords;
+    // Flag i set: part i pushes and applies its attributes before it is drawn.
+    GrowArray<uint8_t> mStateChanges;
+    BoundingBox mVertexBox;
+    // The renderer relights a part on frames whose number is a multiple of this.
+    uint32_t mRelightInterval = 1;
+
+private:
+    void DeleteParts();
+    bool PartFlag(uint32_t index) const;
+    // Flush, push the part's attributes and apply them, when the condition holds.
+    void SetPartState(DrawCamera& camera, ModelMesh& part, bool apply);
+    void PopPartState(DrawCamera& camera, ModelMesh& part, bool apply);
+    void DrawPart(ModelMesh& part);
+    void DeferPart(DrawCamera& camera, ModelMesh& part);
+
+    uint32_t mPartCount = 0;
+    GrowArray<ModelMesh*> mParts;
+};

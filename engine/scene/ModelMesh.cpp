@@ -1,0 +1,128 @@
+#include "engine/scene/ModelMesh.h"
+
+#include "engine/scene/BodyCount.h"
+#include "engine/scene/BodyWriter.h"
+#include "engine/scene/DrawCamera.h"
+#include "renderer/Renderer.h"
+
+#include <istream>
+#include <ostream>
+
+namespace {
+
+const Plane kNewPlane(Vector3(0.0f, 0.0f, 1.0f), 0.0f);
+
+// Sizes the plane array to n; entries the enlargement adds start as (0, 0, 1, 0).
+bool SizePlanes(GrowArray<Plane>& planes, uint32_t n) {
+    const int32_t old = planes.Count();
+    if (!planes.SetSize(static_cast<int32_t>(n)))
+        return false;
+    for (int32_t i = old; i < planes.Count(); ++i)
+        planes[i] = kNewPlane;
+    return true;
+}
+
+} // namespace
+
+ModelMesh::ModelMesh() = default;
+
+bool ModelMesh::Read(std::istream& in) {
+    if (!ColouredMesh::Read(in))
+        return false;
+    uint32_t vertexCount = 0;
+    uint32_t layerCount = 0;
+    if (!ReadColourLayers(in, vertexCount, layerCount))
+        return false;
+    mPartVertexCount = vertexCount;
+    mVertexCount = vertexCount;
+
+    BoundedReader reader(in);
+    if (!mNormals.SetSize(static_cast<int32_t>(vertexCount)))
+        return reader.Fail();
+    if (!reader.ReadArray(reinterpret_cast<float*>(mNormals.Items()), uint64_t{vertexCount} * 3))
+        return false;
+
+    uint32_t triangleCount = 0;
+    // Each triangle stores a plane and six indices (28 bytes); each corner two u16 indices.
+    if (!reader.Read(triangleCount) ||
+        !CheckBodyCount(reader, triangleCount, sizeof(Plane) + 6 * sizeof(uint16_t)))
+        return false;
+    const uint64_t corners = uint64_t{triangleCount} * 3;
+    if (!CheckBodyCount(reader, corners, 2 * sizeof(uint16_t)))
+        return false;
+    if (!SizePlanes(mPlanes, triangleCount) || !mModelIndices.SetSize(static_cast<int32_t>(corners)) ||
+        !mPartIndices.SetSize(static_cast<int32_t>(corners)))
+        return reader.Fail();
+    if (!reader.ReadArray(reinterpret_cast<float*>(mPlanes.Items()), uint64_t{triangleCount} * 4) ||
+        !reader.ReadArray(mModelIndices.Items(), corners) || !reader.ReadArray(mPartIndices.Items(), corners))
+        return false;
+    mTriangleCount = triangleCount;
+    for (uint16_t index : mPartIndices) {
+        if (index >= vertexCount)
+            return reader.Fail();
+    }
+    return reader.Ok();
+}
+
+bool ModelMesh::Write(std::ostream& out) {
+    const uint64_t corners = uint64_t{mTriangleCount} * 3;
+    if (mPartVertexCount > static_cast<uint32_t>(mNormals.Count()) ||
+        mTriangleCount > static_cast<uint32_t>(mPlanes.Count()) ||
+        corners > static_cast<uint64_t>(mModelIndices.Count()) ||
+        corners > static_cast<uint64_t>(mPartIndices.Count()))
+        return false;
+    if (!ColouredMesh::Write(out) || !WriteColourLayers(out, mPartVertexCount))
+        return false;
+    BodyWriter writer(out);
+    writer.F32s(reinterpret_cast<const float*>(mNormals.Items()), std::size_t{mPartVertexCount} * 3);
+    writer.U32(mTriangleCount);
+    writer.F32s(reinterpret_cast<const float*>(mPlanes.Items()), std::size_t{mTriangleCount} * 4);
+    writer.U16s(mModelIndices.Items(), static_cast<std::size_t>(corners));
+    writer.U16s(mPartIndices.Items(), static_cast<std::size_t>(corners));
+    return writer.Ok();
+}
+
+void ModelMesh::DrawImmediate(DrawCamera& camera) {
+    camera.ApplyClipPlanes();
+    if (gRenderer == nullptr)
+        return;
+    gRenderer->DrawModel(MakeView(), mBatch, mWorldSphere, 1);
+    gRenderer->BeginPrimitives();
+}
+
+void ModelMesh::CopyFrom(const ModelMesh& other) {
+    if (this == &other)
+        return;
+    ColouredMesh::CopyFrom(other);
+    mHasNormals = other.mHasNormals;
+    mHasPlanes = other.mHasPlanes;
+    mPartVertexCount = other.mPartVertexCount;
+    mNormals = other.mNormals;
+    mTriangleCount = other.mTriangleCount;
+    mPlanes = other.mPlanes;
+    mModelIndices = other.mModelIndices;
+    mPartIndices = other.mPartIndices;
+}
+
+ModelPartView ModelMesh::MakeView() const {
+    ModelPartView view;
+    view.mColourVersion = mColourVersion;
+    view.mVertexDataVersion = mVertexDataVersion;
+    // The renderer reaches these arrays through the part indices, which are below the part
+    // vertex count; arrays that do not reach that far are not handed on.
+    const uint64_t vertices = mPartVertexCount;
+    const bool coloursReach = static_cast<uint64_t>(mColours.Count()) >= vertices;
+    const bool texCoordsReach = static_cast<uint64_t>(mTexCoords.Count()) >= vertices * mLayerCount;
+    const bool normalsReach = static_cast<uint64_t>(mNormals.Count()) >= vertices;
+    view.mColours = mHasColours != 0 && coloursReach ? mColours.Items() : nullptr;
+    view.mTexCoords =
+        mHasTexCoords != 0 && texCoordsReach ? reinterpret_cast<const float*>(mTexCoords.Items()) : nullptr;
+    view.mLayerCount = mLayerCount;
+    view.mVertexCount = mPartVertexCount;
+    view.mTriangleCount = mTriangleCount;
+    view.mPlanes = mHasPlanes != 0 && mPlanes.Count() >= static_cast<int32_t>(mTriangleCount)
+                       ? mPlanes.Items()
+                       : nullptr;
+    view.mNormals = mHasNormals != 0 && normalsReach ? mNormals.Items() : nullptr;
+    return view;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "engine/scene/ColouredMesh.h"
+#include "foundation/GrowArray.h"
+#include "foundation/maths/Plane.h"
+#include "foundation/maths/Vector3.h"
+#include "renderer/MeshView.h"
+
+#include <cstdint>
+#include <iosfwd>
+
+// One part of a LitModel: triangles whose corners name a position in the model's shared vertex
+// records (model index) and a part vertex with colour, texture coordinates and normal (part
+// index). Drawn only by its model or by a draw queue.
+class ModelMesh : public ColouredMesh {
+public:
+    ModelMesh();
+    ~ModelMesh() override = default;
+
+    // Body after the ColouredMesh body: part vertex count V, V colours, layer count L, V × L
+    // texture-coordinate pairs, V normals, triangle count T, T planes, 3T model indices, 3T part
+    // indices. The colours and texture coordinates stored here are the ones kept. Fails on a
+    // count the stream cannot hold and on a part index at or past V; model indices are checked
+    // by the model, which knows its vertex records.
+    bool Read(std::istream& in) override;
+    bool Write(std::ostream& out) override;
+
+    // Clip planes, the part through Renderer::DrawModel with relight interval 1, and the
+    // triangle flush.
+    void DrawImmediate(DrawCamera& camera) override;
+
+    // The ColouredMesh copy, the has-flags, the part vertices, the triangles with their planes
+    // and both index lists; not the change counters.
+    void CopyFrom(const ModelMesh& other);
+
+    // What the renderer reads of this part for one draw.
+    ModelPartView MakeView() const;
+
+    // Raised by part merging for every vertex and every plane it appends.
+    uint32_t mChangeCounters[2] = {1, 1};
+    uint8_t mHasNormals = 1;
+    uint8_t mHasPlanes = 1;
+    uint32_t mPartVertexCount = 0;
+    GrowArray<Vector3> mNormals;
+    uint32_t mTriangleCount = 0;
+    GrowArray<Plane> mPlanes;
+    // Three per triangle: the corner's position in the model's vertex records.
+    GrowArray<uint16_t> mModelIndices;
+    // Three per triangle: the corner's colour, texture coordinates and normal in this part.
+    GrowArray<uint16_t> mPartIndices;
+};

@@ -1,0 +1,118 @@
+#include "engine/scene/MeshObject.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const float kCorners[4][3] = {{0, 0, 0}, {4, 0, 0}, {4, 0, 3}, {0, 0, 3}};
+const uint16_t kOutline[8] = {0, 1, 1, 2, 2, 3, 3, 0};
+
+void FillOutline(MeshObject& mesh) {
+    mesh.SetVertexCount(4);
+    for (uint32_t i = 0; i < 4; ++i)
+        mesh.SetVertex(i, kCorners[i][0], kCorners[i][1], kCorners[i][2]);
+    mesh.mLineCount = 4;
+    mesh.mLineIndices.SetSize(8);
+    for (int i = 0; i < 8; ++i)
+        mesh.mLineIndices[i] = kOutline[i];
+}
+
+// Each draw pair as the two end positions reached through its render vertices.
+std::vector<std::pair<Vector3, Vector3>> PairEnds(const MeshObject& mesh) {
+    std::vector<std::pair<Vector3, Vector3>> out;
+    for (uint32_t i = 0; i < mesh.mDrawPairCount; ++i) {
+        const RenderVertexPair& p = mesh.mDrawPairs[static_cast<int32_t>(i)];
+        out.emplace_back(p.mFirst->mTransformed->mPosition, p.mSecond->mTransformed->mPosition);
+    }
+    return out;
+}
+
+void ExpectOutline(const MeshObject& mesh) {
+    ASSERT_EQ(mesh.mDrawPairCount, 4u);
+    ASSERT_EQ(mesh.mBatch.mVertexCount, 4u);
+    const auto ends = PairEnds(mesh);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const float* a = kCorners[kOutline[2 * i]];
+        const float* b = kCorners[kOutline[2 * i + 1]];
+        EXPECT_TRUE(ends[static_cast<size_t>(i)].first.ApproxEqual(Vector3(a[0], a[1], a[2])));
+        EXPECT_TRUE(ends[static_cast<size_t>(i)].second.ApproxEqual(Vector3(b[0], b[1], b[2])));
+        // The pair points into this mesh's own render vertices.
+        const RenderVertex* first = mesh.mDrawPairs[i].mFirst;
+        EXPECT_EQ(first, &mesh.mBatch.mVertices[kOutline[2 * i]]);
+        EXPECT_EQ(first->mTransformed, &mesh.mTransformed[kOutline[2 * i]]);
+    }
+    EXPECT_EQ(mesh.mBuilt, 1);
+}
+
+} // namespace
+
+TEST(MeshObject, FillingByHandGivesTheDrawListsOfReadingTheSameBody) {
+    MeshObject byHand;
+    FillOutline(byHand);
+    byHand.ComputeBounds();
+    ASSERT_TRUE(byHand.BuildDrawLists());
+    ExpectOutline(byHand);
+
+    std::stringstream body(std::ios::in | std::ios::out | std::ios::binary);
+    ASSERT_TRUE(byHand.Write(body));
+    MeshObject read;
+    ASSERT_TRUE(read.Read(body));
+    ExpectOutline(read);
+    EXPECT_TRUE(read.mLocalSphere == byHand.mLocalSphere);
+}
+
+TEST(MeshObject, SetVertexCountKeepsLeadingPositionsColoursAndLayers) {
+    MeshObject mesh;
+    mesh.mLayerCount = 2;
+    mesh.SetVertexCount(2);
+    mesh.SetVertex(1, 5, 6, 7);
+    mesh.SetColour(1, Colour(0.5f, 0.5f, 0.5f, 1.0f));
+    mesh.SetVertexCount(3);
+    EXPECT_EQ(mesh.mVertexCount, 3u);
+    EXPECT_EQ(mesh.mPositions.Count(), 3);
+    EXPECT_EQ(mesh.mColours.Count(), 3);
+    EXPECT_EQ(mesh.mTexCoords.Count(), 6);
+    EXPECT_TRUE(mesh.mPositions[1].ApproxEqual(Vector3(5, 6, 7)));
+    EXPECT_EQ(mesh.mColours[1].r, 0.5f);
+    // Past the vertex count nothing is written.
+    mesh.SetVertex(3, 1, 1, 1);
+    mesh.SetColour(3, Colour::Red);
+    EXPECT_EQ(mesh.mPositions.Count(), 3);
+}
+
+TEST(MeshObject, AMeshWithoutLinesHasNoDrawPairs) {
+    MeshObject mesh;
+    mesh.SetVertexCount(2);
+    ASSERT_TRUE(mesh.BuildDrawLists());
+    EXPECT_EQ(mesh.mDrawPairCount, 0u);
+    EXPECT_EQ(mesh.MakeView().mLineCount, 0u);
+}
+
+TEST(MeshObject, DrawListsRefuseALineThatNamesNoVertex) {
+    MeshObject mesh;
+    FillOutline(mesh);
+    mesh.mLineIndices[7] = 4;
+    EXPECT_FALSE(mesh.BuildDrawLists());
+    EXPECT_EQ(mesh.mDrawPairCount, 0u);
+    EXPECT_EQ(mesh.mBuilt, 0);
+}
+
+TEST(MeshObject, CloneHasItsOwnDrawListsAndFreshVersions) {
+    auto original = std::make_unique<MeshObject>();
+    FillOutline(*original);
+    original->SetName("outline");
+    original->mColourVersion = 5;
+    original->mPlacementMode = 1;
+    ASSERT_TRUE(original->BuildDrawLists());
+    std::unique_ptr<MeshObject> clone = original->Clone();
+    original.reset();
+    ExpectOutline(*clone);
+    EXPECT_EQ(clone->GetName(), "outline");
+    EXPECT_EQ(clone->mPlacementMode, 1);
+    EXPECT_EQ(clone->mColourVersion, 1u);
+}

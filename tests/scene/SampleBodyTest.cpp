@@ -1,0 +1,213 @@
+#include "engine/scene/FaceGroup.h"
+#include "engine/scene/LitModel.h"
+#include "engine/scene/MeshObject.h"
+#include "engine/scene/ModelFace.h"
+#include "engine/scene/ModelMesh.h"
+#include "renderer/RenderAttribute.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What the generator wrote beside a body: a flat JSON object of numbers, texts and number lists.
+class Expected {
+public:
+    explicit Expected(const std::filesystem::path& body)
+        : mText(qvtest::ReadFileBytes(body.string() + ".expected.json")) {}
+
+    bool Empty() const { return mText.empty(); }
+
+    std::vector<double> Numbers(const std::string& key) const {
+        std::vector<double> out;
+        std::size_t at = ValueAt(key);
+        const bool list = at < mText.size() && mText[at] == '[';
+        if (list)
+            ++at;
+        while (at < mText.size()) {
+            while (at < mText.size() && (mText[at] == ' ' || mText[at] == '\n' || mText[at] == ','))
+                ++at;
+            if (at >= mText.size() || mText[at] == ']' || mText[at] == '}')
+                break;
+            double value = 0;
+            const auto result = std::from_chars(mText.data() + at, mText.data() + mText.size(), value);
+            if (result.ec != std::errc())
+                break;
+            out.push_back(value);
+            at = static_cast<std::size_t>(result.ptr - mText.data());
+            if (!list)
+                break;
+        }
+        return out;
+    }
+
+    double Number(const std::string& key) const {
+        const auto values = Numbers(key);
+        return values.empty() ? -1.0 : values[0];
+    }
+
+    std::string Text(const std::string& key) const {
+        const std::size_t at = ValueAt(key);
+        if (at >= mText.size() || mText[at] != '"')
+            return {};
+        return mText.substr(at + 1, mText.find('"', at + 1) - at - 1);
+    }
+
+private:
+    std::size_t ValueAt(const std::string& key) const {
+        const std::size_t found = mText.find("\"" + key + "\":");
+        if (found == std::string::npos)
+            return mText.size();
+        std::size_t at = found + key.size() + 3;
+        while (at < mText.size() && mText[at] == ' ')
+            ++at;
+        return at;
+    }
+
+    std::string mText;
+};
+
+std::filesystem::path BodyFile(const char* name) {
+    return qvtest::SampleDataDir() / "data" / "models" / "bodies" / name;
+}
+
+std::vector<double> TypesOf(const Drawable& d) {
+    std::vector<double> out;
+    for (const RenderAttributeList::Node* n = d.GetAttributes().Head(); n != nullptr; n = n->mNext)
+        out.push_back(n->mAttribute->Type());
+    return out;
+}
+
+template <typename T>
+std::vector<double> AsDoubles(const T* values, std::size_t count) {
+    std::vector<double> out;
+    for (std::size_t i = 0; i < count; ++i)
+        out.push_back(static_cast<double>(values[i]));
+    return out;
+}
+
+void ExpectClose(const std::vector<double>& actual, const std::vector<double>& expected) {
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < actual.size(); ++i)
+        EXPECT_NEAR(actual[i], expected[i], 1e-6) << "entry " << i;
+}
+
+// Reads the whole file through the reader, then checks that writing gives the file back, apart
+// from the 16 bytes at recomputedAt that the reader computes afresh.
+template <typename T>
+void ReadAndWriteBack(const std::filesystem::path& file, T& object,
+                      std::size_t recomputedAt = std::string::npos) {
+    const std::string bytes = qvtest::ReadFileBytes(file);
+    ASSERT_FALSE(bytes.empty()) << file;
+    std::istringstream in(bytes, std::ios::binary);
+    ASSERT_TRUE(object.Read(in));
+    std::ostringstream out(std::ios::binary);
+    ASSERT_TRUE(object.Write(out));
+    if (recomputedAt == std::string::npos) {
+        EXPECT_EQ(out.str(), bytes);
+        return;
+    }
+    ASSERT_EQ(out.str().size(), bytes.size());
+    EXPECT_EQ(out.str().substr(0, recomputedAt), bytes.substr(0, recomputedAt));
+    EXPECT_EQ(out.str().substr(recomputedAt + 16), bytes.substr(recomputedAt + 16));
+}
+
+} // namespace
+
+TEST(SampleBodies, PlanOutlineMeshReadsAsGeneratedAndWritesBackTheSameBytes) {
+    const auto file = BodyFile("plan_outline.mesh");
+    const Expected expected(file);
+    ASSERT_FALSE(expected.Empty());
+    MeshObject mesh;
+    // The reader computes the local sphere from the positions: the 16 bytes after the name (4 +
+    // 13), the user value and the three flags.
+    ReadAndWriteBack(file, mesh, 4 + 13 + 4 + 3);
+    EXPECT_NEAR(mesh.mLocalSphere.centre.x, 200.0, 0.01);
+    EXPECT_NEAR(mesh.mLocalSphere.centre.z, 150.0, 0.01);
+    EXPECT_NEAR(mesh.mLocalSphere.radius, 250.0, 0.5);
+    EXPECT_EQ(mesh.GetName(), expected.Text("name").c_str());
+    EXPECT_EQ(mesh.GetUserValue(), expected.Number("user_value"));
+    EXPECT_EQ(mesh.mHasColours, expected.Number("has_colours"));
+    EXPECT_EQ(mesh.mHasTexCoords, expected.Number("has_texture_coordinates"));
+    EXPECT_EQ(mesh.mVertexCount, expected.Number("vertex_count"));
+    ExpectClose(
+        AsDoubles(reinterpret_cast<const float*>(mesh.mPositions.Items()), mesh.mPositions.Count() * 3u),
+        expected.Numbers("positions"));
+    ExpectClose(AsDoubles(reinterpret_cast<const float*>(mesh.mColours.Items()), mesh.mColours.Count() * 4u),
+                expected.Numbers("colours"));
+    EXPECT_EQ(mesh.mLayerCount, expected.Number("layer_count"));
+    ExpectClose(
+        AsDoubles(reinterpret_cast<const float*>(mesh.mTexCoords.Items()), mesh.mTexCoords.Count() * 2u),
+        expected.Numbers("texture_coordinates"));
+    EXPECT_EQ(mesh.mLineCount, expected.Number("line_count"));
+    EXPECT_EQ(AsDoubles(mesh.mLineIndices.Items(), mesh.mLineIndices.Count()),
+              expected.Numbers("line_indices"));
+    EXPECT_EQ(TypesOf(mesh), expected.Numbers("attribute_types"));
+    EXPECT_EQ(mesh.mDrawPairCount, expected.Number("line_count"));
+}
+
+TEST(SampleBodies, CrateModelReadsAsGeneratedAndWritesBackTheSameBytes) {
+    const auto file = BodyFile("crate.litmodel");
+    const Expected expected(file);
+    ASSERT_FALSE(expected.Empty());
+    LitModel model;
+    ReadAndWriteBack(file, model);
+    EXPECT_EQ(model.GetName(), expected.Text("name").c_str());
+    EXPECT_EQ(model.mDeferred, expected.Number("deferred"));
+    ASSERT_EQ(model.mVertexRecords.Count(), expected.Number("vertex_count"));
+    std::vector<double> positions;
+    for (const TransformedVertex& v : model.mVertexRecords)
+        positions.insert(positions.end(), {v.mPosition.x, v.mPosition.y, v.mPosition.z});
+    ExpectClose(positions, expected.Numbers("positions"));
+    ASSERT_EQ(model.GetPartCount(), expected.Number("part_count"));
+    EXPECT_EQ(AsDoubles(model.mStateChanges.Items(), model.GetPartCount()), expected.Numbers("state_flags"));
+    for (uint32_t i = 0; i < model.GetPartCount(); ++i) {
+        const std::string p = "part" + std::to_string(i) + "_";
+        SCOPED_TRACE(p);
+        const ModelMesh& part = *model.GetPart(i);
+        EXPECT_EQ(part.GetName(), expected.Text(p + "name").c_str());
+        EXPECT_EQ(part.mPartVertexCount, expected.Number(p + "part_vertex_count"));
+        EXPECT_EQ(TypesOf(part), expected.Numbers(p + "attribute_types"));
+        EXPECT_EQ(part.mTriangleCount, expected.Number(p + "triangle_count"));
+        EXPECT_EQ(AsDoubles(part.mModelIndices.Items(), part.mModelIndices.Count()),
+                  expected.Numbers(p + "model_indices"));
+        EXPECT_EQ(AsDoubles(part.mPartIndices.Items(), part.mPartIndices.Count()),
+                  expected.Numbers(p + "part_indices"));
+        ExpectClose(
+            AsDoubles(reinterpret_cast<const float*>(part.mColours.Items()), part.mColours.Count() * 4u),
+            expected.Numbers(p + "colours"));
+        ExpectClose(
+            AsDoubles(reinterpret_cast<const float*>(part.mPlanes.Items()), part.mPlanes.Count() * 4u),
+            expected.Numbers(p + "planes"));
+        EXPECT_EQ(part.mBatch.mVertexCount, expected.Number(p + "render_vertex_count"));
+    }
+}
+
+TEST(SampleBodies, FloorFaceGroupAndItsFacesReadAsGenerated) {
+    const auto file = BodyFile("floor.facegroup");
+    const Expected expected(file);
+    ASSERT_FALSE(expected.Empty());
+    std::ifstream in(file, std::ios::binary);
+    FaceGroup group;
+    ASSERT_TRUE(group.Read(in));
+    EXPECT_EQ(group.mName, expected.Text("name").c_str());
+    EXPECT_EQ(group.mId, expected.Number("id"));
+    EXPECT_EQ(AsDoubles(group.mFaces.Items(), group.mFaces.Count()), expected.Numbers("faces"));
+    std::vector<double> records;
+    ModelFace face;
+    for (int i = 0; i < group.mFaces.Count(); ++i) {
+        ASSERT_TRUE(face.Read(in));
+        records.insert(records.end(), {double(face.mVertexIndices[0]), double(face.mVertexIndices[1]),
+                                       double(face.mVertexIndices[2]), double(face.mPlaneIndex),
+                                       double(face.mPartIndex), double(face.mGroupIndex)});
+    }
+    EXPECT_EQ(records, expected.Numbers("face_records"));
+    EXPECT_FALSE(face.Read(in)) << "nothing follows the last face";
+}
