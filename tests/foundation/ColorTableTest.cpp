@@ -10,26 +10,12 @@
 
 #include "foundation/LogStream.h"
 #include "foundation/PixelFormat.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
-// Collects what the log emits while it lives.
-class LogCapture {
-public:
-    LogCapture() {
-        Log().SetDebugOutput(false);
-        Log().SetCallback([this](const char* text) { mLines.emplace_back(text); });
-    }
-    ~LogCapture() {
-        Log().SetCallback(nullptr);
-        Log().SetDebugOutput(true);
-    }
-    const std::vector<std::string>& Lines() const { return mLines; }
-
-private:
-    std::vector<std::string> mLines;
-};
+using qvtest::LogCapture;
 
 uint32_t Packed(uint32_t r, uint32_t g, uint32_t b) {
     return r | g << 8 | b << 16;

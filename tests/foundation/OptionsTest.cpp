@@ -16,6 +16,8 @@
 
 #include "foundation/GameSettings.h"
 #include "foundation/LogStream.h"
+#include "tests/support/CommaLocale.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -216,47 +218,9 @@ private:
     std::optional<std::string> mOld;
 };
 
-class LogCapture {
-public:
-    LogCapture() {
-        Log().SetDebugOutput(false);
-        Log().SetCallback([this](const char* text) { mLines.emplace_back(text); });
-    }
-    ~LogCapture() {
-        Log().SetCallback(nullptr);
-        Log().SetDebugOutput(true);
-    }
-    const std::vector<std::string>& Lines() const { return mLines; }
+using qvtest::LogCapture;
 
-private:
-    std::vector<std::string> mLines;
-};
-
-// A comma as the decimal mark: in the C library too when a German or French locale is
-// installed, in the C++ streams in any case.
-class CommaLocale {
-public:
-    CommaLocale() : mOld(std::locale()) {
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"}) {
-            try {
-                std::locale::global(std::locale(name));
-                return;
-            } catch (const std::runtime_error&) {
-            }
-        }
-        std::locale::global(std::locale(std::locale::classic(), new Comma));
-    }
-    ~CommaLocale() {
-        std::locale::global(mOld);
-        std::setlocale(LC_ALL, "C");
-    }
-
-private:
-    struct Comma : std::numpunct<char> {
-        char do_decimal_point() const override { return ','; }
-    };
-    std::locale mOld;
-};
+using CommaLocale = qvtest::ScopedCommaLocale;
 
 struct OptionsRegistry : testing::Test {
     qvtest::TempDir dir;

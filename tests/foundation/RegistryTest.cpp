@@ -11,6 +11,7 @@
 
 #include "foundation/GameSettings.h"
 #include "foundation/String.h"
+#include "tests/support/CommaLocale.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -18,34 +19,7 @@ namespace {
 const char* const kSubKey = "Software\\T";
 const std::string kHeader = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\T]\n;Class=\"Dorvik Values\"\n";
 
-// Makes the process use a comma as its decimal mark, in the C library when a German locale is
-// installed and in the C++ streams in any case.
-class CommaLocale {
-public:
-    CommaLocale() : mOld(std::locale()) {
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8"}) {
-            try {
-                std::locale::global(std::locale(name)); // named: sets the C locale too
-                mReal = true;
-                break;
-            } catch (const std::runtime_error&) {
-            }
-        }
-        if (!mReal)
-            std::locale::global(std::locale(std::locale::classic(), new Comma));
-    }
-    ~CommaLocale() {
-        std::locale::global(mOld);
-        std::setlocale(LC_ALL, "C");
-    }
-
-private:
-    struct Comma : std::numpunct<char> {
-        char do_decimal_point() const override { return ','; }
-    };
-    std::locale mOld;
-    bool mReal = false;
-};
+using CommaLocale = qvtest::ScopedCommaLocale;
 
 struct RegistryStore : testing::Test {
     qvtest::TempDir dir;

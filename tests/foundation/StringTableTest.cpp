@@ -9,25 +9,12 @@
 #include <vector>
 
 #include "foundation/LogStream.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
-class LogCapture {
-public:
-    LogCapture() {
-        Log().SetDebugOutput(false);
-        Log().SetCallback([this](const char* text) { mLines.emplace_back(text); });
-    }
-    ~LogCapture() {
-        Log().SetCallback(nullptr);
-        Log().SetDebugOutput(true);
-    }
-    const std::vector<std::string>& Lines() const { return mLines; }
-
-private:
-    std::vector<std::string> mLines;
-};
+using qvtest::LogCapture;
 
 std::string Looked(const StringTable& table, const char* key, bool* found = nullptr) {
     String result;
