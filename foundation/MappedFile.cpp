@@ -30,7 +30,9 @@ const char* MappedFile::Open(const FileName& name) {
         return nullptr;
     }
     const auto size = static_cast<uint32_t>(info.st_size);
-    void* view = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    // Every file is read whole right after it is mapped: fault its pages in at once rather
+    // than one by one.
+    void* view = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
     ::close(fd);
     if (view == MAP_FAILED)
         return nullptr;

@@ -17,4 +17,8 @@ public:
     virtual void SetShadeMode(uint32_t value) = 0;
     virtual void SetZBuffer(uint32_t enable, uint32_t compare, uint32_t write, uint32_t biasEnable,
                             uint32_t bias) = 0;
+
+    // The alpha-blend state last sent, which the renderer records beside every SetAlphaBlend, so
+    // that a multi-pass draw can put the drawable's blend back after its extra passes.
+    uint32_t mLastAlphaBlend[3] = {0, 0, 0};
 };

@@ -5,6 +5,7 @@
 class Colour;
 class Plane;
 class Vector3;
+struct RenderTriangle;
 struct RenderVertexPair;
 
 // What the renderer reads of a coloured mesh to fill its render vertices. The model classes own
@@ -34,4 +35,18 @@ struct ModelPartView : ColouredMeshView {
 struct LineMeshView : ColouredMeshView {
     uint32_t mLineCount = 0;
     const RenderVertexPair* mPairs = nullptr;
+};
+
+// An indexed triangle mesh, drawn unclipped: one record per triangle with its corners in the
+// order of the triangle's vertex indices.
+struct TriangleMeshView : ColouredMeshView {
+    uint32_t mTriangleCount = 0;
+    const RenderTriangle* mTriangles = nullptr;
+};
+
+// A mesh whose vertices are drawn as screen-aligned squares, one size per vertex. A vertex
+// further than the margin outside a clip plane is not drawn.
+struct SpriteMeshView : ColouredMeshView {
+    float mPlaneMargin = 0.0f;
+    const float* mSizes = nullptr;
 };

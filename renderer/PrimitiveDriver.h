@@ -2,7 +2,11 @@
 
 #include <cstdint>
 
+class RenderBatchContainer;
 class TransformState;
+struct RenderTriangle;
+struct RenderVertex;
+struct RenderVertexPair;
 struct ScreenSize;
 
 // What the transform state hands the driver after every change: the object-to-clip and
@@ -35,6 +39,23 @@ public:
     virtual void FlushTriangles() = 0;
     virtual void FlushLines() = 0;
     virtual void SetProjection(const DriverProjection& projection) = 0;
+    // Chooses the triangle set-up for the current render and texture states and records its kind
+    // here and in the batch last handed to SetBatch.
+    virtual void SelectSetup() = 0;
+    // Chooses the routine of an extra texture pass.
+    virtual void SelectPassRoutine() = 0;
+    virtual void DrawTriangle(const RenderTriangle& triangle) = 0;
+    virtual void DrawLine(const RenderVertexPair& line) = 0;
+    // The triangles of an indexed triangle mesh, unclipped.
+    virtual void DrawIndexedTriangles(uint32_t count, const RenderTriangle* triangles) = 0;
+    // The visible faces of a model part, unclipped.
+    virtual void DrawTriangleList(uint32_t count, const RenderTriangle* faces) = 0;
+    virtual void DrawLineList(uint32_t count, const RenderVertexPair* lines) = 0;
+    // Each vertex whose mInside is set as a screen-aligned square; one size per vertex.
+    virtual void DrawSprites(uint32_t count, const RenderVertex* vertices, const float* sizes) = 0;
+    // Draws the last batch again with the pass routine.
+    virtual void DrawPass() = 0;
+    virtual void SetBatch(RenderBatchContainer* batch) = 0;
 
     void Connect(TransformState* transform, ScreenSize* screenSize) {
         mTransform = transform;

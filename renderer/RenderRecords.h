@@ -47,6 +47,11 @@ struct RenderVertexPair {
     RenderVertex* mSecond = nullptr;
 };
 
+// The three corners of one triangle, in the triangle's winding order.
+struct RenderTriangle {
+    RenderVertex* mCorners[3] = {nullptr, nullptr, nullptr};
+};
+
 // The draw record every coloured mesh embeds: its render vertices, the corner list of a model
 // part, and the keys for which the vertices were last filled.
 class RenderBatchContainer {

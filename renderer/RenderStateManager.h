@@ -30,6 +30,15 @@ public:
     void Pop(RenderAttributeList& list);
     void Apply();
 
+    // The attribute becomes the requested one of its slot, sent by the next Apply when it differs
+    // from the current one: the draw queue puts a recorded state back this way. A null attribute
+    // or a slot past the last is ignored.
+    void SetRequested(uint32_t slot, RenderAttribute* attribute) {
+        if (slot >= RenderAttribute::kTypeCount || attribute == nullptr)
+            return;
+        mRequested[slot].Reset(attribute);
+        mChanged[slot] = 1;
+    }
     RenderAttribute* Requested(uint32_t slot) const { return mRequested[slot].Get(); }
     RenderAttribute* Current(uint32_t slot) const { return mCurrent[slot].Get(); }
     uint32_t PushCount(uint32_t slot) const { return mPushCounts[slot]; }

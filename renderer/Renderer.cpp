@@ -9,16 +9,20 @@
 #include "foundation/FileName.h"
 #include "foundation/PathTable.h"
 #include "foundation/maths/Plane.h"
+#include "renderer/AnimatedSurfaceList.h"
 #include "renderer/DeviceStateApplier.h"
 #include "renderer/FogApplier.h"
 #include "renderer/GeometryPipeline.h"
+#include "renderer/LightManager.h"
 #include "renderer/LogMessageDialog.h"
 #include "renderer/MeshView.h"
 #include "renderer/PrimitiveDriver.h"
 #include "renderer/RenderAttributeLibrary.h"
 #include "renderer/RenderRecords.h"
 #include "renderer/ScreenSize.h"
+#include "renderer/ScrollingSurfaceList.h"
 #include "renderer/SurfaceManager.h"
+#include "renderer/TextureCache.h"
 #include "renderer/TextureManager.h"
 #include "renderer/TextureSurfaceCreator.h"
 #include "renderer/TransformState.h"
@@ -38,12 +42,15 @@ Renderer::~Renderer() {
     mAttributeLibrary.reset();
     mTextureSurfaceCreator.reset();
     mTransformState.reset();
+    mLightManager.reset();
     mPrimitiveDriver.reset();
     mScreenSize.reset();
     mGeometryPipeline.reset();
     mDeviceStateApplier.reset();
     mSurfaceManager.reset();
     mTextureManager.reset();
+    mAnimatedSurfaces.reset();
+    mScrollingSurfaces.reset();
     mFogApplier.reset();
     mFileLocator.reset();
     if (gRenderer == this)
@@ -120,6 +127,9 @@ void Renderer::DrawStatistics() {
 
 bool Renderer::CreateManagers(qvplatform::Window*, float, float) {
     mTransformState = std::make_unique<TransformState>();
+    mLightManager = std::make_unique<LightManager>();
+    mAnimatedSurfaces = std::make_unique<AnimatedSurfaceList>();
+    mScrollingSurfaces = std::make_unique<ScrollingSurfaceList>();
     return true;
 }
 
@@ -130,9 +140,11 @@ bool Renderer::ConnectManagers(float, float) {
         mTransformState->SetDriver(mPrimitiveDriver.get());
     if (mPrimitiveDriver)
         mPrimitiveDriver->Connect(mTransformState.get(), mScreenSize.get());
-    if (mGeometryPipeline)
+    if (mGeometryPipeline) {
         mGeometryPipeline->Connect(mTransformState.get(), mPrimitiveDriver.get(), mDeviceStateApplier.get(),
                                    mTextureManager.get());
+        mGeometryPipeline->SetLightManager(mLightManager.get());
+    }
     if (mTextureManager && mPrimitiveDriver)
         mTextureManager->SetDriver(mPrimitiveDriver.get());
     ClearStatistics();
@@ -142,8 +154,12 @@ bool Renderer::ConnectManagers(float, float) {
 // --- Render-state setters ---
 
 void Renderer::SetAlphaBlendState(uint32_t blend, uint32_t sourceFactor, uint32_t destFactor) {
-    if (mDeviceStateApplier)
+    if (mDeviceStateApplier) {
+        mDeviceStateApplier->mLastAlphaBlend[0] = blend;
+        mDeviceStateApplier->mLastAlphaBlend[1] = sourceFactor;
+        mDeviceStateApplier->mLastAlphaBlend[2] = destFactor;
         mDeviceStateApplier->SetAlphaBlend(blend, sourceFactor, destFactor);
+    }
 }
 
 void Renderer::SetAntiAliasState(uint32_t value) {
@@ -319,6 +335,7 @@ void Renderer::PrepareTextures(uint32_t layerCount) {
     TextureManager* textures = mTextureManager.get();
     if (textures == nullptr || textures->mDirty == 0)
         return;
+    textures->BeginDraw();
     if (mPrimitiveDriver)
         mPrimitiveDriver->ClearStageStates();
     if (layerCount > 0 && (textures->mMain.mPresent != 0 || textures->mList.mPresent != 0)) {
@@ -378,6 +395,22 @@ bool Renderer::DrawMesh(const LineMeshView& mesh, RenderBatchContainer& batch, c
     return true;
 }
 
+bool Renderer::DrawTriangleMesh(const TriangleMeshView& mesh, RenderBatchContainer& batch,
+                                const BoundingSphere& sphere) {
+    if (!mGeometryPipeline)
+        return false;
+    GeometryPipeline& pipeline = *mGeometryPipeline;
+    pipeline.mCurrentTriangleMesh = &mesh;
+    pipeline.mCurrentPart = nullptr;
+    BeginBatch(batch, sphere);
+    PrepareTextures(mesh.mTexCoords != nullptr ? mesh.mLayerCount : 0);
+    if (FillKeysChanged(batch, mesh.mColourVersion, mesh.mVertexDataVersion))
+        pipeline.FillTriangleMeshColours();
+    pipeline.SubmitTriangleMesh();
+    pipeline.mCurrentTriangleMesh = nullptr;
+    return true;
+}
+
 void Renderer::FlushTriangles() {
     if (mPrimitiveDriver)
         mPrimitiveDriver->FlushTriangles();
@@ -407,6 +440,69 @@ bool Renderer::LoadSurface(Surface* surface, uint32_t flag) {
 }
 
 void Renderer::AddScrollingModel(LitModel*) {}
+
+void* Renderer::CreateDeviceSurface(Surface* surface) {
+    if (surface == nullptr || !mTextureSurfaceCreator)
+        return nullptr;
+    return mTextureSurfaceCreator->CreateDeviceSurface(surface);
+}
+
+bool Renderer::UnloadSurface(Surface* surface) {
+    return mTextureManager ? mTextureManager->UnloadSurface(surface) : false;
+}
+
+bool Renderer::LoadSurfacePair(Surface* first, Surface* second, uint32_t unused1, uint32_t unused2) {
+    return mTextureManager ? mTextureManager->LoadSurfaces(first, second, unused1, unused2) : false;
+}
+
+bool Renderer::FlushTextures() {
+    if (mTextureManager)
+        mTextureManager->FlushCache();
+    return true;
+}
+
+bool Renderer::GetTextureMemory(uint32_t& total, uint32_t& free) {
+    total = 0;
+    free = 0;
+    TextureCache* cache = mTextureManager ? mTextureManager->GetCache() : nullptr;
+    return cache != nullptr && cache->QueryMemory(total, free);
+}
+
+void Renderer::SetTextureCacheValue(uint32_t value) {
+    if (mTextureManager && mTextureManager->GetCache() != nullptr)
+        mTextureManager->GetCache()->mSizeDivisor = value;
+}
+
+Surface* Renderer::CreateTextureSurface(uint32_t width, uint32_t height) {
+    return mTextureManager ? mTextureManager->CreateTextureSurface(width, height) : nullptr;
+}
+
+AnimatedSurface* Renderer::AddAnimatedSurface(Surface* surface, uint32_t mode, float frameTime) {
+    return mAnimatedSurfaces ? mAnimatedSurfaces->Add(surface, mode, frameTime) : nullptr;
+}
+
+bool Renderer::LoadAnimatedFrame(Surface* surface, uint32_t pool) {
+    return mAnimatedSurfaces ? mAnimatedSurfaces->LoadCurrentFrame(surface, pool) : false;
+}
+
+void Renderer::UpdateAnimatedSurfaces(float seconds) {
+    if (mAnimatedSurfaces)
+        mAnimatedSurfaces->Update(seconds);
+}
+
+ScrollingSurface* Renderer::AddScrollingSurface(Surface* surface, uint32_t mode) {
+    return mScrollingSurfaces ? mScrollingSurfaces->Add(surface, mode) : nullptr;
+}
+
+void Renderer::AddScrollingModel(ScrollableModel& model) {
+    if (mScrollingSurfaces)
+        mScrollingSurfaces->AddModel(model);
+}
+
+void Renderer::UpdateScrollingSurfaces(float seconds) {
+    if (mScrollingSurfaces)
+        mScrollingSurfaces->Update(seconds);
+}
 
 // --- Attribute look-ups ---
 

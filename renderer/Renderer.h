@@ -16,7 +16,13 @@ class FileLocator;
 class FileName;
 class FogApplier;
 class GeometryPipeline;
+class LightManager;
 class LitModel;
+class AnimatedSurfaceList;
+class ScrollableModel;
+class ScrollingSurfaceList;
+struct AnimatedSurface;
+struct ScrollingSurface;
 class MessageDialog;
 class PathTable;
 class Plane;
@@ -30,6 +36,7 @@ class TextureSurfaceCreator;
 class TransformState;
 class Vector3;
 struct LineMeshView;
+struct TriangleMeshView;
 struct MaterialRecord;
 struct ModelPartView;
 struct ScreenSize;
@@ -119,9 +126,10 @@ public:
     // Placement mode 1: sixteen values row by row.
     virtual void SetWorldMatrix(const float matrix[16]);
     // World-space planes into the current drawable's object space. A count of 0 changes nothing
-    // else: the near and far planes keep their state.
-    void SetClipPlanes(uint32_t count, const Plane* const* planes, const Plane* nearPlane,
-                       const Plane* farPlane);
+    // else: the near and far planes keep their state. Virtual so that a recording renderer sees
+    // the planes each drawable is clipped by.
+    virtual void SetClipPlanes(uint32_t count, const Plane* const* planes, const Plane* nearPlane,
+                               const Plane* farPlane);
     bool ProjectPoint(const Vector3& point, float out[4]) const;
 
     Camera* GetCurrentCamera() const { return mCurrentCamera; }
@@ -135,6 +143,9 @@ public:
     // A line mesh; the batch is the one embedded in the mesh.
     virtual bool DrawMesh(const LineMeshView& mesh, RenderBatchContainer& batch,
                           const BoundingSphere& sphere);
+    // An indexed triangle mesh, drawn unclipped and unlit; the batch is the one embedded in it.
+    virtual bool DrawTriangleMesh(const TriangleMeshView& mesh, RenderBatchContainer& batch,
+                                  const BoundingSphere& sphere);
     // Draw the driver's pending batch, then rewind the pipeline's clip-vertex pools.
     virtual void FlushTriangles();
     virtual void FlushLines();
@@ -151,6 +162,29 @@ public:
     bool LoadSurface(Surface* surface, uint32_t flag);
     // Registers a model with the scrolling-texture list once that list exists.
     void AddScrollingModel(LitModel* model);
+    // The texture surface creator's device surface for the surface, built when it has none; null
+    // for a null surface or without a creator.
+    void* CreateDeviceSurface(Surface* surface);
+    bool UnloadSurface(Surface* surface);
+    bool LoadSurfacePair(Surface* first, Surface* second, uint32_t unused1, uint32_t unused2);
+    // Empties the texture cache; true.
+    bool FlushTextures();
+    // The texture cache's memory query; false with both 0 when it fails or there is no cache.
+    bool GetTextureMemory(uint32_t& total, uint32_t& free);
+    // The texture cache's size divisor.
+    void SetTextureCacheValue(uint32_t value);
+    Surface* CreateTextureSurface(uint32_t width, uint32_t height);
+    // --- Animated and scrolling textures (null entries before CreateManagers) ---
+    AnimatedSurface* AddAnimatedSurface(Surface* surface, uint32_t mode, float frameTime);
+    // When the surface owns an animation, its current frame is loaded into the surface's texture
+    // of the pool.
+    bool LoadAnimatedFrame(Surface* surface, uint32_t pool);
+    void UpdateAnimatedSurfaces(float seconds);
+    ScrollingSurface* AddScrollingSurface(Surface* surface, uint32_t mode);
+    void AddScrollingModel(ScrollableModel& model);
+    void UpdateScrollingSurfaces(float seconds);
+    AnimatedSurfaceList* GetAnimatedSurfaces() const { return mAnimatedSurfaces.get(); }
+    ScrollingSurfaceList* GetScrollingSurfaces() const { return mScrollingSurfaces.get(); }
 
     // --- Attribute look-ups: the shared attribute with these values (no reference for the caller) ---
     AlphaBlendAttribute* GetAlphaBlendAttribute(uint32_t blend, uint32_t sourceFactor, uint32_t destFactor);
@@ -186,6 +220,7 @@ public:
     // RosterBitmapPath, FontPath, FacesPath, ModelPath, CursorPath, TexturePath.
     void AddTextureSearchPaths(const PathTable& paths);
     const FileLocator& GetFileLocator() const { return *mFileLocator; }
+    FileLocator& GetFileLocator() { return *mFileLocator; }
 
     // --- Window messages ---
     // The message hook, called before the window procedures of the windows the renderer draws
@@ -209,6 +244,7 @@ public:
 
     // --- Managers ---
     TransformState* GetTransformState() const { return mTransformState.get(); }
+    LightManager* GetLightManager() const { return mLightManager.get(); }
     PrimitiveDriver* GetPrimitiveDriver() const { return mPrimitiveDriver.get(); }
     GeometryPipeline* GetGeometryPipeline() const { return mGeometryPipeline.get(); }
     DeviceStateApplier* GetDeviceStateApplier() const { return mDeviceStateApplier.get(); }
@@ -237,6 +273,7 @@ protected:
     // The device objects, owned; the back end supplies them in Create and Reset.
     std::unique_ptr<TextureSurfaceCreator> mTextureSurfaceCreator;
     std::unique_ptr<TransformState> mTransformState;
+    std::unique_ptr<LightManager> mLightManager;
     std::unique_ptr<PrimitiveDriver> mPrimitiveDriver;
     std::unique_ptr<FogApplier> mFogApplier;
     std::unique_ptr<ScreenSize> mScreenSize;
@@ -244,6 +281,8 @@ protected:
     std::unique_ptr<DeviceStateApplier> mDeviceStateApplier;
     std::unique_ptr<SurfaceManager> mSurfaceManager;
     std::unique_ptr<TextureManager> mTextureManager;
+    std::unique_ptr<AnimatedSurfaceList> mAnimatedSurfaces;
+    std::unique_ptr<ScrollingSurfaceList> mScrollingSurfaces;
     std::unique_ptr<RenderAttributeLibrary> mAttributeLibrary;
 
     // Stores the window whose client area the renderer keeps in step.

@@ -80,6 +80,36 @@ void Driver::SetProjection(const DriverProjection& projection) {
     mLastProjection = projection;
     ++mProjections;
 }
+void Driver::SelectSetup() {
+    mLog.push_back("Driver.SelectSetup");
+}
+void Driver::SelectPassRoutine() {
+    mLog.push_back("Driver.SelectPassRoutine");
+}
+void Driver::DrawTriangle(const RenderTriangle&) {
+    mLog.push_back("Driver.DrawTriangle");
+}
+void Driver::DrawLine(const RenderVertexPair&) {
+    mLog.push_back("Driver.DrawLine");
+}
+void Driver::DrawIndexedTriangles(uint32_t count, const RenderTriangle*) {
+    mLog.push_back(Format("Driver.DrawIndexedTriangles", {double(count)}));
+}
+void Driver::DrawTriangleList(uint32_t count, const RenderTriangle*) {
+    mLog.push_back(Format("Driver.DrawTriangleList", {double(count)}));
+}
+void Driver::DrawLineList(uint32_t count, const RenderVertexPair*) {
+    mLog.push_back(Format("Driver.DrawLineList", {double(count)}));
+}
+void Driver::DrawSprites(uint32_t count, const RenderVertex*, const float*) {
+    mLog.push_back(Format("Driver.DrawSprites", {double(count)}));
+}
+void Driver::DrawPass() {
+    mLog.push_back("Driver.DrawPass");
+}
+void Driver::SetBatch(RenderBatchContainer*) {
+    mLog.push_back("Driver.SetBatch");
+}
 
 void Pipeline::CullFaces(const Vector3& eye) {
     mLog.push_back(Format("Pipeline.CullFaces", {eye.x, eye.y, eye.z}));
@@ -116,22 +146,19 @@ bool Textures::LoadSurface(Surface* surface, uint32_t flag) {
     return surface != nullptr;
 }
 
-Surface* Surfaces::GetSurface(const String& fileName, uint32_t) {
-    String key(fileName);
-    key.ToLower();
-    const std::string name = key.Text() != nullptr ? key.Text() : "";
-    auto found = mByName.find(name);
-    if (found == mByName.end()) {
-        auto surface = std::make_unique<Surface>();
-        surface->SetFile(FileName(fileName));
-        found = mByName.emplace(name, std::move(surface)).first;
-    }
-    ++found->second->mReferenceCount;
-    return found->second.get();
+Surface* Surfaces::CreateSurfaceForFile(const String& fileName, uint32_t) {
+    auto* surface = new FakeSurface;
+    surface->SetFile(FileName(fileName));
+    return surface;
+}
+
+void Surfaces::ReleaseDeviceSurface(Surface& surface) {
+    if (auto* fake = dynamic_cast<FakeSurface*>(&surface))
+        fake->ReleaseDeviceImages();
 }
 
 Surface* Surfaces::CreateSurface(uint32_t width, uint32_t height) {
-    mUnnamed.push_back(std::make_unique<Surface>());
+    mUnnamed.push_back(std::make_unique<FakeSurface>());
     mUnnamed.back()->mWidth = width;
     mUnnamed.back()->mHeight = height;
     return mUnnamed.back().get();

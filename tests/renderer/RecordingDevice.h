@@ -14,6 +14,8 @@
 #include "renderer/Surface.h"
 #include "renderer/SurfaceManager.h"
 #include "renderer/TextureManager.h"
+#include "tests/renderer/FakeSurface.h"
+#include "tests/renderer/FakeTextureManager.h"
 
 // A back end that draws nothing and notes every call it receives, with its arguments, in one
 // shared log: "Renderer.SetFog 0 0 0 0 0 1 1", "Applier.SetZBuffer 1 3 1 0 0", ...
@@ -60,6 +62,16 @@ public:
     void FlushTriangles() override;
     void FlushLines() override;
     void SetProjection(const DriverProjection& projection) override;
+    void SelectSetup() override;
+    void SelectPassRoutine() override;
+    void DrawTriangle(const RenderTriangle& triangle) override;
+    void DrawLine(const RenderVertexPair& line) override;
+    void DrawIndexedTriangles(uint32_t count, const RenderTriangle* triangles) override;
+    void DrawTriangleList(uint32_t count, const RenderTriangle* faces) override;
+    void DrawLineList(uint32_t count, const RenderVertexPair* lines) override;
+    void DrawSprites(uint32_t count, const RenderVertex* vertices, const float* sizes) override;
+    void DrawPass() override;
+    void SetBatch(RenderBatchContainer* batch) override;
 
     DriverProjection mLastProjection;
     int mProjections = 0;
@@ -83,7 +95,7 @@ private:
     Log& mLog;
 };
 
-class Textures : public TextureManager {
+class Textures : public FakeTextureManager {
 public:
     explicit Textures(Log& log) : mLog(log) {}
     void BuildStageList() override;
@@ -94,15 +106,14 @@ private:
     Log& mLog;
 };
 
-// Makes a surface for every new file name and finds it again by the lower-cased name.
+// Makes a surface, without a picture, for every new file name; the manager finds it again by the
+// lower-cased base name.
 class Surfaces : public SurfaceManager {
 public:
-    Surface* GetSurface(const String& fileName, uint32_t loadFlag) override;
-    const MaterialRecord* FindMaterial(const String&) const override { return nullptr; }
-    void ResetSurfaceIds() override {}
+    Surface* CreateSurfaceForFile(const String& fileName, uint32_t loadFlag) override;
     Surface* CreateSurface(uint32_t width, uint32_t height) override;
+    void ReleaseDeviceSurface(Surface& surface) override;
 
-    std::map<std::string, std::unique_ptr<Surface>> mByName;
     std::vector<std::unique_ptr<Surface>> mUnnamed;
 };
 

@@ -1,0 +1,188 @@
+#include "renderer/BmpImage.h"
+
+#include <algorithm>
+#include <cstring>
+#include <istream>
+#include <new>
+#include <ostream>
+
+#include "foundation/BoundedReader.h"
+#include "renderer/StreamFields.h"
+
+using streamfields::Put;
+
+uint64_t BmpImage::FileRowBytes() const {
+    // Rows on disk are padded to whole 4-byte words whatever the image-size field says: that
+    // field may be 0, and a writer that fills it wrongly still pads its rows.
+    const uint64_t rowBytes = static_cast<uint64_t>(GetWidth()) * GetBytesPerPixel();
+    return (rowBytes + 3) & ~uint64_t{3};
+}
+
+void BmpImage::FreePixels() {
+    mPixels.reset();
+    mLoaded = 0;
+}
+
+uint8_t* BmpImage::AllocatePixels() {
+    FreePixels();
+    const BmpInfoHeader& info = mInfoHeader;
+    if (info.mWidth <= 0 || info.mHeight <= 0 || info.mWidth > kMaxSide || info.mHeight > kMaxSide ||
+        (info.mBitsPerPixel != 8 && info.mBitsPerPixel != 24))
+        return nullptr;
+    const uint64_t size = uint64_t{GetWidth()} * GetHeight() * GetBytesPerPixel();
+    mPixels.reset(new (std::nothrow) uint8_t[size]());
+    return mPixels.get();
+}
+
+uint32_t BmpImage::Read(std::istream& in) {
+    FreePixels();
+    mPaletteCount = 0;
+    std::memset(mPalette, 0, sizeof(mPalette));
+    if (!in.good())
+        return kBadFile;
+
+    BoundedReader reader(in);
+    uint32_t result = ReadFileHeader(reader);
+    if (result == kOk)
+        result = ReadInfoHeader(reader);
+    if (result == kOk)
+        result = ReadPalette(reader);
+    if (result == kOk) {
+        const uint64_t bytesRead = kFileHeaderSize + kInfoHeaderSize + uint64_t{mPaletteCount} * 4;
+        result = ReadPixels(reader, bytesRead);
+    }
+    if (result != kOk) {
+        mPixels.reset();
+        return result;
+    }
+    mLoaded = 1;
+    return kOk;
+}
+
+uint32_t BmpImage::ReadFileHeader(BoundedReader& in) {
+    BmpFileHeader& h = mFileHeader;
+    if (!in.Read(h.mType) || !in.Read(h.mFileSize) || !in.Read(h.mReserved1) || !in.Read(h.mReserved2) ||
+        !in.Read(h.mDataOffset))
+        return kBadFile;
+    return kOk;
+}
+
+uint32_t BmpImage::ReadInfoHeader(BoundedReader& in) {
+    BmpInfoHeader& h = mInfoHeader;
+    if (!in.Read(h.mSize) || !in.Read(h.mWidth) || !in.Read(h.mHeight) || !in.Read(h.mPlanes) ||
+        !in.Read(h.mBitsPerPixel) || !in.Read(h.mCompression) || !in.Read(h.mImageSize) ||
+        !in.Read(h.mXPixelsPerMetre) || !in.Read(h.mYPixelsPerMetre) || !in.Read(h.mColoursUsed) ||
+        !in.Read(h.mColoursImportant))
+        return kBadFile;
+    if (h.mPlanes != 1)
+        return kBadFile;
+    if (h.mBitsPerPixel != 8 && h.mBitsPerPixel != 24)
+        return kUnsupportedDepth;
+    if (h.mCompression != 0)
+        return kCompressed;
+    // Longer headers would put the palette elsewhere; a negative height is a top-down file.
+    // Neither is read here.
+    if (h.mSize != kInfoHeaderSize)
+        return kBadFile;
+    if (h.mWidth <= 0 || h.mHeight <= 0 || h.mWidth > kMaxSide || h.mHeight > kMaxSide)
+        return kBadFile;
+    if (h.mImageSize == 0) {
+        const uint64_t size = FileRowBytes() * GetHeight();
+        h.mImageSize = static_cast<uint32_t>(std::min<uint64_t>(size, UINT32_MAX));
+    }
+    return kOk;
+}
+
+uint32_t BmpImage::ReadPalette(BoundedReader& in) {
+    if (mInfoHeader.mBitsPerPixel != 8)
+        return kOk;
+    const uint32_t count = mInfoHeader.mColoursUsed == 0 ? kMaxPaletteEntries : mInfoHeader.mColoursUsed;
+    if (count > kMaxPaletteEntries)
+        return kBadFile;
+    if (!in.ReadBytes(mPalette, uint64_t{count} * 4))
+        return kBadFile;
+    mPaletteCount = count;
+    return kOk;
+}
+
+uint32_t BmpImage::ReadPixels(BoundedReader& in, uint64_t bytesRead) {
+    const uint64_t offset = mFileHeader.mDataOffset;
+    if (offset < bytesRead)
+        return kBadFile;
+    if (!in.Skip(offset - bytesRead))
+        return kBadFile;
+
+    const uint32_t width = GetWidth();
+    const uint32_t height = GetHeight();
+    const uint64_t rowBytes = uint64_t{width} * GetBytesPerPixel();
+    const uint64_t stride = FileRowBytes();
+    // The last row's padding may be missing; every other byte must be there before anything is
+    // allocated, so a damaged header cannot ask for more than the file holds.
+    if (!in.Fits(stride * (height - 1) + rowBytes, 1))
+        return kBadFile;
+    mPixels.reset(new (std::nothrow) uint8_t[rowBytes * height]);
+    if (!mPixels)
+        return kNoMemory;
+
+    // All rows in one read (the last one's padding only when it is there), then the file's
+    // rows, bottom to top, without their padding.
+    const uint64_t dataBytes = std::min(stride * height, in.BytesLeft());
+    std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[dataBytes]);
+    if (!data)
+        return kNoMemory;
+    if (!in.ReadBytes(data.get(), dataBytes))
+        return kBadFile;
+    for (uint32_t k = 0; k < height; ++k)
+        std::memcpy(mPixels.get() + (height - 1 - k) * rowBytes, data.get() + k * stride, rowBytes);
+    return kOk;
+}
+
+uint32_t BmpImage::Write(std::ostream& out) const {
+    if (!out.good() || !mPixels)
+        return kBadFile;
+    const BmpInfoHeader& info = mInfoHeader;
+    if (info.mWidth <= 0 || info.mHeight <= 0 || info.mWidth > kMaxSide || info.mHeight > kMaxSide ||
+        (info.mBitsPerPixel != 8 && info.mBitsPerPixel != 24))
+        return kBadFile;
+
+    const uint32_t width = GetWidth();
+    const uint32_t height = GetHeight();
+    const bool paletted = info.mBitsPerPixel == 8;
+    const uint32_t paletteCount = paletted ? std::min(mPaletteCount, kMaxPaletteEntries) : 0;
+    const uint64_t rowBytes = uint64_t{width} * GetBytesPerPixel();
+    const uint64_t stride = FileRowBytes();
+    const uint32_t dataOffset = kFileHeaderSize + kInfoHeaderSize + paletteCount * 4;
+    const uint64_t imageSize = stride * height;
+
+    Put(out, mFileHeader.mType);
+    Put(out, static_cast<uint32_t>(std::min<uint64_t>(dataOffset + imageSize, UINT32_MAX)));
+    Put(out, mFileHeader.mReserved1);
+    Put(out, mFileHeader.mReserved2);
+    Put(out, dataOffset);
+
+    // A reader takes colours-used 0 as 256 entries, so 0 stays 0 only for a full palette.
+    uint32_t coloursUsed = info.mColoursUsed;
+    if (paletted && !(coloursUsed == 0 && paletteCount == kMaxPaletteEntries))
+        coloursUsed = paletteCount;
+    Put(out, kInfoHeaderSize);
+    Put(out, info.mWidth);
+    Put(out, info.mHeight);
+    Put(out, info.mPlanes);
+    Put(out, info.mBitsPerPixel);
+    Put(out, uint32_t{0});
+    Put(out, static_cast<uint32_t>(std::min<uint64_t>(imageSize, UINT32_MAX)));
+    Put(out, info.mXPixelsPerMetre);
+    Put(out, info.mYPixelsPerMetre);
+    Put(out, coloursUsed);
+    Put(out, info.mColoursImportant);
+    if (paletteCount > 0)
+        out.write(reinterpret_cast<const char*>(mPalette), std::streamsize{paletteCount} * 4);
+
+    const char zeros[4] = {};
+    for (uint32_t k = 0; k < height; ++k) {
+        const uint8_t* row = mPixels.get() + (height - 1 - k) * rowBytes;
+        out.write(reinterpret_cast<const char*>(row), static_cast<std::streamsize>(rowBytes));
+        out.write(zeros, static_cast<std::streamsize>(stride - rowBytes));
+    }
+    return out.good() ? kOk : kBadFile;
+}

@@ -1,0 +1,109 @@
+#include "renderer/Light.h"
+
+#include <istream>
+#include <ostream>
+
+#include "foundation/BoundedReader.h"
+#include "renderer/StreamFields.h"
+
+namespace {
+
+// Every light takes a number, the manager's pooled records included.
+uint32_t gNextLightId = 0;
+
+} // namespace
+
+Light::Light() : mId(gNextLightId++) {}
+
+Light::Light(PoolRecord)
+    : mId(gNextLightId++), mKind(0), mIntensity(0.0f), mOrientation(0.0f, 0.0f, 0.0f, 0.0f),
+      mPosition(0.0f, 0.0f, 0.0f), mDirection(0.0f, 0.0f, 0.0f), mConeAngle(0.0f), mConeSin2(0.0f),
+      mConeCos2(0.0f), mAttenuation{0.0f, 0.0f, 0.0f}, mAmbient(0.0f, 0.0f, 0.0f, 0.0f),
+      mDiffuse(0.0f, 0.0f, 0.0f, 0.0f), mSpecular(0.0f, 0.0f, 0.0f, 0.0f) {}
+
+Light::Light(const Light& other) {
+    CopyFields(other);
+}
+
+Light& Light::operator=(const Light& other) {
+    if (this != &other)
+        CopyFields(other);
+    return *this;
+}
+
+void Light::CopyFields(const Light& other) {
+    mOn = other.mOn;
+    mId = other.mId;
+    mRevision = other.mRevision;
+    mKind = other.mKind;
+    mMonochrome = other.mMonochrome;
+    mIntensity = other.mIntensity;
+    mOrientation = other.mOrientation;
+    mPosition = other.mPosition;
+    mDirection = other.mDirection;
+    mConeAngle = other.mConeAngle;
+    mConeSin2 = other.mConeSin2;
+    mConeCos2 = other.mConeCos2;
+    for (int i = 0; i < 3; ++i)
+        mAttenuation[i] = other.mAttenuation[i];
+    mRange = other.mRange;
+    mAmbient = other.mAmbient;
+    mDiffuse = other.mDiffuse;
+    mSpecular = other.mSpecular;
+    mName = other.mName;
+}
+
+uint32_t Light::PeekNextId() {
+    return gNextLightId;
+}
+
+bool Light::Write(std::ostream& out) const {
+    using streamfields::Put;
+    WriteString(out, mName);
+    Put(out, mKind);
+    Put(out, mDirection.x);
+    Put(out, mDirection.y);
+    Put(out, mDirection.z);
+    Put(out, mPosition.x);
+    Put(out, mPosition.y);
+    Put(out, mPosition.z);
+    Put(out, mConeAngle);
+    Put(out, mConeSin2);
+    Put(out, mConeCos2);
+    for (float a : mAttenuation)
+        Put(out, a);
+    Put(out, mRange);
+    streamfields::PutColour(out, mAmbient);
+    streamfields::PutColour(out, mDiffuse);
+    streamfields::PutColour(out, mSpecular);
+    Put(out, mOrientation.x);
+    Put(out, mOrientation.y);
+    Put(out, mOrientation.z);
+    Put(out, mOrientation.w);
+    Put(out, mOn);
+    return static_cast<bool>(out);
+}
+
+bool Light::Read(std::istream& in) {
+    // Read into a scratch light so that a record cut short changes nothing.
+    String name;
+    if (!ReadString(in, name))
+        return false;
+    BoundedReader reader(in);
+    Light r(*this);
+    r.mName = name;
+    const bool ok = reader.Read(r.mKind) && reader.Read(r.mDirection.x) && reader.Read(r.mDirection.y) &&
+                    reader.Read(r.mDirection.z) && reader.Read(r.mPosition.x) && reader.Read(r.mPosition.y) &&
+                    reader.Read(r.mPosition.z) && reader.Read(r.mConeAngle) && reader.Read(r.mConeSin2) &&
+                    reader.Read(r.mConeCos2) && reader.Read(r.mAttenuation[0]) &&
+                    reader.Read(r.mAttenuation[1]) && reader.Read(r.mAttenuation[2]) &&
+                    reader.Read(r.mRange) && streamfields::GetColour(reader, r.mAmbient) &&
+                    streamfields::GetColour(reader, r.mDiffuse) &&
+                    streamfields::GetColour(reader, r.mSpecular) && reader.Read(r.mOrientation.x) &&
+                    reader.Read(r.mOrientation.y) && reader.Read(r.mOrientation.z) &&
+                    reader.Read(r.mOrientation.w) && reader.Read(r.mOn);
+    if (!ok)
+        return false;
+    CopyFields(r);
+    return true;
+}
