@@ -79,9 +79,9 @@ bool Drawable::Write(std::ostream& out) {
     return writer.Ok();
 }
 
-void Drawable::Draw(DrawCamera&) {}
+void Drawable::Draw(Camera&) {}
 
-void Drawable::DrawImmediate(DrawCamera&) {}
+void Drawable::DrawImmediate(Camera&) {}
 
 void Drawable::EmptyHook1(uint32_t) {}
 

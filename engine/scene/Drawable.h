@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <iosfwd>
 
-class DrawCamera;
+class Camera;
 class RenderAttribute;
 class Surface;
 struct MaterialColours;
@@ -29,9 +29,9 @@ public:
     bool Read(std::istream& in) override;
     bool Write(std::ostream& out) override;
 
-    virtual void Draw(DrawCamera& camera);
+    virtual void Draw(Camera& camera);
     // Draws with the render state and placement already in force (the draw queue's flush).
-    virtual void DrawImmediate(DrawCamera& camera);
+    virtual void DrawImmediate(Camera& camera);
     virtual void EmptyHook1(uint32_t value);
     virtual void EmptyHook2();
 

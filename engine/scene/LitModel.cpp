@@ -2,15 +2,20 @@
 
 #include "engine/scene/BodyCount.h"
 #include "engine/scene/BodyWriter.h"
-#include "engine/scene/DrawCamera.h"
 #include "engine/scene/ModelMesh.h"
 #include "foundation/FastSqrt.h"
+#include "renderer/Camera.h"
 #include "renderer/GeometryPipeline.h"
 #include "renderer/RenderStateManager.h"
 #include "renderer/Renderer.h"
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <istream>
 #include <ostream>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -36,11 +41,122 @@ GrowArray<uint16_t>& Corners() {
 // The clip-plane marks of the per-part sphere tests, shared by every model.
 uint8_t gPartClipMarks[16] = {};
 
+// The sphere that the preparation keeps around a set of points: the widest pair of axis
+// extremes as a first guess, grown by every point outside it, then 5 % larger. forEach(visit)
+// calls visit(point) for every point, in the same order each time. No points: the zero sphere.
+template <typename ForEach>
+BoundingSphere SphereAroundPoints(ForEach forEach) {
+    Vector3 low[3];
+    Vector3 high[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        low[axis] = Vector3(FLT_MAX, FLT_MAX, FLT_MAX);
+        high[axis] = Vector3(-FLT_MAX, -FLT_MAX, -FLT_MAX);
+    }
+    uint64_t count = 0;
+    forEach([&](const Vector3& p) {
+        ++count;
+        const float c[3] = {p.x, p.y, p.z};
+        for (int axis = 0; axis < 3; ++axis) {
+            const float lowC[3] = {low[axis].x, low[axis].y, low[axis].z};
+            const float highC[3] = {high[axis].x, high[axis].y, high[axis].z};
+            if (c[axis] < lowC[axis])
+                low[axis] = p;
+            if (c[axis] > highC[axis])
+                high[axis] = p;
+        }
+    });
+    if (count == 0)
+        return BoundingSphere();
+
+    int widest = 0;
+    float widest2 = (high[0] - low[0]).LengthSquared();
+    for (int axis = 1; axis < 3; ++axis) {
+        const float span2 = (high[axis] - low[axis]).LengthSquared();
+        if (span2 > widest2) {
+            widest = axis;
+            widest2 = span2;
+        }
+    }
+    Vector3 centre = (low[widest] + high[widest]) * 0.5f;
+    float radius = FastSqrt((high[widest] - centre).LengthSquared());
+
+    forEach([&](const Vector3& p) {
+        const float d2 = (p - centre).LengthSquared();
+        if (!(d2 > radius * radius))
+            return;
+        const float d = FastSqrt(d2);
+        // Below the fast root's floor the point is as good as on the sphere; never divide by 0.
+        if (!(d > 0.0f))
+            return;
+        const float grown = (radius + d) * 0.5f;
+        centre = (centre * grown + p * (d - grown)) / d;
+        radius = grown;
+    });
+    return BoundingSphere(centre, radius * 1.05f);
+}
+
+const RenderAttribute* TextureOf(const ModelMesh& part) {
+    return part.GetAttributes().Find(TextureAttribute::kType);
+}
+
+bool Within(float a, float b) {
+    return std::fabs(a - b) <= 0.0001f;
+}
+
+// (model index, part index) of every corner, sorted and without repeats; reused, never shrunk.
+using CornerKeys = std::vector<std::pair<uint16_t, uint16_t>>;
+
+// False when a corner names a part vertex the part does not hold.
+bool CollectCornerKeys(const ModelMesh& part, CornerKeys& keys) {
+    keys.clear();
+    const int32_t corners = static_cast<int32_t>(uint64_t{part.mTriangleCount} * 3);
+    for (int32_t k = 0; k < corners; ++k) {
+        if (part.mPartIndices[k] >= part.mPartVertexCount)
+            return false;
+        keys.emplace_back(part.mModelIndices[k], part.mPartIndices[k]);
+    }
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return true;
+}
+
+// Every array of the part reaches its counts, so that it can be appended or appended to.
+bool PartIsWhole(const ModelMesh& part) {
+    const uint64_t vertices = part.mPartVertexCount;
+    const uint64_t corners = uint64_t{part.mTriangleCount} * 3;
+    return static_cast<uint64_t>(part.mColours.Count()) >= vertices &&
+           static_cast<uint64_t>(part.mNormals.Count()) >= vertices &&
+           static_cast<uint64_t>(part.mTexCoords.Count()) >= vertices * part.mLayerCount &&
+           static_cast<uint64_t>(part.mPlanes.Count()) >= part.mTriangleCount &&
+           static_cast<uint64_t>(part.mModelIndices.Count()) >= corners &&
+           static_cast<uint64_t>(part.mPartIndices.Count()) >= corners;
+}
+
 bool SameAttributes(const RenderAttributeList& previous, const RenderAttributeList& current) {
     if (previous.Count() != current.Count())
         return false;
     for (const RenderAttributeList::Node* node = previous.Head(); node != nullptr; node = node->mNext) {
         if (!current.Contains(node->mAttribute.Get()))
+            return false;
+    }
+    return true;
+}
+
+// The two part vertices may stand for each other: the same red, green and blue exactly, and
+// normals and every layer's texture coordinates within 0.0001.
+bool SamePartVertex(const ModelMesh& a, uint16_t va, const ModelMesh& b, uint16_t vb) {
+    const Colour& ca = a.mColours[va];
+    const Colour& cb = b.mColours[vb];
+    if (ca.r != cb.r || ca.g != cb.g || ca.b != cb.b)
+        return false;
+    const Vector3& na = a.mNormals[va];
+    const Vector3& nb = b.mNormals[vb];
+    if (!Within(na.x, nb.x) || !Within(na.y, nb.y) || !Within(na.z, nb.z))
+        return false;
+    for (uint32_t layer = 0; layer < a.mLayerCount; ++layer) {
+        const TexCoord& ta = a.mTexCoords[static_cast<int32_t>(layer * a.mPartVertexCount + va)];
+        const TexCoord& tb = b.mTexCoords[static_cast<int32_t>(layer * b.mPartVertexCount + vb)];
+        if (!Within(ta.u, tb.u) || !Within(ta.v, tb.v))
             return false;
     }
     return true;
@@ -287,7 +403,7 @@ bool LitModel::PartFlag(uint32_t index) const {
            mStateChanges[static_cast<int32_t>(index)] != 0;
 }
 
-void LitModel::SetPartState(DrawCamera& camera, ModelMesh& part, bool apply) {
+void LitModel::SetPartState(Camera& camera, ModelMesh& part, bool apply) {
     if (!apply)
         return;
     if (gRenderer != nullptr)
@@ -297,7 +413,7 @@ void LitModel::SetPartState(DrawCamera& camera, ModelMesh& part, bool apply) {
 }
 
 // Without applying: the state sent stays in force for the following parts with a clear flag.
-void LitModel::PopPartState(DrawCamera& camera, ModelMesh& part, bool apply) {
+void LitModel::PopPartState(Camera& camera, ModelMesh& part, bool apply) {
     if (apply)
         camera.GetRenderState().Pop(part.GetAttributes());
 }
@@ -307,15 +423,16 @@ void LitModel::DrawPart(ModelMesh& part) {
         gRenderer->DrawModel(part.MakeView(), part.mBatch, part.mWorldSphere, mRelightInterval);
 }
 
-void LitModel::DeferPart(DrawCamera& camera, ModelMesh& part) {
+void LitModel::DeferPart(Camera& camera, ModelMesh& part) {
     part.mCull = mCull;
-    camera.DeferDraw(part, *this);
+    const DrawPlacement placement = MakePlacement();
+    camera.DeferDraw(part, &placement);
 }
 
-void LitModel::Draw(DrawCamera& camera) {
+void LitModel::Draw(Camera& camera) {
     if (mWorldBoundsDirty != 0)
         UpdateWorldBounds();
-    const bool cameraDefers = camera.DefersDrawing();
+    const bool cameraDefers = camera.mDeferDrawing != 0;
     const bool deferAll = cameraDefers && mDeferred != 0;
     const bool cull = mCull != 0;
     RenderStateManager& states = camera.GetRenderState();
@@ -329,7 +446,7 @@ void LitModel::Draw(DrawCamera& camera) {
     if (!deferAll) {
         if (gRenderer != nullptr)
             SendPlacement(*gRenderer);
-        const bool testParts = cull && camera.ActiveClipPlaneCount() != 0;
+        const bool testParts = cull && camera.mEnabledCount != 0;
         if (!testParts)
             camera.ApplyClipPlanes();
         bool previousCulled = true;
@@ -370,7 +487,7 @@ void LitModel::Draw(DrawCamera& camera) {
         return;
     }
 
-    const bool testParts = cull && camera.ActiveClipPlaneCount() != 0;
+    const bool testParts = cull && camera.mEnabledCount != 0;
     bool previousCulled = true;
     for (uint32_t i = 0; i < mPartCount; ++i) {
         ModelMesh& part = *mParts[static_cast<int32_t>(i)];
@@ -393,4 +510,169 @@ void LitModel::Draw(DrawCamera& camera) {
     states.Pop(mAttributes);
     if (cull)
         camera.RestoreClipPlanes(mClipMarks);
+}
+
+void LitModel::ComputeBounds() {
+    const int32_t recordCount = mVertexRecords.Count();
+    if (recordCount == 0)
+        return;
+    for (const TransformedVertex& record : mVertexRecords)
+        mVertexBox.AddPoint(record.mPosition);
+    mLocalSphere = SphereAroundPoints([this](auto&& visit) {
+        for (const TransformedVertex& record : mVertexRecords)
+            visit(record.mPosition);
+    });
+    mWorldBoundsDirty = 1;
+
+    for (uint32_t i = 0; i < mPartCount; ++i) {
+        ModelMesh& part = *mParts[static_cast<int32_t>(i)];
+        const int32_t corners = static_cast<int32_t>(std::min<uint64_t>(
+            uint64_t{part.mTriangleCount} * 3, static_cast<uint64_t>(part.mModelIndices.Count())));
+        // Every corner counts, repeats included; one naming no record is passed over.
+        part.mLocalSphere = SphereAroundPoints([&](auto&& visit) {
+            for (int32_t k = 0; k < corners; ++k) {
+                const uint16_t m = part.mModelIndices[k];
+                if (m < recordCount)
+                    visit(mVertexRecords[m].mPosition);
+            }
+        });
+    }
+}
+
+void LitModel::SortPartsByTexture() {
+    for (uint32_t i = 1; i < mPartCount; ++i) {
+        const RenderAttribute* texture = TextureOf(*mParts[static_cast<int32_t>(i - 1)]);
+        for (uint32_t j = i; j < mPartCount; ++j) {
+            if (TextureOf(*mParts[static_cast<int32_t>(j)]) != texture)
+                continue;
+            if (j != i)
+                std::swap(mParts[static_cast<int32_t>(i)], mParts[static_cast<int32_t>(j)]);
+            break;
+        }
+    }
+}
+
+bool LitModel::CanMerge(const ModelMesh& first, const ModelMesh& second) const {
+    if (!SameAttributes(first.GetAttributes(), second.GetAttributes()))
+        return false;
+    // Beyond what the attributes decide: the appended texture coordinates need the same layout,
+    // and the raised part indices must still fit their 16 bits.
+    if (first.mLayerCount != second.mLayerCount || !PartIsWhole(first) || !PartIsWhole(second) ||
+        uint64_t{first.mPartVertexCount} + second.mPartVertexCount > 0x10000u)
+        return false;
+
+    static CornerKeys firstKeys;
+    static CornerKeys secondKeys;
+    if (!CollectCornerKeys(first, firstKeys) || !CollectCornerKeys(second, secondKeys))
+        return false;
+    // Walk both sorted lists; within a shared model index every pair must agree.
+    auto a = firstKeys.begin();
+    auto b = secondKeys.begin();
+    while (a != firstKeys.end() && b != secondKeys.end()) {
+        if (a->first < b->first) {
+            ++a;
+        } else if (b->first < a->first) {
+            ++b;
+        } else {
+            const uint16_t model = a->first;
+            auto aEnd = a;
+            while (aEnd != firstKeys.end() && aEnd->first == model)
+                ++aEnd;
+            auto bEnd = b;
+            while (bEnd != secondKeys.end() && bEnd->first == model)
+                ++bEnd;
+            for (auto x = a; x != aEnd; ++x) {
+                for (auto y = b; y != bEnd; ++y) {
+                    if (!SamePartVertex(first, x->second, second, y->second))
+                        return false;
+                }
+            }
+            a = aEnd;
+            b = bEnd;
+        }
+    }
+    return true;
+}
+
+bool LitModel::AppendPart(ModelMesh& first, const ModelMesh& second) {
+    const uint32_t firstVertices = first.mPartVertexCount;
+    const uint32_t secondVertices = second.mPartVertexCount;
+    const uint32_t vertices = firstVertices + secondVertices;
+    const uint32_t triangles = first.mTriangleCount + second.mTriangleCount;
+    const uint32_t layers = first.mLayerCount;
+    const uint64_t corners = uint64_t{triangles} * 3;
+    if (corners > static_cast<uint64_t>(INT32_MAX) || uint64_t{vertices} * layers > INT32_MAX)
+        return false;
+
+    // Built aside and moved in at the end, so that a failed allocation leaves the part whole.
+    GrowArray<Colour> colours;
+    GrowArray<Vector3> normals;
+    GrowArray<TexCoord> texCoords;
+    GrowArray<Plane> planes;
+    GrowArray<uint16_t> modelIndices;
+    GrowArray<uint16_t> partIndices;
+    if (!colours.SetSize(static_cast<int32_t>(vertices)) ||
+        !normals.SetSize(static_cast<int32_t>(vertices)) ||
+        !texCoords.SetSize(static_cast<int32_t>(vertices * layers)) ||
+        !planes.SetSize(static_cast<int32_t>(triangles)) ||
+        !modelIndices.SetSize(static_cast<int32_t>(corners)) ||
+        !partIndices.SetSize(static_cast<int32_t>(corners)))
+        return false;
+
+    std::copy_n(first.mColours.Items(), firstVertices, colours.Items());
+    std::copy_n(second.mColours.Items(), secondVertices, colours.Items() + firstVertices);
+    std::copy_n(first.mNormals.Items(), firstVertices, normals.Items());
+    std::copy_n(second.mNormals.Items(), secondVertices, normals.Items() + firstVertices);
+    for (uint32_t layer = 0; layer < layers; ++layer) {
+        TexCoord* out = texCoords.Items() + uint64_t{layer} * vertices;
+        std::copy_n(first.mTexCoords.Items() + uint64_t{layer} * firstVertices, firstVertices, out);
+        std::copy_n(second.mTexCoords.Items() + uint64_t{layer} * secondVertices, secondVertices,
+                    out + firstVertices);
+    }
+    std::copy_n(first.mPlanes.Items(), first.mTriangleCount, planes.Items());
+    std::copy_n(second.mPlanes.Items(), second.mTriangleCount, planes.Items() + first.mTriangleCount);
+    const uint64_t firstCorners = uint64_t{first.mTriangleCount} * 3;
+    std::copy_n(first.mModelIndices.Items(), firstCorners, modelIndices.Items());
+    std::copy_n(first.mPartIndices.Items(), firstCorners, partIndices.Items());
+    for (uint64_t k = firstCorners; k < corners; ++k) {
+        modelIndices[static_cast<int32_t>(k)] = second.mModelIndices[static_cast<int32_t>(k - firstCorners)];
+        partIndices[static_cast<int32_t>(k)] = static_cast<uint16_t>(
+            second.mPartIndices[static_cast<int32_t>(k - firstCorners)] + firstVertices);
+    }
+
+    first.mColours = std::move(colours);
+    first.mNormals = std::move(normals);
+    first.mTexCoords = std::move(texCoords);
+    first.mPlanes = std::move(planes);
+    first.mModelIndices = std::move(modelIndices);
+    first.mPartIndices = std::move(partIndices);
+    first.mPartVertexCount = vertices;
+    first.mVertexCount = vertices;
+    first.mTriangleCount = triangles;
+    first.mChangeCounters[0] += secondVertices;
+    first.mChangeCounters[1] += second.mTriangleCount;
+    // The render vertices no longer match the part until the caller builds them again.
+    first.mBuilt = 0;
+    first.ColoursChanged();
+    first.VertexDataChanged();
+    return true;
+}
+
+void LitModel::MergeParts() {
+    for (uint32_t i = 0; i < mPartCount; ++i) {
+        ModelMesh& first = *mParts[static_cast<int32_t>(i)];
+        uint32_t j = i + 1;
+        while (j < mPartCount) {
+            ModelMesh* second = mParts[static_cast<int32_t>(j)];
+            if (!CanMerge(first, *second) || !AppendPart(first, *second)) {
+                ++j;
+                continue;
+            }
+            delete second;
+            for (uint32_t k = j; k + 1 < mPartCount; ++k)
+                mParts[static_cast<int32_t>(k)] = mParts[static_cast<int32_t>(k + 1)];
+            --mPartCount;
+            mParts.SetSize(static_cast<int32_t>(mPartCount));
+        }
+    }
 }

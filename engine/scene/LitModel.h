@@ -9,6 +9,8 @@
 #include <iosfwd>
 #include <memory>
 
+class Light;
+class Matrix43;
 class ModelMesh;
 
 // A model whose vertex positions live in one shared list and whose surfaces are ModelMesh
@@ -28,7 +30,7 @@ public:
     // Brings the world bounds up to date, culls the model and its parts against the camera's
     // planes, sets render state only where the state-change flags ask for it, and draws each
     // part at once or hands it to the camera's draw queue.
-    void Draw(DrawCamera& camera) override;
+    void Draw(Camera& camera) override;
     // World spheres of the model and of every part from the placement: mode 0 as RenderObject
     // does, mode 1 through the matrix (radius scaled by the length of its first row), any other
     // mode leaves them. Clears the dirty flag.
@@ -53,6 +55,29 @@ public:
     // vertex record or part vertex the model does not have.
     bool BuildPartVertexLists();
 
+    // Vertex box (grown, never emptied) and the local spheres of the model and of every part;
+    // nothing at all without vertex records.
+    void ComputeBounds();
+    // Reorders the parts so that parts with the same texture attribute object follow each other.
+    // The state-change flags are left as they are.
+    void SortPartsByTexture();
+    // Appends each later part that can share a part's render state and agrees with it on every
+    // shared model position, and deletes it. The caller rebuilds flags and vertex lists.
+    void MergeParts();
+
+    // A lighting pass: ClearColours, AddLight once per light, then ApplyColourTable. Colours may
+    // leave 0..1 between the steps; the last step clamps them.
+    void ClearColours();
+    // Adds one light's contribution to every part's vertex colours. The light is given in the
+    // world; model is the placement the model is drawn with, and the light is carried into the
+    // model's frame through its inverse (all zero when the placement is singular).
+    void AddLight(const Light& light, const Matrix43& model);
+    // Clamps red, green and blue to 0..1 and maps them through the renderer's gamma table.
+    void ApplyColourTable();
+    // When the part's texture is self-lit, every colour of the part becomes the texture's self-lit
+    // colour and the answer is true.
+    bool UseSelfLitTexture(uint32_t partIndex);
+
     uint32_t GetPartCount() const { return mPartCount; }
     ModelMesh* GetPart(uint32_t index) const;
     // Takes ownership; the part's state-change flag starts set.
@@ -70,12 +95,14 @@ public:
 
 private:
     void DeleteParts();
+    bool CanMerge(const ModelMesh& first, const ModelMesh& second) const;
+    bool AppendPart(ModelMesh& first, const ModelMesh& second);
     bool PartFlag(uint32_t index) const;
     // Flush, push the part's attributes and apply them, when the condition holds.
-    void SetPartState(DrawCamera& camera, ModelMesh& part, bool apply);
-    void PopPartState(DrawCamera& camera, ModelMesh& part, bool apply);
+    void SetPartState(Camera& camera, ModelMesh& part, bool apply);
+    void PopPartState(Camera& camera, ModelMesh& part, bool apply);
     void DrawPart(ModelMesh& part);
-    void DeferPart(DrawCamera& camera, ModelMesh& part);
+    void DeferPart(Camera& camera, ModelMesh& part);
 
     uint32_t mPartCount = 0;
     GrowArray<ModelMesh*> mParts;

@@ -2,7 +2,7 @@
 
 #include "engine/scene/BodyCount.h"
 #include "engine/scene/BodyWriter.h"
-#include "engine/scene/DrawCamera.h"
+#include "renderer/Camera.h"
 #include "renderer/RenderStateManager.h"
 #include "renderer/Renderer.h"
 
@@ -146,7 +146,7 @@ LineMeshView MeshObject::MakeView() const {
     return view;
 }
 
-void MeshObject::Draw(DrawCamera& camera) {
+void MeshObject::Draw(Camera& camera) {
     const bool cull = mCull != 0;
     if (cull)
         UpdateWorldBounds();

@@ -25,7 +25,7 @@ public:
 
     // World bounds, placement, sphere test, render state, the line batch and its flush; then the
     // planes the test switched off come back on.
-    void Draw(DrawCamera& camera) override;
+    void Draw(Camera& camera) override;
 
     virtual std::unique_ptr<MeshObject> Clone() const;
     // Vertex count := n; positions, colours and texture coordinates resized, keeping what leads.

@@ -2,7 +2,7 @@
 
 #include "engine/scene/BodyCount.h"
 #include "engine/scene/BodyWriter.h"
-#include "engine/scene/DrawCamera.h"
+#include "renderer/Camera.h"
 #include "renderer/Renderer.h"
 
 #include <istream>
@@ -82,7 +82,7 @@ bool ModelMesh::Write(std::ostream& out) {
     return writer.Ok();
 }
 
-void ModelMesh::DrawImmediate(DrawCamera& camera) {
+void ModelMesh::DrawImmediate(Camera& camera) {
     camera.ApplyClipPlanes();
     if (gRenderer == nullptr)
         return;

@@ -27,7 +27,7 @@ public:
 
     // Clip planes, the part through Renderer::DrawModel with relight interval 1, and the
     // triangle flush.
-    void DrawImmediate(DrawCamera& camera) override;
+    void DrawImmediate(Camera& camera) override;
 
     // The ColouredMesh copy, the has-flags, the part vertices, the triangles with their planes
     // and both index lists; not the change counters.

@@ -2,6 +2,8 @@
 
 #include "renderer/Renderer.h"
 
+#include <algorithm>
+
 void RenderObject::UpdateWorldBounds() {
     Vector3 rotated;
     Matrix3::MultiplyVector(rotated, mRotationMatrix, mLocalSphere.centre);
@@ -21,6 +23,16 @@ void RenderObject::CopyFrom(const RenderObject& other) {
     mScale = other.mScale;
     mMatrix = other.mMatrix;
     mWorldBoundsDirty = 1;
+}
+
+DrawPlacement RenderObject::MakePlacement() const {
+    DrawPlacement placement;
+    placement.mMode = mPlacementMode;
+    placement.mPosition = mPosition;
+    std::copy_n(mRotationMatrix.m, 9, placement.mRotation);
+    placement.mScale = mScale;
+    std::copy_n(mMatrix.m, 16, placement.mMatrix);
+    return placement;
 }
 
 void RenderObject::SendPlacement(Renderer& renderer) const {

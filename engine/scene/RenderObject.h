@@ -5,6 +5,7 @@
 #include "foundation/maths/Matrix4.h"
 #include "foundation/maths/Quaternion.h"
 #include "foundation/maths/Vector3.h"
+#include "renderer/DeferredDrawQueue.h"
 
 #include <cstdint>
 
@@ -29,6 +30,8 @@ public:
 
     // Mode 0 sets the world transform, mode 1 the world matrix, any other mode nothing.
     void SendPlacement(Renderer& renderer) const;
+    // The placement as the camera's draw queue records it.
+    DrawPlacement MakePlacement() const;
 
     // 0: position, rotation and uniform scale; 1: the matrix. Other values place nothing.
     int32_t mPlacementMode = kPlaceByTransform;

@@ -8,9 +8,11 @@
 
 #include <string>
 
+using scenetest::AllPlanesOn;
 using scenetest::CallLog;
 using scenetest::Line;
-using scenetest::RecordingCamera;
+using scenetest::LookAlongZ;
+using scenetest::RecordingQueue;
 using scenetest::RecordingRenderer;
 
 namespace {
@@ -38,10 +40,18 @@ ZBufferAttribute* NoDepthWrites() {
     return z;
 }
 
+// The camera stands at (0, 0, -10) looking along +z, near 1 (z = -9), far 100 (z = 90).
 class DrawProtocol : public ::testing::Test {
 protected:
+    void SetUp() override {
+        LookAlongZ(camera, Vector3(0, 0, -10), 1.0f, 100.0f);
+        camera.mDrawQueue = &queue;
+        renderer.mCamera = &camera;
+    }
+
     RecordingRenderer renderer;
-    RecordingCamera camera{renderer.mLog};
+    Camera camera;
+    RecordingQueue queue{renderer.mLog};
 };
 
 } // namespace
@@ -55,50 +65,51 @@ TEST_F(DrawProtocol, LineMeshInsideTheViewSendsPlacementStateLinesAndFlushInOrde
     // about y as a column vector (x, z) -> (z, −x), doubled and moved.
     mesh.mLocalSphere = BoundingSphere(Vector3(1, 0, 1), 1.5f);
     mesh.mRotationMatrix = Matrix3(0, 0, 1, 0, 1, 0, -1, 0, 0);
-    camera.mPlanesInside = {3, 5};
+    // 28 ahead on the axis: the far plane (slot 5) runs through the centre; the near plane lies
+    // 27 behind it and the side planes 28 sin 45° and 28 × 0.6 away, all more than the radius.
+    LookAlongZ(camera, Vector3(12, 0, -30), 1.0f, 28.0f);
     renderer.mLog.clear();
 
     mesh.Draw(camera);
 
     const CallLog expected = {
         "SetWorldTransform 10 0 0 | 0 0 1 0 1 0 -1 0 0 | 2",
-        "CullSphere 12 0 -2 3",
-        "ApplyClipPlanes 0 1 2 4",
+        "SetClipPlanes 5",
         Line("SetZBufferState", {1, 3, 0, 0, 0}),
         "DrawMesh lines 2 vertices 4 sphere 12 0 -2 3 | 0 0 0 2 0 0 | 2 0 2 0 0 2",
         "FlushLines",
-        "RestoreClipPlanes 3 5",
     };
     EXPECT_EQ(renderer.mLog, expected);
+    EXPECT_TRUE(AllPlanesOn(camera));
     // The pop gave the mesh its own attribute back.
     EXPECT_EQ(mesh.GetAttributes().Head()->mAttribute->Type(), ZBufferAttribute::kType);
     EXPECT_EQ(AttributeCast<ZBufferAttribute>(mesh.GetAttributes().Head()->mAttribute.Get())->mWrite, 0u);
 }
 
-TEST_F(DrawProtocol, CulledLineMeshSendsOnlyPlacementTestAndRestore) {
+TEST_F(DrawProtocol, CulledLineMeshSendsOnlyItsPlacement) {
     MeshObject mesh;
     FillSquare(mesh, NoDepthWrites());
-    camera.mCullAll = true;
+    // Behind the eye.
+    mesh.mPosition = Vector3(0, 0, -50);
     renderer.mLog.clear();
     mesh.Draw(camera);
-    ASSERT_EQ(renderer.mLog.size(), 3u);
-    EXPECT_EQ(renderer.mLog[0].rfind("SetWorldTransform", 0), 0u);
-    EXPECT_EQ(renderer.mLog[1].rfind("CullSphere", 0), 0u);
-    EXPECT_EQ(renderer.mLog[2], "RestoreClipPlanes");
+    EXPECT_EQ(renderer.mLog, (CallLog{"SetWorldTransform 0 0 -50 | 1 0 0 0 1 0 0 0 1 | 1"}));
+    EXPECT_TRUE(AllPlanesOn(camera));
 }
 
 TEST_F(DrawProtocol, WithoutTheCullFlagTheSphereIsNeitherUpdatedNorTested) {
     MeshObject mesh;
     FillSquare(mesh, NoDepthWrites());
     mesh.mCull = 0;
-    mesh.mPosition = Vector3(5, 5, 5);
+    mesh.mPosition = Vector3(0, 0, -50);
+    // Well inside every plane: had it been tested, no plane would be handed on.
     mesh.mWorldSphere = BoundingSphere(Vector3(-1, -1, -1), 0.5f);
-    camera.mCullAll = true;
     renderer.mLog.clear();
     mesh.Draw(camera);
-    const CallLog draws = scenetest::Only(renderer.mLog, {"CullSphere", "DrawMesh"});
-    ASSERT_EQ(draws.size(), 1u);
-    EXPECT_EQ(draws[0].rfind("DrawMesh lines 2 vertices 4 sphere -1 -1 -1 0.5 |", 0), 0u);
+    const CallLog draws = scenetest::Only(renderer.mLog, {"SetClipPlanes", "DrawMesh"});
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[0], "SetClipPlanes 0 1 2 3 4 5");
+    EXPECT_EQ(draws[1].rfind("DrawMesh lines 2 vertices 4 sphere -1 -1 -1 0.5 |", 0), 0u);
 }
 
 TEST_F(DrawProtocol, PlacementModeChoosesTransformMatrixOrNothing) {
@@ -106,7 +117,8 @@ TEST_F(DrawProtocol, PlacementModeChoosesTransformMatrixOrNothing) {
         int32_t mode;
         const char* first;
     };
-    for (const Case& c : {Case{0, "SetWorldTransform"}, Case{1, "SetWorldMatrix"}, Case{7, "CullSphere"}}) {
+    for (const Case& c :
+         {Case{0, "SetWorldTransform"}, Case{1, "SetWorldMatrix"}, Case{7, "SetClipPlanes"}}) {
         SCOPED_TRACE(c.mode);
         MeshObject mesh;
         FillSquare(mesh, NoDepthWrites());
@@ -172,7 +184,7 @@ TEST_F(DrawProtocol, ModelPartDrawsWithClipPlanesIntervalOneAndATriangleFlush) {
     model.GetPart(0)->DrawImmediate(camera);
 
     const CallLog expected = {
-        "ApplyClipPlanes 0 1 2 3 4 5",
+        "SetClipPlanes 0 1 2 3 4 5",
         "DrawModel triangles 2 vertices 4 sphere 1 2 3 4 interval 1",
         "FlushTriangles",
     };
@@ -187,23 +199,26 @@ TEST_F(DrawProtocol, ModelPartDrawsWithClipPlanesIntervalOneAndATriangleFlush) {
 
 namespace {
 
-// A model of three one-triangle parts named a, b and c with local spheres of radius 1, 2 and 3,
-// all carrying one shared z-buffer attribute, so that only the first part's flag is set.
+// A model of three one-triangle parts named a, b and c, all carrying one shared z-buffer
+// attribute, so that only the first part's flag is set. Placed at the origin unturned, so the
+// local spheres are the world spheres. Seen from the fixture's camera: the model's sphere holds
+// the eye (it straddles every plane but the far one, which it lies inside); a lies behind the
+// eye, b straddles the near and the four side planes, c lies inside every plane.
 class LitModelDraw : public DrawProtocol {
 protected:
     void SetUp() override {
+        DrawProtocol::SetUp();
         shared.Reset(NoDepthWrites());
         model.SetName("model");
         model.mVertexRecords.SetSize(3);
-        model.mLocalSphere = BoundingSphere(Vector3(0, 0, 0), 10);
+        model.mLocalSphere = BoundingSphere(Vector3(0, 0, -10), 10);
         model.mRelightInterval = 2;
         const char* names[3] = {"a", "b", "c"};
         for (int i = 0; i < 3; ++i) {
             auto part = std::make_unique<ModelMesh>();
             part->SetName(names[i]);
             part->mTriangleCount = 1;
-            part->mLocalSphere =
-                BoundingSphere(Vector3(static_cast<float>(i), 0, 0), static_cast<float>(i + 1));
+            part->mLocalSphere = kSpheres[i];
             part->AddAttribute(shared.Get());
             model.AddPart(std::move(part));
         }
@@ -211,116 +226,110 @@ protected:
         renderer.mLog.clear();
     }
 
+    void MovePart(uint32_t index, const BoundingSphere& sphere) {
+        model.GetPart(index)->mLocalSphere = sphere;
+        model.mWorldBoundsDirty = 1;
+    }
+
+    static inline const BoundingSphere kSpheres[3] = {BoundingSphere(Vector3(0, 0, -20), 1),
+                                                      BoundingSphere(Vector3(0, 0, -8), 2),
+                                                      BoundingSphere(Vector3(0, 0, 20), 3)};
     AttributeRef shared;
     LitModel model;
 };
 
 const std::string kPlacement = "SetWorldTransform 0 0 0 | 1 0 0 0 1 0 0 0 1 | 1";
-const std::string kAllPlanes = "ApplyClipPlanes 0 1 2 3 4 5";
 const std::string kState = Line("SetZBufferState", {1, 3, 0, 0, 0});
 
-std::string Part(int i) {
-    return "DrawModel triangles 1 vertices 0 sphere " + std::to_string(i) + " 0 0 " + std::to_string(i + 1) +
+std::string Part(const BoundingSphere& s) {
+    return Line("DrawModel triangles 1 vertices 0 sphere", {s.centre.x, s.centre.y, s.centre.z, s.radius}) +
            " interval 2";
-}
-
-std::string PartTest(int i) {
-    return "CullSphere " + std::to_string(i) + " 0 0 " + std::to_string(i + 1);
 }
 
 } // namespace
 
 TEST_F(LitModelDraw, ACulledFirstPartMakesTheNextDrawnPartSetItsState) {
     ASSERT_EQ(model.mStateChanges[1], 0);
-    camera.mCulledRadii = {1.0f};
     model.Draw(camera);
     const CallLog expected = {
-        "CullSphere 0 0 0 10",
         kPlacement,
-        PartTest(0),
-        "RestoreClipPlanes",
-        PartTest(1),
-        kAllPlanes,
+        // The far plane held the model, so it is off for every part.
+        "SetClipPlanes 0 1 2 3 4",
         "FlushTriangles",
         kState,
-        Part(1),
-        "RestoreClipPlanes",
-        PartTest(2),
-        kAllPlanes,
-        Part(2),
-        "RestoreClipPlanes",
+        Part(kSpheres[1]),
+        "SetClipPlanes",
+        Part(kSpheres[2]),
         "FlushTriangles",
-        "RestoreClipPlanes",
     };
     EXPECT_EQ(renderer.mLog, expected);
     EXPECT_EQ(model.mWorldBoundsDirty, 0);
+    EXPECT_TRUE(AllPlanesOn(camera));
 }
 
 TEST_F(LitModelDraw, WithNoPlaneLeftThePartsAreNotTestedOneByOne) {
-    camera.mPlanesInside = {0, 1, 2, 3, 4, 5};
+    model.mLocalSphere = BoundingSphere(Vector3(0, 0, 20), 5);
     model.Draw(camera);
+    // Part a, behind the eye, is drawn all the same.
     const CallLog expected = {
-        "CullSphere 0 0 0 10",
-        kPlacement,
-        "ApplyClipPlanes",
-        "FlushTriangles",
-        kState,
-        Part(0),
-        Part(1),
-        Part(2),
-        "FlushTriangles",
-        "RestoreClipPlanes 0 1 2 3 4 5",
+        kPlacement,        "SetClipPlanes",   "FlushTriangles",  kState,
+        Part(kSpheres[0]), Part(kSpheres[1]), Part(kSpheres[2]), "FlushTriangles",
     };
     EXPECT_EQ(renderer.mLog, expected);
+    EXPECT_TRUE(AllPlanesOn(camera));
 }
 
 TEST_F(LitModelDraw, ACulledModelDrawsNothing) {
-    camera.mCulledRadii = {10.0f};
+    model.mLocalSphere = BoundingSphere(Vector3(0, 0, -30), 5);
     model.Draw(camera);
-    EXPECT_EQ(renderer.mLog, (CallLog{"CullSphere 0 0 0 10", "RestoreClipPlanes"}));
+    EXPECT_TRUE(renderer.mLog.empty());
+    EXPECT_TRUE(AllPlanesOn(camera));
 }
 
 TEST_F(LitModelDraw, WithoutTheCullFlagNothingIsTestedAndPlanesAreAppliedOnce) {
     model.mCull = 0;
     model.Draw(camera);
     const CallLog expected = {
-        kPlacement, kAllPlanes, "FlushTriangles", kState, Part(0), Part(1), Part(2), "FlushTriangles",
+        kPlacement,        "SetClipPlanes 0 1 2 3 4 5", "FlushTriangles",  kState,
+        Part(kSpheres[0]), Part(kSpheres[1]),           Part(kSpheres[2]), "FlushTriangles",
     };
     EXPECT_EQ(renderer.mLog, expected);
 }
 
 TEST_F(LitModelDraw, DeferredDrawingNeedsBothTheCameraAndTheModelOrPart) {
+    MovePart(0, BoundingSphere(Vector3(0, 0, 0), 1));
     struct Case {
         const char* what;
-        bool cameraDefers;
+        uint8_t cameraDefers;
         uint8_t modelDeferred;
         uint8_t partBDeferred;
         CallLog deferred;
     };
     const Case cases[] = {
-        {"model marked, camera does not defer", false, 1, 1, {}},
-        {"camera defers, nothing marked", true, 0, 0, {}},
-        {"camera defers, part b marked", true, 0, 1, {"DeferDraw b cull 1 mode 0"}},
+        {"model marked, camera does not defer", 0, 1, 1, {}},
+        {"camera defers, nothing marked", 1, 0, 0, {}},
+        {"camera defers, part b marked", 1, 0, 1, {"DeferDraw b cull 1 mode 0"}},
         {"camera defers, model marked",
-         true,
+         1,
          1,
          0,
          {"DeferDraw a cull 1 mode 0", "DeferDraw b cull 1 mode 0", "DeferDraw c cull 1 mode 0"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        camera.mDefers = c.cameraDefers;
+        camera.mDeferDrawing = c.cameraDefers;
         model.mDeferred = c.modelDeferred;
         model.GetPart(1)->mDeferred = c.partBDeferred;
         renderer.mLog.clear();
         model.Draw(camera);
         EXPECT_EQ(scenetest::Only(renderer.mLog, {"DeferDraw"}), c.deferred);
         EXPECT_EQ(scenetest::Only(renderer.mLog, {"DrawModel"}).size(), 3 - c.deferred.size());
+        EXPECT_TRUE(AllPlanesOn(camera));
     }
 }
 
 TEST_F(LitModelDraw, AModelDeferredAsAWholeSendsNoPlacement) {
-    camera.mDefers = true;
+    camera.mDeferDrawing = 1;
     model.mDeferred = 1;
     model.mCull = 0;
     model.Draw(camera);
@@ -332,6 +341,22 @@ TEST_F(LitModelDraw, AModelDeferredAsAWholeSendsNoPlacement) {
         "DeferDraw c cull 0 mode 0",
     };
     EXPECT_EQ(renderer.mLog, expected);
+}
+
+TEST_F(LitModelDraw, ADeferredCulledModelDefersOnlyTheVisiblePartsAndTheFirstSetsTheState) {
+    camera.mDeferDrawing = 1;
+    model.mDeferred = 1;
+    // The identity matrix: the same spheres, the matrix placement handed to the queue.
+    model.mPlacementMode = 1;
+    model.Draw(camera);
+    const CallLog expected = {
+        "FlushTriangles",
+        kState,
+        "DeferDraw b cull 1 mode 1",
+        "DeferDraw c cull 1 mode 1",
+    };
+    EXPECT_EQ(renderer.mLog, expected);
+    EXPECT_TRUE(AllPlanesOn(camera));
 }
 
 TEST(LitModelBounds, MatrixPlacementMovesTheCentresAndScalesByTheFirstRow) {

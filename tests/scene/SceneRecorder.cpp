@@ -1,6 +1,6 @@
 #include "tests/scene/SceneRecorder.h"
 
-#include "engine/scene/RenderObject.h"
+#include "engine/scene/Drawable.h"
 #include "foundation/Colour.h"
 #include "renderer/MaterialColours.h"
 #include "renderer/MeshView.h"
@@ -176,56 +176,56 @@ void RecordingRenderer::FlushLines() {
     mLog.push_back("FlushLines");
 }
 
-bool RecordingCamera::CullSphere(const BoundingSphere& sphere, uint8_t marks[16]) {
-    mLog.push_back("CullSphere " + Sphere(sphere));
-    if (mCullAll)
-        return true;
-    for (float radius : mCulledRadii) {
-        if (sphere.radius == radius)
-            return true;
-    }
-    for (int plane : mPlanesInside) {
-        if (mPlaneOn[plane]) {
-            mPlaneOn[plane] = false;
-            marks[plane] = 1;
+void RecordingRenderer::SetClipPlanes(uint32_t count, const Plane* const* planes, const Plane*,
+                                      const Plane*) {
+    std::string line = "SetClipPlanes";
+    for (uint32_t i = 0; i < count; ++i) {
+        std::string slot = "?";
+        for (uint32_t s = 0; mCamera != nullptr && s < Camera::kMaxPlanes; ++s) {
+            if (mCamera->GetPlane(s) == planes[i] && planes[i] != nullptr)
+                slot = std::to_string(s);
         }
-    }
-    return false;
-}
-
-void RecordingCamera::RestoreClipPlanes(uint8_t marks[16]) {
-    std::string line = "RestoreClipPlanes";
-    for (int i = 0; i < 16; ++i) {
-        if (marks[i] != 0) {
-            line += ' ' + std::to_string(i);
-            marks[i] = 0;
-            mPlaneOn[i] = true;
-        }
+        line += ' ' + slot;
     }
     mLog.push_back(line);
 }
 
-uint32_t RecordingCamera::ActiveClipPlaneCount() const {
-    uint32_t count = 0;
-    for (bool on : mPlaneOn)
-        count += on ? 1 : 0;
-    return count;
+namespace {
+
+std::string DeferLine(const Drawable& part, int32_t mode) {
+    const char* name = part.GetName().Text();
+    return "DeferDraw " + std::string(name != nullptr ? name : "") + " cull " + std::to_string(part.mCull) +
+           " mode " + std::to_string(mode);
 }
 
-bool RecordingCamera::DeferDraw(Drawable& part, const RenderObject& placement) {
-    mLog.push_back("DeferDraw " + std::string(part.GetName().Text() != nullptr ? part.GetName().Text() : "") +
-                   " cull " + std::to_string(part.mCull) + " mode " +
-                   std::to_string(placement.mPlacementMode));
+} // namespace
+
+bool RecordingQueue::AddWithMatrix(Camera&, Drawable& part, const float*, RenderStateManager&) {
+    mLog.push_back(DeferLine(part, 1));
     return true;
 }
 
-void RecordingCamera::ApplyClipPlanes() {
-    std::string line = "ApplyClipPlanes";
-    for (int i = 0; i < 16; ++i) {
-        if (mPlaneOn[i])
-            line += ' ' + std::to_string(i);
-    }
-    mLog.push_back(line);
+bool RecordingQueue::AddWithTransform(Camera&, Drawable& part, const Vector3&, const float*, float,
+                                      RenderStateManager&) {
+    mLog.push_back(DeferLine(part, 0));
+    return true;
+}
+
+void LookAlongZ(Camera& camera, const Vector3& eye, float nearDistance, float farDistance) {
+    camera.mPosition = eye;
+    camera.mTarget = eye + Vector3(0, 0, 1);
+    camera.mUp = Vector3(0, 1, 0);
+    camera.mLookAt = 1;
+    camera.mNear = nearDistance;
+    camera.mFar = farDistance;
+    camera.Update();
+}
+
+bool AllPlanesOn(const Camera& camera) {
+    uint32_t on = 0;
+    for (uint32_t s = 0; s < camera.mPlaneCount; ++s)
+        on += camera.mPlaneEnabled[s] != 0 ? 1 : 0;
+    return on == camera.mPlaneCount && camera.mEnabledCount == camera.mPlaneCount;
 }
 
 } // namespace scenetest

@@ -1,16 +1,18 @@
 #pragma once
 
-#include "engine/scene/DrawCamera.h"
 #include "foundation/maths/BoundingSphere.h"
+#include "renderer/Camera.h"
+#include "renderer/DeferredDrawQueue.h"
 #include "renderer/RenderStateManager.h"
 #include "renderer/Renderer.h"
+#include "renderer/Surface.h"
 
 #include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
-// A renderer and a camera for the scene tests that draw nothing and note every call they get,
+// A renderer and a draw queue for the scene tests that draw nothing and note every call they get,
 // with its arguments, in one shared log: "SetWorldTransform 1 2 3 | 1 0 0 0 1 0 0 0 1 | 2".
 namespace scenetest {
 
@@ -63,6 +65,10 @@ public:
 
     void SetWorldTransform(const Vector3& position, const float rotation[9], float scale) override;
     void SetWorldMatrix(const float matrix[16]) override;
+    // "SetClipPlanes" and the camera's slot of every plane handed on ('?' for one it does not
+    // hold), in the order given.
+    void SetClipPlanes(uint32_t count, const Plane* const* planes, const Plane* nearPlane,
+                       const Plane* farPlane) override;
     // Note the view's counts, the sphere and, for a line mesh, the end positions of every line
     // as reached through the render vertices.
     bool DrawModel(const ModelPartView& part, RenderBatchContainer& batch, const BoundingSphere& sphere,
@@ -73,35 +79,49 @@ public:
     void FlushLines() override;
 
     CallLog mLog;
+    // The camera whose slots SetClipPlanes names.
+    const Camera* mCamera = nullptr;
     const ModelPartView* mLastPart = nullptr;
     const RenderBatchContainer* mLastBatch = nullptr;
 };
 
-// A camera whose sphere test answers from a script: every sphere is inside unless mCullAll is
-// set, and mPlanesInside lists the planes that hold it wholly (switched off and marked).
-class RecordingCamera : public DrawCamera {
+// A queue that notes each deferral ("DeferDraw b cull 1 mode 0") and draws nothing.
+class RecordingQueue : public DeferredDrawQueue {
 public:
-    explicit RecordingCamera(CallLog& log) : mLog(log) {}
+    explicit RecordingQueue(CallLog& log) : mLog(log) {}
 
-    bool CullSphere(const BoundingSphere& sphere, uint8_t marks[16]) override;
-    void RestoreClipPlanes(uint8_t marks[16]) override;
-    void ApplyClipPlanes() override;
-    RenderStateManager& GetRenderState() override { return mStates; }
-    uint32_t ActiveClipPlaneCount() const override;
-    bool DefersDrawing() const override { return mDefers; }
-    bool DeferDraw(Drawable& part, const RenderObject& placement) override;
-
-    bool mCullAll = false;
-    // Spheres of these radii lie outside.
-    std::vector<float> mCulledRadii;
-    bool mDefers = false;
-    std::vector<int> mPlanesInside;
-    bool mPlaneOn[16] = {true,  true,  true,  true,  true,  true,  false, false,
-                         false, false, false, false, false, false, false, false};
+    void Clear() override {}
+    bool AddWithMatrix(Camera& camera, Drawable& part, const float matrix[16],
+                       RenderStateManager& states) override;
+    bool AddWithTransform(Camera& camera, Drawable& part, const Vector3& position, const float rotation[9],
+                          float scale, RenderStateManager& states) override;
+    void Flush(Camera&) override {}
 
 private:
     CallLog& mLog;
-    RenderStateManager mStates;
 };
+
+// A real camera at the eye looking along +z (up +y) with the default field of view and aspect:
+// the side planes lean 45 degrees from the axis, the top and bottom ones atan(0.75). Its planes
+// are made at once.
+void LookAlongZ(Camera& camera, const Vector3& eye, float nearDistance, float farDistance);
+
+// A texture without a device: every device operation fails.
+class TestSurface : public Surface {
+public:
+    bool BlitToBackBuffer(int32_t, int32_t, uint32_t) override { return false; }
+    bool BlitToSurface(Surface&, int32_t, int32_t, uint32_t) override { return false; }
+    bool BlitRectToBackBuffer(const SurfaceRect&, const SurfaceRect&, uint32_t) override { return false; }
+    bool BlitRectToSurface(Surface&, const SurfaceRect&, const SurfaceRect&, uint32_t) override {
+        return false;
+    }
+    bool FillRect(const SurfaceRect&, const uint32_t*) override { return false; }
+    bool FillSystemRect(const SurfaceRect&, const uint32_t*) override { return false; }
+    bool SpareOperationA() override { return false; }
+    bool SpareOperationB() override { return false; }
+};
+
+// Every plane of the camera is on again and the count agrees.
+bool AllPlanesOn(const Camera& camera);
 
 } // namespace scenetest

@@ -1,0 +1,192 @@
+#include "engine/scene/LitModel.h"
+
+#include "engine/scene/BodyCount.h"
+#include "engine/scene/ModelMesh.h"
+#include "foundation/FastSqrt.h"
+#include "foundation/maths/Matrix3.h"
+#include "foundation/maths/Matrix43.h"
+#include "renderer/Light.h"
+#include "renderer/RenderAttribute.h"
+#include "renderer/Renderer.h"
+#include "renderer/Surface.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The kinds as the baking treats them; 4, 5 and those above 6 add nothing.
+constexpr uint32_t kAmbientKind = 0;
+constexpr uint32_t kDirectionalKind = 1;
+constexpr uint32_t kPointKind = 2;
+constexpr uint32_t kPointKind2 = 3;
+constexpr uint32_t kSpotKind = 6;
+
+constexpr float kDegreesToRadians = 3.14159265358979f / 180.0f;
+constexpr float kSingular = 0.0001f;
+
+// One flag per part vertex, shared by every model so that a vertex named by several corners is
+// lit once per light; it only grows. Main thread only.
+GrowArray<uint32_t>& DoneFlags() {
+    static GrowArray<uint32_t> flags;
+    return flags;
+}
+
+// A zero vector stays zero: the fast inverse root of 0 is large but finite.
+Vector3 Normalised(const Vector3& v) {
+    return v * FastInvSqrt(v.LengthSquared());
+}
+
+// The part vertices whose colour (and, where asked, normal) the arrays really hold.
+uint32_t ColouredVertices(const ModelMesh& part) {
+    return std::min<uint32_t>(part.mPartVertexCount, static_cast<uint32_t>(part.mColours.Count()));
+}
+
+uint32_t LitVertices(const ModelMesh& part) {
+    return std::min<uint32_t>(ColouredVertices(part), static_cast<uint32_t>(part.mNormals.Count()));
+}
+
+void AddRgb(Colour& colour, const Colour& add, float factor) {
+    colour.r += add.r * factor;
+    colour.g += add.g * factor;
+    colour.b += add.b * factor;
+}
+
+// The light as the model sees it, and what the point and spot rules need of it.
+struct LocalLight {
+    uint32_t kind = 0;
+    Vector3 position;
+    Vector3 direction;
+    float range2 = 0.0f;
+    float halfAngle = 0.0f;
+    Colour diffuse;
+};
+
+// Kinds 2, 3 and 6: corners in order, each part vertex at most once. A corner that names a
+// record or part vertex the model does not hold is passed over.
+void AddLocalLight(ModelMesh& part, const GrowArray<TransformedVertex>& records, const LocalLight& light) {
+    const uint32_t vertices = LitVertices(part);
+    GrowArray<uint32_t>& done = DoneFlags();
+    if (!GrowToAtLeast(done, vertices))
+        return;
+    std::fill(done.begin(), done.begin() + vertices, 0u);
+
+    const uint64_t corners = std::min<uint64_t>({uint64_t{part.mTriangleCount} * 3,
+                                                 static_cast<uint64_t>(part.mModelIndices.Count()),
+                                                 static_cast<uint64_t>(part.mPartIndices.Count())});
+    const uint32_t recordCount = static_cast<uint32_t>(records.Count());
+    const Vector3 spotAxis = Normalised(light.direction);
+    const Vector3 towardsSource = Normalised(light.direction * -1.0f);
+
+    for (uint64_t k = 0; k < corners; ++k) {
+        const uint16_t v = part.mPartIndices[static_cast<int32_t>(k)];
+        const uint16_t m = part.mModelIndices[static_cast<int32_t>(k)];
+        if (v >= vertices || m >= recordCount || done[v] != 0)
+            continue;
+        const Vector3& p = records[m].mPosition;
+        const Vector3& normal = part.mNormals[v];
+        const Vector3 offset = p - light.position;
+        const float d2 = offset.LengthSquared();
+        // Strictly inside the range; a zero range therefore lights nothing and never divides.
+        if (!(d2 < light.range2))
+            continue;
+        if (light.kind == kSpotKind) {
+            if (Vector3::Dot(towardsSource, normal) <= 0.0f)
+                continue;
+            const float cosine = std::clamp(Vector3::Dot(Normalised(offset), spotAxis), -1.0f, 1.0f);
+            if (!(std::acos(cosine) <= light.halfAngle))
+                continue;
+        } else if (Vector3::Dot(Normalised(offset * -1.0f), normal) <= 0.0f) {
+            continue;
+        }
+        AddRgb(part.mColours[v], light.diffuse, 1.0f - d2 / light.range2);
+        done[v] = 1;
+    }
+}
+
+} // namespace
+
+void LitModel::ClearColours() {
+    for (uint32_t i = 0; i < mPartCount; ++i)
+        mParts[static_cast<int32_t>(i)]->SetAllColours(Colour(0.0f, 0.0f, 0.0f, 1.0f));
+}
+
+bool LitModel::UseSelfLitTexture(uint32_t partIndex) {
+    ModelMesh* part = GetPart(partIndex);
+    if (part == nullptr)
+        return false;
+    const auto* texture =
+        AttributeCast<TextureAttribute>(part->GetAttributes().Find(TextureAttribute::kType));
+    if (texture == nullptr || texture->mTexture == nullptr || !texture->mTexture->HasFlatColour())
+        return false;
+    const Colour colour = texture->mTexture->GetFlatColour();
+    for (Colour& c : part->mColours)
+        c = colour;
+    return true;
+}
+
+void LitModel::AddLight(const Light& light, const Matrix43& model) {
+    Matrix43 inverse(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    const float determinant = Matrix3(model).Determinant();
+    if (std::fabs(determinant) > kSingular) {
+        model.Adjoint(inverse);
+        for (float& element : inverse.m)
+            element /= determinant;
+    }
+    LocalLight local;
+    local.kind = light.mKind;
+    inverse.TransformPoint(local.position, light.mPosition);
+    inverse.TransformVector(local.direction, light.mDirection);
+    local.range2 = light.mRange * light.mRange;
+    local.halfAngle = light.mConeAngle * kDegreesToRadians * 0.5f;
+    local.diffuse = light.mDiffuse;
+
+    for (uint32_t i = 0; i < mPartCount; ++i) {
+        if (UseSelfLitTexture(i))
+            continue;
+        ModelMesh& part = *mParts[static_cast<int32_t>(i)];
+        switch (local.kind) {
+        case kAmbientKind: {
+            const uint32_t vertices = ColouredVertices(part);
+            for (uint32_t v = 0; v < vertices; ++v)
+                AddRgb(part.mColours[static_cast<int32_t>(v)], light.mAmbient, 1.0f);
+            break;
+        }
+        case kDirectionalKind: {
+            const uint32_t vertices = LitVertices(part);
+            for (uint32_t v = 0; v < vertices; ++v) {
+                const float facing = -Vector3::Dot(local.direction, part.mNormals[static_cast<int32_t>(v)]);
+                if (facing > 0.0f)
+                    AddRgb(part.mColours[static_cast<int32_t>(v)], light.mDiffuse, facing);
+            }
+            break;
+        }
+        case kPointKind:
+        case kPointKind2:
+        case kSpotKind:
+            AddLocalLight(part, mVertexRecords, local);
+            break;
+        default:
+            break;
+        }
+    }
+    ColoursChanged();
+}
+
+void LitModel::ApplyColourTable() {
+    const uint8_t* table = gRenderer != nullptr ? gRenderer->GetGammaTable() : nullptr;
+    for (uint32_t i = 0; i < mPartCount; ++i) {
+        ModelMesh& part = *mParts[static_cast<int32_t>(i)];
+        for (Colour& colour : part.mColours) {
+            for (float* channel : {&colour.r, &colour.g, &colour.b}) {
+                // NaN counts as 0, so the table index is always 0..255.
+                const float value = *channel > 1.0f ? 1.0f : (*channel >= 0.0f ? *channel : 0.0f);
+                const int n = static_cast<int>(std::lround(value * 255.0f)) & 0xFF;
+                const float mapped = table != nullptr ? static_cast<float>(table[n]) : static_cast<float>(n);
+                *channel = mapped * 0.003921569f;
+            }
+        }
+    }
+    // The clamped colours differ from what the last fill saw.
+    ColoursChanged();
+}
