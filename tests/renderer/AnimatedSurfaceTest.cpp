@@ -6,7 +6,7 @@
 
 #include "renderer/AnimatedSurfaceList.h"
 #include "renderer/ScrollingSurfaceList.h"
-#include "tests/renderer/FakeSurface.h"
+#include "tests/support/render/FakeSurface.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "renderer/Light.h"
 #include "renderer/LightManager.h"
 #include "renderer/TransformState.h"
-#include "tests/renderer/RecordingDevice.h"
+#include "tests/support/render/RecordingDevice.h"
 
 namespace {
 

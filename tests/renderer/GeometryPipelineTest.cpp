@@ -9,7 +9,7 @@
 #include "renderer/RenderRecords.h"
 #include "renderer/TextureManager.h"
 #include "renderer/TransformState.h"
-#include "tests/renderer/RecordingDevice.h"
+#include "tests/support/render/RecordingDevice.h"
 
 namespace {
 

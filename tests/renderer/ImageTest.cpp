@@ -14,9 +14,9 @@
 #include "renderer/Image.h"
 #include "renderer/TgaImage.h"
 #include "tests/renderer/ImageTestSupport.h"
-#include "tests/renderer/RecordingDevice.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/render/RecordingDevice.h"
 
 using imagetest::Bytes;
 using imagetest::Quoted;

@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "renderer/Light.h"
-#include "tests/renderer/ByteBuilder.h"
+#include "tests/support/render/ByteBuilder.h"
 
 namespace {
 

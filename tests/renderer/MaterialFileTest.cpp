@@ -9,8 +9,8 @@
 
 #include "renderer/MaterialFile.h"
 #include "renderer/SurfaceManager.h"
-#include "tests/renderer/FakeTextureRenderer.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/render/FakeTextureRenderer.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "renderer/RenderAttribute.h"
 #include "renderer/RenderAttributeList.h"
-#include "tests/renderer/ByteBuilder.h"
-#include "tests/renderer/RecordingDevice.h"
+#include "tests/support/render/ByteBuilder.h"
+#include "tests/support/render/RecordingDevice.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "renderer/RenderAttributeLibrary.h"
 #include "renderer/RenderAttributeList.h"
 #include "renderer/RenderStateManager.h"
-#include "tests/renderer/RecordingDevice.h"
+#include "tests/support/render/RecordingDevice.h"
 
 using recording::Filter;
 using recording::Log;

@@ -14,8 +14,8 @@
 #include "renderer/RenderRecords.h"
 #include "renderer/TextureManager.h"
 #include "renderer/TransformState.h"
-#include "tests/renderer/RecordingDevice.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/render/RecordingDevice.h"
 
 using recording::Filter;
 using recording::Log;

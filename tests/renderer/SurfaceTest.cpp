@@ -6,8 +6,8 @@
 
 #include "renderer/RenderAttribute.h"
 #include "renderer/SurfaceManager.h"
-#include "tests/renderer/FakeTextureRenderer.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/render/FakeTextureRenderer.h"
 
 using recording::Filter;
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "renderer/AnimatedSurfaceList.h"
-#include "tests/renderer/FakeTextureRenderer.h"
+#include "tests/support/render/FakeTextureRenderer.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "renderer/TextureCategories.h"
-#include "tests/renderer/FakeSurface.h"
-#include "tests/renderer/RecordingDevice.h"
+#include "tests/support/render/FakeSurface.h"
+#include "tests/support/render/RecordingDevice.h"
 
 using recording::Filter;
 using recording::Log;

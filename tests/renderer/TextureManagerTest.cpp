@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/renderer/FakeTextureCache.h"
-#include "tests/renderer/FakeTextureManager.h"
-#include "tests/renderer/RecordingDevice.h"
+#include "tests/support/render/FakeTextureCache.h"
+#include "tests/support/render/FakeTextureManager.h"
+#include "tests/support/render/RecordingDevice.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "renderer/PrimitiveDriver.h"
 #include "renderer/TransformState.h"
-#include "tests/renderer/RecordingDevice.h"
+#include "tests/support/render/RecordingDevice.h"
 
 namespace {
 

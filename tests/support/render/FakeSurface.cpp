@@ -1,4 +1,4 @@
-#include "tests/renderer/FakeSurface.h"
+#include "tests/support/render/FakeSurface.h"
 
 FakeDeviceTexture::FakeDeviceTexture(std::shared_ptr<FakeTextureMemory> memory, uint32_t bytes)
     : mMemory(std::move(memory)), mBytes(bytes) {

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "tests/renderer/FakeSurfaceManager.h"
-#include "tests/renderer/FakeTextureCache.h"
-#include "tests/renderer/FakeTextureManager.h"
-#include "tests/renderer/RecordingDevice.h"
+#include "tests/support/render/FakeSurfaceManager.h"
+#include "tests/support/render/FakeTextureCache.h"
+#include "tests/support/render/FakeTextureManager.h"
+#include "tests/support/render/RecordingDevice.h"
 
 // The recording renderer with the in-memory texture back end: surfaces made from image files, a
 // texture manager set up as the only back end sets it up, and a texture cache of the given size.

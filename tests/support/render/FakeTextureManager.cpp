@@ -1,4 +1,4 @@
-#include "tests/renderer/FakeTextureManager.h"
+#include "tests/support/render/FakeTextureManager.h"
 
 namespace {
 

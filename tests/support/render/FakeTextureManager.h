@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "renderer/TextureManager.h"
-#include "tests/renderer/FakeSurface.h"
+#include "tests/support/render/FakeSurface.h"
 
 // The texture manager of the in-memory back end: notes every device step, in order, as
 // "SetStageAddressing 0 1", "SetStageTexture 0 0 wall", ...

@@ -1,4 +1,4 @@
-#include "tests/renderer/FakeSurfaceManager.h"
+#include "tests/support/render/FakeSurfaceManager.h"
 
 #include "renderer/AnimatedSurfaceList.h"
 #include "renderer/Renderer.h"

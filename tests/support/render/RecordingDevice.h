@@ -14,8 +14,8 @@
 #include "renderer/Surface.h"
 #include "renderer/SurfaceManager.h"
 #include "renderer/TextureManager.h"
-#include "tests/renderer/FakeSurface.h"
-#include "tests/renderer/FakeTextureManager.h"
+#include "tests/support/render/FakeSurface.h"
+#include "tests/support/render/FakeTextureManager.h"
 
 // A back end that draws nothing and notes every call it receives, with its arguments, in one
 // shared log: "Renderer.SetFog 0 0 0 0 0 1 1", "Applier.SetZBuffer 1 3 1 0 0", ...

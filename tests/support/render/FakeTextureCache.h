@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "renderer/TextureCache.h"
-#include "tests/renderer/FakeSurface.h"
+#include "tests/support/render/FakeSurface.h"
 
 // The texture cache of the in-memory back end: one pool of a configurable size. Texture bytes are
 // two per texel of the system copy; the system copy is the surface's picture (image 0 when it has

@@ -1,4 +1,4 @@
-#include "tests/renderer/FakeTextureCache.h"
+#include "tests/support/render/FakeTextureCache.h"
 
 #include <algorithm>
 

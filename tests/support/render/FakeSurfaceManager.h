@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "renderer/SurfaceManager.h"
-#include "tests/renderer/FakeSurface.h"
+#include "tests/support/render/FakeSurface.h"
 
 // The surface manager of the in-memory back end: a surface for a file loads image 0 through the
 // image loader (which finds it through the renderer's search paths), takes its size from it and,

@@ -1,4 +1,4 @@
-#include "tests/renderer/RecordingDevice.h"
+#include "tests/support/render/RecordingDevice.h"
 
 #include <charconv>
 #include <cmath>
