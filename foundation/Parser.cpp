@@ -138,17 +138,22 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+const char* SkipSpaceAndSign(const char* p, bool& negative) {
+    while (IsSpace(*p))
+        ++p;
+    negative = false;
+    if (*p == '+' || *p == '-')
+        negative = *p++ == '-';
+    return p;
+}
+
 } // namespace
 
 int32_t ParseInt(const char* text) {
     if (!text)
         return 0;
-    const char* p = text;
-    while (IsSpace(*p))
-        ++p;
     bool negative = false;
-    if (*p == '+' || *p == '-')
-        negative = *p++ == '-';
+    const char* p = SkipSpaceAndSign(text, negative);
     constexpr int64_t kLimit = int64_t{1} << 40; // far past the range, so clamping stays exact
     int64_t magnitude = 0;
     for (; IsDigit(*p); ++p) {
@@ -166,12 +171,8 @@ int32_t ParseInt(const char* text) {
 float ParseFloat(const char* text) {
     if (!text)
         return 0.0f;
-    const char* p = text;
-    while (IsSpace(*p))
-        ++p;
     bool negative = false;
-    if (*p == '+' || *p == '-')
-        negative = *p++ == '-';
+    const char* p = SkipSpaceAndSign(text, negative);
     const char* start = p;
     // The decimal exponent of the leading digit, to tell overflow from underflow below.
     int64_t magnitude = 0;

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <utility>
+
+#include "foundation/NodeChain.h"
 
 // One node of a PtrList. Deleting a node frees only the node: the item belongs to the list's owner.
 template <typename T>
@@ -18,6 +19,8 @@ public:
 private:
     template <typename>
     friend class PtrList;
+    template <typename>
+    friend class NodeChain;
 
     T* mItem;
     PtrListNode* mNext;
@@ -35,58 +38,35 @@ public:
 
     // Copies the nodes, not the items: both lists then point at the same objects.
     PtrList(const PtrList& other) {
-        for (Node* n = other.mHead; n != nullptr; n = n->mNext)
+        for (Node* n = other.Head(); n != nullptr; n = n->mNext)
             Append(n->mItem);
     }
 
-    PtrList(PtrList&& other) noexcept
-        : mCount(std::exchange(other.mCount, 0)), mHead(std::exchange(other.mHead, nullptr)),
-          mTail(std::exchange(other.mTail, nullptr)) {}
+    PtrList(PtrList&& other) noexcept = default;
 
     PtrList& operator=(const PtrList& other) {
-        if (this != &other) {
-            PtrList copy(other);
-            Swap(copy);
-        }
+        if (this != &other)
+            *this = PtrList(other);
         return *this;
     }
 
-    PtrList& operator=(PtrList&& other) noexcept {
-        if (this != &other) {
-            PtrList taken(std::move(other));
-            Swap(taken);
-        }
-        return *this;
-    }
+    PtrList& operator=(PtrList&& other) noexcept = default;
 
-    virtual ~PtrList() { Clear(); }
+    virtual ~PtrList() = default;
 
-    uint32_t Count() const { return mCount; }
-    bool IsEmpty() const { return mHead == nullptr; }
-    Iterator Head() const { return mHead; }
-    Iterator Begin() const { return mHead; }
-    Iterator Tail() const { return mTail; }
+    uint32_t Count() const { return mChain.Count(); }
+    bool IsEmpty() const { return mChain.Head() == nullptr; }
+    Iterator Head() const { return mChain.Head(); }
+    Iterator Begin() const { return mChain.Head(); }
+    Iterator Tail() const { return mChain.Tail(); }
 
     // The new item is visited first from the head.
-    void Prepend(T* item) {
-        mHead = new Node(item, mHead);
-        if (mTail == nullptr)
-            mTail = mHead;
-        ++mCount;
-    }
+    void Prepend(T* item) { mChain.LinkAtHead(new Node(item)); }
 
-    void Append(T* item) {
-        Node* node = new Node(item);
-        if (mTail != nullptr)
-            mTail->mNext = node;
-        else
-            mHead = node;
-        mTail = node;
-        ++mCount;
-    }
+    void Append(T* item) { mChain.LinkAtTail(new Node(item)); }
 
     Iterator FindNode(const T* item) const {
-        for (Node* n = mHead; n != nullptr; n = n->mNext) {
+        for (Node* n = mChain.Head(); n != nullptr; n = n->mNext) {
             if (n->mItem == item)
                 return n;
         }
@@ -96,50 +76,17 @@ public:
     // Unlinks the first node holding the pointer; the item itself is not deleted.
     void Remove(const T* item) {
         if (Node* node = FindNode(item))
-            Unlink(node);
+            mChain.Unlink(node);
     }
 
     // Removes the node and clears the iterator. A node of another list is left alone.
     void EraseAt(Iterator& it) {
-        if (it != nullptr && Unlink(it))
+        if (it != nullptr && mChain.Unlink(it))
             it = nullptr;
     }
 
-    void Clear() {
-        while (mHead != nullptr)
-            Unlink(mHead);
-        mHead = nullptr;
-        mTail = nullptr;
-    }
+    void Clear() { mChain.Clear(); }
 
 private:
-    bool Unlink(Node* node) {
-        Node* previous = nullptr;
-        Node* n = mHead;
-        while (n != nullptr && n != node) {
-            previous = n;
-            n = n->mNext;
-        }
-        if (n == nullptr)
-            return false;
-        if (node == mTail)
-            mTail = previous;
-        if (previous != nullptr)
-            previous->mNext = node->mNext;
-        else
-            mHead = node->mNext;
-        delete node;
-        --mCount;
-        return true;
-    }
-
-    void Swap(PtrList& other) noexcept {
-        std::swap(mCount, other.mCount);
-        std::swap(mHead, other.mHead);
-        std::swap(mTail, other.mTail);
-    }
-
-    uint32_t mCount = 0;
-    Node* mHead = nullptr;
-    Node* mTail = nullptr;
+    NodeChain<Node> mChain;
 };

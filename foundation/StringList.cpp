@@ -1,51 +1,22 @@
 #include "foundation/StringList.h"
 
-#include <utility>
-
 StringList::StringList(const StringList& other) {
-    for (StringListNode* n = other.mHead; n != nullptr; n = n->mNext)
+    for (StringListNode* n = other.Head(); n != nullptr; n = n->mNext)
         Append(n->mText);
 }
 
-StringList::StringList(StringList&& other) noexcept
-    : mCount(std::exchange(other.mCount, 0)), mHead(std::exchange(other.mHead, nullptr)),
-      mTail(std::exchange(other.mTail, nullptr)) {}
-
 StringList& StringList::operator=(const StringList& other) {
-    if (this != &other) {
-        StringList copy(other);
-        Swap(copy);
-    }
+    if (this != &other)
+        *this = StringList(other);
     return *this;
-}
-
-StringList& StringList::operator=(StringList&& other) noexcept {
-    if (this != &other) {
-        StringList taken(std::move(other));
-        Swap(taken);
-    }
-    return *this;
-}
-
-StringList::~StringList() {
-    Clear();
 }
 
 void StringList::Append(const String& text) {
-    StringListNode* node = new StringListNode(text);
-    if (mTail != nullptr)
-        mTail->mNext = node;
-    else
-        mHead = node;
-    mTail = node;
-    ++mCount;
+    mChain.LinkAtTail(new StringListNode(text));
 }
 
 void StringList::Prepend(const String& text) {
-    mHead = new StringListNode(text, mHead);
-    if (mTail == nullptr)
-        mTail = mHead;
-    ++mCount;
+    mChain.LinkAtHead(new StringListNode(text));
 }
 
 void StringList::InsertAfter(Iterator node, const String& text) {
@@ -53,56 +24,15 @@ void StringList::InsertAfter(Iterator node, const String& text) {
         Prepend(text);
         return;
     }
-    if (!Holds(node))
-        return;
-    node->mNext = new StringListNode(text, node->mNext);
-    if (mTail == node)
-        mTail = node->mNext;
-    ++mCount;
+    if (mChain.Holds(node))
+        mChain.LinkAfter(node, new StringListNode(text));
 }
 
 void StringList::Remove(Iterator& it) {
-    if (it != nullptr && Unlink(it))
+    if (it != nullptr && mChain.Unlink(it))
         it = nullptr;
 }
 
 void StringList::Clear() {
-    while (mHead != nullptr)
-        Unlink(mHead);
-    mHead = nullptr;
-    mTail = nullptr;
-}
-
-bool StringList::Holds(const StringListNode* node) const {
-    for (const StringListNode* n = mHead; n != nullptr; n = n->mNext) {
-        if (n == node)
-            return true;
-    }
-    return false;
-}
-
-bool StringList::Unlink(StringListNode* node) {
-    StringListNode* previous = nullptr;
-    StringListNode* n = mHead;
-    while (n != nullptr && n != node) {
-        previous = n;
-        n = n->mNext;
-    }
-    if (n == nullptr)
-        return false;
-    if (node == mTail)
-        mTail = previous;
-    if (previous != nullptr)
-        previous->mNext = node->mNext;
-    else
-        mHead = node->mNext;
-    delete node;
-    --mCount;
-    return true;
-}
-
-void StringList::Swap(StringList& other) noexcept {
-    std::swap(mCount, other.mCount);
-    std::swap(mHead, other.mHead);
-    std::swap(mTail, other.mTail);
+    mChain.Clear();
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "foundation/NodeChain.h"
 #include "foundation/String.h"
 
 // One node of a StringList; it holds its text by value.
@@ -18,6 +19,7 @@ public:
 
 private:
     friend class StringList;
+    friend class NodeChain<StringListNode>;
 
     String mText;
     StringListNode* mNext;
@@ -31,16 +33,16 @@ public:
 
     StringList() = default;
     StringList(const StringList& other);
-    StringList(StringList&& other) noexcept;
+    StringList(StringList&& other) noexcept = default;
     StringList& operator=(const StringList& other);
-    StringList& operator=(StringList&& other) noexcept;
-    virtual ~StringList();
+    StringList& operator=(StringList&& other) noexcept = default;
+    virtual ~StringList() = default;
 
-    uint32_t Count() const { return mCount; }
-    bool IsEmpty() const { return mHead == nullptr; }
-    Iterator Head() const { return mHead; }
-    Iterator Begin() const { return mHead; }
-    Iterator Tail() const { return mTail; }
+    uint32_t Count() const { return mChain.Count(); }
+    bool IsEmpty() const { return mChain.Head() == nullptr; }
+    Iterator Head() const { return mChain.Head(); }
+    Iterator Begin() const { return mChain.Head(); }
+    Iterator Tail() const { return mChain.Tail(); }
 
     void Append(const String& text);
     void Prepend(const String& text);
@@ -54,11 +56,5 @@ public:
     void Clear();
 
 private:
-    bool Holds(const StringListNode* node) const;
-    bool Unlink(StringListNode* node);
-    void Swap(StringList& other) noexcept;
-
-    uint32_t mCount = 0;
-    StringListNode* mHead = nullptr;
-    StringListNode* mTail = nullptr;
+    NodeChain<StringListNode> mChain;
 };

@@ -3,47 +3,21 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <string>
-#include <unistd.h>
 
 #include "foundation/LanguageList.h"
-#include "foundation/LogStream.h"
 #include "foundation/StringTable.h"
-
-namespace {
-
-// A folder of this process's own for the input files, removed at exit.
-struct InputDir {
-    InputDir()
-        : path(std::filesystem::temp_directory_path() / ("qv-stringtable-fuzz-" + std::to_string(getpid()))) {
-        Log().SetDebugOutput(false);
-        std::filesystem::create_directories(path);
-    }
-    ~InputDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    std::filesystem::path path;
-};
-
-void WriteInput(const std::filesystem::path& file, const uint8_t* data, size_t size) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-}
-
-} // namespace
+#include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const InputDir dir;
+    static const fuzzsupport::InputDir dir("qv-stringtable-fuzz-");
     const std::filesystem::path tableFile = dir.path / "cv_string_table.txt";
-    WriteInput(tableFile, data, size);
+    fuzzsupport::WriteInput(tableFile, data, size);
     StringTable table;
     table.Read(String(tableFile.c_str()));
     String text;
     table.Lookup("LANGUAGE_NAME", text);
 
-    WriteInput(dir.path / "languages.dir", data, size);
+    fuzzsupport::WriteInput(dir.path / "languages.dir", data, size);
     LanguageList languages;
     languages.Read(String(dir.path.c_str()));
     for (int32_t i = -1; i <= languages.Count() && i < 64; ++i) {

@@ -439,8 +439,6 @@ bool Renderer::LoadSurface(Surface* surface, uint32_t flag) {
     return mTextureManager ? mTextureManager->LoadSurface(surface, flag) : false;
 }
 
-void Renderer::AddScrollingModel(LitModel*) {}
-
 void* Renderer::CreateDeviceSurface(Surface* surface) {
     if (surface == nullptr || !mTextureSurfaceCreator)
         return nullptr;

@@ -17,7 +17,6 @@ class FileName;
 class FogApplier;
 class GeometryPipeline;
 class LightManager;
-class LitModel;
 class AnimatedSurfaceList;
 class ScrollableModel;
 class ScrollingSurfaceList;
@@ -160,8 +159,6 @@ public:
     const MaterialRecord* FindMaterial(const String& name) const;
     // Makes the surface resident in texture memory; false without a texture manager.
     bool LoadSurface(Surface* surface, uint32_t flag);
-    // Registers a model with the scrolling-texture list once that list exists.
-    void AddScrollingModel(LitModel* model);
     // The texture surface creator's device surface for the surface, built when it has none; null
     // for a null surface or without a creator.
     void* CreateDeviceSurface(Surface* surface);

@@ -184,6 +184,10 @@ ModelMesh* LitModel::GetPart(uint32_t index) const {
     return index < mPartCount ? mParts[static_cast<int32_t>(index)] : nullptr;
 }
 
+ScrollablePart* LitModel::GetScrollablePart(uint32_t index) {
+    return GetPart(index);
+}
+
 void LitModel::AddPart(std::unique_ptr<ModelMesh> part) {
     if (!part || !mParts.Append(part.get()))
         return;

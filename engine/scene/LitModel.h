@@ -4,6 +4,7 @@
 #include "foundation/GrowArray.h"
 #include "foundation/maths/BoundingBox.h"
 #include "renderer/RenderRecords.h"
+#include "renderer/ScrollingSurfaceList.h"
 
 #include <cstdint>
 #include <iosfwd>
@@ -15,7 +16,7 @@ class ModelMesh;
 
 // A model whose vertex positions live in one shared list and whose surfaces are ModelMesh
 // parts, each with its own render attributes. It owns its parts.
-class LitModel : public RenderObject {
+class LitModel : public RenderObject, public ScrollableModel {
 public:
     LitModel();
     ~LitModel() override;
@@ -82,6 +83,9 @@ public:
     ModelMesh* GetPart(uint32_t index) const;
     // Takes ownership; the part's state-change flag starts set.
     void AddPart(std::unique_ptr<ModelMesh> part);
+
+    uint32_t GetScrollablePartCount() const override { return mPartCount; }
+    ScrollablePart* GetScrollablePart(uint32_t index) override;
 
     // Raised by the loaders when they refill the vertex records; neither stored nor copied.
     uint32_t mChangeCounters[2] = {0, 0};

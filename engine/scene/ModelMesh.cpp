@@ -5,6 +5,7 @@
 #include "renderer/Camera.h"
 #include "renderer/Renderer.h"
 
+#include <algorithm>
 #include <istream>
 #include <ostream>
 
@@ -102,6 +103,25 @@ void ModelMesh::CopyFrom(const ModelMesh& other) {
     mPlanes = other.mPlanes;
     mModelIndices = other.mModelIndices;
     mPartIndices = other.mPartIndices;
+}
+
+Surface* ModelMesh::GetScrollTexture() const {
+    Surface* texture = nullptr;
+    uint32_t parameters[3] = {};
+    return GetTextureAttribute(texture, parameters) ? texture : nullptr;
+}
+
+float* ModelMesh::GetTexCoordPairs(uint32_t& pairCount) {
+    pairCount = 0;
+    if (mHasTexCoords == 0 || mTexCoords.Count() <= 0)
+        return nullptr;
+    const uint64_t wanted = uint64_t{mPartVertexCount} * mLayerCount;
+    pairCount = static_cast<uint32_t>(std::min<uint64_t>(wanted, static_cast<uint64_t>(mTexCoords.Count())));
+    return reinterpret_cast<float*>(mTexCoords.Items());
+}
+
+void ModelMesh::SetTexCoordChange(int32_t stamp) {
+    mVertexDataVersion = static_cast<uint32_t>(stamp);
 }
 
 ModelPartView ModelMesh::MakeView() const {

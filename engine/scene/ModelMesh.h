@@ -5,6 +5,7 @@
 #include "foundation/maths/Plane.h"
 #include "foundation/maths/Vector3.h"
 #include "renderer/MeshView.h"
+#include "renderer/ScrollingSurfaceList.h"
 
 #include <cstdint>
 #include <iosfwd>
@@ -12,7 +13,7 @@
 // One part of a LitModel: triangles whose corners name a position in the model's shared vertex
 // records (model index) and a part vertex with colour, texture coordinates and normal (part
 // index). Drawn only by its model or by a draw queue.
-class ModelMesh : public ColouredMesh {
+class ModelMesh : public ColouredMesh, public ScrollablePart {
 public:
     ModelMesh();
     ~ModelMesh() override = default;
@@ -35,6 +36,13 @@ public:
 
     // What the renderer reads of this part for one draw.
     ModelPartView MakeView() const;
+
+    Surface* GetScrollTexture() const override;
+    // Never more pairs than the coordinate array holds.
+    float* GetTexCoordPairs(uint32_t& pairCount) override;
+    // The stamp becomes the texture-coordinate version, which the next draw compares with its
+    // fill key.
+    void SetTexCoordChange(int32_t stamp) override;
 
     // Raised by part merging for every vertex and every plane it appends.
     uint32_t mChangeCounters[2] = {1, 1};

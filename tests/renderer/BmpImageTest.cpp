@@ -183,10 +183,7 @@ TEST(BmpImage, SampleTreeFilesDecodeToTheirExpectedPixels) {
         ASSERT_EQ(bmp.Read(in), BmpImage::kOk);
         EXPECT_EQ(bmp.GetWidth(), imagetest::ExpectedNumbers(file, "width").at(0));
         EXPECT_EQ(bmp.GetHeight(), imagetest::ExpectedNumbers(file, "height").at(0));
-        std::string expected;
-        for (int64_t v : imagetest::ExpectedNumbers(file, "rgb"))
-            expected.push_back(static_cast<char>(v));
-        EXPECT_EQ(DecodedRgb(bmp), expected);
+        EXPECT_EQ(DecodedRgb(bmp), imagetest::ExpectedBytes(file, "rgb"));
     }
 }
 

@@ -63,6 +63,13 @@ std::vector<int64_t> ExpectedNumbers(const std::filesystem::path& file, const st
     return out;
 }
 
+std::string ExpectedBytes(const std::filesystem::path& file, const std::string& key) {
+    std::string out;
+    for (int64_t v : ExpectedNumbers(file, key))
+        out.push_back(static_cast<char>(v));
+    return out;
+}
+
 void WritePpm(const std::filesystem::path& file, uint32_t width, uint32_t height,
               uint32_t (*colour)(uint32_t x, uint32_t y)) {
     std::string bytes = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";

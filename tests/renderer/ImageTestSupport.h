@@ -27,6 +27,8 @@ private:
 
 // Every integer under the key in <file>.expected.json, nested lists flattened, in order.
 std::vector<int64_t> ExpectedNumbers(const std::filesystem::path& file, const std::string& key);
+// The same numbers taken as one byte each, as pixel bytes are listed there.
+std::string ExpectedBytes(const std::filesystem::path& file, const std::string& key);
 
 // A binary PPM (P6) whose pixel (x, y) is colour(x, y) as three bytes.
 void WritePpm(const std::filesystem::path& file, uint32_t width, uint32_t height,

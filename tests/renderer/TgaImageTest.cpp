@@ -114,10 +114,7 @@ TEST(TgaImage, SampleTreeFilesDecodeToTheirExpectedPixels) {
         ASSERT_TRUE(ReadTga(tga, qvtest::ReadFileBytes(file)));
         EXPECT_EQ(tga.GetWidth(), imagetest::ExpectedNumbers(file, "width").at(0));
         EXPECT_EQ(tga.GetHeight(), imagetest::ExpectedNumbers(file, "height").at(0));
-        std::string expected;
-        for (int64_t v : imagetest::ExpectedNumbers(file, "rgba"))
-            expected.push_back(static_cast<char>(v));
-        EXPECT_EQ(DecodedRgba(tga), expected);
+        EXPECT_EQ(DecodedRgba(tga), imagetest::ExpectedBytes(file, "rgba"));
     }
 }
 

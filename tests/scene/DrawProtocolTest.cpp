@@ -73,11 +73,11 @@ TEST_F(DrawProtocol, LineMeshInsideTheViewSendsPlacementStateLinesAndFlushInOrde
     mesh.Draw(camera);
 
     const CallLog expected = {
-        "SetWorldTransform 10 0 0 | 0 0 1 0 1 0 -1 0 0 | 2",
-        "SetClipPlanes 5",
-        Line("SetZBufferState", {1, 3, 0, 0, 0}),
-        "DrawMesh lines 2 vertices 4 sphere 12 0 -2 3 | 0 0 0 2 0 0 | 2 0 2 0 0 2",
-        "FlushLines",
+        "Renderer.SetWorldTransform 10 0 0 0 0 1 0 1 0 -1 0 0 2",
+        "Renderer.SetClipPlanes 5",
+        Line("Renderer.SetZBufferState", {1, 3, 0, 0, 0}),
+        "Renderer.DrawMesh lines 2 vertices 4 sphere 12 0 -2 3 | 0 0 0 2 0 0 | 2 0 2 0 0 2",
+        "Renderer.FlushLines",
     };
     EXPECT_EQ(renderer.mLog, expected);
     EXPECT_TRUE(AllPlanesOn(camera));
@@ -93,7 +93,7 @@ TEST_F(DrawProtocol, CulledLineMeshSendsOnlyItsPlacement) {
     mesh.mPosition = Vector3(0, 0, -50);
     renderer.mLog.clear();
     mesh.Draw(camera);
-    EXPECT_EQ(renderer.mLog, (CallLog{"SetWorldTransform 0 0 -50 | 1 0 0 0 1 0 0 0 1 | 1"}));
+    EXPECT_EQ(renderer.mLog, (CallLog{"Renderer.SetWorldTransform 0 0 -50 1 0 0 0 1 0 0 0 1 1"}));
     EXPECT_TRUE(AllPlanesOn(camera));
 }
 
@@ -106,10 +106,10 @@ TEST_F(DrawProtocol, WithoutTheCullFlagTheSphereIsNeitherUpdatedNorTested) {
     mesh.mWorldSphere = BoundingSphere(Vector3(-1, -1, -1), 0.5f);
     renderer.mLog.clear();
     mesh.Draw(camera);
-    const CallLog draws = scenetest::Only(renderer.mLog, {"SetClipPlanes", "DrawMesh"});
+    const CallLog draws = scenetest::Only(renderer.mLog, {"Renderer.SetClipPlanes", "Renderer.DrawMesh"});
     ASSERT_EQ(draws.size(), 2u);
-    EXPECT_EQ(draws[0], "SetClipPlanes 0 1 2 3 4 5");
-    EXPECT_EQ(draws[1].rfind("DrawMesh lines 2 vertices 4 sphere -1 -1 -1 0.5 |", 0), 0u);
+    EXPECT_EQ(draws[0], "Renderer.SetClipPlanes 0 1 2 3 4 5");
+    EXPECT_EQ(draws[1].rfind("Renderer.DrawMesh lines 2 vertices 4 sphere -1 -1 -1 0.5 |", 0), 0u);
 }
 
 TEST_F(DrawProtocol, PlacementModeChoosesTransformMatrixOrNothing) {
@@ -117,8 +117,8 @@ TEST_F(DrawProtocol, PlacementModeChoosesTransformMatrixOrNothing) {
         int32_t mode;
         const char* first;
     };
-    for (const Case& c :
-         {Case{0, "SetWorldTransform"}, Case{1, "SetWorldMatrix"}, Case{7, "SetClipPlanes"}}) {
+    for (const Case& c : {Case{0, "Renderer.SetWorldTransform"}, Case{1, "Renderer.SetWorldMatrix"},
+                          Case{7, "Renderer.SetClipPlanes"}}) {
         SCOPED_TRACE(c.mode);
         MeshObject mesh;
         FillSquare(mesh, NoDepthWrites());
@@ -129,7 +129,7 @@ TEST_F(DrawProtocol, PlacementModeChoosesTransformMatrixOrNothing) {
         ASSERT_FALSE(renderer.mLog.empty());
         EXPECT_EQ(renderer.mLog[0].rfind(c.first, 0), 0u) << renderer.mLog[0];
         if (c.mode == 1) {
-            EXPECT_EQ(renderer.mLog[0], "SetWorldMatrix 1 0 0 0 0 1 0 0 0 0 1 0 3 0 0 1");
+            EXPECT_EQ(renderer.mLog[0], "Renderer.SetWorldMatrix 1 0 0 0 0 1 0 0 0 0 1 0 3 0 0 1");
         }
     }
 }
@@ -143,8 +143,8 @@ TEST_F(DrawProtocol, ASecondMeshWithTheSameAttributeObjectSendsNoState) {
     first.Draw(camera);
     renderer.mLog.clear();
     second.Draw(camera);
-    EXPECT_TRUE(scenetest::Only(renderer.mLog, {"SetZBufferState"}).empty());
-    EXPECT_EQ(scenetest::Only(renderer.mLog, {"DrawMesh"}).size(), 1u);
+    EXPECT_TRUE(scenetest::Only(renderer.mLog, {"Renderer.SetZBufferState"}).empty());
+    EXPECT_EQ(scenetest::Only(renderer.mLog, {"Renderer.DrawMesh"}).size(), 1u);
 }
 
 TEST_F(DrawProtocol, LineMeshWithoutLinesStillPushesAndPopsItsAttributes) {
@@ -154,9 +154,9 @@ TEST_F(DrawProtocol, LineMeshWithoutLinesStillPushesAndPopsItsAttributes) {
     mesh.AddAttribute(NoDepthWrites());
     renderer.mLog.clear();
     mesh.Draw(camera);
-    EXPECT_EQ(
-        scenetest::Only(renderer.mLog, {"SetZBufferState", "DrawMesh"}),
-        (CallLog{Line("SetZBufferState", {1, 3, 0, 0, 0}), "DrawMesh lines 0 vertices 1 sphere 0 0 0 0"}));
+    EXPECT_EQ(scenetest::Only(renderer.mLog, {"Renderer.SetZBufferState", "Renderer.DrawMesh"}),
+              (CallLog{Line("Renderer.SetZBufferState", {1, 3, 0, 0, 0}),
+                       "Renderer.DrawMesh lines 0 vertices 1 sphere 0 0 0 0"}));
     EXPECT_EQ(camera.GetRenderState().Requested(ZBufferAttribute::kType),
               RenderAttribute::Default(ZBufferAttribute::kType));
 }
@@ -184,9 +184,9 @@ TEST_F(DrawProtocol, ModelPartDrawsWithClipPlanesIntervalOneAndATriangleFlush) {
     model.GetPart(0)->DrawImmediate(camera);
 
     const CallLog expected = {
-        "SetClipPlanes 0 1 2 3 4 5",
-        "DrawModel triangles 2 vertices 4 sphere 1 2 3 4 interval 1",
-        "FlushTriangles",
+        "Renderer.SetClipPlanes 0 1 2 3 4 5",
+        "Renderer.DrawModel triangles 2 vertices 4 sphere 1 2 3 4 interval 1",
+        "Renderer.FlushTriangles",
     };
     EXPECT_EQ(renderer.mLog, expected);
     ASSERT_NE(renderer.mLastBatch, nullptr);
@@ -238,11 +238,12 @@ protected:
     LitModel model;
 };
 
-const std::string kPlacement = "SetWorldTransform 0 0 0 | 1 0 0 0 1 0 0 0 1 | 1";
-const std::string kState = Line("SetZBufferState", {1, 3, 0, 0, 0});
+const std::string kPlacement = "Renderer.SetWorldTransform 0 0 0 1 0 0 0 1 0 0 0 1 1";
+const std::string kState = Line("Renderer.SetZBufferState", {1, 3, 0, 0, 0});
 
 std::string Part(const BoundingSphere& s) {
-    return Line("DrawModel triangles 1 vertices 0 sphere", {s.centre.x, s.centre.y, s.centre.z, s.radius}) +
+    return Line("Renderer.DrawModel triangles 1 vertices 0 sphere",
+                {s.centre.x, s.centre.y, s.centre.z, s.radius}) +
            " interval 2";
 }
 
@@ -254,13 +255,13 @@ TEST_F(LitModelDraw, ACulledFirstPartMakesTheNextDrawnPartSetItsState) {
     const CallLog expected = {
         kPlacement,
         // The far plane held the model, so it is off for every part.
-        "SetClipPlanes 0 1 2 3 4",
-        "FlushTriangles",
+        "Renderer.SetClipPlanes 0 1 2 3 4",
+        "Renderer.FlushTriangles",
         kState,
         Part(kSpheres[1]),
-        "SetClipPlanes",
+        "Renderer.SetClipPlanes",
         Part(kSpheres[2]),
-        "FlushTriangles",
+        "Renderer.FlushTriangles",
     };
     EXPECT_EQ(renderer.mLog, expected);
     EXPECT_EQ(model.mWorldBoundsDirty, 0);
@@ -272,8 +273,8 @@ TEST_F(LitModelDraw, WithNoPlaneLeftThePartsAreNotTestedOneByOne) {
     model.Draw(camera);
     // Part a, behind the eye, is drawn all the same.
     const CallLog expected = {
-        kPlacement,        "SetClipPlanes",   "FlushTriangles",  kState,
-        Part(kSpheres[0]), Part(kSpheres[1]), Part(kSpheres[2]), "FlushTriangles",
+        kPlacement,        "Renderer.SetClipPlanes", "Renderer.FlushTriangles", kState,
+        Part(kSpheres[0]), Part(kSpheres[1]),        Part(kSpheres[2]),         "Renderer.FlushTriangles",
     };
     EXPECT_EQ(renderer.mLog, expected);
     EXPECT_TRUE(AllPlanesOn(camera));
@@ -290,8 +291,14 @@ TEST_F(LitModelDraw, WithoutTheCullFlagNothingIsTestedAndPlanesAreAppliedOnce) {
     model.mCull = 0;
     model.Draw(camera);
     const CallLog expected = {
-        kPlacement,        "SetClipPlanes 0 1 2 3 4 5", "FlushTriangles",  kState,
-        Part(kSpheres[0]), Part(kSpheres[1]),           Part(kSpheres[2]), "FlushTriangles",
+        kPlacement,
+        "Renderer.SetClipPlanes 0 1 2 3 4 5",
+        "Renderer.FlushTriangles",
+        kState,
+        Part(kSpheres[0]),
+        Part(kSpheres[1]),
+        Part(kSpheres[2]),
+        "Renderer.FlushTriangles",
     };
     EXPECT_EQ(renderer.mLog, expected);
 }
@@ -323,7 +330,7 @@ TEST_F(LitModelDraw, DeferredDrawingNeedsBothTheCameraAndTheModelOrPart) {
         renderer.mLog.clear();
         model.Draw(camera);
         EXPECT_EQ(scenetest::Only(renderer.mLog, {"DeferDraw"}), c.deferred);
-        EXPECT_EQ(scenetest::Only(renderer.mLog, {"DrawModel"}).size(), 3 - c.deferred.size());
+        EXPECT_EQ(scenetest::Only(renderer.mLog, {"Renderer.DrawModel"}).size(), 3 - c.deferred.size());
         EXPECT_TRUE(AllPlanesOn(camera));
     }
 }
@@ -334,10 +341,7 @@ TEST_F(LitModelDraw, AModelDeferredAsAWholeSendsNoPlacement) {
     model.mCull = 0;
     model.Draw(camera);
     const CallLog expected = {
-        "FlushTriangles",
-        kState,
-        "DeferDraw a cull 0 mode 0",
-        "DeferDraw b cull 0 mode 0",
+        "Renderer.FlushTriangles",   kState, "DeferDraw a cull 0 mode 0", "DeferDraw b cull 0 mode 0",
         "DeferDraw c cull 0 mode 0",
     };
     EXPECT_EQ(renderer.mLog, expected);
@@ -350,7 +354,7 @@ TEST_F(LitModelDraw, ADeferredCulledModelDefersOnlyTheVisiblePartsAndTheFirstSet
     model.mPlacementMode = 1;
     model.Draw(camera);
     const CallLog expected = {
-        "FlushTriangles",
+        "Renderer.FlushTriangles",
         kState,
         "DeferDraw b cull 1 mode 1",
         "DeferDraw c cull 1 mode 1",

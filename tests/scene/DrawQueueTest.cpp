@@ -56,10 +56,10 @@ DrawPlacement At(float x) {
     return placement;
 }
 
-const std::string kUnturned = " | 1 0 0 0 1 0 0 0 1 | 1";
+const std::string kUnturned = " 1 0 0 0 1 0 0 0 1 1";
 
 std::string Placed(float x) {
-    return Line("SetWorldTransform", {x, 0, 0}) + kUnturned;
+    return Line("Renderer.SetWorldTransform", {x, 0, 0}) + kUnturned;
 }
 
 // A camera at the origin looking along +z, near 10 and far 330: the bands of the bucketed
@@ -126,7 +126,7 @@ TEST_F(DrawQueueTest, EntriesAreDrawnFarthestFirstEachWithItsOwnPlacement) {
             wanted.push_back(Placed(static_cast<float>(name[1] - '0')));
             wanted.push_back("draw " + name + " | stack | on");
         }
-        EXPECT_EQ(scenetest::Only(renderer.mLog, {"SetWorldTransform", "draw"}), wanted);
+        EXPECT_EQ(scenetest::Only(renderer.mLog, {"Renderer.SetWorldTransform", "draw"}), wanted);
         EXPECT_EQ(queue.EntryCount(), 0u);
         drawables.clear();
     }
@@ -142,8 +142,9 @@ TEST_F(DrawQueueTest, AMatrixPlacementIsRecordedWhole) {
     EXPECT_FALSE(camera.DeferDraw(Make("none", 5), &placement));
     renderer.mLog.clear();
     camera.FlushDeferred();
-    EXPECT_EQ(scenetest::Only(renderer.mLog, {"SetWorld", "draw"}),
-              (CallLog{"SetWorldMatrix 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15", "draw m | stack | on"}));
+    EXPECT_EQ(
+        scenetest::Only(renderer.mLog, {"Renderer.SetWorld", "draw"}),
+        (CallLog{"Renderer.SetWorldMatrix 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15", "draw m | stack | on"}));
 }
 
 TEST_F(DrawQueueTest, AnEntryIsLitByExactlyTheLightsOfItsDeferral) {
@@ -201,17 +202,22 @@ TEST_F(DrawQueueTest, EntriesDrawWithTheirRecordedStateAndTheCameraGetsItsOwnBac
     // z-buffer (slot 14): when the near one was deferred, the pop had put the default z-buffer
     // state back in force.
     const CallLog expected = {
-        Line("SetDitherState", {0}), Line("SetZBufferState", {1, 3, 0, 0, 0}), "draw far | stack | on",
-        Line("SetDitherState", {1}), Line("SetZBufferState", {1, 3, 1, 0, 0}), "draw near | stack | on",
+        Line("Renderer.SetDitherState", {0}),
+        Line("Renderer.SetZBufferState", {1, 3, 0, 0, 0}),
+        "draw far | stack | on",
+        Line("Renderer.SetDitherState", {1}),
+        Line("Renderer.SetZBufferState", {1, 3, 1, 0, 0}),
+        "draw near | stack | on",
     };
-    EXPECT_EQ(scenetest::Only(renderer.mLog, {"SetZBuffer", "SetDither", "draw"}), expected);
+    EXPECT_EQ(scenetest::Only(renderer.mLog, {"Renderer.SetZBuffer", "Renderer.SetDither", "draw"}),
+              expected);
     for (uint32_t slot = 0; slot < RenderAttribute::kTypeCount; ++slot)
         EXPECT_EQ(states.Requested(slot), before[slot]) << "slot " << slot;
     // The next Apply sends the camera's own state again.
     renderer.mLog.clear();
     states.Apply();
-    EXPECT_EQ(scenetest::Only(renderer.mLog, {"SetZBuffer", "SetDither"}),
-              (CallLog{Line("SetDitherState", {0})}));
+    EXPECT_EQ(scenetest::Only(renderer.mLog, {"Renderer.SetZBuffer", "Renderer.SetDither"}),
+              (CallLog{Line("Renderer.SetDitherState", {0})}));
 }
 
 TEST_F(DrawQueueTest, AMovedDrawableIsSortedWhereItIsButDrawnWhereItWas) {
@@ -224,7 +230,7 @@ TEST_F(DrawQueueTest, AMovedDrawableIsSortedWhereItIsButDrawnWhereItWas) {
     mover.mWorldSphere.centre = Vector3(0, 0, 30);
     renderer.mLog.clear();
     camera.FlushDeferred();
-    EXPECT_EQ(scenetest::Only(renderer.mLog, {"SetWorldTransform", "draw"}),
+    EXPECT_EQ(scenetest::Only(renderer.mLog, {"Renderer.SetWorldTransform", "draw"}),
               (CallLog{Placed(7), "draw mover | stack | on", Placed(1), "draw still | stack | on"}));
 }
 

@@ -4,6 +4,7 @@
 #include "renderer/Light.h"
 #include "renderer/RenderAttribute.h"
 #include "tests/scene/SceneRecorder.h"
+#include "tests/support/render/FakeSurface.h"
 
 #include <Eigen/Dense>
 #include <gtest/gtest.h>
@@ -298,7 +299,7 @@ TEST(LitModelLighting, DivisionsByZeroNeverReachAColour) {
 
 TEST(LitModelLighting, ASelfLitPartKeepsItsTextureColourThroughLightsAndClearing) {
     scenetest::RecordingRenderer renderer;
-    scenetest::TestSurface glow;
+    FakeSurface glow;
     glow.SetFlatColour(true, 0.75f);
     auto model = MakeQuad();
     AttributeRef texture(new TextureAttribute(&glow, 0, 0, 0));

@@ -1,7 +1,9 @@
 #include "engine/scene/LitModel.h"
 #include "engine/scene/ModelMesh.h"
+#include "renderer/GeometryPipeline.h"
 #include "renderer/RenderAttribute.h"
 #include "tests/scene/SceneRecorder.h"
+#include "tests/support/render/FakeSurface.h"
 
 #include <gtest/gtest.h>
 
@@ -302,29 +304,46 @@ TEST_F(MergeParts, ThePartMovedIntoPlaceIsExaminedNextSoARunMergesIntoOne) {
     EXPECT_EQ(model.GetPart(0)->mPartVertexCount, 9u);
 }
 
+// Two quads side by side, textured brick and glass, loaded the way the loaders leave a model;
+// the camera at z = -10 looks at them along +z and names its planes to the renderer.
+struct TwoTexturedQuads {
+    explicit TwoTexturedQuads(scenetest::RecordingRenderer& renderer) {
+        scenetest::LookAlongZ(camera, Vector3(0, 0, -10), 1.0f, 100.0f);
+        renderer.mCamera = &camera;
+        brick.SetFile(FileName("brick"));
+        glass.SetFile(FileName("glass"));
+        AddRecords(model, {Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(1, 1, 0), Vector3(0, 1, 0),
+                           Vector3(2, 0, 0), Vector3(2, 1, 0)});
+        model.AddPart(MakePart("brick", {0, 1, 2, 0, 2, 3}, {0, 1, 2, 0, 2, 3}, 4, 1));
+        model.AddPart(MakePart("glass", {1, 4, 5, 1, 5, 2}, {0, 1, 2, 0, 2, 3}, 4, 1));
+        model.GetPart(0)->AddAttribute(new TextureAttribute(&brick, 1, 0, 0));
+        model.GetPart(1)->AddAttribute(new TextureAttribute(&glass, 2, 0, 0));
+    }
+    // What the loaders do last, and the camera's planes.
+    bool Prepare() {
+        model.ComputePartStateChanges();
+        if (!model.BuildPartVertexLists())
+            return false;
+        model.ComputeBounds();
+        camera.Apply();
+        return true;
+    }
+
+    Camera camera;
+    FakeSurface brick;
+    FakeSurface glass;
+    LitModel model;
+};
+
 TEST(LitModelPreparation, ATwoPartTexturedModelSendsEachTextureBeforeItsPart) {
     scenetest::RecordingRenderer renderer;
-    Camera camera;
-    scenetest::LookAlongZ(camera, Vector3(0, 0, -10), 1.0f, 100.0f);
-    renderer.mCamera = &camera;
-    scenetest::TestSurface brick;
-    scenetest::TestSurface glass;
-
-    // Two quads side by side, loaded the way the loaders leave a model.
-    LitModel model;
-    AddRecords(model, {Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(1, 1, 0), Vector3(0, 1, 0),
-                       Vector3(2, 0, 0), Vector3(2, 1, 0)});
-    model.AddPart(MakePart("brick", {0, 1, 2, 0, 2, 3}, {0, 1, 2, 0, 2, 3}, 4, 1));
-    model.AddPart(MakePart("glass", {1, 4, 5, 1, 5, 2}, {0, 1, 2, 0, 2, 3}, 4, 1));
+    TwoTexturedQuads quads(renderer);
     auto* zbuffer = new ZBufferAttribute;
     zbuffer->mWrite = 0;
-    model.AddAttribute(zbuffer);
-    model.GetPart(0)->AddAttribute(new TextureAttribute(&brick, 1, 0, 0));
-    model.GetPart(1)->AddAttribute(new TextureAttribute(&glass, 2, 0, 0));
-    model.ComputePartStateChanges();
-    ASSERT_TRUE(model.BuildPartVertexLists());
-    model.ComputeBounds();
-    camera.Apply();
+    quads.model.AddAttribute(zbuffer);
+    ASSERT_TRUE(quads.Prepare());
+    LitModel& model = quads.model;
+    Camera& camera = quads.camera;
     renderer.mLog.clear();
 
     model.Draw(camera);
@@ -335,25 +354,61 @@ TEST(LitModelPreparation, ATwoPartTexturedModelSendsEachTextureBeforeItsPart) {
     const BoundingSphere& brickSphere = model.GetPart(0)->mWorldSphere;
     const BoundingSphere& glassSphere = model.GetPart(1)->mWorldSphere;
     const auto drawn = [](const BoundingSphere& s) {
-        return Line("DrawModel triangles 2 vertices 4 sphere",
+        return Line("Renderer.DrawModel triangles 2 vertices 4 sphere",
                     {s.centre.x, s.centre.y, s.centre.z, s.radius}) +
                " interval 1";
     };
     const CallLog expected = {
-        "SetWorldTransform 0 0 0 | 1 0 0 0 1 0 0 0 1 | 1",
-        "SetClipPlanes",
-        "FlushTriangles",
-        Line("SetTextureState", {1, 1, 0, 0}),
-        Line("SetZBufferState", {1, 3, 0, 0, 0}),
+        "Renderer.SetWorldTransform 0 0 0 1 0 0 0 1 0 0 0 1 1",
+        "Renderer.SetClipPlanes",
+        "Renderer.FlushTriangles",
+        "Renderer.SetTextureState brick 1 0 0",
+        Line("Renderer.SetZBufferState", {1, 3, 0, 0, 0}),
         drawn(brickSphere),
-        "FlushTriangles",
-        Line("SetTextureState", {1, 2, 0, 0}),
+        "Renderer.FlushTriangles",
+        "Renderer.SetTextureState glass 2 0 0",
         drawn(glassSphere),
-        "FlushTriangles",
+        "Renderer.FlushTriangles",
     };
     EXPECT_EQ(renderer.mLog, expected);
     EXPECT_TRUE(scenetest::AllPlanesOn(camera));
     // The part spheres hold their own corners and nothing of the other part's far side.
     EXPECT_NEAR(brickSphere.centre.x, 0.5f, 1e-4);
     EXPECT_NEAR(glassSphere.centre.x, 1.5f, 1e-4);
+}
+
+// The recording renderer with the real geometry pipeline, so that draws reach the recording
+// primitive driver.
+class DrivingRenderer : public scenetest::RecordingRenderer {
+public:
+    DrivingRenderer() { mGeometryPipeline = std::make_unique<GeometryPipeline>(); }
+};
+
+TEST(LitModelPreparation, ATwoPartTexturedModelReachesTheDriverOnePartAfterTheOther) {
+    DrivingRenderer renderer;
+    renderer.Start();
+    renderer.BeginFrame();
+    TwoTexturedQuads quads(renderer);
+    // Both quads face the eye at z = -10.
+    for (uint32_t p = 0; p < 2; ++p) {
+        for (Plane& plane : quads.model.GetPart(p)->mPlanes)
+            plane = Plane(Vector3(0, 0, -1), 0.0f);
+    }
+    ASSERT_TRUE(quads.Prepare());
+    renderer.mLog.clear();
+
+    quads.model.Draw(quads.camera);
+
+    // Each part: its texture, then the draw clears the stages, builds and applies one texture
+    // stage, hands over the draw record and sends both triangles as one list; the flush before
+    // the next part's state sends them on.
+    const CallLog perPart = {"Driver.ClearStageStates", "Textures.BuildStageList 1",
+                             "Textures.ApplyStages",    "Driver.SetBatch",
+                             "Driver.SelectSetup",      "Driver.DrawTriangleList 2"};
+    CallLog expected = {"Driver.FlushTriangles", "Renderer.SetTextureState brick 1 0 0"};
+    expected.insert(expected.end(), perPart.begin(), perPart.end());
+    expected.insert(expected.end(), {"Driver.FlushTriangles", "Renderer.SetTextureState glass 2 0 0"});
+    expected.insert(expected.end(), perPart.begin(), perPart.end());
+    expected.push_back("Driver.FlushTriangles");
+    EXPECT_EQ(scenetest::Only(renderer.mLog, {"Driver.", "Textures.", "Renderer.SetTextureState"}), expected);
 }
