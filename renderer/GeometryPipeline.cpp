@@ -251,20 +251,8 @@ void GeometryPipeline::DrawExtraTexturePasses() {
     TextureManager& textures = *mTextures;
     for (;;) {
         mDriver->ClearStageStates();
-        // A pass that bound nothing would never reach the end of the list.
-        if (textures.mBoundCount == 0)
+        if (!textures.NextPass())
             break;
-        textures.mCurrentEntry += textures.mBoundCount;
-        if (textures.mCurrentEntry >= textures.mEntryCount)
-            break;
-        textures.mBoundCount = 0;
-        textures.BindPass();
-        textures.ChooseStageMode();
-        textures.ApplyAddressing();
-        textures.ApplyFilters();
-        textures.ApplyStageMode();
-        textures.PublishStageCount();
-        textures.BeginPass();
         mDriver->SelectPassRoutine();
         mDriver->DrawPass();
         mDriver->FlushTriangles();

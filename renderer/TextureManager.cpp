@@ -144,6 +144,23 @@ void TextureManager::ApplyStages() {
     mDirty = 0;
 }
 
+bool TextureManager::NextPass() {
+    if (mBoundCount == 0)
+        return false;
+    mCurrentEntry += mBoundCount;
+    if (mCurrentEntry >= mEntryCount)
+        return false;
+    mBoundCount = 0;
+    BindPass();
+    ChooseStageMode();
+    ApplyAddressing();
+    ApplyFilters();
+    ApplyStageMode();
+    PublishStageCount();
+    BeginPass();
+    return true;
+}
+
 void TextureManager::BindPass() {
     if (mCurrentEntry >= static_cast<uint32_t>(mStages.Count()))
         return;

@@ -106,6 +106,9 @@ public:
     virtual void ApplyFilters();
     virtual void ApplyStageMode();
     virtual void PublishStageCount();
+    // Moves on to the next pass of the stage list and sets it up, through BeginPass. False when
+    // the list is done, or when the last pass bound nothing (it would never reach the end).
+    bool NextPass();
 
     // --- Residency ---
     // True for a null surface and for one resident in pool 0; else the cache's answer.

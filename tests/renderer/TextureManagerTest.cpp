@@ -48,20 +48,8 @@ struct Draw : testing::Test {
     // The pipeline's loop over the extra passes; the texture-coordinate layer of every pass.
     std::vector<uint32_t> DrawPasses() {
         std::vector<uint32_t> layers{driver.mTexCoordLayer};
-        while (textures.mBoundCount > 0) {
-            textures.mCurrentEntry += textures.mBoundCount;
-            if (textures.mCurrentEntry >= textures.mEntryCount)
-                break;
-            textures.mBoundCount = 0;
-            textures.BindPass();
-            textures.ChooseStageMode();
-            textures.ApplyAddressing();
-            textures.ApplyFilters();
-            textures.ApplyStageMode();
-            textures.PublishStageCount();
-            textures.BeginPass();
+        while (textures.NextPass())
             layers.push_back(driver.mTexCoordLayer);
-        }
         return layers;
     }
 
