@@ -136,12 +136,16 @@ void TextureManager::ApplyStages() {
     PlanPasses();
     if (mStages.Count() > 0)
         BindPass();
+    ApplyPassStates();
+    mDirty = 0;
+}
+
+void TextureManager::ApplyPassStates() {
     ChooseStageMode();
     ApplyAddressing();
     ApplyFilters();
     ApplyStageMode();
     PublishStageCount();
-    mDirty = 0;
 }
 
 bool TextureManager::NextPass() {
@@ -152,11 +156,7 @@ bool TextureManager::NextPass() {
         return false;
     mBoundCount = 0;
     BindPass();
-    ChooseStageMode();
-    ApplyAddressing();
-    ApplyFilters();
-    ApplyStageMode();
-    PublishStageCount();
+    ApplyPassStates();
     BeginPass();
     return true;
 }

@@ -109,6 +109,8 @@ public:
     // Moves on to the next pass of the stage list and sets it up, through BeginPass. False when
     // the list is done, or when the last pass bound nothing (it would never reach the end).
     bool NextPass();
+    // The states of the bound pass: stage mode, addressing, filters, and the stage count.
+    void ApplyPassStates();
 
     // --- Residency ---
     // True for a null surface and for one resident in pool 0; else the cache's answer.
