@@ -79,7 +79,8 @@ void BM_PlainRead(benchmark::State& state) {
         ::close(fd);
         benchmark::DoNotOptimize(total);
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(Contents(files, state.range(0)).size()));
+    state.SetBytesProcessed(state.iterations() *
+                            static_cast<int64_t>(Contents(files, state.range(0)).size()));
 }
 BENCHMARK(BM_PlainRead)->Arg(0)->Arg(1)->ArgName("large")->Unit(benchmark::kMicrosecond);
 
@@ -92,7 +93,8 @@ void BM_OptionsLoadFullFile(benchmark::State& state) {
             state.SkipWithError("Options::Load failed");
         benchmark::DoNotOptimize(options.mGammaValue);
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(Contents(files, state.range(0)).size()));
+    state.SetBytesProcessed(state.iterations() *
+                            static_cast<int64_t>(Contents(files, state.range(0)).size()));
 }
 BENCHMARK(BM_OptionsLoadFullFile)->Arg(0)->Arg(1)->ArgName("large")->Unit(benchmark::kMicrosecond);
 
