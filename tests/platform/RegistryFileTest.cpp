@@ -2,15 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 #include "platform/registry/RegistryKey.h"
+#include "tests/support/RegistryText.h"
 #include "tests/support/TestSupport.h"
 
 using qvplatform::RegistryFile;
@@ -284,20 +287,7 @@ TEST(RegistryFile, ReadsTheHeadersRegeditWritesAndWritesEachBackAsItWas) {
     }
 }
 
-namespace {
-
-// The bytes of a UTF-16 text with its byte-order mark, as regedit exports it.
-std::string Utf16(std::u16string_view text, bool bigEndian = false) {
-    std::string bytes;
-    for (char16_t unit : std::u16string(1, u'\uFEFF') + std::u16string(text)) {
-        const char low = static_cast<char>(unit & 0xff), high = static_cast<char>(unit >> 8);
-        bytes += bigEndian ? high : low;
-        bytes += bigEndian ? low : high;
-    }
-    return bytes;
-}
-
-} // namespace
+using qvtest::Utf16WithMark;
 
 TEST(RegistryFile, ReadsAWindowsExportInUtf16AndWritesItBackInUtf16) {
     const std::u16string exported = u"Windows Registry Editor Version 5.00\r\n"
@@ -310,7 +300,7 @@ TEST(RegistryFile, ReadsAWindowsExportInUtf16AndWritesItBackInUtf16) {
                                     u"\"Owner\"=\"\u0141ukasz\"\r\n"
                                     u"\r\n";
     RegistryFile file;
-    ASSERT_TRUE(file.Parse(Utf16(exported)));
+    ASSERT_TRUE(file.Parse(Utf16WithMark(exported)));
     EXPECT_EQ(file.TextEncoding(), RegistryFile::Encoding::Utf16LE);
     EXPECT_TRUE(file.IsVersion5());
     const char* key = "HKEY_LOCAL_MACHINE\\Software\\Parlowe\\Tesmark";
@@ -325,7 +315,7 @@ TEST(RegistryFile, ReadsAWindowsExportInUtf16AndWritesItBackInUtf16) {
     ASSERT_EQ(file.Problems().size(), 1u);
     EXPECT_EQ(file.Problems()[0].firstLine, 8u);
     EXPECT_TRUE(RegistryFile::HasUnreadableValue(*file.FindKey(key), "Owner"));
-    EXPECT_EQ(file.Format(), Utf16(exported));
+    EXPECT_EQ(file.Format(), Utf16WithMark(exported));
 
     // What the program adds is written in the file's own encoding and line ends.
     ASSERT_TRUE(file.SetValue(*file.FindKey(key), {"Clan", qvplatform::RegString, Text("\xe9quipe")}));
@@ -333,7 +323,7 @@ TEST(RegistryFile, ReadsAWindowsExportInUtf16AndWritesItBackInUtf16) {
     std::u16string expected = exported;
     expected.insert(expected.find(u"\"Owner\""), u"\"Clan\"=\"\u00e9quipe\"\r\n"
                                                  u"\"Lines\"=hex(1):61,00,0a,00,62,00,00,00\r\n");
-    EXPECT_EQ(file.Format(), Utf16(expected));
+    EXPECT_EQ(file.Format(), Utf16WithMark(expected));
 }
 
 TEST(RegistryFile, ReadsAWindowsExportInUtf8AndInBigEndianUtf16) {
@@ -351,10 +341,10 @@ TEST(RegistryFile, ReadsAWindowsExportInUtf8AndInBigEndianUtf16) {
 
     const std::u16string text =
         u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\A]\r\n\"V\"=\"x\"\r\n";
-    ASSERT_TRUE(file.Parse(Utf16(text, true)));
+    ASSERT_TRUE(file.Parse(Utf16WithMark(text, true)));
     EXPECT_EQ(file.TextEncoding(), RegistryFile::Encoding::Utf16BE);
     EXPECT_EQ(Value(file, "HKEY_LOCAL_MACHINE\\A", "V")->data, Text("x"));
-    EXPECT_EQ(file.Format(), Utf16(text, true));
+    EXPECT_EQ(file.Format(), Utf16WithMark(text, true));
 }
 
 TEST(RegistryFile, RefusesTextItCannotReadSayingWhyAndTakesAnEmptyOne) {
@@ -512,4 +502,53 @@ TEST(RegistryKey, DoesNotOpenOrTouchAFileThatIsNotARegistry) {
     EXPECT_FALSE(key.Create(RegistryRoot::LocalMachine, "Software\\New", "Dorvik Values"));
     EXPECT_FALSE(key.SetValue("A", qvplatform::RegString, Text("b")));
     EXPECT_EQ(qvtest::ReadFileBytes(path), "my notes\n");
+}
+
+TEST(RegistryFile, SaveSaysWhyItCannotWriteAndLeavesTheOldFile) {
+    qvtest::TempDir dir;
+    RegistryFile file;
+    file.AddKey("HKEY_LOCAL_MACHINE\\A", "");
+    std::string why;
+
+    // A folder in the way is a file.
+    qvtest::WriteFileBytes(dir / "blocker", "not a folder");
+    EXPECT_FALSE(file.Save(dir / "blocker" / "registry.reg", &why));
+    EXPECT_EQ(why, std::error_code(ENOTDIR, std::generic_category()).message());
+
+    // A file the user made read-only stays as it is, even where the folder would allow the
+    // replacing rename.
+    const auto readOnly = dir / "read-only.reg";
+    qvtest::WriteFileBytes(readOnly, "REGEDIT4\n");
+    ::chmod(readOnly.c_str(), 0444);
+    why.clear();
+    EXPECT_FALSE(file.Save(readOnly, &why));
+    EXPECT_TRUE(why == "the file is read-only" ||
+                why == std::error_code(EACCES, std::generic_category()).message())
+        << why;
+    EXPECT_EQ(qvtest::ReadFileBytes(readOnly), "REGEDIT4\n");
+
+    if (::geteuid() != 0) { // the superuser writes into any folder
+        std::filesystem::create_directories(dir / "locked");
+        ::chmod((dir / "locked").c_str(), 0555);
+        why.clear();
+        EXPECT_FALSE(file.Save(dir / "locked" / "registry.reg", &why));
+        EXPECT_EQ(why, std::error_code(EACCES, std::generic_category()).message());
+        ::chmod((dir / "locked").c_str(), 0755);
+    }
+}
+
+TEST(RegistryKey, DoesNotCreateAKeyWhoseHeaderCannotBeRead) {
+    qvtest::TempDir dir;
+    const auto path = dir / "registry.reg";
+    const std::string text = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\New\n\"Kept\"=\"yes\"\n";
+    qvtest::WriteFileBytes(path, text);
+    qvtest::ScopedRegistryFile scoped(path);
+    RegistryKey key;
+    EXPECT_FALSE(key.Create(RegistryRoot::LocalMachine, "Software\\New", "Dorvik Values"));
+    EXPECT_NE(key.Failure().find("line 3"), std::string::npos) << key.Failure();
+    EXPECT_NE(key.Failure().find(path.string()), std::string::npos) << key.Failure();
+    EXPECT_EQ(qvtest::ReadFileBytes(path), text);
+    // Another key is created, and the damaged one's lines stay.
+    ASSERT_TRUE(key.Create(RegistryRoot::LocalMachine, "Software\\Other", "Dorvik Values"));
+    EXPECT_TRUE(qvtest::EveryLineKept(text, qvtest::ReadFileBytes(path)));
 }
