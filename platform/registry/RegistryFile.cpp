@@ -170,7 +170,7 @@ std::string Cp1252ToUtf8(std::string_view s) {
 
 bool Utf8ToCp1252(std::string_view s, std::string& out) {
     std::string result;
-    result.reserve(s.size());
+    result.reserve(s.size() + 1);
     for (std::size_t pos = 0; pos < s.size();) {
         char32_t c = 0;
         char b = 0;
@@ -272,19 +272,28 @@ bool ParseQuoted(std::string_view s, std::size_t& pos, std::string& out) {
     if (pos >= s.size() || s[pos] != '"')
         return false;
     ++pos;
+    // Room for the terminator that a text value gets.
+    out.reserve(out.size() + s.size() - pos + 1);
     while (pos < s.size()) {
-        const char c = s[pos];
-        if (c == '"') {
+        const std::size_t stop = s.find_first_of("\"\\", pos);
+        if (stop == std::string_view::npos) {
+            out.append(s.substr(pos));
+            pos = s.size();
+            return false;
+        }
+        out.append(s.substr(pos, stop - pos));
+        pos = stop;
+        if (s[pos] == '"') {
             ++pos;
             return true;
         }
-        if (c == '\\' && pos + 1 < s.size() && (s[pos + 1] == '\\' || s[pos + 1] == '"')) {
+        if (pos + 1 < s.size() && (s[pos + 1] == '\\' || s[pos + 1] == '"')) {
             out += s[pos + 1];
             pos += 2;
-            continue;
+        } else {
+            out += '\\';
+            ++pos;
         }
-        out += c;
-        ++pos;
     }
     return false;
 }
@@ -299,7 +308,7 @@ bool StartsEntry(std::string_view line) {
 // end of the file, a blank line or a line that begins another entry also ends the list, so that
 // a line added after a value never changes how the value reads. On failure index is the line
 // that failed.
-bool ReadHexList(const std::vector<std::string>& lines, std::size_t& index, std::string_view rest,
+bool ReadHexList(const std::vector<std::string_view>& lines, std::size_t& index, std::string_view rest,
                  std::string& out) {
     for (;;) {
         rest = TrimBlanks(rest);
@@ -334,14 +343,14 @@ bool ReadHexList(const std::vector<std::string>& lines, std::size_t& index, std:
 }
 
 struct ValueReader {
-    const std::vector<std::string>& lines;
+    const std::vector<std::string_view>& lines;
     bool unicode;
     std::string reason;
     bool named = false; // the name was read: a value of that name exists
 
-    bool Text(std::string_view raw, std::string& out) {
+    bool Text(std::string raw, std::string& out) {
         if (!unicode) {
-            out = raw;
+            out = std::move(raw);
             return true;
         }
         return Utf8ToCp1252(raw, out);
@@ -365,7 +374,7 @@ struct ValueReader {
                 reason = "something after the text's closing quote";
                 return false;
             }
-            if (!Text(text, value.data)) {
+            if (!Text(std::move(text), value.data)) {
                 reason = "text with " + std::string(kNotWindows1252);
                 return false;
             }
@@ -447,7 +456,7 @@ struct ValueReader {
             reason = "no \"=\" after the value name";
             return false;
         }
-        if (!Text(name, value.name)) {
+        if (!Text(std::move(name), value.name)) {
             reason = "a value name with " + std::string(kNotWindows1252);
             return false;
         }
@@ -526,44 +535,60 @@ void RegistryFile::Clear() {
 }
 
 bool RegistryFile::Parse(std::string_view bytes, std::string* why) {
+    return ParseText(std::string(bytes), why);
+}
+
+std::string_view RegistryFile::Line(std::size_t index) const {
+    return std::string_view(mText).substr(mLines[index].begin, mLines[index].length);
+}
+
+bool RegistryFile::ParseText(std::string bytes, std::string* why) {
     Clear();
-    std::string decoded;
-    std::string_view text = bytes;
-    if (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF") {
+    std::size_t start = 0;
+    if (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0) {
         const bool bigEndian = bytes[0] == '\xFE';
-        if (!Utf16ToUtf8(bytes.substr(2), bigEndian, decoded, why))
+        std::string decoded;
+        if (!Utf16ToUtf8(std::string_view(bytes).substr(2), bigEndian, decoded, why))
             return false;
         mEncoding = bigEndian ? Encoding::Utf16BE : Encoding::Utf16LE;
-        text = decoded;
-    } else if (bytes.substr(0, 3) == kUtf8Mark) {
-        mByteOrderMark = true;
-        text.remove_prefix(3);
+        mText = std::move(decoded);
+    } else {
+        mText = std::move(bytes);
+        if (mText.compare(0, kUtf8Mark.size(), kUtf8Mark) == 0) {
+            mByteOrderMark = true;
+            start = kUtf8Mark.size();
+        }
     }
 
+    // The lines are kept as places in the text, which every copy of the file shares the
+    // layout of.
+    std::vector<std::string_view> lines;
     std::vector<bool> crlf;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
+    for (std::size_t at = start; at < mText.size();) {
+        std::size_t end = mText.find('\n', at);
+        const std::size_t next = end == std::string::npos ? mText.size() : end + 1;
+        if (end == std::string::npos)
+            end = mText.size();
         // A carriage return at a line's end is part of its line end, however many there are.
-        const bool cr = !line.empty() && line.back() == '\r';
-        while (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        mLines.emplace_back(line);
+        std::size_t length = end - at;
+        const bool cr = length > 0 && mText[at + length - 1] == '\r';
+        while (length > 0 && mText[at + length - 1] == '\r')
+            --length;
+        mLines.push_back({at, length});
+        lines.push_back(std::string_view(mText).substr(at, length));
         crlf.push_back(cr);
-        if (end == std::string_view::npos)
-            break;
-        text.remove_prefix(end + 1);
+        at = next;
     }
 
     std::size_t header = 0;
-    while (header < mLines.size() && TrimBlanks(mLines[header]).empty())
+    while (header < lines.size() && TrimBlanks(lines[header]).empty())
         ++header;
-    if (header == mLines.size()) {
+    if (header == lines.size()) {
         // Nothing to keep: written again as a new file.
         Clear();
         return true;
     }
-    const std::string_view first = TrimBlanks(mLines[header]);
+    const std::string_view first = TrimBlanks(lines[header]);
     if (EqualsNoCase(first, kHeader5)) {
         mVersion5 = true;
         if (mEncoding == Encoding::Bytes)
@@ -579,11 +604,11 @@ bool RegistryFile::Parse(std::string_view bytes, std::string* why) {
         return false;
     }
     mLineEnd = crlf[header] ? "\r\n" : "\n";
-    ParseBody(header);
+    ParseBody(header, lines);
     return true;
 }
 
-void RegistryFile::ParseBody(std::size_t header) {
+void RegistryFile::ParseBody(std::size_t header, const std::vector<std::string_view>& lines) {
     mBlocks.emplace_back();
     for (std::size_t i = 0; i <= header; ++i)
         mBlocks.back().elements.push_back(Element{i, 1, kNone, false});
@@ -592,10 +617,10 @@ void RegistryFile::ParseBody(std::size_t header) {
     // take its place.
     std::vector<std::vector<std::pair<std::size_t, std::size_t>>> where;
     std::size_t damaged = kNone; // the problem that covers the block of a header not read
-    ValueReader reader{mLines, Unicode(), {}, false};
+    ValueReader reader{lines, Unicode(), {}, false};
 
-    for (std::size_t i = header + 1; i < mLines.size(); ++i) {
-        const std::string_view line = TrimBlanks(mLines[i]);
+    for (std::size_t i = header + 1; i < lines.size(); ++i) {
+        const std::string_view line = TrimBlanks(lines[i]);
         if (!line.empty() && line.front() == '[') {
             Block block;
             block.headerLine = i;
@@ -607,11 +632,11 @@ void RegistryFile::ParseBody(std::size_t header) {
                 reason =
                     close == 1 ? "a key header without a key" : "a key header without its closing bracket";
                 std::string named;
-                if (close != 1 && reader.Text(TrimBlanks(line.substr(1)), named))
+                if (close != 1 && reader.Text(std::string(TrimBlanks(line.substr(1))), named))
                     mDamagedHeaders.emplace_back(std::move(named), i + 1);
             } else if (line[1] == '-') {
                 reason = "a key deletion, which is not applied";
-            } else if (!reader.Text(line.substr(1, close - 1), path)) {
+            } else if (!reader.Text(std::string(line.substr(1, close - 1)), path)) {
                 reason = "a key path with " + std::string(kNotWindows1252);
             }
             if (!reason.empty()) {
@@ -652,7 +677,8 @@ void RegistryFile::ParseBody(std::size_t header) {
                 std::size_t pos = kClassPrefix.size();
                 std::string raw;
                 std::string className;
-                if (ParseQuoted(line, pos, raw) && pos == line.size() && reader.Text(raw, className)) {
+                if (ParseQuoted(line, pos, raw) && pos == line.size() &&
+                    reader.Text(std::move(raw), className)) {
                     key.className = std::move(className);
                     element.isClass = true;
                 } else {
@@ -782,7 +808,7 @@ std::string RegistryFile::Format() const {
     for (std::size_t b = 0; b < mBlocks.size(); ++b) {
         const Block& block = mBlocks[b];
         if (block.headerLine != kNone)
-            put(mLines[block.headerLine]);
+            put(Line(block.headerLine));
         std::size_t insertAt = kNone;
         if (block.key != kNone && lastBlock[block.key] == b) {
             insertAt = 0;
@@ -799,7 +825,7 @@ std::string RegistryFile::Format() const {
                 put(FormatValue(mKeys[block.key].values[element.value]));
             } else {
                 for (std::size_t l = 0; l < element.lineCount; ++l)
-                    put(mLines[element.firstLine + l]);
+                    put(Line(element.firstLine + l));
             }
         }
         if (insertAt == block.elements.size())
@@ -876,7 +902,7 @@ bool RegistryFile::Load(const std::filesystem::path& file, std::string* why) {
         bytes.append(chunk, static_cast<std::size_t>(n));
     }
     ::close(fd);
-    return Parse(bytes, why);
+    return ParseText(std::move(bytes), why);
 }
 
 bool RegistryFile::Save(const std::filesystem::path& file, std::string* why) const {

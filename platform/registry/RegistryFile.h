@@ -131,11 +131,20 @@ private:
         return mVersion5 || mEncoding == Encoding::Utf16LE || mEncoding == Encoding::Utf16BE;
     }
     void Clear();
-    void ParseBody(std::size_t headerLine);
+    bool ParseText(std::string bytes, std::string* why);
+    void ParseBody(std::size_t headerLine, const std::vector<std::string_view>& lines);
+    std::string_view Line(std::size_t index) const;
     std::string FormatValue(const RegistryValue& value) const;
     std::string FormatKeyHeader(const Key& key) const;
 
-    std::vector<std::string> mLines;
+    // The text as read (decoded from UTF-16), and where each line stands in it without its
+    // line end.
+    std::string mText;
+    struct Span {
+        std::size_t begin = 0;
+        std::size_t length = 0;
+    };
+    std::vector<Span> mLines;
     std::vector<Block> mBlocks;
     std::vector<Key> mKeys;
     // Per key, per value: set by the program since reading, so written anew.
