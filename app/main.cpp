@@ -44,11 +44,18 @@ int main() {
     languageFile.SetName("languages.dir");
     languageFile.SetDirectory(options.mPathTable[PathTable::TextPath]);
     const bool languagesRead = options.mLanguageList.Read(options.mPathTable[PathTable::TextPath]);
+    const int32_t language = options.mLanguageList.CurrentIndex();
+    const bool languageListed = languagesRead && options.mLanguageList.Name(language) != nullptr;
+    // Start-up goes on: without the language the texts are looked for in the text folder itself.
     if (!languagesRead) {
-        // Start-up goes on: without the list the texts are looked for in the text folder itself.
         Log() << "GAME: Could not read language list " << languageFile << '\n';
         Log().Emit();
         std::fprintf(stderr, "qveditor: could not read the language list %s\n", Text(languageFile));
+    } else if (!languageListed) {
+        Log() << "GAME: Language " << language << " is not in language list " << languageFile << '\n';
+        Log().Emit();
+        std::fprintf(stderr, "qveditor: the language list %s has no language %d (the \"Language\" option)\n",
+                     Text(languageFile), static_cast<int>(language));
     }
 
     const String modDirectory =
@@ -76,12 +83,12 @@ int main() {
         Log().Emit();
         if (stringTableFound) {
             std::fprintf(stderr, "qveditor: could not read the string table %s\n", Text(stringTable));
-        } else if (!languagesRead) {
+        } else if (!languageListed) {
             std::fprintf(
                 stderr,
-                "qveditor: the string table %s was not found, since the language list %s that names its "
-                "folder could not be read\n",
-                Text(stringTable), Text(languageFile));
+                "qveditor: the string table %s was not found, since the language list %s does not name "
+                "the folder of language %d\n",
+                Text(stringTable), Text(languageFile), static_cast<int>(language));
         } else {
             String folder = options.mPathTable[PathTable::TextPath];
             options.mLanguageList.AppendCurrent(folder, true);
