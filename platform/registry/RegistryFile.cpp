@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace qvplatform {
 
@@ -30,6 +32,13 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
             return false;
     }
     return true;
+}
+
+std::string LowerCopy(std::string_view s) {
+    std::string lower(s);
+    for (char& c : lower)
+        c = LowerAscii(c);
+    return lower;
 }
 
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
@@ -614,8 +623,12 @@ void RegistryFile::ParseBody(std::size_t header, const std::vector<std::string_v
         mBlocks.back().elements.push_back(Element{i, 1, kNone, false});
 
     // Where each value the reader took stands, so that a later one of the same name can
-    // take its place.
+    // take its place; keys and values by their lower-case names, so that a large file reads in
+    // one pass.
     std::vector<std::vector<std::pair<std::size_t, std::size_t>>> where;
+    std::unordered_map<std::string, std::size_t> keyIndex;
+    std::vector<std::unordered_map<std::string, std::size_t>> valueIndex;
+    std::unordered_set<std::string> unreadableIndex;
     std::size_t damaged = kNone; // the problem that covers the block of a header not read
     ValueReader reader{lines, Unicode(), {}, false};
 
@@ -644,14 +657,13 @@ void RegistryFile::ParseBody(std::size_t header, const std::vector<std::string_v
                 mProblems.push_back(
                     {i + 1, i + 1, reason + "; the key's lines are kept as they are and not read"});
             } else {
-                const Key* existing = FindKey(path);
-                if (existing) {
-                    block.key = static_cast<std::size_t>(existing - mKeys.data());
-                } else {
-                    block.key = mKeys.size();
+                const auto [found, added] = keyIndex.try_emplace(LowerCopy(path), mKeys.size());
+                block.key = found->second;
+                if (added) {
                     mKeys.push_back(Key{std::move(path), {}, {}, {}});
                     mChanged.emplace_back();
                     where.emplace_back();
+                    valueIndex.emplace_back();
                 }
             }
             mBlocks.push_back(std::move(block));
@@ -696,10 +708,10 @@ void RegistryFile::ParseBody(std::size_t header, const std::vector<std::string_v
         reader.named = false;
         if (reader.Value(i, last, value)) {
             auto& places = where[block.key];
-            std::size_t index = 0;
-            while (index < key.values.size() && !EqualsNoCase(key.values[index].name, value.name))
-                ++index;
-            if (index < key.values.size()) {
+            const auto [found, added] =
+                valueIndex[block.key].try_emplace(LowerCopy(value.name), key.values.size());
+            const std::size_t index = found->second;
+            if (!added) {
                 // The later one counts, as for regedit; the earlier stays as text.
                 const auto [b, e] = places[index];
                 mBlocks[b].elements[e].value = kNone;
@@ -716,7 +728,7 @@ void RegistryFile::ParseBody(std::size_t header, const std::vector<std::string_v
                 {i + 1, last + 1,
                  reader.reason + (last == i ? "; the line is kept as it is and not read"
                                             : "; the lines are kept as they are and not read")});
-            if (reader.named && !HasUnreadableValue(key, value.name))
+            if (reader.named && unreadableIndex.insert(LowerCopy(key.path + '\n' + value.name)).second)
                 key.unreadable.push_back(value.name);
         }
         element.lineCount = last - i + 1;
