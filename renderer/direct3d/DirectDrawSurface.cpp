@@ -98,7 +98,8 @@ bool DirectDrawSurface::Lock(void** pixels, SurfaceDescription& description) {
         description.Reset();
         result = mSurface->Lock(nullptr, &description.mDesc, DDLOCK_WAIT, nullptr);
         if (FAILED(result)) {
-            ReportDirectXError(__FILE__, __LINE__, "DirectDrawSurface::Lock() failed after Restore()", result);
+            ReportDirectXError(__FILE__, __LINE__, "DirectDrawSurface::Lock() failed after Restore()",
+                               result);
             return false;
         }
     }
@@ -231,7 +232,8 @@ bool DirectDrawSurface::BlitNoScaleNoClipFromRect(const RECT& sourceRect, Direct
     return true;
 }
 
-bool DirectDrawSurface::BlitNoScale(DirectDrawSurface& destination, int32_t x, int32_t y, uint32_t noTearing) {
+bool DirectDrawSurface::BlitNoScale(DirectDrawSurface& destination, int32_t x, int32_t y,
+                                    uint32_t noTearing) {
     if (mSurface == nullptr || destination.mSurface == nullptr)
         return false;
     GetSurfaceDesc();
@@ -243,8 +245,9 @@ bool DirectDrawSurface::BlitNoScale(DirectDrawSurface& destination, int32_t x, i
         destination.mSurface->Blt(&rect, mSurface, nullptr, flags, (flags & DDBLT_DDFX) != 0 ? &fx : nullptr);
     if (FAILED(result)) {
         ReportDirectXError(__FILE__, __LINE__, "DirectDrawSurface::BlitNoScale()", result);
-        Log() << "\tRectangle = " << "(" << rect.left << ", " << rect.top << ") - (" << rect.right << ", "
-              << rect.bottom << ")" << '\n';
+        Log() << "\tRectangle = "
+              << "(" << rect.left << ", " << rect.top << ") - (" << rect.right << ", " << rect.bottom << ")"
+              << '\n';
         Log().Emit();
         return false;
     }
@@ -258,8 +261,8 @@ bool DirectDrawSurface::BlitNoScaleFromRect(const RECT& sourceRect, DirectDrawSu
     const RECT rect{x, y, x + (sourceRect.right - sourceRect.left), y + (sourceRect.bottom - sourceRect.top)};
     uint32_t flags = DDBLT_WAIT | (mColorKeyed ? DDBLT_KEYSRC : 0);
     const DDBLTFX fx = NoTearing(noTearing, flags);
-    const HRESULT result =
-        destination.mSurface->Blt(&rect, mSurface, &sourceRect, flags, (flags & DDBLT_DDFX) != 0 ? &fx : nullptr);
+    const HRESULT result = destination.mSurface->Blt(&rect, mSurface, &sourceRect, flags,
+                                                     (flags & DDBLT_DDFX) != 0 ? &fx : nullptr);
     if (FAILED(result))
         return HandleBlitError("DirectDrawSurface::BlitNoScaleFromRect()", result, destination);
     return true;
@@ -270,20 +273,21 @@ bool DirectDrawSurface::Blit(DirectDrawSurface& destination, uint32_t noTearing)
         return false;
     uint32_t flags = DDBLT_WAIT | (mColorKeyed ? DDBLT_KEYSRC : 0);
     const DDBLTFX fx = NoTearing(noTearing, flags);
-    const HRESULT result =
-        destination.mSurface->Blt(nullptr, mSurface, nullptr, flags, (flags & DDBLT_DDFX) != 0 ? &fx : nullptr);
+    const HRESULT result = destination.mSurface->Blt(nullptr, mSurface, nullptr, flags,
+                                                     (flags & DDBLT_DDFX) != 0 ? &fx : nullptr);
     if (FAILED(result))
         return HandleBlitError("DirectDrawSurface::Blit()", result, destination);
     return true;
 }
 
-bool DirectDrawSurface::BlitFromRect(const RECT& sourceRect, DirectDrawSurface& destination, uint32_t noTearing) {
+bool DirectDrawSurface::BlitFromRect(const RECT& sourceRect, DirectDrawSurface& destination,
+                                     uint32_t noTearing) {
     if (mSurface == nullptr || destination.mSurface == nullptr)
         return false;
     uint32_t flags = DDBLT_WAIT | (mColorKeyed ? DDBLT_KEYSRC : 0);
     const DDBLTFX fx = NoTearing(noTearing, flags);
-    const HRESULT result =
-        destination.mSurface->Blt(nullptr, mSurface, &sourceRect, flags, (flags & DDBLT_DDFX) != 0 ? &fx : nullptr);
+    const HRESULT result = destination.mSurface->Blt(nullptr, mSurface, &sourceRect, flags,
+                                                     (flags & DDBLT_DDFX) != 0 ? &fx : nullptr);
     if (FAILED(result))
         return HandleBlitError("DirectDrawSurface::BlitFromRect()", result, destination);
     return true;
@@ -294,10 +298,11 @@ bool DirectDrawSurface::BlitToRect(DirectDrawSurface& destination, const RECT& d
         return false;
     uint32_t flags = DDBLT_WAIT | (mColorKeyed ? DDBLT_KEYSRC : 0);
     const DDBLTFX fx = NoTearing(noTearing, flags);
-    const HRESULT result =
-        destination.mSurface->Blt(&destRect, mSurface, nullptr, flags, (flags & DDBLT_DDFX) != 0 ? &fx : nullptr);
+    const HRESULT result = destination.mSurface->Blt(&destRect, mSurface, nullptr, flags,
+                                                     (flags & DDBLT_DDFX) != 0 ? &fx : nullptr);
     if (FAILED(result)) {
-        Log() << "\t\tDestination Rectangle = " << "( " << destRect.left << ", " << destRect.top << " ) - "
+        Log() << "\t\tDestination Rectangle = "
+              << "( " << destRect.left << ", " << destRect.top << " ) - "
               << "( " << destRect.right << ", " << destRect.bottom << " )" << '\n';
         Log().Emit();
         return HandleBlitError("DirectDrawSurface::BlitToRect()", result, destination);
@@ -318,7 +323,8 @@ bool DirectDrawSurface::BlitFromRectToRect(const RECT& sourceRect, DirectDrawSur
     return true;
 }
 
-bool DirectDrawSurface::BlitFastClip(DirectDrawSurface& destination, int32_t x, int32_t y, const RECT* sourceRect) {
+bool DirectDrawSurface::BlitFastClip(DirectDrawSurface& destination, int32_t x, int32_t y,
+                                     const RECT* sourceRect) {
     if (mSurface == nullptr || destination.mSurface == nullptr)
         return false;
     GetSurfaceDesc();
@@ -368,7 +374,8 @@ bool DirectDrawSurface::HandleBlitError(const char* name, HRESULT result, Direct
     return false;
 }
 
-bool DirectDrawSurface::BlitFromRectBlended(DirectDrawSurface& destination, int32_t x, int32_t y, int32_t percent) {
+bool DirectDrawSurface::BlitFromRectBlended(DirectDrawSurface& destination, int32_t x, int32_t y,
+                                            int32_t percent) {
     if (mSurface == nullptr || destination.mSurface == nullptr)
         return false;
     GetSurfaceDesc();
@@ -405,10 +412,12 @@ bool DirectDrawSurface::Blended(DirectDrawSurface& destination, const RECT& area
         Log().Emit();
         Log() << "Surface: postion = " << x << ", " << y << '\n';
         Log().Emit();
-        Log() << "Surface: our size = " << mDescription.mDesc.dwWidth << ", " << mDescription.mDesc.dwHeight << '\n';
+        Log() << "Surface: our size = " << mDescription.mDesc.dwWidth << ", " << mDescription.mDesc.dwHeight
+              << '\n';
         Log().Emit();
-        Log() << "Surface: our rect = " << "(" << area.left << ", " << area.top << ") - (" << area.right << ", "
-              << area.bottom << ")" << '\n';
+        Log() << "Surface: our rect = "
+              << "(" << area.left << ", " << area.top << ") - (" << area.right << ", " << area.bottom << ")"
+              << '\n';
         Log().Emit();
         Log() << "Surface: destination size is " << destWidth << ", " << destHeight << '\n';
         Log().Emit();
@@ -446,8 +455,9 @@ bool DirectDrawSurface::Blended(DirectDrawSurface& destination, const RECT& area
         const auto* src = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(sourceBits) +
                                                             (area.top + row) * sourceDesc.mDesc.lPitch) +
                           area.left;
-        auto* dst = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(destBits) + (y + row) * destDesc.mDesc.lPitch) +
-                    x;
+        auto* dst =
+            reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(destBits) + (y + row) * destDesc.mDesc.lPitch) +
+            x;
         for (int64_t pair = 0; pair < pairs; ++pair) {
             const uint16_t s0 = src[2 * pair];
             const uint16_t s1 = src[2 * pair + 1];
@@ -477,17 +487,19 @@ void DirectDrawSurface::ApplyGamma() {
         // ColorToValue packs with this surface's own description, which Lock has just refreshed.
         mDescription = description;
         for (uint32_t y = 0; y < description.mDesc.dwHeight; ++y) {
-            auto* row = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(bits) + y * description.mDesc.lPitch);
+            auto* row =
+                reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(bits) + y * description.mDesc.lPitch);
             for (uint32_t x = 0; x < description.mDesc.dwWidth; ++x) {
                 const uint32_t p = row[x];
                 const uint32_t r = ((p & f.dwRBitMask) >> description.mRedShift) * description.mRedScale;
                 const uint32_t g = ((p & f.dwGBitMask) >> description.mGreenShift) * description.mGreenScale;
                 const uint32_t b = ((p & f.dwBBitMask) >> description.mBlueShift) * description.mBlueScale;
-                const uint32_t a = description.mAlphaScale != 0
-                                       ? ((p & f.dwRGBAlphaBitMask) >> description.mAlphaShift) * description.mAlphaScale
-                                       : 0;
-                row[x] = static_cast<uint16_t>(ColorToValue(table[std::min(r, 255u)], table[std::min(g, 255u)],
-                                                            table[std::min(b, 255u)], a));
+                const uint32_t a =
+                    description.mAlphaScale != 0
+                        ? ((p & f.dwRGBAlphaBitMask) >> description.mAlphaShift) * description.mAlphaScale
+                        : 0;
+                row[x] = static_cast<uint16_t>(ColorToValue(
+                    table[std::min(r, 255u)], table[std::min(g, 255u)], table[std::min(b, 255u)], a));
             }
         }
     }

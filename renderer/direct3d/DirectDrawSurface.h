@@ -53,7 +53,8 @@ public:
 
     // --- Blits: this surface is the source ---
     bool BlitNoScaleNoClip(DirectDrawSurface& destination, int32_t x, int32_t y);
-    bool BlitNoScaleNoClipFromRect(const RECT& sourceRect, DirectDrawSurface& destination, int32_t x, int32_t y);
+    bool BlitNoScaleNoClipFromRect(const RECT& sourceRect, DirectDrawSurface& destination, int32_t x,
+                                   int32_t y);
     bool BlitNoScale(DirectDrawSurface& destination, int32_t x, int32_t y, uint32_t noTearing);
     bool BlitNoScaleFromRect(const RECT& sourceRect, DirectDrawSurface& destination, int32_t x, int32_t y,
                              uint32_t noTearing);
@@ -76,14 +77,16 @@ public:
     // --- Pixel conversion ---
     // Makes (with create set) or fills this surface from the images of the surface, level by
     // level. fitMode 1 fits the size to the device.
-    bool CreateFromImages(Surface& images, const DDPIXELFORMAT& format, uint32_t capabilities, uint32_t fitMode,
-                          uint32_t divisor, bool powerOfTwo, bool create, const MaterialRecord* material);
+    bool CreateFromImages(Surface& images, const DDPIXELFORMAT& format, uint32_t capabilities,
+                          uint32_t fitMode, uint32_t divisor, bool powerOfTwo, bool create,
+                          const MaterialRecord* material);
     // Writes one image into one level, scaled to the level's size.
     void ConvertQVB(IDirectDrawSurface4* level, const Image& image, SurfaceDescription& description);
     // Makes this surface from rows of 3- or 4-byte pixels (alpha, blue, green, red in memory).
     bool ConvertRGBData(const uint8_t* pixels, uint32_t bytesPerPixel, uint32_t width, uint32_t height,
-                        const DDPIXELFORMAT& format, uint32_t capabilities, uint32_t divisor, uint32_t minWidth,
-                        uint32_t maxWidth, uint32_t minHeight, uint32_t maxHeight, bool powerOfTwo, bool square);
+                        const DDPIXELFORMAT& format, uint32_t capabilities, uint32_t divisor,
+                        uint32_t minWidth, uint32_t maxWidth, uint32_t minHeight, uint32_t maxHeight,
+                        bool powerOfTwo, bool square);
     bool SetPaletteFromColours(const uint32_t* colours, uint32_t count, uint32_t paletteCaps);
 
     IDirectDrawSurface4* GetInterface() const { return mSurface; }
@@ -107,8 +110,8 @@ private:
 uint32_t FloorPowerOfTwo(uint32_t n);
 // Box-filtered reduction into a new buffer of target width x height pixels; null when the target
 // is larger than the source either way, or empty.
-std::unique_ptr<uint8_t[]> BoxReduce(const uint8_t* pixels, uint32_t bytesPerPixel, uint32_t sourceWidth, uint32_t sourceHeight,
-                   uint32_t targetWidth, uint32_t targetHeight);
+std::unique_ptr<uint8_t[]> BoxReduce(const uint8_t* pixels, uint32_t bytesPerPixel, uint32_t sourceWidth,
+                                     uint32_t sourceHeight, uint32_t targetWidth, uint32_t targetHeight);
 // The index of the palette colour nearest to the colour, which it replaces.
 uint32_t FindNearestPaletteEntry(const uint32_t* palette, uint32_t& colour);
 // Writes the image as a qvb under the name with the extension "QVB".

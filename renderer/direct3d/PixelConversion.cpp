@@ -77,7 +77,9 @@ void Rgb565To1555Keyed(const Rows& rows, uint16_t key) {
     });
 }
 void Rgb565To4444(const Rows& rows) {
-    ConvertRows(rows, [](uint16_t p, uint32_t, uint32_t) { return static_cast<uint16_t>(From565To4444(p) | 0xF000); });
+    ConvertRows(rows, [](uint16_t p, uint32_t, uint32_t) {
+        return static_cast<uint16_t>(From565To4444(p) | 0xF000);
+    });
 }
 void Rgb565To4444Keyed(const Rows& rows, uint16_t key) {
     ConvertRows(rows, [key](uint16_t p, uint32_t, uint32_t) {
@@ -242,14 +244,15 @@ bool DirectDrawSurface::CreateFromImages(Surface& images, const DDPIXELFORMAT& f
     return true;
 }
 
-void DirectDrawSurface::ConvertQVB(IDirectDrawSurface4* level, const Image& image, SurfaceDescription& description) {
+void DirectDrawSurface::ConvertQVB(IDirectDrawSurface4* level, const Image& image,
+                                   SurfaceDescription& description) {
     if (level == nullptr)
         return;
     description.Reset();
     const HRESULT result = level->Lock(nullptr, &description.mDesc, 0, nullptr);
     if (FAILED(result)) {
-        ReportDirectXError(__FILE__, __LINE__, "DirectDrawSurface::ConvertQVB() : Lock failed while converting QVB.",
-                           result);
+        ReportDirectXError(__FILE__, __LINE__,
+                           "DirectDrawSurface::ConvertQVB() : Lock failed while converting QVB.", result);
         return;
     }
     const uint32_t levelWidth = description.mDesc.dwWidth;
@@ -280,9 +283,12 @@ void DirectDrawSurface::ConvertQVB(IDirectDrawSurface4* level, const Image& imag
         return;
     }
     // An image that could not be brought to the level's size fills what it covers.
-    const Rows rows{static_cast<uint8_t*>(description.mDesc.lpSurface), description.mDesc.lPitch,
-                    std::min(levelWidth, source->GetWidth()),  std::min(levelHeight, source->GetHeight()),
-                    source->GetPixels(),                       source->GetWidth()};
+    const Rows rows{static_cast<uint8_t*>(description.mDesc.lpSurface),
+                    description.mDesc.lPitch,
+                    std::min(levelWidth, source->GetWidth()),
+                    std::min(levelHeight, source->GetHeight()),
+                    source->GetPixels(),
+                    source->GetWidth()};
     const bool dest4444 = description.mAlphaShift == 12 && description.mRedShift == 8 &&
                           description.mGreenShift == 4 && description.mBlueShift == 0;
     const uint32_t redShift = description.mRedShift;
@@ -320,8 +326,8 @@ void DirectDrawSurface::ConvertQVB(IDirectDrawSurface4* level, const Image& imag
 
 bool DirectDrawSurface::ConvertRGBData(const uint8_t* pixels, uint32_t bytesPerPixel, uint32_t width,
                                        uint32_t height, const DDPIXELFORMAT& format, uint32_t capabilities,
-                                       uint32_t divisor, uint32_t minWidth, uint32_t maxWidth, uint32_t minHeight,
-                                       uint32_t maxHeight, bool powerOfTwo, bool square) {
+                                       uint32_t divisor, uint32_t minWidth, uint32_t maxWidth,
+                                       uint32_t minHeight, uint32_t maxHeight, bool powerOfTwo, bool square) {
     if (pixels == nullptr || (bytesPerPixel != 3 && bytesPerPixel != 4))
         return false;
     if (divisor == 0)
@@ -357,8 +363,8 @@ bool DirectDrawSurface::ConvertRGBData(const uint8_t* pixels, uint32_t bytesPerP
     SurfaceDescription description;
     if (FAILED(mSurface->Lock(nullptr, &description.mDesc, 0, nullptr))) {
         Release();
-        ReportDirectXError(__FILE__, __LINE__, "DirectDrawSurface::ConvertRGBData() : Lock failed while converting RGB data.",
-                           0);
+        ReportDirectXError(__FILE__, __LINE__,
+                           "DirectDrawSurface::ConvertRGBData() : Lock failed while converting RGB data.", 0);
         return false;
     }
     description.Analyse();
@@ -431,7 +437,8 @@ bool DirectDrawSurface::SetPaletteFromColours(const uint32_t* colours, uint32_t 
     IDirectDrawPalette* palette = nullptr;
     HRESULT result = mDirectDraw->CreatePalette(paletteCaps | DDPCAPS_8BIT, entries, &palette, nullptr);
     if (FAILED(result)) {
-        ReportDirectXError(__FILE__, __LINE__, "Create palette failed while loading surface (loadtex).", result);
+        ReportDirectXError(__FILE__, __LINE__, "Create palette failed while loading surface (loadtex).",
+                           result);
         return false;
     }
     result = mSurface->SetPalette(palette);

@@ -106,6 +106,6 @@ void SurfaceDescription::Write(std::ostream& out) const {
     if (mPalettised)
         out << "Palettized : " << mPaletteBits << " bits." << '\n';
     else
-        out << "RGB bit count : " << mRGBBitCount << "( " << mRedBits << ", " << mGreenBits << ", " << mBlueBits
-            << ", " << mAlphaBits << " )" << '\n';
+        out << "RGB bit count : " << mRGBBitCount << "( " << mRedBits << ", " << mGreenBits << ", "
+            << mBlueBits << ", " << mAlphaBits << " )" << '\n';
 }
