@@ -49,8 +49,9 @@ TEST_F(Enumeration, DefaultMachineHasOneDriverWithAHardwareAndTheRgbDevice) {
     EXPECT_EQ(driver->GetCurrentDevice(), hal);
     EXPECT_EQ(driver->mCurrentDeviceIndex, 0);
     // 8-bit modes are never listed; the hardware device cannot render at 24 bits anyway.
-    EXPECT_EQ(ModeNames(*hal), (std::vector<std::string>{"640 x 480 x 16", "800 x 600 x 16", "1024 x 768 x 16",
-                                                         "640 x 480 x 32", "800 x 600 x 32"}));
+    EXPECT_EQ(ModeNames(*hal),
+              (std::vector<std::string>{"640 x 480 x 16", "800 x 600 x 16", "1024 x 768 x 16",
+                                        "640 x 480 x 32", "800 x 600 x 32"}));
     for (Direct3DDevice* device : {hal, rgb}) {
         ASSERT_NE(device->GetCurrentMode(), nullptr);
         EXPECT_STREQ(device->GetCurrentMode()->mName, "640 x 480 x 16");
@@ -66,10 +67,17 @@ TEST_F(Enumeration, CurrentModeIs640By480By16WhereverItComesElseTheFirst) {
         int32_t index;
     };
     const Case cases[] = {
-        {"800x600 first", {qvdirectx::MakeMode(800, 600, 16), qvdirectx::MakeMode(640, 480, 16)}, "640 x 480 x 16", 1},
-        {"no 640x480x16", {qvdirectx::MakeMode(800, 600, 16), qvdirectx::MakeMode(640, 480, 32)}, "800 x 600 x 16", 0},
+        {"800x600 first",
+         {qvdirectx::MakeMode(800, 600, 16), qvdirectx::MakeMode(640, 480, 16)},
+         "640 x 480 x 16",
+         1},
+        {"no 640x480x16",
+         {qvdirectx::MakeMode(800, 600, 16), qvdirectx::MakeMode(640, 480, 32)},
+         "800 x 600 x 16",
+         0},
         {"8-bit first",
-         {qvdirectx::MakeMode(640, 480, 8), qvdirectx::MakeMode(1024, 768, 32), qvdirectx::MakeMode(640, 480, 16)},
+         {qvdirectx::MakeMode(640, 480, 8), qvdirectx::MakeMode(1024, 768, 32),
+          qvdirectx::MakeMode(640, 480, 16)},
          "640 x 480 x 16",
          1},
     };
@@ -218,9 +226,15 @@ TEST_F(Enumeration, OnlyTheFiveTextureLayoutsAreAccepted) {
     luminance.dwFlags |= DDPF_LUMINANCE;
     DDPIXELFORMAT bump = qvdirectx::Format565();
     bump.dwFlags |= DDPF_BUMPDUDV;
-    const DDPIXELFORMAT offered[] = {qvdirectx::Format332(),  qvdirectx::Format565(),      qvdirectx::FormatPalette8(),
-                                     qvdirectx::Format4444(), qvdirectx::Format1555(),     qvdirectx::Format555(),
-                                     luminance,               qvdirectx::Format8888(),     bump,
+    const DDPIXELFORMAT offered[] = {qvdirectx::Format332(),
+                                     qvdirectx::Format565(),
+                                     qvdirectx::FormatPalette8(),
+                                     qvdirectx::Format4444(),
+                                     qvdirectx::Format1555(),
+                                     qvdirectx::Format555(),
+                                     luminance,
+                                     qvdirectx::Format8888(),
+                                     bump,
                                      qvdirectx::Format888()};
     GrowArray<SurfaceDescription> formats(0);
     for (DDPIXELFORMAT format : offered)
