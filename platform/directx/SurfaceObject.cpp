@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <cwchar>
 #include <new>
 #include <set>
 #include <vector>
@@ -110,7 +111,7 @@ public:
           mVideoBytes(videoBytes) {
         // Rows start on 4-byte boundaries, as display memory lays them out.
         mPitch = (width * mBytesPerPixel + 3u) & ~3u;
-        mGuard = Config().guardBytes;
+        mGuard = (Config().guardBytes + 15u) & ~15u;
         mStorage.assign(size_t{mGuard} * 2 + size_t{mPitch} * height, 0);
         std::fill_n(mStorage.begin(), mGuard, kGuardByte);
         std::fill_n(mStorage.end() - mGuard, mGuard, kGuardByte);
@@ -421,11 +422,51 @@ private:
 
     void Fill(const Area& area, uint32_t value) {
         value &= PixelMask();
-        for (int64_t y = area.top; y < area.bottom; ++y) {
-            uint8_t* p = PixelAt(area.left, y);
-            for (int64_t x = area.left; x < area.right; ++x, p += mBytesPerPixel)
-                Write(p, value);
+        const size_t rowBytes = static_cast<size_t>(area.Width()) * mBytesPerPixel;
+        uint8_t* firstRow = PixelAt(area.left, area.top);
+        if (mBytesPerPixel == 3) {
+            // One row is built, then copied into every row.
+            for (size_t offset = 0; offset < rowBytes; offset += mBytesPerPixel)
+                Write(firstRow + offset, value);
+            for (int64_t y = area.top + 1; y < area.bottom; ++y)
+                std::memcpy(PixelAt(area.left, y), firstRow, rowBytes);
+            return;
         }
+        // Rows that follow each other without a gap are filled as one run. Pixels are aligned to
+        // their size (rows start on 4-byte boundaries and the guard keeps the block aligned).
+        const bool contiguous = rowBytes == mPitch;
+        const size_t runBytes = contiguous ? rowBytes * static_cast<size_t>(area.Height()) : rowBytes;
+        const int64_t runs = contiguous ? 1 : area.Height();
+        for (int64_t run = 0; run < runs; ++run) {
+            uint8_t* p = PixelAt(area.left, area.top + run);
+            switch (mBytesPerPixel) {
+            case 1:
+                std::memset(p, static_cast<int>(value), runBytes);
+                break;
+            case 2:
+                FillWords(p, runBytes / 2, static_cast<uint16_t>(value));
+                break;
+            default:
+                std::wmemset(reinterpret_cast<wchar_t*>(p), static_cast<wchar_t>(value), runBytes / 4);
+                break;
+            }
+        }
+    }
+
+    // 16-bit pixels are stored in pairs through the library's wide-character fill, which runs at
+    // the speed of memset.
+    static void FillWords(uint8_t* p, size_t count, uint16_t value) {
+        if (count == 0)
+            return;
+        if ((reinterpret_cast<uintptr_t>(p) & 2) != 0) {
+            std::memcpy(p, &value, 2);
+            p += 2;
+            --count;
+        }
+        const uint32_t pair = value | (uint32_t{value} << 16);
+        std::wmemset(reinterpret_cast<wchar_t*>(p), static_cast<wchar_t>(pair), count / 2);
+        if ((count & 1) != 0)
+            std::memcpy(p + (count / 2) * 4, &value, 2);
     }
 
     // Copies the source area onto the destination area (stretching to it, nearest pixel), writing
@@ -445,37 +486,85 @@ private:
             snapshot.assign(Bits(), Bits() + size_t{mPitch} * mHeight);
             srcBits = snapshot.data();
         }
+        CopyJob job{srcBits, src.mPitch, srcArea, dest, clipped, sourceKey, destKey};
         const uint32_t mask = PixelMask();
+        job.sourceLow = src.mSourceKey.dwColorSpaceLowValue & mask;
+        job.sourceHigh = src.mSourceKey.dwColorSpaceHighValue & mask;
+        job.destLow = mDestKey.dwColorSpaceLowValue & mask;
+        job.destHigh = mDestKey.dwColorSpaceHighValue & mask;
+        switch (mBytesPerPixel) {
+        case 1:
+            CopyPixels<1>(job);
+            break;
+        case 2:
+            CopyPixels<2>(job);
+            break;
+        case 3:
+            CopyPixels<3>(job);
+            break;
+        default:
+            CopyPixels<4>(job);
+            break;
+        }
+        return DD_OK;
+    }
+
+    struct CopyJob {
+        const uint8_t* srcBits;
+        uint32_t srcPitch;
+        Area srcArea;
+        Area dest;
+        Area clipped;
+        bool sourceKey;
+        bool destKey;
+        uint32_t sourceLow = 0;
+        uint32_t sourceHigh = 0;
+        uint32_t destLow = 0;
+        uint32_t destHigh = 0;
+    };
+
+    template <uint32_t Bytes>
+    static uint32_t ReadPixel(const uint8_t* p) {
+        uint32_t value = 0;
+        std::memcpy(&value, p, Bytes);
+        return value;
+    }
+
+    template <uint32_t Bytes>
+    void CopyPixels(const CopyJob& job) {
+        const Area& srcArea = job.srcArea;
+        const Area& dest = job.dest;
+        const Area& clipped = job.clipped;
         const int64_t sw = srcArea.Width();
         const int64_t sh = srcArea.Height();
         const int64_t dw = dest.Width();
         const int64_t dh = dest.Height();
-        const bool plain = !sourceKey && !destKey && sw == dw && sh == dh;
+        const bool sameWidth = sw == dw;
+        const bool plain = !job.sourceKey && !job.destKey && sameWidth;
         for (int64_t y = clipped.top; y < clipped.bottom; ++y) {
             const int64_t sy = srcArea.top + (y - dest.top) * sh / dh;
-            const uint8_t* srcRow = srcBits + sy * src.mPitch;
+            const uint8_t* srcRow = job.srcBits + sy * job.srcPitch;
             uint8_t* out = PixelAt(clipped.left, y);
             if (plain) {
-                std::memcpy(out, srcRow + (srcArea.left + clipped.left - dest.left) * mBytesPerPixel,
-                            static_cast<size_t>(clipped.Width()) * mBytesPerPixel);
+                std::memcpy(out, srcRow + (srcArea.left + clipped.left - dest.left) * Bytes,
+                            static_cast<size_t>(clipped.Width()) * Bytes);
                 continue;
             }
-            for (int64_t x = clipped.left; x < clipped.right; ++x, out += mBytesPerPixel) {
-                const int64_t sx = srcArea.left + (x - dest.left) * sw / dw;
-                const uint32_t value = Read(srcRow + sx * mBytesPerPixel) & mask;
-                if (sourceKey && value >= (src.mSourceKey.dwColorSpaceLowValue & mask) &&
-                    value <= (src.mSourceKey.dwColorSpaceHighValue & mask))
+            const uint8_t* in = srcRow + (srcArea.left + clipped.left - dest.left) * Bytes;
+            for (int64_t x = clipped.left; x < clipped.right; ++x, out += Bytes) {
+                const uint8_t* from = sameWidth ? in + (x - clipped.left) * Bytes
+                                                : srcRow + (srcArea.left + (x - dest.left) * sw / dw) * Bytes;
+                const uint32_t value = ReadPixel<Bytes>(from);
+                if (job.sourceKey && value >= job.sourceLow && value <= job.sourceHigh)
                     continue;
-                if (destKey) {
-                    const uint32_t under = Read(out) & mask;
-                    if (under < (mDestKey.dwColorSpaceLowValue & mask) ||
-                        under > (mDestKey.dwColorSpaceHighValue & mask))
+                if (job.destKey) {
+                    const uint32_t under = ReadPixel<Bytes>(out);
+                    if (under < job.destLow || under > job.destHigh)
                         continue;
                 }
-                Write(out, value);
+                std::memcpy(out, &value, Bytes);
             }
         }
-        return DD_OK;
     }
 
     uint32_t mWidth;
