@@ -1,5 +1,6 @@
 #include "renderer/direct3d/DirectDrawSurface.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/LogStream.h"
@@ -484,22 +485,24 @@ void DirectDrawSurface::ApplyGamma() {
         description.mGreenScale != 0 && description.mBlueScale != 0) {
         const uint8_t* table = gRenderer->GetGammaTable();
         const DDPIXELFORMAT& f = description.mDesc.ddpfPixelFormat;
-        // ColorToValue packs with this surface's own description, which Lock has just refreshed.
-        mDescription = description;
-        for (uint32_t y = 0; y < description.mDesc.dwHeight; ++y) {
-            auto* row =
-                reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(bits) + y * description.mDesc.lPitch);
-            for (uint32_t x = 0; x < description.mDesc.dwWidth; ++x) {
+        const SurfaceDescription& d = description;
+        // Packed as ColorToValue packs a 16-bit pixel.
+        const auto pack = [&d, &f](uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+            uint32_t value = ((r / d.mRedScale) << d.mRedShift) + ((g / d.mGreenScale) << d.mGreenShift) +
+                             ((b / d.mBlueScale) << d.mBlueShift);
+            if (f.dwRGBAlphaBitMask != 0 && d.mAlphaScale != 0)
+                value += (a / d.mAlphaScale) << d.mAlphaShift;
+            return static_cast<uint16_t>(value);
+        };
+        for (uint32_t y = 0; y < d.mDesc.dwHeight; ++y) {
+            auto* row = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(bits) + y * d.mDesc.lPitch);
+            for (uint32_t x = 0; x < d.mDesc.dwWidth; ++x) {
                 const uint32_t p = row[x];
-                const uint32_t r = ((p & f.dwRBitMask) >> description.mRedShift) * description.mRedScale;
-                const uint32_t g = ((p & f.dwGBitMask) >> description.mGreenShift) * description.mGreenScale;
-                const uint32_t b = ((p & f.dwBBitMask) >> description.mBlueShift) * description.mBlueScale;
-                const uint32_t a =
-                    description.mAlphaScale != 0
-                        ? ((p & f.dwRGBAlphaBitMask) >> description.mAlphaShift) * description.mAlphaScale
-                        : 0;
-                row[x] = static_cast<uint16_t>(ColorToValue(
-                    table[std::min(r, 255u)], table[std::min(g, 255u)], table[std::min(b, 255u)], a));
+                const uint32_t r = std::min(((p & f.dwRBitMask) >> d.mRedShift) * d.mRedScale, 255u);
+                const uint32_t g = std::min(((p & f.dwGBitMask) >> d.mGreenShift) * d.mGreenScale, 255u);
+                const uint32_t b = std::min(((p & f.dwBBitMask) >> d.mBlueShift) * d.mBlueScale, 255u);
+                const uint32_t a = ((p & f.dwRGBAlphaBitMask) >> d.mAlphaShift) * d.mAlphaScale;
+                row[x] = pack(table[r], table[g], table[b], a);
             }
         }
     }

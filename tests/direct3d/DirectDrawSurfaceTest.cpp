@@ -9,6 +9,7 @@
 #include "renderer/direct3d/SurfaceDescription.h"
 #include "tests/direct3d/StandInSupport.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/render/RecordingDevice.h"
 
 namespace {
 
@@ -329,6 +330,22 @@ TEST(DirectDrawSurface, ApplyGammaDoesNothingAtOne) {
     ASSERT_TRUE(surface->FillRect(nullptr, 0x8410));
     surface->ApplyGamma();
     EXPECT_EQ(Pixels16(surface->mSurface), std::vector<uint16_t>(4, 0x8410));
+}
+
+TEST(DirectDrawSurface, ApplyGammaMapsEachChannelThroughTheTable) {
+    StandInDraw draw;
+    recording::RecordingRenderer renderer;
+    renderer.SetGamma(2.0f);
+    auto surface = draw.Make(3, 1, qvdirectx::Format565());
+    // Mid grey: 16, 32, 16 are 128 on the 0-255 scale; 255 (128 / 255)^(1 / 2) = 180.66 gives 180,
+    // packed back as 180 / 8 = 22, 180 / 4 = 45, 22. Black and white stay.
+    SetPixels16(surface->mSurface, [](uint32_t x, uint32_t) {
+        const uint16_t row[3] = {0x8410, 0x0000, 0xFFFF};
+        return row[x];
+    });
+    surface->ApplyGamma();
+    EXPECT_EQ(Pixels16(surface->mSurface),
+              (std::vector<uint16_t>{(22 << 11) | (45 << 5) | 22, 0x0000, 0xFFFF}));
 }
 
 } // namespace
