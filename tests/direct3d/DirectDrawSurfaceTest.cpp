@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -78,8 +79,36 @@ TEST(SurfaceDescription, PalettisedAndMasklessFormats) {
     EXPECT_EQ(reset.mDesc.ddpfPixelFormat.dwSize, 32u);
 }
 
+TEST(SurfaceDescription, TextFormListsSizeAndFormat) {
+    SurfaceDescription d;
+    d.mDesc.dwWidth = 64;
+    d.mDesc.dwHeight = 32;
+    d.mDesc.lPitch = 128;
+    d.mDesc.dwMipMapCount = 3;
+    d.mDesc.ddpfPixelFormat = qvdirectx::Format1555();
+    d.Analyse();
+    std::ostringstream out;
+    d.Write(out);
+    EXPECT_EQ(out.str(), "  Dimensions:64x32\n"
+                         "       Pitch:128\n"
+                         "Refresh Rate:3\n"
+                         "Mip-map count: 3\n"
+                         "Back buffer count: 0\n"
+                         "Texture stage: 0\n"
+                         "Four CC: 0\n"
+                         "RGB bit count : 16( 5, 5, 5, 1 )\n");
+    SurfaceDescription indexed;
+    indexed.mDesc.ddpfPixelFormat = qvdirectx::FormatPalette8();
+    indexed.Analyse();
+    std::ostringstream text;
+    indexed.Write(text);
+    EXPECT_NE(text.str().find("Palettized : 8 bits.\n"), std::string::npos);
+}
+
 TEST(DirectDrawSurface, ColorToValuePacksIntoTheSurfaceFormat) {
     StandInDraw draw;
+    DDPIXELFORMAT maskless = qvdirectx::Format565();
+    maskless.dwRBitMask = maskless.dwGBitMask = maskless.dwBBitMask = 0;
     struct Case {
         const char* name;
         DDPIXELFORMAT format;
@@ -97,6 +126,8 @@ TEST(DirectDrawSurface, ColorToValuePacksIntoTheSurfaceFormat) {
         {"8 white", qvdirectx::Format332(), {255, 255, 255, 0}, 0xFF},
         {"8 grey", qvdirectx::Format332(), {0x80, 0x80, 0x80, 0}, 0x92},
         {"24", qvdirectx::Format888(), {0x12, 0x34, 0x56, 0}, 0x123456},
+        // No masks, so no scales: nothing to divide by, and nothing packed.
+        {"16 without masks", maskless, {255, 255, 255, 255}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
