@@ -72,7 +72,7 @@ function(_qveditor_link_item_targets out item)
 endfunction()
 
 # Fails the configure when a library not marked QT reaches a Qt target, or a library marked QT,
-# through any chain of links.
+# through any chain of links; names the chain.
 function(_qveditor_check_no_qt library)
     set(queue ${library})
     set(seen ${library})
@@ -97,13 +97,15 @@ function(_qveditor_check_no_qt library)
             foreach(name IN LISTS names)
                 set(chain "${via_${current}} -> ${name}")
                 if(name MATCHES "^Qt[0-9]*::")
-                    message(FATAL_ERROR "${library} must not link Qt: ${chain}")
+                    message(SEND_ERROR "${library} must not link Qt: ${chain}")
+                    return()
                 endif()
                 if(TARGET ${name} AND NOT name IN_LIST seen)
                     get_target_property(qt ${name} QVEDITOR_QT)
                     if(qt)
-                        message(FATAL_ERROR
+                        message(SEND_ERROR
                             "${library} must not link ${name}, which may link Qt: ${chain}")
+                        return()
                     endif()
                     list(APPEND seen ${name})
                     list(APPEND queue ${name})
