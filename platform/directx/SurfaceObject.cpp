@@ -551,6 +551,17 @@ private:
                 continue;
             }
             const uint8_t* in = srcRow + (srcArea.left + clipped.left - dest.left) * Bytes;
+            if (sameWidth && job.sourceKey && !job.destKey) {
+                // Every pixel is written, a keyed one with what was there, so the loop has no branch.
+                for (int64_t i = 0; i < clipped.Width(); ++i, out += Bytes) {
+                    const uint32_t value = ReadPixel<Bytes>(in + i * Bytes);
+                    const uint32_t under = ReadPixel<Bytes>(out);
+                    const bool keyed = value >= job.sourceLow && value <= job.sourceHigh;
+                    const uint32_t result = keyed ? under : value;
+                    std::memcpy(out, &result, Bytes);
+                }
+                continue;
+            }
             for (int64_t x = clipped.left; x < clipped.right; ++x, out += Bytes) {
                 const uint8_t* from = sameWidth ? in + (x - clipped.left) * Bytes
                                                 : srcRow + (srcArea.left + (x - dest.left) * sw / dw) * Bytes;
