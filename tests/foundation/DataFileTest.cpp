@@ -96,6 +96,7 @@ protected:
         Touch(mod / "Texture" / "sky.QVB");
         Touch(mod / "Text" / "Mission" / "english" / "m01.mtd");
 
+        mPaths.installation = Windows("");
         mPaths.dataDirectory = "\\data";
         mPaths.language = "english";
         for (const char* sub : {"armpatch", "bitmap", "model", "texture", "text"})
