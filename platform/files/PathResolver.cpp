@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <dirent.h>
 #include <fnmatch.h>
 #include <functional>
 #include <string>
@@ -38,15 +39,22 @@ bool IsDirectory(const fs::path& path) {
     return fs::is_directory(path, ec);
 }
 
-// The entries of a folder, sorted so that a choice among several matches never depends on the
-// order the file system lists them in.
-std::vector<std::string> ListFolder(const fs::path& folder) {
+// The names in a folder that the test accepts. Callers sort them, so that a choice among several
+// never depends on the order the file system lists them in; only the few accepted are kept.
+template <typename Accept>
+std::vector<std::string> ListFolder(const fs::path& folder, Accept accept) {
     std::vector<std::string> names;
-    std::error_code ec;
-    fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec);
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec))
-        names.push_back(it->path().filename().string());
-    std::sort(names.begin(), names.end());
+    // readdir, not a directory_iterator: a game folder holds thousands of names, and the
+    // iterator makes a full path of each.
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        if (name != "." && name != ".." && accept(name))
+            names.emplace_back(name);
+    }
+    ::closedir(dir);
     return names;
 }
 
@@ -121,11 +129,8 @@ std::optional<fs::path> ResolveNames(const fs::path& current, const std::vector<
     }
     if (!IsDirectory(current.empty() ? fs::path(".") : current))
         return std::nullopt;
-    std::vector<std::string> spellings;
-    for (std::string& entry : ListFolder(current)) {
-        if (entry != name && EqualNoCase(entry, name))
-            spellings.push_back(std::move(entry));
-    }
+    std::vector<std::string> spellings = ListFolder(
+        current, [&name](std::string_view entry) { return entry != name && EqualNoCase(entry, name); });
     std::sort(spellings.begin(), spellings.end(),
               [&](const std::string& a, const std::string& b) { return SpellingPrecedes(a, b, name); });
     for (const std::string& spelling : spellings) {
@@ -238,11 +243,13 @@ std::optional<fs::path> FindFirstMatch(std::string_view pattern) {
     return ResolveNames(native->parent_path(), [&](const fs::path& folder) -> std::optional<fs::path> {
         if (!IsDirectory(folder.empty() ? fs::path(".") : folder))
             return std::nullopt;
-        for (const std::string& entry : ListFolder(folder)) {
-            if (WildcardMatches(fnPattern, entry))
-                return Join(folder, entry);
-        }
-        return std::nullopt;
+        const std::vector<std::string> matches = ListFolder(folder, [&fnPattern](std::string_view entry) {
+            return WildcardMatches(fnPattern, std::string(entry));
+        });
+        if (matches.empty())
+            return std::nullopt;
+        // The first in name order.
+        return Join(folder, *std::min_element(matches.begin(), matches.end()));
     });
 }
 
