@@ -35,6 +35,16 @@ std::string CompressionName(uint32_t compression) {
     }
 }
 
+std::string HeaderSizeProblem(uint32_t size) {
+    return "a " + std::to_string(size) +
+           "-byte information header (save as a version 3 BMP, without colour-space information)";
+}
+
+std::string SideProblem(const char* side, int32_t value) {
+    return std::string("a ") + side + " of " + std::to_string(value) + " (a side of 1 to " +
+           std::to_string(BmpImage::kMaxSide) + " pixels is read)";
+}
+
 } // namespace
 
 uint32_t BmpImage::Refuse(uint32_t result, const std::string& reason) {
@@ -107,12 +117,9 @@ uint32_t BmpImage::ReadInfoHeader(BoundedReader& in) {
         !in.Read(h.mColoursImportant))
         return Refuse(kBadFile, std::string(kDamaged) + "the file ends inside its headers");
 
-    const std::string saveAsVersion3 =
-        "-byte information header (save as a version 3 BMP, without colour-space "
-        "information)";
     // A shorter header (an OS/2 one) puts other fields where these were read.
     if (h.mSize < kInfoHeaderSize)
-        return Refuse(kBadFile, kUnsupported + ("a " + std::to_string(h.mSize) + saveAsVersion3));
+        return Refuse(kBadFile, kUnsupported + HeaderSizeProblem(h.mSize));
 
     // Everything that has to change goes in one line, so that one new export mends it all; the
     // result is the first refusal in the order planes, depth, compression, layout.
@@ -142,20 +149,18 @@ uint32_t BmpImage::ReadInfoHeader(BoundedReader& in) {
     // Longer headers would put the palette elsewhere; a negative height is a top-down file.
     // Neither is read here.
     if (h.mSize != kInfoHeaderSize) {
-        problem("a " + std::to_string(h.mSize) + saveAsVersion3);
+        problem(HeaderSizeProblem(h.mSize));
         refuse(kBadFile);
     }
     if (h.mHeight < 0 && h.mHeight >= -kMaxSide) {
         problem("rows stored top row first, a negative height (save bottom row first)");
         refuse(kBadFile);
     } else if (h.mHeight <= 0 || h.mHeight > kMaxSide) {
-        problem("a height of " + std::to_string(h.mHeight) + " (a side of 1 to " + std::to_string(kMaxSide) +
-                " pixels is read)");
+        problem(SideProblem("height", h.mHeight));
         refuse(kBadFile);
     }
     if (h.mWidth <= 0 || h.mWidth > kMaxSide) {
-        problem("a width of " + std::to_string(h.mWidth) + " (a side of 1 to " + std::to_string(kMaxSide) +
-                " pixels is read)");
+        problem(SideProblem("width", h.mWidth));
         refuse(kBadFile);
     }
     if (result != kOk)
