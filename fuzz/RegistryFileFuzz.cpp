@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         edited.SetValue(*key, {"FuzzAdded", qvplatform::RegDword, std::string("\x01\x02\x03\x04", 4)});
     }
     if (RegistryFile::Key* added = edited.AddKey("HKEY_LOCAL_MACHINE\\Fuzz\\Added", "Dorvik Values"))
-        edited.SetValue(*added, {"Text", qvplatform::RegString, std::string("a \"b\" \\c\xe9", 10) + '\0'});
+        edited.SetValue(*added, {"Text", qvplatform::RegString, std::string("a \"b\" \\c\xe9") + '\0'});
     RegistryFile reread;
     if (!reread.Parse(edited.Format()) || !Same(edited, reread))
         __builtin_trap();
