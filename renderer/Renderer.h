@@ -68,6 +68,9 @@ public:
     virtual bool RestoreDisplayMode() = 0;
     virtual void SetDefaultRenderStates();
     virtual bool IsHardware() const = 0;
+    // Whether the back end draws through its own software rasteriser; read together with
+    // IsHardware by the model loaders, which key and defer blended textures for it.
+    virtual bool UsesSoftwareRasteriser() const { return false; }
     virtual uint32_t GetWidth() const = 0;
     virtual uint32_t GetHeight() const = 0;
     // rect: x0, x1, y0, y1, or null for the whole viewport.
