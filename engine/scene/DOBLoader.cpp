@@ -213,7 +213,7 @@ bool DOBLoader::ReadFaces(BoundedReader& in, LitModel& model) {
             mFacePositions[size_t{i} * 3 + k] = static_cast<uint16_t>(position);
             mFaceAttributes[size_t{i} * 3 + k] = static_cast<uint16_t>(attribute);
         }
-        const uint32_t material = U32At(p + 36);
+        const uint32_t material = U32At(p + 40);
         if (material != kNoMaterial && material >= materials)
             return in.Fail();
         mFaceMaterials[i] = material;

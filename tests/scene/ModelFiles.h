@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -54,6 +55,24 @@ protected:
 // planeTolerance (0: exactly). materials: the loader's material blocks, compared whole.
 void ExpectModel(const LitModel& model, const Expected& expected, const MaterialColours* materials,
                  uint32_t materialCount, float planeTolerance = 0.0f);
+
+// Little-endian patches of a generated file's bytes.
+inline void PatchU16(std::string& bytes, std::size_t at, uint16_t value) {
+    bytes[at] = static_cast<char>(value & 0xFF);
+    bytes[at + 1] = static_cast<char>(value >> 8);
+}
+inline void PatchU32(std::string& bytes, std::size_t at, uint32_t value) {
+    PatchU16(bytes, at, static_cast<uint16_t>(value & 0xFFFF));
+    PatchU16(bytes, at + 2, static_cast<uint16_t>(value >> 16));
+}
+inline std::string ModelBytes(const char* name) {
+    return qvtest::ReadFileBytes(ModelDir() / name);
+}
+// The offset just past the first String of that text (its count, the text and its NUL).
+inline std::size_t After(const std::string& bytes, const char* text) {
+    const std::string needle(text, std::strlen(text) + 1);
+    return bytes.find(needle) + needle.size();
+}
 
 // The type ids of a drawable's attributes, in list order.
 std::vector<uint32_t> AttributeTypes(const Drawable& drawable);

@@ -16,14 +16,8 @@ using scenetest::AttributeTypes;
 using scenetest::Expected;
 using scenetest::ModelDir;
 
-std::string ModelBytes(const char* name) {
-    return qvtest::ReadFileBytes(ModelDir() / name);
-}
-
-void PatchU32(std::string& bytes, std::size_t at, uint32_t value) {
-    for (int i = 0; i < 4; ++i)
-        bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-}
+using scenetest::ModelBytes;
+using scenetest::PatchU32;
 
 void PatchF32(std::string& bytes, std::size_t at, float value) {
     uint32_t bits;
@@ -185,7 +179,7 @@ TEST_F(QOBLoaderFiles, AFileWithoutMaterialsNeverReachesThePreviousFilesSurfaces
     // empty_materials.qob lists no material; its one part says "no material". Name material 0
     // instead: the previous file's table must not answer.
     std::string bytes = ModelBytes("empty_materials.qob");
-    const std::size_t body = bytes.find(std::string("Model\0", 6)) + 6;
+    const std::size_t body = scenetest::After(bytes, "Model");
     const std::size_t partMaterial = body + 4 + 4 * 12 + 4;
     PatchU32(bytes, partMaterial, 0);
     LitModel second;
