@@ -56,15 +56,21 @@ bool DOBLoader::Load(const FileName& path, LitModel& model, bool resolve) {
     FileName file(path);
     if (resolve && (gRenderer == nullptr || !gRenderer->FindFile(file, path)))
         return false;
+    MappedFileStream stream;
+    if (stream.Open(file) == nullptr || stream.Stream() == nullptr) {
+        mSurfaces.SetSize(0);
+        mMaterials.SetSize(0);
+        return false;
+    }
+    return LoadStream(*stream.Stream(), model);
+}
+
+bool DOBLoader::LoadStream(std::istream& stream, LitModel& model) {
     mSurfaces.SetSize(0);
     mMaterials.SetSize(0);
-    MappedFileStream stream;
-    if (stream.Open(file) == nullptr || stream.Stream() == nullptr)
-        return false;
-    BoundedReader in(*stream.Stream());
+    BoundedReader in(stream);
     if (!CheckHeader(in) || !LoadMaterials(in) || !LoadGeometry(in, model))
         return false;
-    stream.Close();
     model.ComputePartStateChanges();
     model.BuildPartVertexLists();
     model.ComputeBounds();
@@ -300,7 +306,12 @@ bool DOBLoader::BuildParts(LitModel& model) {
         ModelMesh& part = *owned;
         model.AddPart(std::move(owned));
 
-        std::vector<uint16_t> used(group.mAttributes);
+        // Every attribute the group's corners use: a face may name one position twice with two
+        // attributes, and only the first pair is held.
+        std::vector<uint16_t> used;
+        for (uint32_t face : group.mFaces)
+            used.insert(used.end(), mFaceAttributes.begin() + face * 3,
+                        mFaceAttributes.begin() + face * 3 + 3);
         std::sort(used.begin(), used.end());
         used.erase(std::unique(used.begin(), used.end()), used.end());
         for (size_t v = 0; v < used.size(); ++v)

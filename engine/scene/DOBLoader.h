@@ -7,6 +7,7 @@
 #include "renderer/MaterialColours.h"
 
 #include <cstdint>
+#include <iosfwd>
 #include <unordered_map>
 #include <vector>
 
@@ -38,6 +39,8 @@ public:
     virtual ~DOBLoader() = default;
 
     bool Load(const FileName& path, LitModel& model, bool resolve);
+    // The same from a stream holding the whole file.
+    bool LoadStream(std::istream& stream, LitModel& model);
     virtual bool CheckHeader(BoundedReader& in);
 
     // The materials of the last file; emptied at the start of every load.

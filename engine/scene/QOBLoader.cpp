@@ -127,11 +127,19 @@ bool QOBLoader::Load(const FileName& path, LitModel& model, bool resolve) {
     FileName file(path);
     if (resolve && (gRenderer == nullptr || !gRenderer->FindFile(file, path)))
         return false;
-    ResetMaterials();
     MappedFileStream stream;
-    if (stream.Open(file) == nullptr || stream.Stream() == nullptr)
+    // A file that cannot be mapped (an empty one among them) holds no tag.
+    if (stream.Open(file) == nullptr || stream.Stream() == nullptr) {
+        ResetMaterials();
+        LogLine(kNotQob);
         return false;
-    BoundedReader in(*stream.Stream());
+    }
+    return LoadStream(*stream.Stream(), model);
+}
+
+bool QOBLoader::LoadStream(std::istream& stream, LitModel& model) {
+    ResetMaterials();
+    BoundedReader in(stream);
     if (!CheckHeader(in)) {
         LogLine(kNotQob);
         return false;
@@ -144,7 +152,6 @@ bool QOBLoader::Load(const FileName& path, LitModel& model, bool resolve) {
         LogLine("QOBLoader: Problem loading geometry.\n");
         return false;
     }
-    stream.Close();
     model.ComputePartStateChanges();
     model.BuildPartVertexLists();
     model.ComputeBounds();

@@ -4,6 +4,7 @@
 #include "renderer/MaterialColours.h"
 
 #include <cstdint>
+#include <iosfwd>
 
 class BoundedReader;
 class FileName;
@@ -30,6 +31,8 @@ public:
     // With resolve the path is first found through the renderer's file locator; a path it
     // cannot find fails without a message.
     bool Load(const FileName& path, LitModel& model, bool resolve);
+    // The same from a stream holding the whole file.
+    bool LoadStream(std::istream& stream, LitModel& model);
 
     virtual bool CheckHeader(BoundedReader& in);
     virtual bool LoadMaterials(BoundedReader& in);

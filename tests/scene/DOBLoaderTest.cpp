@@ -101,3 +101,24 @@ TEST_F(DOBLoaderFiles, IndicesPastTheirTablesOrPast16BitsAreRefusedSilently) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DOBLoaderFiles, AFaceNamingOnePositionWithTwoAttributesKeepsBothInItsPart) {
+    // Face 4 of table.dob, alone in its part (no material), becomes positions (1, 1, 5) with
+    // attributes (6, 5, 6): position 1 comes with attributes 6 and 5.
+    std::string bytes = ModelBytes("table.dob");
+    const std::size_t face = scenetest::After(bytes, "DobBody") + kFaces + 4 * 44;
+    PatchU32(bytes, face + 4, 1);
+    PatchU32(bytes, face + 16, 5);
+    LitModel model;
+    ASSERT_TRUE(LoadBytes(bytes, model));
+    for (uint32_t p = 0; p < model.GetPartCount(); ++p) {
+        const ModelMesh& part = *model.GetPart(p);
+        for (uint32_t k = 0; k < part.mTriangleCount * 3; ++k)
+            EXPECT_LT(part.mPartIndices[static_cast<int32_t>(k)], part.mPartVertexCount);
+    }
+    EXPECT_EQ(model.GetPart(0)->mPartVertexCount, 2u);
+}
+
+} // namespace
