@@ -73,7 +73,8 @@ bool DOBLoader::LoadStream(std::istream& stream, LitModel& model) {
         return false;
     model.ComputePartStateChanges();
     model.BuildPartVertexLists();
-    model.ComputeBounds();
+    // The bounds were computed when the body was read, from the same positions and corners;
+    // computing them again would give the same box and spheres.
     return true;
 }
 
@@ -306,14 +307,28 @@ bool DOBLoader::BuildParts(LitModel& model) {
         ModelMesh& part = *owned;
         model.AddPart(std::move(owned));
 
-        // Every attribute the group's corners use: a face may name one position twice with two
-        // attributes, and only the first pair is held.
-        std::vector<uint16_t> used;
-        for (uint32_t face : group.mFaces)
-            used.insert(used.end(), mFaceAttributes.begin() + face * 3,
-                        mFaceAttributes.begin() + face * 3 + 3);
-        std::sort(used.begin(), used.end());
-        used.erase(std::unique(used.begin(), used.end()), used.end());
+        // Every attribute the group's corners use, in increasing order (a face may name one
+        // position twice with two attributes, and only the first pair is held). A large group
+        // marks them and scans the table; a small one sorts its own.
+        std::vector<uint16_t>& used = mUsed;
+        used.clear();
+        if (group.mFaces.size() * 3 * 8 >= mRemap.size()) {
+            for (uint32_t face : group.mFaces) {
+                for (int k = 0; k < 3; ++k)
+                    mRemap[mFaceAttributes[size_t{face} * 3 + k]] = 0;
+            }
+            for (size_t a = 0; a < mRemap.size(); ++a) {
+                if (mRemap[a] == 0)
+                    used.push_back(static_cast<uint16_t>(a));
+            }
+        } else {
+            for (uint32_t face : group.mFaces) {
+                for (int k = 0; k < 3; ++k)
+                    used.push_back(mFaceAttributes[size_t{face} * 3 + k]);
+            }
+            std::sort(used.begin(), used.end());
+            used.erase(std::unique(used.begin(), used.end()), used.end());
+        }
         for (size_t v = 0; v < used.size(); ++v)
             mRemap[used[v]] = static_cast<int32_t>(v);
 

@@ -73,5 +73,6 @@ private:
     std::unordered_map<uint64_t, uint16_t> mGroupPairs;
     // Attribute index -> part vertex of the part being built; -1 when unused.
     std::vector<int32_t> mRemap;
+    std::vector<uint16_t> mUsed;
     std::vector<unsigned char> mScratch;
 };

@@ -154,7 +154,8 @@ bool QOBLoader::LoadStream(std::istream& stream, LitModel& model) {
     }
     model.ComputePartStateChanges();
     model.BuildPartVertexLists();
-    model.ComputeBounds();
+    // The bounds were computed when the body was read, from the same positions and corners;
+    // computing them again would give the same box and spheres.
     return true;
 }
 
