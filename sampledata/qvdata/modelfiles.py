@@ -351,7 +351,8 @@ def kob_samples(folder):
     parts = [Part(NO_MATERIAL, qfaces, normals, uvs, colours, planes)]
     extras = kob_extras([], [], [], [])
     expected = model_expected([], positions, parts)
-    expected.update({"vector_count": 0, "own_plane_count": 0, "face_count": 0, "group_count": 0,
+    expected.update({"vector_count": 0, "vectors": [], "own_plane_count": 0, "own_planes": [], "face_count": 0,
+                     "group_count": 0,
                      "notices": "Model: nofaces.kob has no faces.|Model: nofaces.kob has no groups."})
     write_model(folder, "nofaces.kob", kob_file([], positions, parts, extras), expected)
 

@@ -7,7 +7,6 @@
 namespace {
 
 using scenetest::AttributeTypes;
-using scenetest::Expected;
 using scenetest::ModelBytes;
 using scenetest::ModelDir;
 using scenetest::PatchU32;
@@ -29,7 +28,7 @@ TEST_F(DOBLoaderFiles, EveryGeneratedModelLoadsToItsExpectedValuesAndGrouping) {
     ASSERT_GE(files.size(), 9u);
     for (const auto& file : files) {
         SCOPED_TRACE(file.filename().string());
-        const Expected expected(file);
+        const qvtest::JsonValue expected = qvtest::ExpectedValues(file);
         LitModel model;
         qvtest::LogCapture log;
         ASSERT_TRUE(mLoader.Load(FileName(file.c_str()), model, false));

@@ -10,7 +10,6 @@
 
 namespace {
 
-using scenetest::Expected;
 using scenetest::ModelBytes;
 using scenetest::ModelDir;
 using scenetest::PatchU16;
@@ -45,23 +44,23 @@ std::vector<float> Floats(const std::vector<double>& values) {
     return std::vector<float>(values.begin(), values.end());
 }
 
-void ExpectFaces(const KOBModel& model, const Expected& expected) {
-    ASSERT_EQ(model.GetFaceCount(), expected.Number("face_count"));
+void ExpectFaces(const KOBModel& model, const qvtest::JsonValue& expected) {
+    ASSERT_EQ(model.GetFaceCount(), expected["face_count"].Number());
     for (uint32_t i = 0; i < model.GetFaceCount(); ++i) {
         const std::string key = "face" + std::to_string(i) + "_";
         SCOPED_TRACE(key);
         const ModelFace& face = *model.GetFace(i);
-        EXPECT_EQ(face.mPartIndex, expected.Number(key + "part"));
-        EXPECT_EQ(face.mPlaneIndex, expected.Number(key + "triangle"));
-        EXPECT_EQ(face.mGroupIndex, expected.Number(key + "group"));
+        EXPECT_EQ(face.mPartIndex, expected[key + "part"].Number());
+        EXPECT_EQ(face.mPlaneIndex, expected[key + "triangle"].Number());
+        EXPECT_EQ(face.mGroupIndex, expected[key + "group"].Number());
         EXPECT_EQ(face.mOwner, &model);
         ASSERT_NE(face.mCorners[0], nullptr);
         ASSERT_NE(face.mPlane, nullptr);
-        EXPECT_EQ(Floats(face.mCorners), Floats(expected.Numbers(key + "corner_positions")));
+        EXPECT_EQ(Floats(face.mCorners), Floats(expected[key + "corner_positions"].Numbers()));
         EXPECT_EQ((std::vector<float>{face.mPlane->normal.x, face.mPlane->normal.y, face.mPlane->normal.z,
                                       face.mPlane->d}),
-                  Floats(expected.Numbers(key + "plane")));
-        const std::string texture = expected.Text(key + "texture");
+                  Floats(expected[key + "plane"].Numbers()));
+        const std::string texture = expected[key + "texture"].Text();
         if (texture.empty())
             EXPECT_EQ(face.mTexture, nullptr);
         else
@@ -70,14 +69,14 @@ void ExpectFaces(const KOBModel& model, const Expected& expected) {
         if (face.mPartIndex != ModelFace::kNone)
             EXPECT_EQ(face.mCorners[0], &model.mVertexRecords[face.mVertexIndices[0]].mPosition);
     }
-    ASSERT_EQ(model.GetGroupCount(), expected.Number("group_count"));
+    ASSERT_EQ(model.GetGroupCount(), expected["group_count"].Number());
     for (uint32_t g = 0; g < model.GetGroupCount(); ++g) {
         const std::string key = "group" + std::to_string(g) + "_";
         const FaceGroup& group = *model.GetGroup(g);
-        EXPECT_EQ(std::string(group.mName.Text() ? group.mName.Text() : ""), expected.Text(key + "name"));
-        EXPECT_EQ(group.mId, expected.Number(key + "id"));
+        EXPECT_EQ(std::string(group.mName.Text() ? group.mName.Text() : ""), expected[key + "name"].Text());
+        EXPECT_EQ(group.mId, expected[key + "id"].Number());
         EXPECT_EQ(std::vector<double>(group.mFaces.begin(), group.mFaces.end()),
-                  expected.Numbers(key + "faces"));
+                  expected[key + "faces"].Numbers());
         EXPECT_EQ(group.mOwner, &model);
     }
 }
@@ -87,23 +86,23 @@ TEST_F(KOBLoaderFiles, EveryGeneratedModelLoadsToItsExpectedValues) {
     ASSERT_GE(files.size(), 2u);
     for (const auto& file : files) {
         SCOPED_TRACE(file.filename().string());
-        const Expected expected(file);
+        const qvtest::JsonValue expected = qvtest::ExpectedValues(file);
         KOBModel model;
         // The notices name the model; the managers name it after loading, so name it here.
         model.SetName(file.filename().c_str());
         mRenderer.mLog.clear();
         qvtest::LogCapture log;
         ASSERT_TRUE(mLoader.Load(FileName(file.c_str()), model, false));
-        EXPECT_EQ(scenetest::JoinedLog(log), expected.Text("log"));
-        EXPECT_EQ(scenetest::JoinedNotices(mRenderer.mLog), expected.Text("notices"));
+        EXPECT_EQ(scenetest::JoinedLog(log), expected["log"].Text());
+        EXPECT_EQ(scenetest::JoinedNotices(mRenderer.mLog), expected["notices"].Text());
         scenetest::ExpectModel(model, expected, mLoader.mMaterials.Items(),
                                static_cast<uint32_t>(mLoader.mMaterials.Count()));
         EXPECT_EQ(std::vector<float>(reinterpret_cast<const float*>(model.mVectors.begin()),
                                      reinterpret_cast<const float*>(model.mVectors.end())),
-                  Floats(expected.Numbers("vectors")));
+                  Floats(expected["vectors"].Numbers()));
         EXPECT_EQ(std::vector<float>(reinterpret_cast<const float*>(model.mOwnPlanes.begin()),
                                      reinterpret_cast<const float*>(model.mOwnPlanes.end())),
-                  Floats(expected.Numbers("own_planes")));
+                  Floats(expected["own_planes"].Numbers()));
         ExpectFaces(model, expected);
     }
 }
@@ -219,7 +218,7 @@ TEST_F(KOBLoaderFiles, ALoaderWithoutExtrasSkipsExactlyThemAndStopsAtTheNextEntr
 TEST_F(KOBLoaderFiles, CopiesAndBodiesResolveTheirFacesIntoThemselves) {
     KOBModel model;
     ASSERT_TRUE(mLoader.Load(FileName((ModelDir() / "pillar.kob").c_str()), model, false));
-    const Expected expected(ModelDir() / "pillar.kob");
+    const qvtest::JsonValue expected = qvtest::ExpectedValues(ModelDir() / "pillar.kob");
 
     std::unique_ptr<LitModel> clone = model.Clone();
     auto* copy = dynamic_cast<KOBModel*>(clone.get());

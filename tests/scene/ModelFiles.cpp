@@ -84,48 +84,48 @@ void ExpectColour(const Colour& actual, const std::vector<double>& expected, con
 
 } // namespace
 
-void ExpectModel(const LitModel& model, const Expected& expected, const MaterialColours* materials,
+void ExpectModel(const LitModel& model, const qvtest::JsonValue& expected, const MaterialColours* materials,
                  uint32_t materialCount, float planeTolerance) {
-    ASSERT_EQ(static_cast<double>(model.mVertexRecords.Count()), expected.Number("vertex_count"));
+    ASSERT_EQ(static_cast<double>(model.mVertexRecords.Count()), expected["vertex_count"].Number());
     std::vector<float> positions;
     for (const TransformedVertex& record : model.mVertexRecords) {
         positions.push_back(record.mPosition.x);
         positions.push_back(record.mPosition.y);
         positions.push_back(record.mPosition.z);
     }
-    ExpectFloats(positions.data(), positions.size(), expected.Numbers("positions"), "positions");
+    ExpectFloats(positions.data(), positions.size(), expected["positions"].Numbers(), "positions");
 
-    ASSERT_EQ(materialCount, expected.Number("material_count"));
+    ASSERT_EQ(materialCount, expected["material_count"].Number());
     for (uint32_t m = 0; m < materialCount; ++m) {
         const std::string key = "material" + std::to_string(m) + "_";
-        ExpectColour(materials[m].mDiffuse, expected.Numbers(key + "diffuse"), key + "diffuse");
-        ExpectColour(materials[m].mAmbient, expected.Numbers(key + "ambient"), key + "ambient");
-        ExpectColour(materials[m].mSpecular, expected.Numbers(key + "specular"), key + "specular");
-        ExpectColour(materials[m].mEmissive, expected.Numbers(key + "emissive"), key + "emissive");
-        EXPECT_EQ(static_cast<int32_t>(materials[m].mPower), expected.Number(key + "power")) << key;
+        ExpectColour(materials[m].mDiffuse, expected[key + "diffuse"].Numbers(), key + "diffuse");
+        ExpectColour(materials[m].mAmbient, expected[key + "ambient"].Numbers(), key + "ambient");
+        ExpectColour(materials[m].mSpecular, expected[key + "specular"].Numbers(), key + "specular");
+        ExpectColour(materials[m].mEmissive, expected[key + "emissive"].Numbers(), key + "emissive");
+        EXPECT_EQ(static_cast<int32_t>(materials[m].mPower), expected[key + "power"].Number()) << key;
     }
 
-    ASSERT_EQ(static_cast<double>(model.GetPartCount()), expected.Number("part_count"));
+    ASSERT_EQ(static_cast<double>(model.GetPartCount()), expected["part_count"].Number());
     for (uint32_t p = 0; p < model.GetPartCount(); ++p) {
         const ModelMesh& part = *model.GetPart(p);
         const std::string key = "part" + std::to_string(p) + "_";
         SCOPED_TRACE(key);
-        ASSERT_EQ(part.mTriangleCount, expected.Number(key + "triangle_count"));
-        ASSERT_EQ(part.mPartVertexCount, expected.Number(key + "vertex_count"));
-        ExpectFloats(part.mPlanes.Items(), part.mTriangleCount * 4u, expected.Numbers(key + "planes"),
+        ASSERT_EQ(part.mTriangleCount, expected[key + "triangle_count"].Number());
+        ASSERT_EQ(part.mPartVertexCount, expected[key + "vertex_count"].Number());
+        ExpectFloats(part.mPlanes.Items(), part.mTriangleCount * 4u, expected[key + "planes"].Numbers(),
                      "planes", planeTolerance);
-        ExpectIndices(part.mModelIndices, part.mTriangleCount * 3, expected.Numbers(key + "model_indices"),
+        ExpectIndices(part.mModelIndices, part.mTriangleCount * 3, expected[key + "model_indices"].Numbers(),
                       "model indices");
-        ExpectIndices(part.mPartIndices, part.mTriangleCount * 3, expected.Numbers(key + "part_indices"),
+        ExpectIndices(part.mPartIndices, part.mTriangleCount * 3, expected[key + "part_indices"].Numbers(),
                       "part indices");
-        ExpectFloats(part.mNormals.Items(), part.mPartVertexCount * 3u, expected.Numbers(key + "normals"),
+        ExpectFloats(part.mNormals.Items(), part.mPartVertexCount * 3u, expected[key + "normals"].Numbers(),
                      "normals");
-        ExpectFloats(part.mTexCoords.Items(), part.mPartVertexCount * 2u, expected.Numbers(key + "uvs"),
+        ExpectFloats(part.mTexCoords.Items(), part.mPartVertexCount * 2u, expected[key + "uvs"].Numbers(),
                      "uvs");
-        ExpectFloats(part.mColours.Items(), part.mPartVertexCount * 4u, expected.Numbers(key + "colours"),
+        ExpectFloats(part.mColours.Items(), part.mPartVertexCount * 4u, expected[key + "colours"].Numbers(),
                      "colours");
 
-        const double material = expected.Number(key + "material");
+        const double material = expected[key + "material"].Number();
         Surface* texture = nullptr;
         uint32_t parameters[3] = {};
         const bool hasTexture = part.GetTextureAttribute(texture, parameters);
@@ -139,18 +139,18 @@ void ExpectModel(const LitModel& model, const Expected& expected, const Material
         ASSERT_TRUE(hasMaterial);
         ASSERT_TRUE(hasTexture);
         // Material attributes are shared by colour, alphas aside.
-        const std::vector<double> diffuse = expected.Numbers(materialKey + "diffuse");
+        const std::vector<double> diffuse = expected[materialKey + "diffuse"].Numbers();
         EXPECT_EQ(colours.mDiffuse.r, static_cast<float>(diffuse[0]));
         EXPECT_EQ(colours.mDiffuse.g, static_cast<float>(diffuse[1]));
         EXPECT_EQ(colours.mDiffuse.b, static_cast<float>(diffuse[2]));
-        const std::string textureKey = expected.Text(materialKey + "texture_key");
+        const std::string textureKey = expected[materialKey + "texture_key"].Text();
         if (textureKey.empty()) {
             EXPECT_EQ(texture, nullptr);
             continue;
         }
         ASSERT_NE(texture, nullptr);
         EXPECT_EQ(std::string(texture->GetName().Text()), textureKey);
-        const double flat = expected.Number(materialKey + "flat");
+        const double flat = expected[materialKey + "flat"].Number();
         if (flat > 0) {
             EXPECT_TRUE(texture->HasFlatColour());
             EXPECT_EQ(texture->GetFlatColour().r, static_cast<float>(flat));

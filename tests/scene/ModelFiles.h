@@ -5,8 +5,8 @@
 #include "renderer/MaterialColours.h"
 #include "renderer/Surface.h"
 #include "renderer/SurfaceManager.h"
-#include "tests/scene/ExpectedValues.h"
 #include "tests/scene/SceneRecorder.h"
+#include "tests/support/ExpectedValues.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
 
@@ -53,7 +53,7 @@ protected:
 // Every value of the expected file: positions, parts with their index triples, planes, normals,
 // texture coordinates and colours (bit for bit), materials and textures. Planes within
 // planeTolerance (0: exactly). materials: the loader's material blocks, compared whole.
-void ExpectModel(const LitModel& model, const Expected& expected, const MaterialColours* materials,
+void ExpectModel(const LitModel& model, const qvtest::JsonValue& expected, const MaterialColours* materials,
                  uint32_t materialCount, float planeTolerance = 0.0f);
 
 // Little-endian patches of a generated file's bytes.

@@ -3,7 +3,7 @@
 #include "foundation/BoundedReader.h"
 #include "renderer/RenderAttribute.h"
 #include "tests/scene/ModelFiles.h"
-#include "tests/support/render/ByteBuilder.h"
+#include "tests/support/ByteBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,6 @@
 namespace {
 
 using scenetest::AttributeTypes;
-using scenetest::Expected;
 using scenetest::ModelDir;
 
 using scenetest::ModelBytes;
@@ -58,12 +57,12 @@ TEST_F(QOBLoaderFiles, EveryGeneratedModelLoadsToItsExpectedValues) {
     // One loader for every file, as the model managers keep theirs.
     for (const auto& file : files) {
         SCOPED_TRACE(file.filename().string());
-        const Expected expected(file);
+        const qvtest::JsonValue expected = qvtest::ExpectedValues(file);
         LitModel model;
         qvtest::LogCapture log;
         const bool loaded = mLoader.Load(FileName(file.c_str()), model, false);
-        EXPECT_EQ(loaded, expected.Number("loads") == 1);
-        EXPECT_EQ(scenetest::JoinedLog(log), expected.Text("log"));
+        EXPECT_EQ(loaded, expected["loads"].Number() == 1);
+        EXPECT_EQ(scenetest::JoinedLog(log), expected["log"].Text());
         if (!loaded)
             continue;
         scenetest::ExpectModel(model, expected, mLoader.mMaterials.Items(),
@@ -256,13 +255,13 @@ TEST(ChunkHeader, AVersionNameIsFollowedByTheVersionAndTheRealName) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ByteBuilder bytes;
-        bytes.U32(8).U32(chunkid::kGeometry).Str(c.name);
+        qvtest::ByteBuilder bytes;
+        bytes.U32(8).U32(chunkid::kGeometry).Text(c.name);
         if (c.versioned)
-            bytes.U32(c.version).Str(c.realName);
+            bytes.U32(c.version).Text(c.realName);
         // The body, then the next header's first word.
         bytes.U32(0x11111111).U32(0x22222222).U32(0xABCDEF01);
-        std::istringstream in(bytes.Bytes());
+        std::istringstream in(bytes.Str());
         BoundedReader reader(in);
         ChunkHeader header;
         ASSERT_TRUE(ReadChunkHeader(reader, header));
@@ -279,9 +278,9 @@ TEST(ChunkHeader, AVersionNameIsFollowedByTheVersionAndTheRealName) {
 }
 
 TEST(ChunkHeader, SkippingPastTheEndStopsAtTheEnd) {
-    ByteBuilder bytes;
-    bytes.U32(1000).U32(chunkid::kMaterialList).Str("Materials").U32(5);
-    std::istringstream in(bytes.Bytes());
+    qvtest::ByteBuilder bytes;
+    bytes.U32(1000).U32(chunkid::kMaterialList).Text("Materials").U32(5);
+    std::istringstream in(bytes.Str());
     BoundedReader reader(in);
     ChunkHeader header;
     ASSERT_TRUE(ReadChunkHeader(reader, header));
