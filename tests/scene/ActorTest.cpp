@@ -352,3 +352,24 @@ TEST(Actor, TheBodyCarriesThePlacementAndNothingElse) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Actor, DetachingAllChildrenEndsWhenAChildsParentPointerWasCopiedFromElsewhere) {
+    Actor first;
+    Actor second;
+    Actor child;
+    Actor stranger;
+    first.AddChild(&child);
+    second.AddChild(&stranger);
+    // Assignment copies the parent pointer without touching either child list: the child still
+    // stands in the first list but names the second parent.
+    child = stranger;
+    ASSERT_EQ(first.GetChildCount(), 1);
+    first.DetachAllChildren();
+    EXPECT_EQ(first.GetChildCount(), 0);
+    EXPECT_EQ(second.GetChildCount(), 1);
+    EXPECT_EQ(second.GetChild(0), &stranger);
+}
+
+} // namespace
