@@ -66,8 +66,9 @@ void ExpectFaces(const KOBModel& model, const qvtest::JsonValue& expected) {
         else
             EXPECT_NE(face.mTexture, nullptr);
         // The corners of a part's face are the model's own vertex records.
-        if (face.mPartIndex != ModelFace::kNone)
+        if (face.mPartIndex != ModelFace::kNone) {
             EXPECT_EQ(face.mCorners[0], &model.mVertexRecords[face.mVertexIndices[0]].mPosition);
+        }
     }
     ASSERT_EQ(model.GetGroupCount(), expected["group_count"].Number());
     for (uint32_t g = 0; g < model.GetGroupCount(); ++g) {
