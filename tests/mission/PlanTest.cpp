@@ -293,3 +293,78 @@ TEST(Plan, CopyRefusesSleepAndExpandTrackWalksThereAndBack) {
               "PlanLoop\n  PlanElement\n    WaitFor 1\n    WaitFor 2\n  end\n"
               "  PlanElement\n    WaitFor 2\n    WaitFor 1\n  end\nend\nWaitFor 9\n");
 }
+
+// ---- Writer -------------------------------------------------------------------------------
+
+TEST(PlanWriter, StartBlockWritesOnePointWithRoomZero) {
+    Plan empty;
+    EXPECT_EQ(SaveText(empty), "BeginPlan\nEndPlan\n");
+    Plan plan;
+    plan.mStartRoom = 5;
+    plan.SetStartPoint(Vector3(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(SaveText(plan, true), "1\n1 2 3 0\nBeginPlan\nEndPlan\n");
+}
+
+TEST(PlanWriter, WordFormsNeverReachOutsideTheirTables) {
+    struct Case {
+        PlanElement* element;
+        const char* line;
+    };
+    auto animation = [](int32_t code, const char* word) {
+        auto* e = new PlayAnimation;
+        e->mCode = code;
+        e->mWord = word;
+        return e;
+    };
+    auto sound = [](int32_t cue, const char* word) {
+        auto* e = new PlaySound;
+        e->mCue = cue;
+        e->mWord = word;
+        return e;
+    };
+    auto death = [](int32_t type) {
+        auto* e = new KillSelf;
+        e->mType = type;
+        return e;
+    };
+    const Case cases[] = {
+        {animation(86, ""), "PlayAnimation TerroristHandGesture4\n"},
+        {animation(87, ""), "PlayAnimation ReactGunButtToBackCaptive\n"},
+        {animation(-1, ""), "PlayAnimation ReactGunButtToBackCaptive\n"},
+        {animation(75, ""), "PlayAnimation ReactGunButtToBackCaptive\n"},
+        {animation(-1, "Wave"), "PlayAnimation Wave\n"},
+        {sound(64, ""), "PlaySound ThisIsIt\n"},
+        {sound(65, ""), "PlaySound RightBehindYou\n"},
+        {sound(-1, ""), "PlaySound RightBehindYou\n"},
+        {sound(-1, "Yodel"), "PlaySound Yodel\n"},
+        {sound(-2147483647 - 1, ""), "PlaySound RightBehindYou\n"},
+        {death(11), "KillSelf ExplosionToChestRightSide\n"},
+        {death(12), "KillSelf BulletToHeadFront\n"},
+        {death(-1), "KillSelf BulletToHeadFront\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::ostringstream out;
+        WritePlanElement(out, *c.element);
+        EXPECT_EQ(out.str(), c.line);
+        delete c.element;
+    }
+}
+
+TEST(PlanWriter, NamesReadBackAsTheSameOneToken) {
+    const char* names[] = {"Blue Team", "", "//x", "/*x*/", "a\tb", "ab\"c", "x\"", "plain"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        Plan plan;
+        auto* team = new ActivateTeam;
+        team->mName = name;
+        plan.Append(team);
+        auto* roe = new ROE;
+        roe->mWord = name;
+        plan.Append(roe);
+        plan.Append(new Sleep);
+        Plan back;
+        ASSERT_TRUE(LoadText(SaveText(plan), back));
+        EXPECT_EQ(missiontest::DumpPlan(back), missiontest::DumpPlan(plan));
+    }
+}
