@@ -27,15 +27,13 @@ void WriteNested(std::ostream& out, const Plan& plan) {
     }
 }
 
-// A table word for an in-range number; otherwise the word the file held, or the table's first
-// word when there is none, so that nothing outside a table is ever read.
-void WriteTableWord(std::ostream& out, const char* tableWord, const String& readWord, const char* fallback) {
+// A table word for an in-range number; otherwise the word the file held, as read (an empty one
+// quoted), so that nothing outside a table is ever read and the game reads the same unknown word.
+void WriteTableWord(std::ostream& out, const char* tableWord, const String& readWord) {
     if (tableWord)
         out << tableWord;
-    else if (readWord.Length() > 0)
-        WriteWord(out, readWord);
     else
-        out << fallback;
+        WriteWord(out, readWord);
 }
 
 } // namespace
@@ -184,14 +182,14 @@ void WritePlanElement(std::ostream& out, const PlanElement& element) {
     case PlanKind::PlayAnimation: {
         const auto& e = static_cast<const PlayAnimation&>(element);
         out << keyword << ' ';
-        WriteTableWord(out, AnimationCodeWord(e.mCode), e.mWord, AnimationWords[0].word);
+        WriteTableWord(out, AnimationCodeWord(e.mCode), e.mWord);
         out << '\n';
         break;
     }
     case PlanKind::PlaySound: {
         const auto& e = static_cast<const PlaySound&>(element);
         out << keyword << ' ';
-        WriteTableWord(out, VoiceCueWord(e.mCue), e.mWord, VoiceCueWords[0]);
+        WriteTableWord(out, VoiceCueWord(e.mCue), e.mWord);
         out << '\n';
         break;
     }
@@ -204,8 +202,12 @@ void WritePlanElement(std::ostream& out, const PlanElement& element) {
     }
     case PlanKind::KillSelf:
         out << keyword << ' ';
-        WriteTableWord(out, DeathTypeWord(static_cast<const KillSelf&>(element).mType), String(),
-                       DeathTypeWords[0]);
+        {
+            // The reader turns every unknown death word into the first type, so that is the
+            // word for a type outside the table.
+            const char* word = DeathTypeWord(static_cast<const KillSelf&>(element).mType);
+            out << (word ? word : DeathTypeWords[0]);
+        }
         out << '\n';
         break;
     default:

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -64,5 +65,27 @@ TEST(PlanCorpus, LoadThenSaveGivesTheExpectedTextByteForByte) {
         Plan fromExpected;
         ASSERT_TRUE(LoadBytes(expected, fromExpected));
         EXPECT_EQ(missiontest::DumpPlan(fromExpected), missiontest::DumpPlan(second));
+    }
+}
+
+// A few hundred random plans from an independent generator of the grammar, with the elements it
+// expects: the reader must build exactly those, and a save must read back to them.
+TEST(PlanCorpus, ReaderAgreesWithAnIndependentGenerator) {
+    qvtest::TempDir dir;
+    const int count = 300;
+    const std::string command = "'" + qvtest::Python3() + "' '" +
+                                (qvtest::SourceDir() / "tests/mission/plan_generator.py").string() + "' '" +
+                                dir.Path().string() + "' " + std::to_string(count) + " 15";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(i);
+        const std::string text = qvtest::ReadFileBytes(dir / ("plan_" + std::to_string(i) + ".txt"));
+        const std::string expected = qvtest::ReadFileBytes(dir / ("plan_" + std::to_string(i) + ".dump"));
+        Plan plan;
+        ASSERT_TRUE(LoadBytes(text, plan)) << text;
+        ASSERT_EQ(missiontest::DumpPlan(plan), expected) << text;
+        Plan back;
+        ASSERT_TRUE(LoadBytes(SaveBytes(plan), back));
+        ASSERT_EQ(missiontest::DumpPlan(back), WithoutWaits(expected)) << SaveBytes(plan);
     }
 }
