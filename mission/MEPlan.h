@@ -3,6 +3,7 @@
 #include "foundation/String.h"
 #include "foundation/maths/Quaternion.h"
 #include "mission/MEPlanMapPoint.h"
+#include "mission/MEPlanStep.h"
 #include "mission/METrigger.h"
 
 #include <cstddef>
@@ -11,7 +12,6 @@
 #include <memory>
 #include <vector>
 
-class MEPlanStep;
 class MEPlanStepList;
 class Parser;
 class Plan;
