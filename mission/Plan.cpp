@@ -12,22 +12,19 @@
 
 namespace {
 
-String ReadString(Parser& parser) {
-    String token;
-    parser.ReadToken(token);
-    return token;
+// The next token, which the format requires; valid until the next read.
+const char* Next(Parser& parser) {
+    if (!parser.NextToken())
+        throw Parser::ReadException();
+    return parser.Token();
 }
 
 int32_t ReadInt(Parser& parser) {
-    String token;
-    parser.ReadToken(token);
-    return ParseInt(token.Text());
+    return ParseInt(Next(parser));
 }
 
 float ReadFloat(Parser& parser) {
-    String token;
-    parser.ReadToken(token);
-    return ParseFloat(token.Text());
+    return ParseFloat(Next(parser));
 }
 
 Vector3 ReadVector(Parser& parser) {
@@ -38,8 +35,59 @@ Vector3 ReadVector(Parser& parser) {
     return v;
 }
 
-bool Is(const String& token, const char* word) {
-    return std::strcmp(token.Text() ? token.Text() : "", word) == 0;
+bool Is(const char* token, const char* word) {
+    return std::strcmp(token, word) == 0;
+}
+
+// The kinds the reader accepts, in the order it tries their keywords.
+constexpr int32_t kReadKinds[] = {
+    PlanKind::MoveTo,
+    PlanKind::WaitFor,
+    PlanKind::ROE,
+    PlanKind::Sleep,
+    PlanKind::PlanLoop,
+    PlanKind::PlanTrack,
+    PlanKind::SearchAndDestroy,
+    PlanKind::Snipe,
+    PlanKind::Cover,
+    PlanKind::Defend,
+    PlanKind::GrenadeRoom,
+    PlanKind::BreachDoor,
+    PlanKind::SetBreachingCharge,
+    PlanKind::DetonateBreachingCharge,
+    PlanKind::ActivateTeam,
+    PlanKind::Wait,
+    PlanKind::RadioCheckIn,
+    PlanKind::UseRadio,
+    PlanKind::Surrender,
+    PlanKind::EscortHostage,
+    PlanKind::EngageHostagesOn,
+    PlanKind::EngageHostagesOff,
+    PlanKind::TargetActor,
+    PlanKind::ManipulateObject,
+    PlanKind::AddZone,
+    PlanKind::ClearZones,
+    PlanKind::PatrolZones,
+    PlanKind::PlayAnimation,
+    PlanKind::PlaySound,
+    PlanKind::GuardSpot,
+    PlanKind::KillSelf,
+    PlanKind::ScanForThreats,
+};
+
+int32_t ReadKind(const char* keyword) {
+    for (int32_t kind : kReadKinds)
+        if (Is(keyword, PlanElementKeywords[kind]))
+            return kind;
+    return -1;
+}
+
+bool NestedTooDeep(int32_t depth) {
+    if (depth + 1 <= Plan::kMaxNesting)
+        return false;
+    Log() << "PLAN::LoadPlanElement: Plan nested deeper than " << Plan::kMaxNesting << " levels" << '\n';
+    Log().Emit();
+    return true;
 }
 
 // Counts down n over the elements of a plan, groups counted by their contents.
@@ -219,11 +267,10 @@ bool Plan::Load(Parser& parser, bool withStartBlock) {
 }
 
 bool Plan::LoadBody(Parser& parser, int32_t depth) {
-    String token = ReadString(parser);
-    if (!Is(token, "BeginPlan"))
+    if (!Is(Next(parser), "BeginPlan"))
         return false;
     for (;;) {
-        parser.ReadToken(token);
+        const char* token = Next(parser);
         if (Is(token, "EndPlan"))
             return true;
         if (!LoadElement(parser, token, *this, depth))
@@ -272,13 +319,12 @@ bool Plan::ReadMoveTo(Parser& parser) {
 }
 
 bool Plan::LoadPlanElement(Parser& parser, const String& keyword, Plan& plan) {
-    return LoadElement(parser, keyword, plan, 0);
+    return LoadElement(parser, keyword.Text() ? keyword.Text() : "", plan, 0);
 }
 
 bool Plan::LoadNested(Parser& parser, const char* endWord, Plan& nested, int32_t depth) {
-    String token;
     for (;;) {
-        parser.ReadToken(token);
+        const char* token = Next(parser);
         if (Is(token, endWord))
             return true;
         if (!LoadElement(parser, token, nested, depth))
@@ -286,53 +332,59 @@ bool Plan::LoadNested(Parser& parser, const char* endWord, Plan& nested, int32_t
     }
 }
 
-bool Plan::LoadElement(Parser& parser, const String& keyword, Plan& plan, int32_t depth) {
-    const char* k = keyword.Text() ? keyword.Text() : "";
-    auto is = [k](const char* word) { return std::strcmp(k, word) == 0; };
+// The keyword points into the parser's token, so it is turned into a kind before any argument
+// is read.
+bool Plan::LoadElement(Parser& parser, const char* keyword, Plan& plan, int32_t depth) {
+    const int32_t kind = ReadKind(keyword);
+    if (kind < 0) {
+        Log() << "PLAN::LoadPlanElement: Unknown plan element " << keyword << " found" << '\n';
+        Log().Emit();
+        return false;
+    }
     // Each element is appended as soon as it is built, so a plan that fails later keeps it.
     auto add = [&plan](PlanElement* element) {
         plan.Append(element);
         return true;
     };
 
-    if (is("MoveTo"))
+    switch (kind) {
+    case PlanKind::MoveTo:
         return plan.ReadMoveTo(parser);
-    if (is("WaitFor")) {
+    case PlanKind::WaitFor: {
         const int32_t value = ReadInt(parser);
         auto* e = new WaitFor;
         e->mValue = value;
         return add(e);
     }
-    if (is("ROE")) {
-        String word = ReadString(parser);
+    case PlanKind::ROE: {
+        const char* word = Next(parser);
         auto* e = new ROE;
         e->mWord = word;
         return add(e);
     }
-    if (is("Sleep"))
+    case PlanKind::Sleep:
         return add(new Sleep);
-    if (is("PlanLoop") || is("PlanTrack")) {
-        const bool loop = is("PlanLoop");
-        if (depth + 1 > kMaxNesting) {
-            Log() << "PLAN::LoadPlanElement: Plan nested deeper than " << kMaxNesting << " levels" << '\n';
-            Log().Emit();
+    case PlanKind::PlanLoop:
+    case PlanKind::PlanTrack: {
+        if (NestedTooDeep(depth))
             return false;
-        }
+        const bool loop = kind == PlanKind::PlanLoop;
         PlanElement* e = loop ? static_cast<PlanElement*>(new PlanLoop) : new PlanTrack;
         plan.Append(e);
         return LoadNested(parser, loop ? "EndLoop" : "EndTrack", *NestedPlan(*e), depth + 1);
     }
-    if (is("SearchAndDestroy")) {
-        String name = ReadString(parser);
+    case PlanKind::SearchAndDestroy: {
+        const char* name = Next(parser);
         auto* e = new SearchAndDestroy;
         e->mName = name;
         return add(e);
     }
-    if (is("Snipe") || is("Cover")) {
+    case PlanKind::Snipe:
+    case PlanKind::Cover: {
         const Vector3 target = ReadVector(parser);
         const Vector3 position = ReadVector(parser);
         const int32_t value = ReadInt(parser);
-        if (is("Snipe")) {
+        if (kind == PlanKind::Snipe) {
             auto* e = new Snipe;
             e->mTarget = target;
             e->mPosition = position;
@@ -345,7 +397,7 @@ bool Plan::LoadElement(Parser& parser, const String& keyword, Plan& plan, int32_
         e->mValue = value;
         return add(e);
     }
-    if (is("Defend")) {
+    case PlanKind::Defend: {
         const Vector3 position = ReadVector(parser);
         const int32_t value = ReadInt(parser);
         auto* e = new Defend;
@@ -353,17 +405,17 @@ bool Plan::LoadElement(Parser& parser, const String& keyword, Plan& plan, int32_
         e->mValue = value;
         return add(e);
     }
-    if (is("GrenadeRoom")) {
-        String word = ReadString(parser);
+    case PlanKind::GrenadeRoom: {
+        String word(Next(parser));
         const int32_t value = ReadInt(parser);
         const Vector3 position = ReadVector(parser);
         auto* e = new GrenadeRoom;
-        e->mWord = word;
+        e->mWord = std::move(word);
         e->mValue = value;
         e->mPosition = position;
         return add(e);
     }
-    if (is("BreachDoor")) {
+    case PlanKind::BreachDoor: {
         const Vector3 position = ReadVector(parser);
         const int32_t value = ReadInt(parser);
         auto* e = new BreachDoor;
@@ -371,27 +423,27 @@ bool Plan::LoadElement(Parser& parser, const String& keyword, Plan& plan, int32_
         e->mValue = value;
         return add(e);
     }
-    if (is("SetBreachingCharge")) {
+    case PlanKind::SetBreachingCharge: {
         const Vector3 position = ReadVector(parser);
         auto* e = new SetBreachingCharge;
         e->mPosition = position;
         return add(e);
     }
-    if (is("DetonateBreachingCharge"))
+    case PlanKind::DetonateBreachingCharge:
         return add(new DetonateBreachingCharge);
-    if (is("ActivateTeam")) {
-        String name = ReadString(parser);
+    case PlanKind::ActivateTeam: {
+        const char* name = Next(parser);
         auto* e = new ActivateTeam;
         e->mName = name;
         return add(e);
     }
-    if (is("Wait")) {
+    case PlanKind::Wait: {
         const float seconds = ReadFloat(parser);
         auto* e = new Wait;
         e->mSeconds = seconds;
         return add(e);
     }
-    if (is("RadioCheckIn")) {
+    case PlanKind::RadioCheckIn: {
         const int32_t count = ReadInt(parser);
         const int32_t chosen = GlobalRandomGenerator().RandomInt(0, count - 1);
         // Read before anything is sized: the count is only believed as far as the file holds
@@ -413,21 +465,17 @@ bool Plan::LoadElement(Parser& parser, const String& keyword, Plan& plan, int32_
         e->mInterval = interval;
         return add(e);
     }
-    if (is("UseRadio"))
+    case PlanKind::UseRadio:
         return add(new UseRadio);
-    if (is("Surrender"))
+    case PlanKind::Surrender:
         return add(new Surrender);
-    if (is("EscortHostage")) {
-        if (depth + 1 > kMaxNesting) {
-            Log() << "PLAN::LoadPlanElement: Plan nested deeper than " << kMaxNesting << " levels" << '\n';
-            Log().Emit();
+    case PlanKind::EscortHostage: {
+        if (NestedTooDeep(depth))
             return false;
-        }
-        String name = ReadString(parser);
         auto* e = new EscortHostage;
-        e->mName = name;
         bool loaded = false;
         try {
+            e->mName = Next(parser);
             loaded = e->mPlan.LoadBody(parser, depth + 1);
         } catch (...) {
             delete e;
@@ -439,76 +487,73 @@ bool Plan::LoadElement(Parser& parser, const String& keyword, Plan& plan, int32_
         }
         return add(e);
     }
-    if (is("EngageHostagesOn"))
+    case PlanKind::EngageHostagesOn:
         return add(new EngageHostagesOn);
-    if (is("EngageHostagesOff"))
+    case PlanKind::EngageHostagesOff:
         return add(new EngageHostagesOff);
-    if (is("TargetActor")) {
-        String name = ReadString(parser);
+    case PlanKind::TargetActor: {
+        const char* name = Next(parser);
         auto* e = new TargetActor;
         e->mName = name;
         return add(e);
     }
-    if (is("ManipulateObject")) {
-        String name = ReadString(parser);
+    case PlanKind::ManipulateObject: {
+        const char* name = Next(parser);
         auto* e = new ManipulateObject;
         e->mName = name;
         return add(e);
     }
-    if (is("AddZone")) {
+    case PlanKind::AddZone: {
         const int32_t zone = ReadInt(parser);
         auto* e = new AddZone;
         e->mZone = zone;
         return add(e);
     }
-    if (is("ClearZones"))
+    case PlanKind::ClearZones:
         return add(new ClearZones);
-    if (is("PatrolZones"))
+    case PlanKind::PatrolZones:
         return add(new PatrolZones);
-    if (is("PlayAnimation")) {
-        String word = ReadString(parser);
+    case PlanKind::PlayAnimation: {
+        const char* word = Next(parser);
         auto* e = new PlayAnimation;
-        e->mCode = FindAnimationCode(word.Text() ? word.Text() : "");
+        e->mCode = FindAnimationCode(word);
         if (e->mCode < 0)
             e->mWord = word;
         return add(e);
     }
-    if (is("PlaySound")) {
-        String word = ReadString(parser);
+    case PlanKind::PlaySound: {
+        const char* word = Next(parser);
         auto* e = new PlaySound;
-        e->mCue = FindVoiceCue(word.Text() ? word.Text() : "");
+        e->mCue = FindVoiceCue(word);
         if (e->mCue < 0)
             e->mWord = word;
         return add(e);
     }
-    if (is("GuardSpot")) {
-        String first = ReadString(parser);
+    case PlanKind::GuardSpot: {
         auto* e = new GuardSpot;
-        if (Is(first, "plus")) {
-            try {
+        try {
+            const char* first = Next(parser);
+            if (Is(first, "plus")) {
                 e->mSeconds = ReadFloat(parser);
                 e->mCrouch = ReadInt(parser) != 0;
-            } catch (...) {
-                delete e;
-                throw;
+            } else {
+                e->mSeconds = ParseFloat(first);
             }
-        } else {
-            e->mSeconds = ParseFloat(first.Text() ? first.Text() : "");
+        } catch (...) {
+            delete e;
+            throw;
         }
         return add(e);
     }
-    if (is("KillSelf")) {
-        String word = ReadString(parser);
+    case PlanKind::KillSelf: {
+        const String word(Next(parser));
         auto* e = new KillSelf;
         ParseStanceType(word, e->mType);
         return add(e);
     }
-    if (is("ScanForThreats"))
+    default: // "ScanForThreats": accepted, and nothing to add
         return true;
-
-    Log() << "PLAN::LoadPlanElement: Unknown plan element " << k << " found" << '\n';
-    Log().Emit();
-    return false;
+    }
 }
 
 namespace {

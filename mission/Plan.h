@@ -55,7 +55,7 @@ public:
 
 private:
     bool LoadBody(Parser& parser, int32_t depth);
-    static bool LoadElement(Parser& parser, const String& keyword, Plan& plan, int32_t depth);
+    static bool LoadElement(Parser& parser, const char* keyword, Plan& plan, int32_t depth);
     static bool LoadNested(Parser& parser, const char* endWord, Plan& nested, int32_t depth);
 
     PlanElement* mHead = nullptr;

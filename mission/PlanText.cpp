@@ -16,19 +16,20 @@ void WriteFloat(std::ostream& out, float value) {
 
 void WriteName(std::ostream& out, const String& name) {
     const char* text = name.Text() ? name.Text() : "";
-    if (std::strchr(text, '"') && text[0] != '"' && !std::strpbrk(text, " \t")) {
+    if (std::strchr(text, '"') && text[0] != '"' && !std::strpbrk(text, " \t\r")) {
         out << text;
         return;
     }
     out << '"';
     for (const char* c = text; *c; ++c)
-        if (*c != '"' && *c != '\r' && *c != '\n')
+        if (*c != '"')
             out << *c;
     out << '"';
 }
 
 void WriteWord(std::ostream& out, const char* text) {
-    const bool bare = text[0] != '\0' && text[0] != '"' && !std::strpbrk(text, " \t") &&
+    // A carriage return at the end of a line would be taken for part of the line end.
+    const bool bare = text[0] != '\0' && text[0] != '"' && !std::strpbrk(text, " \t\r") &&
                       !(text[0] == '/' && (text[1] == '/' || text[1] == '*'));
     if (bare)
         out << text;

@@ -14,7 +14,7 @@ void WriteFloat(std::ostream& out, float value);
 // so it is written bare again; quoting it would end it early.
 void WriteName(std::ostream& out, const String& name);
 // Bare as a rule, quoted when it would not read back as one token bare (empty, a blank or tab,
-// a leading quote or comment opener).
+// a carriage return, a leading quote or comment opener).
 void WriteWord(std::ostream& out, const String& word);
 void WriteWord(std::ostream& out, const char* word);
 // Whether text may stand in a name: no double quote, carriage return or line feed.

@@ -210,9 +210,10 @@ TEST(MEPlanConversion, ImportEdgeCases) {
         plan.ImportPlan(*game, true);
         EXPECT_EQ(Steps(plan), c.steps);
         EXPECT_EQ(Save(plan, !c.trigger), std::string("BeginPlan\n") + c.saved + "EndPlan\n");
-        if (std::string(c.steps).find("Path") != std::string::npos)
+        if (std::string(c.steps).find("Path") != std::string::npos) {
             EXPECT_NE(std::find(map.calls.begin(), map.calls.end(), c.trigger ? "gold" : "green"),
                       map.calls.end());
+        }
     }
 }
 

@@ -59,8 +59,9 @@ TEST(PlanCorpus, LoadThenSaveGivesTheExpectedTextByteForByte) {
         Plan second;
         ASSERT_TRUE(LoadBytes(saved, second));
         EXPECT_EQ(SaveBytes(second), expected) << "the written form is its own fixpoint";
-        if (std::string(name) != "numbers") // six significant digits change some of its floats
+        if (std::string(name) != "numbers") { // six significant digits change some of its floats
             EXPECT_EQ(missiontest::DumpPlan(second), WithoutWaits(missiontest::DumpPlan(first)));
+        }
 
         Plan fromExpected;
         ASSERT_TRUE(LoadBytes(expected, fromExpected));

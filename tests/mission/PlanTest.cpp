@@ -352,7 +352,8 @@ TEST(PlanWriter, WordFormsNeverReachOutsideTheirTables) {
 }
 
 TEST(PlanWriter, NamesReadBackAsTheSameOneToken) {
-    const char* names[] = {"Blue Team", "", "//x", "/*x*/", "a\tb", "ab\"c", "x\"", "plain"};
+    const char* names[] = {"Blue Team", "",    "//x",   "/*x*/", "a\tb",
+                           "ab\"c",     "x\"", "plain", "cr\r",  "a\rb\r\r"};
     for (const char* name : names) {
         SCOPED_TRACE(name);
         Plan plan;
