@@ -80,11 +80,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Plan plan;
         if (!Load(text, plan, withStartBlock))
             continue;
-        // Overflowed numbers and the like settle in the first save; from the second on the
-        // written form is its own fixpoint.
+        // Whatever loads saves to a text that loads. Overflowed numbers and the like settle in
+        // the first save; from the second on the written form is its own fixpoint.
         Plan second;
         if (!Load(Save(plan), second, false))
-            continue;
+            __builtin_trap();
         const std::string saved = Save(second);
         Plan third;
         if (!Load(saved, third, false) || Save(third) != saved)

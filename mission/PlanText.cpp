@@ -1,5 +1,6 @@
 #include "mission/PlanText.h"
 
+#include "foundation/Parser.h"
 #include "foundation/String.h"
 
 #include <charconv>
@@ -14,25 +15,56 @@ void WriteFloat(std::ostream& out, float value) {
     out.write(text, result.ptr - text);
 }
 
-void WriteName(std::ostream& out, const String& name) {
-    const char* text = name.Text() ? name.Text() : "";
-    if (std::strchr(text, '"') && text[0] != '"' && !std::strpbrk(text, " \t\r")) {
-        out << text;
-        return;
-    }
+namespace {
+
+// The token reader cuts lines after 1023 characters, and a token cannot span the cut. A token
+// that could not share a line with its keyword starts a line of its own (line breaks carry no
+// meaning to the reader); a quoted one must then still fit with its two quotes.
+constexpr std::size_t kLongToken = 900;
+constexpr std::size_t kLongestQuoted = Parser::kMaxLineLength - 2;
+
+bool ReadsBackBare(const char* text) {
+    // A carriage return at the end of a line would be taken for part of the line end.
+    return text[0] != '\0' && text[0] != '"' && !std::strpbrk(text, " \t\r") &&
+           !(text[0] == '/' && (text[1] == '/' || text[1] == '*'));
+}
+
+void WriteQuoted(std::ostream& out, const char* text) {
+    const std::size_t length = std::strlen(text);
+    if (length > kLongToken)
+        out << '\n';
     out << '"';
-    for (const char* c = text; *c; ++c)
-        if (*c != '"')
+    std::size_t written = 0;
+    for (const char* c = text; *c && written < kLongestQuoted; ++c) {
+        if (*c != '"') {
             out << *c;
+            ++written;
+        }
+    }
     out << '"';
 }
 
+void WriteBare(std::ostream& out, const char* text) {
+    if (std::strlen(text) > kLongToken)
+        out << '\n';
+    out << text;
+}
+
+} // namespace
+
+void WriteName(std::ostream& out, const String& name) {
+    const char* text = name.Text() ? name.Text() : "";
+    // Only a bare token can hold a quote, so such a name is written bare again; so is a name
+    // too long to fit a line between quotes, which can likewise only have come from a bare token.
+    if (ReadsBackBare(text) && (std::strchr(text, '"') || std::strlen(text) > kLongestQuoted))
+        WriteBare(out, text);
+    else
+        WriteQuoted(out, text);
+}
+
 void WriteWord(std::ostream& out, const char* text) {
-    // A carriage return at the end of a line would be taken for part of the line end.
-    const bool bare = text[0] != '\0' && text[0] != '"' && !std::strpbrk(text, " \t\r") &&
-                      !(text[0] == '/' && (text[1] == '/' || text[1] == '*'));
-    if (bare)
-        out << text;
+    if (ReadsBackBare(text))
+        WriteBare(out, text);
     else
         WriteName(out, String(text));
 }

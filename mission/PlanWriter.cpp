@@ -11,6 +11,9 @@ using PlanText::WriteFloat;
 using PlanText::WriteName;
 using PlanText::WriteWord;
 
+// At most 13 characters a delay ("-1.23457e+06" and its blank), so a line stays far below the cut.
+constexpr int32_t kDelaysPerLine = 64;
+
 void WriteVector(std::ostream& out, const Vector3& v) {
     WriteFloat(out, v.x);
     out << ' ';
@@ -148,9 +151,12 @@ void WritePlanElement(std::ostream& out, const PlanElement& element) {
     case PlanKind::RadioCheckIn: {
         const auto& e = static_cast<const RadioCheckIn&>(element);
         out << keyword << "\n\t" << e.mDelays.Count();
-        for (float delay : e.mDelays) {
+        for (int32_t i = 0; i < e.mDelays.Count(); ++i) {
+            // The token reader cuts lines after 1023 characters: a long list goes on over lines.
+            if (i > 0 && i % kDelaysPerLine == 0)
+                out << "\n\t";
             out << ' ';
-            WriteFloat(out, delay);
+            WriteFloat(out, e.mDelays[i]);
         }
         out << "\t// Check-in start times\n\t";
         WriteFloat(out, e.mInterval);

@@ -369,3 +369,51 @@ TEST(PlanWriter, NamesReadBackAsTheSameOneToken) {
         EXPECT_EQ(missiontest::DumpPlan(back), missiontest::DumpPlan(plan));
     }
 }
+
+TEST(PlanWriter, NamesAsLongAsALineStillReadBack) {
+    // The token reader cuts lines after 1023 characters; a name read from a full line must
+    // survive being written after its keyword.
+    const std::string longest = std::string(1023, 'n');
+    const std::string quotedLongest = "a " + std::string(1019, 'q'); // 1021 between quotes
+    for (const std::string& name :
+         {longest, quotedLongest, std::string(901, 'm'), std::string("b ") + std::string(899, 'x')}) {
+        SCOPED_TRACE(name.size());
+        Plan plan;
+        ASSERT_TRUE(LoadText(
+            "BeginPlan\nTargetActor\n" + (name.find(' ') == std::string::npos ? name : "\"" + name + "\"") +
+                "\nROE\n" + (name.find(' ') == std::string::npos ? name : "\"" + name + "\"") +
+                "\nSleep\nEndPlan\n",
+            plan));
+        EXPECT_EQ(static_cast<TargetActor*>(plan.Head())->mName, name.c_str());
+        Plan back;
+        ASSERT_TRUE(LoadText(SaveText(plan), back));
+        EXPECT_EQ(missiontest::DumpPlan(back), missiontest::DumpPlan(plan));
+    }
+    // Short names keep the keyword's line.
+    Plan plan;
+    ASSERT_TRUE(LoadText("BeginPlan TargetActor \"Big Truck\" EndPlan", plan));
+    EXPECT_EQ(SaveText(plan), "BeginPlan\nTargetActor \"Big Truck\"\nEndPlan\n");
+}
+
+TEST(PlanWriter, ALongCheckInListGoesOnOverLines) {
+    std::string text = "BeginPlan\nRadioCheckIn 200";
+    for (int i = 0; i < 200; ++i)
+        text += "\n-12345.5";
+    text += "\n60\nEndPlan\n";
+    Plan plan;
+    ASSERT_TRUE(LoadText(text, plan));
+    const std::string saved = SaveText(plan);
+    Plan back;
+    ASSERT_TRUE(LoadText(saved, back));
+    EXPECT_EQ(missiontest::DumpPlan(back), missiontest::DumpPlan(plan));
+    std::istringstream lines(saved);
+    std::string line;
+    while (std::getline(lines, line))
+        EXPECT_LT(line.size(), Parser::kMaxLineLength);
+
+    Plan two;
+    ASSERT_TRUE(LoadText("BeginPlan RadioCheckIn 2 10 20 60 EndPlan", two));
+    EXPECT_EQ(
+        SaveText(two),
+        "BeginPlan\nRadioCheckIn\n\t2 10 20\t// Check-in start times\n\t60\t// Check-in Interval\nEndPlan\n");
+}
