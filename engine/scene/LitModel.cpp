@@ -1,8 +1,8 @@
 #include "engine/scene/LitModel.h"
 
 #include "engine/scene/BodyCount.h"
-#include "engine/scene/BodyWriter.h"
 #include "engine/scene/ModelMesh.h"
+#include "foundation/ByteWriter.h"
 #include "foundation/FastSqrt.h"
 #include "renderer/Camera.h"
 #include "renderer/GeometryPipeline.h"
@@ -237,25 +237,25 @@ bool LitModel::Write(std::ostream& out) {
         return false;
     if (!RenderObject::Write(out))
         return false;
-    BodyWriter writer(out);
-    writer.U32(static_cast<uint32_t>(mVertexRecords.Count()));
+    ByteWriter writer(out);
+    writer.Write<uint32_t>(static_cast<uint32_t>(mVertexRecords.Count()));
     for (const TransformedVertex& record : mVertexRecords) {
-        writer.U32(record.mStamp);
-        writer.F32(record.mPosition.x);
-        writer.F32(record.mPosition.y);
-        writer.F32(record.mPosition.z);
-        writer.F32(record.mScreenX);
-        writer.F32(record.mScreenY);
-        writer.F32(record.mDepth);
-        writer.F32(record.mRhw);
+        writer.Write<uint32_t>(record.mStamp);
+        writer.Write<float>(record.mPosition.x);
+        writer.Write<float>(record.mPosition.y);
+        writer.Write<float>(record.mPosition.z);
+        writer.Write<float>(record.mScreenX);
+        writer.Write<float>(record.mScreenY);
+        writer.Write<float>(record.mDepth);
+        writer.Write<float>(record.mRhw);
     }
-    writer.U32(mPartCount);
+    writer.Write<uint32_t>(mPartCount);
     for (uint32_t i = 0; i < mPartCount; ++i) {
         if (!mParts[static_cast<int32_t>(i)]->Write(out))
             return false;
     }
     for (uint32_t i = 0; i < mPartCount; ++i)
-        writer.U8(mStateChanges[static_cast<int32_t>(i)]);
+        writer.Write<uint8_t>(mStateChanges[static_cast<int32_t>(i)]);
     return writer.Ok();
 }
 

@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "foundation/FastSqrt.h"
-#include "foundation/maths/Matrix4.h"
+#include "foundation/maths/FloatIO.h"
 #include "foundation/maths/Plane.h"
 
 namespace {
