@@ -6,6 +6,7 @@
 #include "foundation/Colour.h"
 #include "foundation/GrowArray.h"
 #include "renderer/MaterialColours.h"
+#include "renderer/RenderStateValues.h"
 
 class Surface;
 
@@ -218,7 +219,7 @@ public:
     uint32_t mFilter = 0;
 };
 
-// The vertex fill's colour mode (0 to 9), its constant colour and intensity.
+// The vertex fill's colour mode, its constant colour and intensity.
 class ColorModeAttribute : public RenderAttribute {
 public:
     static constexpr uint32_t kType = 13;
@@ -226,7 +227,7 @@ public:
     bool Read(std::istream& in) override;
     bool Write(std::ostream& out) const override;
 
-    uint32_t mMode = 0;
+    ColourMode mMode = ColourMode::White;
     Colour mColour{0.0f, 0.0f, 0.0f, 1.0f};
     float mIntensity = 1.0f;
 };

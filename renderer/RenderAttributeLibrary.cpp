@@ -176,7 +176,7 @@ TextureAttribute* RenderAttributeLibrary::FindTexture(Surface* texture, uint32_t
     return Add(new TextureAttribute(texture, blendKind, addressing, filter));
 }
 
-ColorModeAttribute* RenderAttributeLibrary::FindColorMode(uint32_t mode, const Colour& colour,
+ColorModeAttribute* RenderAttributeLibrary::FindColorMode(ColourMode mode, const Colour& colour,
                                                           float intensity) {
     if (auto* found = FindOrNull<ColorModeAttribute>([&](const ColorModeAttribute& a) {
             return a.mMode == mode && SameRgb(a.mColour, colour) && a.mIntensity == intensity;

@@ -36,7 +36,7 @@ public:
     VertexLightingAttribute* FindVertexLighting(uint32_t value);
     TextureAttribute* FindTexture(Surface* texture, uint32_t blendKind, uint32_t addressing, uint32_t filter);
     // The colour's alpha is not compared.
-    ColorModeAttribute* FindColorMode(uint32_t mode, const Colour& colour, float intensity);
+    ColorModeAttribute* FindColorMode(ColourMode mode, const Colour& colour, float intensity);
     ZBufferAttribute* FindZBuffer(uint32_t enable, uint32_t compare, uint32_t write, uint32_t biasEnable,
                                   uint32_t bias);
 

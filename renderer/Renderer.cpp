@@ -70,7 +70,7 @@ void Renderer::SetDefaultRenderStates() {
     SetAntiAliasState(1);
     SetAlphaBlendState(1, 2, 3);
     SetColorKeyState(1, 0, 0, 0);
-    SetColorMode(0, Colour(1.0f, 1.0f, 1.0f, 1.0f), 1.0f);
+    SetColorMode(ColourMode::White, Colour(1.0f, 1.0f, 1.0f, 1.0f), 1.0f);
 }
 
 bool Renderer::BeginFrame() {
@@ -220,7 +220,7 @@ void Renderer::SetVertexLighting(uint32_t value) {
         mGeometryPipeline->mVertexLighting = value;
 }
 
-void Renderer::SetColorMode(uint32_t mode, const Colour& colour, float intensity) {
+void Renderer::SetColorMode(ColourMode mode, const Colour& colour, float intensity) {
     if (!mGeometryPipeline)
         return;
     mGeometryPipeline->mColourMode = mode;
@@ -574,7 +574,7 @@ TextureAttribute* Renderer::GetTextureAttribute(Surface* texture, uint32_t blend
     return Library(mAttributeLibrary).FindTexture(texture, blendKind, addressing, filter);
 }
 
-ColorModeAttribute* Renderer::GetColorModeAttribute(uint32_t mode, const Colour& colour, float intensity) {
+ColorModeAttribute* Renderer::GetColorModeAttribute(ColourMode mode, const Colour& colour, float intensity) {
     return Library(mAttributeLibrary).FindColorMode(mode, colour, intensity);
 }
 

@@ -105,7 +105,7 @@ public:
     // The pipeline keeps the pointer and a copy with every colour channel times 255.
     virtual void SetMaterial(const MaterialColours* colours);
     virtual void SetVertexLighting(uint32_t value);
-    virtual void SetColorMode(uint32_t mode, const Colour& colour, float intensity);
+    virtual void SetColorMode(ColourMode mode, const Colour& colour, float intensity);
     virtual void SetTextureState(Surface* texture, uint32_t blendKind, uint32_t addressing, uint32_t filter);
     virtual void SetExtraTextureState(Surface* texture, uint32_t addressing, uint32_t filter);
     // A null texture array means no list.
@@ -202,7 +202,7 @@ public:
     VertexLightingAttribute* GetVertexLightingAttribute(uint32_t value);
     TextureAttribute* GetTextureAttribute(Surface* texture, uint32_t blendKind, uint32_t addressing,
                                           uint32_t filter);
-    ColorModeAttribute* GetColorModeAttribute(uint32_t mode, const Colour& colour, float intensity);
+    ColorModeAttribute* GetColorModeAttribute(ColourMode mode, const Colour& colour, float intensity);
     ZBufferAttribute* GetZBufferAttribute(uint32_t enable, uint32_t compare, uint32_t write,
                                           uint32_t biasEnable, uint32_t bias);
 

@@ -41,11 +41,13 @@ TEST(RenderAttributeLibrary, MaterialAlphasAreNotCompared) {
 
 TEST(RenderAttributeLibrary, ColourModeAlphaIsNotCompared) {
     RenderAttributeLibrary library;
-    ColorModeAttribute* first = library.FindColorMode(2, Colour(1.0f, 1.0f, 1.0f, 1.0f), 1.0f);
-    ColorModeAttribute* second = library.FindColorMode(2, Colour(1.0f, 1.0f, 1.0f, 0.5f), 1.0f);
+    ColorModeAttribute* first =
+        library.FindColorMode(ColourMode::ConstantColour, Colour(1.0f, 1.0f, 1.0f, 1.0f), 1.0f);
+    ColorModeAttribute* second =
+        library.FindColorMode(ColourMode::ConstantColour, Colour(1.0f, 1.0f, 1.0f, 0.5f), 1.0f);
     EXPECT_EQ(second, first);
     EXPECT_EQ(first->mColour.a, 1.0f);
-    EXPECT_NE(library.FindColorMode(2, Colour(1.0f, 1.0f, 1.0f, 1.0f), 0.5f), first);
+    EXPECT_NE(library.FindColorMode(ColourMode::ConstantColour, Colour(1.0f, 1.0f, 1.0f, 1.0f), 0.5f), first);
 }
 
 TEST(RenderAttributeLibrary, EmptyTextureListsMatchWhateverParametersArePassed) {

@@ -106,7 +106,7 @@ TEST(RenderAttribute, FixedFormsHaveThePartsByteCounts) {
     material.mColours.mDiffuse = Colour(0.5f, 0.25f, 0.125f, 1.0f);
     material.mColours.mPower = 12;
     ColorModeAttribute mode;
-    mode.mMode = 7;
+    mode.mMode = ColourMode::LitTimesLayer;
     mode.mColour = Colour(0.1f, 0.2f, 0.3f, 0.4f);
     mode.mIntensity = 2.5f;
     ZBufferAttribute z;

@@ -36,7 +36,8 @@ protected:
         list.Append(mRenderer.GetShadeModeAttribute(0));
         list.Append(mRenderer.GetVertexLightingAttribute(0));
         list.Append(mRenderer.GetTextureAttribute(nullptr, 5, 3, 2));
-        list.Append(mRenderer.GetColorModeAttribute(4, Colour(1.0f, 0.5f, 0.25f, 1.0f), 0.5f));
+        list.Append(mRenderer.GetColorModeAttribute(ColourMode::MaterialColour,
+                                                    Colour(1.0f, 0.5f, 0.25f, 1.0f), 0.5f));
         list.Append(mRenderer.GetZBufferAttribute(1, 3, 0, 0, 0));
         return list;
     }
@@ -163,9 +164,11 @@ TEST_F(RenderStateManagerTest, EqualButDistinctAttributesAreSentAgainWhenTheyAlt
 
 TEST_F(RenderStateManagerTest, KeepOnPushPinsTheSlotUntilItsOwnListPops) {
     RenderStateManager manager;
-    ColorModeAttribute* pinned = mRenderer.GetColorModeAttribute(5, Colour(1.0f, 1.0f, 1.0f, 1.0f), 1.0f);
+    ColorModeAttribute* pinned =
+        mRenderer.GetColorModeAttribute(ColourMode::MaterialTimesLayer, Colour(1.0f, 1.0f, 1.0f, 1.0f), 1.0f);
     pinned->SetKeepOnPush(true);
-    ColorModeAttribute* other = mRenderer.GetColorModeAttribute(6, Colour(1.0f, 1.0f, 1.0f, 1.0f), 1.0f);
+    ColorModeAttribute* other =
+        mRenderer.GetColorModeAttribute(ColourMode::Lit, Colour(1.0f, 1.0f, 1.0f, 1.0f), 1.0f);
     RenderAttributeList overlay;
     overlay.Append(pinned);
     RenderAttributeList drawable;
@@ -196,11 +199,13 @@ TEST_F(RenderStateManagerTest, KeepOnPushPinsTheSlotUntilItsOwnListPops) {
 
 TEST_F(RenderStateManagerTest, ResetLeavesThePushCountsAsTheyAre) {
     RenderStateManager manager;
-    ColorModeAttribute* pinned = mRenderer.GetColorModeAttribute(8, Colour(1.0f, 1.0f, 1.0f, 1.0f), 1.0f);
+    ColorModeAttribute* pinned =
+        mRenderer.GetColorModeAttribute(ColourMode::LitPlusLayer, Colour(1.0f, 1.0f, 1.0f, 1.0f), 1.0f);
     pinned->SetKeepOnPush(true);
     RenderAttributeList overlay, drawable;
     overlay.Append(pinned);
-    drawable.Append(mRenderer.GetColorModeAttribute(9, Colour(1.0f, 1.0f, 1.0f, 1.0f), 1.0f));
+    drawable.Append(
+        mRenderer.GetColorModeAttribute(ColourMode::LitMinusLayer, Colour(1.0f, 1.0f, 1.0f, 1.0f), 1.0f));
     manager.Push(overlay);
     manager.Push(drawable);
     manager.Push(drawable);

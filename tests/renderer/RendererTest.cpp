@@ -226,8 +226,8 @@ TEST(Renderer, MaterialAndColourModeGoToThePipeline) {
     EXPECT_EQ(pipeline.mMaterial.mDiffuse.g, 127.5f);
     EXPECT_FLOAT_EQ(pipeline.mMaterial.mDiffuse.a, 51.0f);
     EXPECT_EQ(pipeline.mMaterial.mPower, 9u);
-    renderer.SetColorMode(3, Colour(0.1f, 0.2f, 0.3f, 0.4f), 0.5f);
-    EXPECT_EQ(pipeline.mColourMode, 3u);
+    renderer.SetColorMode(ColourMode::ScaledLayerColour, Colour(0.1f, 0.2f, 0.3f, 0.4f), 0.5f);
+    EXPECT_EQ(pipeline.mColourMode, ColourMode::ScaledLayerColour);
     EXPECT_EQ(pipeline.mConstantColour.b, 0.3f);
     EXPECT_EQ(pipeline.mIntensity, 0.5f);
 }

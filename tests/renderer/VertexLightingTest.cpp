@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "foundation/EnumValue.h"
 #include "foundation/FastSqrt.h"
 #include "foundation/maths/BoundingSphere.h"
 #include "renderer/Light.h"
@@ -48,7 +49,7 @@ struct Scenario {
     bool withNormals = true;
     Vec4 mDiff{0, 0, 0, 0}, mAmb{0, 0, 0, 0}, mSpec{0, 0, 0, 0}, mEmis{0, 0, 0, 0}; // 0-255 scale
     uint32_t power = 1;
-    uint32_t mode = 6;
+    ColourMode mode = ColourMode::Lit;
     uint32_t vertexLighting = 1;
     std::vector<LightSpec> lights;
     Vec3 sphereCentre = Vec3::Zero();
@@ -258,7 +259,7 @@ std::vector<Expected> Reference(const Scenario& s) {
     std::vector<Expected> out;
     for (size_t i = 0; i < s.positions.size(); ++i) {
         Expected e{};
-        if (s.mode <= 5) {
+        if (!IsLit(s.mode)) {
             e.colour = Vec4(kStartColour[0], kStartColour[1], kStartColour[2], kStartColour[3]);
             e.specular = kStartSpecular;
             out.push_back(e);
@@ -311,10 +312,10 @@ std::vector<Expected> Reference(const Scenario& s) {
             } else {
                 if (!s.layer.empty()) {
                     const Vec4 c = s.layer[i];
-                    if (s.mode == 7)
+                    if (s.mode == ColourMode::LitTimesLayer)
                         e.colour = Mod(e.colour, c);
-                    if (s.mode == 8 || s.mode == 9) {
-                        const double sign = s.mode == 8 ? 1 : -1;
+                    if (s.mode == ColourMode::LitPlusLayer || s.mode == ColourMode::LitMinusLayer) {
+                        const double sign = s.mode == ColourMode::LitPlusLayer ? 1 : -1;
                         e.colour.head<3>() += sign * 255.0 * c.head<3>();
                         e.colour[3] *= c[3];
                     }
@@ -433,7 +434,7 @@ TEST(VertexLighting, MixedListsUnderAWorldTransformMatchTheFormulas) {
         Scenario s = RandomScene(rng);
         s.vertexLighting = round % 2;
         s.power = 1 + round % 3;
-        s.mode = 6 + round % 5;
+        s.mode = static_cast<ColourMode>(ValueOf(ColourMode::Lit) + round % 5);
         s.rotation = Eigen::AngleAxisd(0.3 + round, RandomUnit(rng)).toRotationMatrix();
         s.scale = 0.5 + 0.1 * round;
         s.translation = Vec3(1, -2, 0.5) * 0.1 * round;
@@ -451,8 +452,9 @@ TEST(VertexLighting, MixedListsUnderAWorldTransformMatchTheFormulas) {
 
 TEST(VertexLighting, MonochromeLightsCombineTheColourLayerByModeAndRewriteThePackedColour) {
     std::mt19937 rng(99);
-    for (uint32_t mode : {6u, 7u, 8u, 9u, 12u}) {
-        SCOPED_TRACE(testing::Message() << "mode " << mode);
+    for (ColourMode mode : {ColourMode::Lit, ColourMode::LitTimesLayer, ColourMode::LitPlusLayer,
+                            ColourMode::LitMinusLayer, static_cast<ColourMode>(12)}) {
+        SCOPED_TRACE(testing::Message() << "mode " << ValueOf(mode));
         Scenario s = RandomScene(rng);
         s.mode = mode;
         s.lights.push_back(RandomLight(rng, 2, true));
@@ -463,8 +465,10 @@ TEST(VertexLighting, MonochromeLightsCombineTheColourLayerByModeAndRewriteThePac
 
 TEST(VertexLighting, ColourModesBelowSixLeaveTheVerticesAlone) {
     std::mt19937 rng(3);
-    for (uint32_t mode = 0; mode <= 5; ++mode) {
-        SCOPED_TRACE(testing::Message() << "mode " << mode);
+    for (ColourMode mode :
+         {ColourMode::White, ColourMode::LayerColour, ColourMode::ConstantColour,
+          ColourMode::ScaledLayerColour, ColourMode::MaterialColour, ColourMode::MaterialTimesLayer}) {
+        SCOPED_TRACE(testing::Message() << "mode " << ValueOf(mode));
         Scenario s = RandomScene(rng);
         s.mode = mode;
         s.vertexLighting = 0;
@@ -557,7 +561,7 @@ TEST(VertexLighting, PackedColourClampsEachChannelWithoutSpillingIntoItsNeighbou
     EXPECT_FLOAT_EQ(bright.mColour[0], 255.0f);
     EXPECT_EQ(bright.mPackedColour, 0xFFu << 24 | 0xFFu << 16 | 100u << 8 | 0u);
 
-    s.mode = 9;
+    s.mode = ColourMode::LitMinusLayer;
     s.lights[0].monochrome = true;
     s.lights[0].diffuse = Vec4(0, 0, 1, 1);
     s.mDiff = Vec4(10, 100, 50, 255);

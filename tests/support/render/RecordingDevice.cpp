@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "foundation/EnumValue.h"
 #include "renderer/MeshView.h"
 #include "renderer/ScreenSize.h"
 
@@ -318,9 +319,9 @@ void RecordingRenderer::SetVertexLighting(uint32_t value) {
     Renderer::SetVertexLighting(value);
 }
 
-void RecordingRenderer::SetColorMode(uint32_t mode, const Colour& colour, float intensity) {
-    mLog.push_back(
-        Format("Renderer.SetColorMode", {double(mode), colour.r, colour.g, colour.b, colour.a, intensity}));
+void RecordingRenderer::SetColorMode(ColourMode mode, const Colour& colour, float intensity) {
+    mLog.push_back(Format("Renderer.SetColorMode",
+                          {double(ValueOf(mode)), colour.r, colour.g, colour.b, colour.a, intensity}));
     Renderer::SetColorMode(mode, colour, intensity);
 }
 

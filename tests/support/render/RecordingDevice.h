@@ -163,7 +163,7 @@ public:
                 float density) override;
     void SetMaterial(const MaterialColours* colours) override;
     void SetVertexLighting(uint32_t value) override;
-    void SetColorMode(uint32_t mode, const Colour& colour, float intensity) override;
+    void SetColorMode(ColourMode mode, const Colour& colour, float intensity) override;
     void SetTextureState(Surface* texture, uint32_t blendKind, uint32_t addressing, uint32_t filter) override;
     void SetExtraTextureState(Surface* texture, uint32_t addressing, uint32_t filter) override;
     void SetTextureListState(const GrowArray<Surface*>* textures, const GrowArray<uint32_t>* blendKinds,
