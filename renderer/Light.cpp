@@ -16,7 +16,7 @@ uint32_t gNextLightId = 0;
 Light::Light() : mId(gNextLightId++) {}
 
 Light::Light(PoolRecord)
-    : mId(gNextLightId++), mKind(0), mIntensity(0.0f), mOrientation(0.0f, 0.0f, 0.0f, 0.0f),
+    : mId(gNextLightId++), mKind(kAmbient), mIntensity(0.0f), mOrientation(0.0f, 0.0f, 0.0f, 0.0f),
       mPosition(0.0f, 0.0f, 0.0f), mDirection(0.0f, 0.0f, 0.0f), mConeAngle(0.0f), mConeSin2(0.0f),
       mConeCos2(0.0f), mAttenuation{0.0f, 0.0f, 0.0f}, mAmbient(0.0f, 0.0f, 0.0f, 0.0f),
       mDiffuse(0.0f, 0.0f, 0.0f, 0.0f), mSpecular(0.0f, 0.0f, 0.0f, 0.0f) {}

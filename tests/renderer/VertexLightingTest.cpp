@@ -32,7 +32,7 @@ Colour C4(const Vec4& v) {
 
 // One light as its owner defines it (colours 0-1, cone in degrees).
 struct LightSpec {
-    uint32_t kind = 2;
+    uint32_t kind = Light::kPoint;
     bool monochrome = false;
     Vec3 position = Vec3::Zero();
     Vec3 direction = Vec3(1, 0, 0);
@@ -174,7 +174,7 @@ Terms LightTerms(const LightSpec& l, const Vec3& lp, const Vec3& P, const Vec3& 
     const Vec3& D = l.direction;
     const Vec3 V = E - P;
     auto raise = [&](double sp) { return power <= 1 ? sp : std::pow(sp, std::pow(2.0, double(power - 1))); };
-    if (l.kind == 1) {
+    if (l.kind == Light::kDirectional) {
         const double ndl = -n.dot(D);
         if (ndl > 0)
             out.diffuse = ndl;
@@ -184,7 +184,7 @@ Terms LightTerms(const LightSpec& l, const Vec3& lp, const Vec3& P, const Vec3& 
             out.specular = raise(sp) * 1.0 / V.dot(V);
         return out;
     }
-    if (l.kind < 2 || l.kind > 7)
+    if (l.kind < Light::kPoint || l.kind > Light::kSpotAttenuated2)
         return out;
     const Vec3 L = lp - P;
     const double d2 = L.dot(L), len = std::sqrt(d2), ndl = n.dot(L);
@@ -192,14 +192,18 @@ Terms LightTerms(const LightSpec& l, const Vec3& lp, const Vec3& P, const Vec3& 
     const double sin2 = std::sin(cone) * std::sin(cone), cos2 = std::cos(cone) * std::cos(cone);
     double Q = 0, factor = 1;
     bool inCone = true;
-    if (l.kind >= 5) {
+    if (l.kind >= Light::kSpot) {
         const double c = L.dot(D), t = c * c - d2 * cos2;
         inCone = c < 0 && t > 0;
         factor = t;
         const double cc = c * c * sin2;
-        Q = l.kind == 5 ? len * cc : l.kind == 6 ? cc * d2 * l.a1 : (l.a1 + l.a2 * d2) * d2 * cc;
+        Q = l.kind == Light::kSpot             ? len * cc
+            : l.kind == Light::kSpotAttenuated ? cc * d2 * l.a1
+                                               : (l.a1 + l.a2 * d2) * d2 * cc;
     } else {
-        Q = l.kind == 2 ? len : l.kind == 3 ? l.a1 * d2 : (l.a1 + l.a2 * d2) * d2;
+        Q = l.kind == Light::kPoint             ? len
+            : l.kind == Light::kPointAttenuated ? l.a1 * d2
+                                                : (l.a1 + l.a2 * d2) * d2;
     }
     if (inCone && ndl > 0)
         out.diffuse = ndl * factor / Q;
@@ -239,7 +243,8 @@ std::vector<Expected> Reference(const Scenario& s) {
         l.specular *= l.intensity;
     }
     auto inReach = [&](const LightSpec& l) {
-        if (l.kind != 3 && l.kind != 4 && l.kind != 6 && l.kind != 7)
+        if (l.kind != Light::kPointAttenuated && l.kind != Light::kPointAttenuated2 &&
+            l.kind != Light::kSpotAttenuated && l.kind != Light::kSpotAttenuated2)
             return true;
         return (l.position - s.sphereCentre).squaredNorm() <= std::pow(s.sphereRadius + l.range, 2);
     };
@@ -279,7 +284,7 @@ std::vector<Expected> Reference(const Scenario& s) {
             for (const LightSpec& l : lights) {
                 if (!inReach(l))
                     continue;
-                const bool normalised = !l.monochrome && l.kind == 2 && specularPath;
+                const bool normalised = !l.monochrome && l.kind == Light::kPoint && specularPath;
                 const Terms t = LightTerms(l, toObject(l.position), P, n, E, s.power, normalised);
                 if (l.monochrome) {
                     intensity += l.diffuse[2] * t.diffuse;
@@ -393,7 +398,8 @@ LightSpec RandomLight(std::mt19937& rng, uint32_t kind, bool monochrome) {
     l.kind = kind;
     l.monochrome = monochrome;
     l.position = RandomUnit(rng) * dist(rng);
-    l.direction = kind == 1 ? RandomUnit(rng) : Vec3((-l.position + RandomUnit(rng) * 0.5).normalized());
+    l.direction = kind == Light::kDirectional ? RandomUnit(rng)
+                                              : Vec3((-l.position + RandomUnit(rng) * 0.5).normalized());
     l.coneDegrees = 30 + 40 * unit(rng);
     l.a1 = 0.2 + 0.8 * unit(rng);
     l.a2 = 0.05 * unit(rng);
@@ -408,7 +414,7 @@ LightSpec RandomLight(std::mt19937& rng, uint32_t kind, bool monochrome) {
 TEST(VertexLighting, EveryLightKindMatchesTheFormulasOnBothPathsAndBothLists) {
     std::mt19937 rng(20240517);
     int unclamped = 0;
-    for (uint32_t kind = 0; kind <= 9; ++kind) {
+    for (uint32_t kind = Light::kAmbient; kind <= Light::kLastKind; ++kind) {
         for (bool monochrome : {true, false}) {
             for (uint32_t lighting : {1u, 0u}) {
                 for (uint32_t power : {1u, 2u, 3u}) {
@@ -441,7 +447,7 @@ TEST(VertexLighting, MixedListsUnderAWorldTransformMatchTheFormulas) {
         s.sphereCentre = s.translation;
         // The lights are placed in world space around the moved object.
         for (int k = 0; k < 4; ++k) {
-            LightSpec l = RandomLight(rng, 1 + (round + k) % 7, k % 2 == 0);
+            LightSpec l = RandomLight(rng, Light::kDirectional + (round + k) % 7, k % 2 == 0);
             l.position = s.translation + s.rotation * l.position * s.scale;
             l.direction = s.rotation * l.direction;
             s.lights.push_back(l);
@@ -457,8 +463,8 @@ TEST(VertexLighting, MonochromeLightsCombineTheColourLayerByModeAndRewriteThePac
         SCOPED_TRACE(testing::Message() << "mode " << ValueOf(mode));
         Scenario s = RandomScene(rng);
         s.mode = mode;
-        s.lights.push_back(RandomLight(rng, 2, true));
-        s.lights.push_back(RandomLight(rng, 5, true));
+        s.lights.push_back(RandomLight(rng, Light::kPoint, true));
+        s.lights.push_back(RandomLight(rng, Light::kSpot, true));
         Compare(s, RunLighting(s), Reference(s));
     }
 }
@@ -472,7 +478,7 @@ TEST(VertexLighting, ColourModesBelowSixLeaveTheVerticesAlone) {
         Scenario s = RandomScene(rng);
         s.mode = mode;
         s.vertexLighting = 0;
-        s.lights.push_back(RandomLight(rng, 2, false));
+        s.lights.push_back(RandomLight(rng, Light::kPoint, false));
         const Result r = RunLighting(s);
         for (const RenderVertex& v : r.vertices) {
             EXPECT_EQ(v.mColour[0], kStartColour[0]);
@@ -492,12 +498,12 @@ TEST(VertexLighting, WithoutNormalsEveryVertexGetsAmbientPlusEmissiveOnly) {
     s.mAmb = Vec4(100, 50, 20, 255);
     s.mEmis = Vec4(10, 20, 30, 255);
     LightSpec directional;
-    directional.kind = 1;
+    directional.kind = Light::kDirectional;
     directional.monochrome = true;
     directional.ambient = Vec4(0, 0, 0.5, 1);
     directional.direction = Vec3(0, 0, -1);
     LightSpec ambient;
-    ambient.kind = 0;
+    ambient.kind = Light::kAmbient;
     ambient.ambient = Vec4(0.2, 0.4, 1.0, 1);
     s.lights = {directional, ambient};
     const Result r = RunLighting(s);
@@ -535,7 +541,7 @@ TEST(VertexLighting, OnlyTheBlueChannelOfAMonochromeLightCounts) {
     s.normals = {Vec3(0, 0, 1)};
     s.mDiff = Vec4(100, 100, 100, 255);
     LightSpec l;
-    l.kind = 1;
+    l.kind = Light::kDirectional;
     l.monochrome = true;
     l.direction = Vec3(0, 0, -1);
     l.diffuse = Vec4(1, 1, 0, 1);
@@ -554,7 +560,7 @@ TEST(VertexLighting, PackedColourClampsEachChannelWithoutSpillingIntoItsNeighbou
     s.normals = {Vec3(0, 0, 1)};
     s.mDiff = Vec4(300, 100, 0, 255);
     LightSpec l;
-    l.kind = 1;
+    l.kind = Light::kDirectional;
     l.direction = Vec3(0, 0, -1);
     s.lights = {l};
     const RenderVertex bright = RunLighting(s).vertices[0];
@@ -600,7 +606,7 @@ TEST(VertexLighting, DivisionsByZeroNeverReachAColour) {
     base.eye = Vec3(0, 0, 5);
     base.mDiff = Vec4(100, 100, 100, 255);
     base.mSpec = Vec4(100, 100, 100, 255);
-    for (uint32_t kind = 1; kind <= 7; ++kind) {
+    for (uint32_t kind = Light::kDirectional; kind <= Light::kSpotAttenuated2; ++kind) {
         for (uint32_t lighting : {0u, 1u}) {
             for (bool monochrome : {false, true}) {
                 SCOPED_TRACE(testing::Message()
@@ -640,8 +646,13 @@ TEST(VertexLighting, AttenuatedLightsApplyOnlyWithinTheSpherePlusTheirRange) {
         bool lit;
     };
     // Sphere at the origin, radius 2, range 3: the light reaches up to x = 5 inclusive.
-    const Case cases[] = {{3, 4.0, true}, {3, 5.0, true},  {3, 5.5, false}, {4, 5.5, false},
-                          {6, 4.5, true}, {7, 6.0, false}, {2, 50.0, true}};
+    const Case cases[] = {{Light::kPointAttenuated, 4.0, true},
+                          {Light::kPointAttenuated, 5.0, true},
+                          {Light::kPointAttenuated, 5.5, false},
+                          {Light::kPointAttenuated2, 5.5, false},
+                          {Light::kSpotAttenuated, 4.5, true},
+                          {Light::kSpotAttenuated2, 6.0, false},
+                          {Light::kPoint, 50.0, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << " at " << c.lightX);
         Scenario s;
@@ -681,7 +692,7 @@ TEST(VertexLighting, SpecularPowerSquaresAndAHugePowerStillEnds) {
         s.power = c.power;
         s.mSpec = Vec4(255, 255, 255, 255);
         LightSpec l;
-        l.kind = 1;
+        l.kind = Light::kDirectional;
         l.monochrome = true;
         l.direction = Vec3(0, 0, -1);
         l.specular = Vec4(0, 0, 1, 1);
@@ -696,7 +707,7 @@ TEST(VertexLighting, SpecularPowerSquaresAndAHugePowerStillEnds) {
     s.power = 0xFFFFFFFFu;
     s.mSpec = Vec4(1, 1, 1, 1);
     LightSpec l;
-    l.kind = 1;
+    l.kind = Light::kDirectional;
     l.direction = Vec3(0, 0, -1);
     l.specular = Vec4(0, 0, 1, 1);
     s.lights = {l};
