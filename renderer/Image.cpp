@@ -20,6 +20,7 @@
 #include "foundation/LogStream.h"
 #include "platform/files/PathResolver.h"
 #include "renderer/BmpImage.h"
+#include "renderer/MessageDialog.h"
 #include "renderer/Renderer.h"
 #include "renderer/TgaImage.h"
 
@@ -49,7 +50,7 @@ uint32_t LargestPowerOfTwoAtMost(uint32_t value) {
     return power;
 }
 
-void ShowRendererMessage(const String& text, uint32_t icon) {
+void ShowRendererMessage(const String& text, MessageIcon icon) {
     if (gRenderer)
         gRenderer->ShowMessage(text.Text(), icon);
 }
@@ -395,7 +396,7 @@ bool Image::Load(const FileName& name, bool search) {
     const bool isTga = extension == "tga";
     const bool isQvb = extension == "qvb";
     if (!isBmp && !isTga && !isQvb) {
-        ShowRendererMessage("Cannot read files with extension = " + extension, 3);
+        ShowRendererMessage("Cannot read files with extension = " + extension, MessageIcon::FileError);
         return false;
     }
 
@@ -426,7 +427,7 @@ bool Image::Load(const FileName& name, bool search) {
         return LoadQvbFile();
     }
     if (!sourceFound) {
-        ShowRendererMessage("Unable to find " + name + " anywhere.", 3);
+        ShowRendererMessage("Unable to find " + name + " anywhere.", MessageIcon::FileError);
         return false;
     }
 

@@ -704,7 +704,7 @@ void Renderer::ClearStatistics() {
         counter = 0;
 }
 
-bool Renderer::ShowMessage(const char* text, uint32_t icon) {
+bool Renderer::ShowMessage(const char* text, MessageIcon icon) {
     if ((mMessageFlags & kMessagesSuppressed) != 0)
         return false;
     SetGdiMode(true);

@@ -23,6 +23,7 @@ class ScrollingSurfaceList;
 struct AnimatedSurface;
 struct ScrollingSurface;
 class MessageDialog;
+enum class MessageIcon : uint32_t;
 class PathTable;
 class Plane;
 class PrimitiveDriver;
@@ -232,7 +233,7 @@ public:
     const GrowArray<TextLine>& TextLines() const { return mTextLines; }
     void ClearStatistics();
     // Shows the modal message unless messages are suppressed (then false).
-    bool ShowMessage(const char* text, uint32_t icon);
+    bool ShowMessage(const char* text, MessageIcon icon);
     void SetMessageDialog(std::unique_ptr<MessageDialog> dialog);
     // entry i = integer part of 255 (i / 255)^(1 / gamma), kept within 0 to 255.
     void SetGamma(float gamma);

@@ -10,6 +10,7 @@
 #include "platform/window/HeadlessWindow.h"
 #include "renderer/GeometryPipeline.h"
 #include "renderer/MeshView.h"
+#include "renderer/MessageDialog.h"
 #include "renderer/RenderAttributeLibrary.h"
 #include "renderer/RenderRecords.h"
 #include "renderer/TextureManager.h"
@@ -425,13 +426,13 @@ TEST(Renderer, StatisticsWithEveryCounterZeroDrawElevenRows) {
 TEST(Renderer, ShowMessageIsSuppressedOnceTheDisplaySetsBitZero) {
     RecordingRenderer renderer;
     renderer.Start();
-    EXPECT_TRUE(renderer.ShowMessage("Could not find wall.bmp", 3));
+    EXPECT_TRUE(renderer.ShowMessage("Could not find wall.bmp", MessageIcon::FileError));
     const Log expected = {"Renderer.SetGdiMode 1", "Dialog.Show Could not find wall.bmp 3",
                           "Renderer.SetGdiMode 0"};
     EXPECT_EQ(renderer.mLog, expected);
     renderer.mLog.clear();
     renderer.mMessageFlags |= Renderer::kMessagesSuppressed;
-    EXPECT_FALSE(renderer.ShowMessage("hidden", 0));
+    EXPECT_FALSE(renderer.ShowMessage("hidden", MessageIcon::Notice));
     EXPECT_TRUE(renderer.mLog.empty());
 }
 

@@ -165,8 +165,9 @@ Surface* Surfaces::CreateSurface(uint32_t width, uint32_t height) {
     return mUnnamed.back().get();
 }
 
-void Dialog::Show(const char* text, uint32_t icon) {
-    mLog.push_back(std::string("Dialog.Show ") + (text != nullptr ? text : "") + " " + std::to_string(icon));
+void Dialog::Show(const char* text, MessageIcon icon) {
+    mLog.push_back(std::string("Dialog.Show ") + (text != nullptr ? text : "") + " " +
+                   std::to_string(ValueOf(icon)));
 }
 
 RecordingRenderer::RecordingRenderer() {

@@ -120,7 +120,7 @@ public:
 class Dialog : public MessageDialog {
 public:
     explicit Dialog(Log& log) : mLog(log) {}
-    void Show(const char* text, uint32_t icon) override;
+    void Show(const char* text, MessageIcon icon) override;
 
 private:
     Log& mLog;
