@@ -109,7 +109,7 @@ int32_t Surface::GetTextureCategory(uint8_t setFlag) {
         }
     }
     int32_t category = Find(alternate, setFlag != 0, width, height);
-    if (category >= 0)
+    if (category != kNotFound)
         return category;
     ShowSurfaceMessage(mName, "] does not fit into a texture category!", MessageIcon::Warning);
     // Every power-of-two square up to the largest side has a category, so one resample is the
@@ -121,5 +121,5 @@ int32_t Surface::GetTextureCategory(uint8_t setFlag) {
         return kNone;
     }
     category = Find(alternate, setFlag != 0, width, height);
-    return category >= 0 ? category : kNone;
+    return category != kNotFound ? category : kNone;
 }
