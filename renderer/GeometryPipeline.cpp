@@ -245,9 +245,9 @@ void GeometryPipeline::DrawExtraTexturePasses() {
     mDriver->FlushTriangles();
     if (mTextures == nullptr)
         return;
-    uint32_t blend[3] = {0, 0, 0};
+    DeviceStateApplier::AlphaBlendState blend;
     if (mApplier != nullptr)
-        std::copy(mApplier->mLastAlphaBlend, mApplier->mLastAlphaBlend + 3, blend);
+        blend = mApplier->mLastAlphaBlend;
     TextureManager& textures = *mTextures;
     for (;;) {
         mDriver->ClearStageStates();
@@ -258,8 +258,8 @@ void GeometryPipeline::DrawExtraTexturePasses() {
         mDriver->FlushTriangles();
     }
     if (mApplier != nullptr) {
-        std::copy(blend, blend + 3, mApplier->mLastAlphaBlend);
-        mApplier->SetAlphaBlend(blend[0], blend[1], blend[2]);
+        mApplier->mLastAlphaBlend = blend;
+        mApplier->SetAlphaBlend(blend.mBlend, blend.mSourceFactor, blend.mDestFactor);
     }
 }
 

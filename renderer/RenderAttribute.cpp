@@ -169,25 +169,25 @@ AttributeRef ReadTypedAttribute(std::istream& in) {
 
 // --- Single values ---
 
-template <uint32_t TypeId, uint32_t DefaultValue>
-bool SingleValueAttribute<TypeId, DefaultValue>::Read(std::istream& in) {
+template <uint32_t TypeId, typename Value, Value DefaultValue>
+bool SingleValueAttribute<TypeId, Value, DefaultValue>::Read(std::istream& in) {
     BoundedReader reader(in);
     return reader.Read(mValue);
 }
 
-template <uint32_t TypeId, uint32_t DefaultValue>
-bool SingleValueAttribute<TypeId, DefaultValue>::Write(std::ostream& out) const {
+template <uint32_t TypeId, typename Value, Value DefaultValue>
+bool SingleValueAttribute<TypeId, Value, DefaultValue>::Write(std::ostream& out) const {
     ByteWriter writer(out);
     writer.Write(mValue);
     return writer.Ok();
 }
 
-template class SingleValueAttribute<1, 1>;
-template class SingleValueAttribute<4, 0>;
-template class SingleValueAttribute<5, 2>;
-template class SingleValueAttribute<9, 1>;
-template class SingleValueAttribute<10, 1>;
-template class SingleValueAttribute<11, 1>;
+template class SingleValueAttribute<1, StateSwitch, StateSwitch::Off>;
+template class SingleValueAttribute<4, StateSwitch, StateSwitch::On>;
+template class SingleValueAttribute<5, FillMode, FillMode::Solid>;
+template class SingleValueAttribute<9, uint32_t, 1>;
+template class SingleValueAttribute<10, ShadeMode, ShadeMode::Gouraud>;
+template class SingleValueAttribute<11, uint32_t, 1>;
 
 // --- The other forms ---
 

@@ -170,9 +170,7 @@ TEST_F(PipelineStages, ExtraTexturePassesDrawTheBatchAgainAndPutTheBlendStateBac
     mDriver.mPassCount = 3;
     mTextures.mEntryCount = 3;
     mTextures.mBoundCount = 1;
-    mApplier.mLastAlphaBlend[0] = 1;
-    mApplier.mLastAlphaBlend[1] = 5;
-    mApplier.mLastAlphaBlend[2] = 6;
+    mApplier.mLastAlphaBlend = {StateSwitch::Off, BlendFactor::InvSourceColour, BlendFactor::DestColour};
     mPipeline.CullFaces(Vector3(0.5f, 0.5f, 2.0f));
     mPipeline.SubmitModel();
     Log pass;
