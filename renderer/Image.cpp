@@ -441,6 +441,11 @@ bool Image::Load(const FileName& name, bool search) {
         if (!opened || bmp.Read(in) != BmpImage::kOk || !FromBmp(bmp)) {
             Log() << "Cannot read " << source << " as a .BMP file" << '\n';
             Log().Emit();
+            // What the file holds that the reader refuses, so that its maker knows what to change.
+            if (!bmp.GetRefusal().empty()) {
+                Log() << bmp.GetRefusal() << '\n';
+                Log().Emit();
+            }
             return false;
         }
     } else {
