@@ -20,6 +20,7 @@ constexpr size_t kMainSlots = 32;
 constexpr size_t kLocalizedSlots = 11;
 
 struct IndexState {
+    String installation;
     String dataDirectory;
     String modDirectory;
     String language;
@@ -64,10 +65,38 @@ std::unique_ptr<FileLocator> MakeIndex() {
     return index;
 }
 
-bool SameSeparatorBlind(char a, char b) {
-    const bool aSep = a == '\\' || a == '/';
-    const bool bSep = b == '\\' || b == '/';
-    return aSep ? bSep : a == b;
+bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
+char FoldAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The length of text's part that spells prefix, letters in any case, either separator matching
+// either and a run of separators matching a run ("C:\g\\data" is "C:\g\data"); none when text
+// does not start with it.
+std::optional<size_t> MatchPrefix(std::string_view text, std::string_view prefix) {
+    size_t i = 0;
+    size_t j = 0;
+    while (j < prefix.size()) {
+        if (i == text.size())
+            return std::nullopt;
+        if (IsSeparator(prefix[j])) {
+            if (!IsSeparator(text[i]))
+                return std::nullopt;
+            while (j < prefix.size() && IsSeparator(prefix[j]))
+                ++j;
+            while (i < text.size() && IsSeparator(text[i]))
+                ++i;
+        } else {
+            if (FoldAscii(prefix[j]) != FoldAscii(text[i]))
+                return std::nullopt;
+            ++i;
+            ++j;
+        }
+    }
+    return i;
 }
 
 constexpr PathTable::PathId kMainOrder[] = {
@@ -138,18 +167,37 @@ String DataFile::ToModPath(const String& path) {
         state.dataDirectory.Length() == 0)
         return path;
     const std::string_view text(path.Text());
-    const std::string_view data(state.dataDirectory.Text());
-    for (size_t at = 0; at + data.size() <= text.size(); ++at) {
-        size_t i = 0;
-        while (i < data.size() && SameSeparatorBlind(text[at + i], data[i]))
-            ++i;
-        if (i == data.size()) {
-            const std::string result = std::string(text.substr(0, at)) + state.modDirectory.Text() +
-                                       std::string(text.substr(at + data.size()));
-            return String(result.c_str());
-        }
+    // Both are folders: a separator they end with is the path's, which stays.
+    std::string_view data(state.dataDirectory.Text());
+    std::string_view installation(state.installation.Text() ? state.installation.Text() : "");
+    while (!data.empty() && IsSeparator(data.back()))
+        data.remove_suffix(1);
+    while (!installation.empty() && IsSeparator(installation.back()))
+        installation.remove_suffix(1);
+    if (data.empty())
+        return path;
+    // The data directory is normally relative ("\data") and follows the installation path; a
+    // full data directory below the installation path starts the path itself. Searching further
+    // in would take an installation under "/data" for the data directory.
+    const std::optional<size_t> dataHoldsInstallation = MatchPrefix(data, installation);
+    const bool fullData = !installation.empty() && dataHoldsInstallation &&
+                          *dataHoldsInstallation < data.size() && IsSeparator(data[*dataHoldsInstallation]);
+    size_t start = 0;
+    if (!installation.empty() && !fullData) {
+        const std::optional<size_t> end = MatchPrefix(text, installation);
+        if (!end)
+            return path;
+        start = *end;
     }
-    return path;
+    const std::optional<size_t> length = MatchPrefix(text.substr(start), data);
+    if (!length)
+        return path;
+    const size_t end = start + *length;
+    if (end < text.size() && !IsSeparator(text[end]))
+        return path;
+    const std::string result =
+        std::string(text.substr(0, start)) + state.modDirectory.Text() + std::string(text.substr(end));
+    return String(result.c_str());
 }
 
 void DataFile::ClearIndex() {
@@ -164,6 +212,7 @@ void DataFile::ClearIndex() {
 void DataFile::BuildIndex(const String& modDirectory, const IndexPaths& paths) {
     ClearIndex();
     IndexState& state = State();
+    state.installation = paths.installation;
     state.dataDirectory = paths.dataDirectory;
     state.modDirectory = modDirectory;
     state.language = paths.language.Text() ? paths.language : String("");
@@ -213,6 +262,7 @@ void DataFile::BuildIndex(const String& modDirectory, const IndexPaths& paths) {
 
 DataFile::IndexPaths DataFile::PathsFrom(const PathTable& table, const LanguageList& languages) {
     IndexPaths paths;
+    paths.installation = table[PathTable::InstallationPath];
     paths.dataDirectory = table[PathTable::DataPath];
     paths.language = languages.GetCurrent();
     for (PathTable::PathId id : kMainOrder)

@@ -17,6 +17,8 @@ class DataFile : public FileName {
 public:
     // The directories of the index, as the path table gives them.
     struct IndexPaths {
+        // The path "InstallationPath", behind which the data directory lies.
+        String installation;
         // The path "DataPath"; mod directories are the game's with this text replaced.
         String dataDirectory;
         // The current language's folder name.
@@ -65,9 +67,11 @@ public:
     static bool AddToIndex(const String& file, const String& directory);
     static bool IsIndexBuilt();
 
-    // The mod directory's counterpart of a path of the data tree: the first occurrence of the
-    // data directory (either separator matching either) is replaced by the mod directory.
-    // Unchanged when no mod directory is set or the data directory does not occur.
+    // The mod directory's counterpart of a path of the data tree: the data directory where it
+    // stands right after the installation path (or at the start, when it is a full path itself)
+    // is replaced by the mod directory. Letters match in any case and either separator matches
+    // either; the data directory must end where a folder name ends. Unchanged when no mod
+    // directory is set or the path does not lie in the data directory.
     static String ToModPath(const String& path);
 
     // The indexes, for inspection; null before BuildIndex.

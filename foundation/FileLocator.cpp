@@ -127,16 +127,12 @@ void FileLocator::ScanDirectory(DirectoryEntry& entry) {
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
         const std::string name = it->path().filename().string();
         std::string key = LowerAscii(name);
-        // Linux lets one folder hold names that differ only in case, which the game's folders
-        // never do: the all-lower-case spelling wins, then the first in byte order, as in
-        // qvplatform::ResolvePath.
+        // Of names that differ only in case, the index keeps the one a path lookup of the
+        // lower-cased key would open.
         auto found = entry.files.find(key);
-        if (found != entry.files.end()) {
-            const std::string held = found->second.path.GetName().Text();
-            const bool heldIsKey = held == key;
-            if (heldIsKey || (name != key && held < name))
-                continue;
-        }
+        if (found != entry.files.end() &&
+            !qvplatform::SpellingPrecedes(name, found->second.path.GetName().Text(), key))
+            continue;
         FileEntry file;
         file.name = key.c_str();
         file.path = JoinPath(entry.path, name.c_str()).c_str();

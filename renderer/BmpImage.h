@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <string>
 
 class BoundedReader;
 
@@ -79,6 +80,9 @@ public:
     }
     // 3 for 24 bits per pixel, 1 for 8.
     uint32_t GetBytesPerPixel() const { return mInfoHeader.mBitsPerPixel == 8 ? 1 : 3; }
+    // Why the last Read refused the file, in words for whoever made it: what the file holds and
+    // what to save instead, every unsupported feature at once. Empty after a successful read.
+    const std::string& GetRefusal() const { return mRefusal; }
     // Entry i: blue, green, red, reserved. Entries beyond the palette count are zero.
     const uint8_t* GetPaletteEntry(uint32_t index) const { return mPalette[index]; }
 
@@ -96,6 +100,9 @@ private:
     // Bytes of one file row, padding included.
     uint64_t FileRowBytes() const;
 
+    uint32_t Refuse(uint32_t result, const std::string& reason);
+
     std::unique_ptr<uint8_t[]> mPixels;
     uint8_t mLoaded = 0;
+    std::string mRefusal;
 };

@@ -7,6 +7,7 @@
 #include "foundation/String.h"
 #include "renderer/RenderAttribute.h"
 #include "renderer/RenderWindow.h"
+#include "renderer/RendererModelManager.h"
 #include "renderer/TextLine.h"
 
 class BoundingSphere;
@@ -23,6 +24,7 @@ class ScrollingSurfaceList;
 struct AnimatedSurface;
 struct ScrollingSurface;
 class MessageDialog;
+enum class MessageIcon : uint32_t;
 class PathTable;
 class Plane;
 class PrimitiveDriver;
@@ -68,6 +70,9 @@ public:
     virtual bool RestoreDisplayMode() = 0;
     virtual void SetDefaultRenderStates();
     virtual bool IsHardware() const = 0;
+    // Whether the back end draws through its own software rasteriser; read together with
+    // IsHardware by the model loaders, which key and defer blended textures for it.
+    virtual bool UsesSoftwareRasteriser() const { return false; }
     virtual uint32_t GetWidth() const = 0;
     virtual uint32_t GetHeight() const = 0;
     // rect: x0, x1, y0, y1, or null for the whole viewport.
@@ -85,27 +90,32 @@ public:
     virtual void DrawStatistics();
 
     // --- Set-up ---
-    // Creates the transform state; the arguments are ignored.
+    // Creates the transform state, the light manager, the model manager (when a factory was
+    // handed in) and the animated and scrolling surface lists; the arguments are ignored.
     bool CreateManagers(qvplatform::Window* window, float width, float height);
+    // The start-up hands in how the scene engine's model manager is made, before Create.
+    void SetModelManagerFactory(RendererModelManagerFactory factory) {
+        mModelManagerFactory = std::move(factory);
+    }
     // Creates the attribute library when missing and links the managers that exist.
     bool ConnectManagers(float width, float height);
 
     // --- Render-state setters (values as the render-state attributes define them) ---
-    virtual void SetAlphaBlendState(uint32_t blend, uint32_t sourceFactor, uint32_t destFactor);
-    virtual void SetAntiAliasState(uint32_t value);
-    virtual void SetColorKeyState(uint32_t mode, uint32_t red, uint32_t green, uint32_t blue);
-    virtual void SetDitherState(uint32_t value);
-    virtual void SetFillModeState(uint32_t value);
+    virtual void SetAlphaBlendState(StateSwitch blend, BlendFactor sourceFactor, BlendFactor destFactor);
+    virtual void SetAntiAliasState(StateSwitch value);
+    virtual void SetColorKeyState(StateSwitch mode, uint32_t red, uint32_t green, uint32_t blue);
+    virtual void SetDitherState(StateSwitch value);
+    virtual void SetFillModeState(FillMode value);
     virtual void SetTexturePerspectiveState(uint32_t value);
-    virtual void SetShadeModeState(uint32_t value);
-    virtual void SetZBufferState(uint32_t enable, uint32_t compare, uint32_t write, uint32_t biasEnable,
+    virtual void SetShadeModeState(ShadeMode value);
+    virtual void SetZBufferState(uint32_t enable, ZFunction compare, uint32_t write, uint32_t biasEnable,
                                  uint32_t bias);
-    virtual void SetFog(uint32_t mode, uint32_t red, uint32_t green, uint32_t blue, float start, float end,
+    virtual void SetFog(FogMode mode, uint32_t red, uint32_t green, uint32_t blue, float start, float end,
                         float density);
     // The pipeline keeps the pointer and a copy with every colour channel times 255.
     virtual void SetMaterial(const MaterialColours* colours);
     virtual void SetVertexLighting(uint32_t value);
-    virtual void SetColorMode(uint32_t mode, const Colour& colour, float intensity);
+    virtual void SetColorMode(ColourMode mode, const Colour& colour, float intensity);
     virtual void SetTextureState(Surface* texture, uint32_t blendKind, uint32_t addressing, uint32_t filter);
     virtual void SetExtraTextureState(Surface* texture, uint32_t addressing, uint32_t filter);
     // A null texture array means no list.
@@ -184,13 +194,14 @@ public:
     ScrollingSurfaceList* GetScrollingSurfaces() const { return mScrollingSurfaces.get(); }
 
     // --- Attribute look-ups: the shared attribute with these values (no reference for the caller) ---
-    AlphaBlendAttribute* GetAlphaBlendAttribute(uint32_t blend, uint32_t sourceFactor, uint32_t destFactor);
-    AntiAliasAttribute* GetAntiAliasAttribute(uint32_t value);
-    ColorKeyAttribute* GetColorKeyAttribute(uint32_t mode, uint32_t red, uint32_t green, uint32_t blue);
+    AlphaBlendAttribute* GetAlphaBlendAttribute(StateSwitch blend, BlendFactor sourceFactor,
+                                                BlendFactor destFactor);
+    AntiAliasAttribute* GetAntiAliasAttribute(StateSwitch value);
+    ColorKeyAttribute* GetColorKeyAttribute(StateSwitch mode, uint32_t red, uint32_t green, uint32_t blue);
     ExtraTextureAttribute* GetExtraTextureAttribute(Surface* texture, uint32_t addressing, uint32_t filter);
-    DitherAttribute* GetDitherAttribute(uint32_t value);
-    FillModeAttribute* GetFillModeAttribute(uint32_t value);
-    FogAttribute* GetFogAttribute(uint32_t mode, uint32_t red, uint32_t green, uint32_t blue, float start,
+    DitherAttribute* GetDitherAttribute(StateSwitch value);
+    FillModeAttribute* GetFillModeAttribute(FillMode value);
+    FogAttribute* GetFogAttribute(FogMode mode, uint32_t red, uint32_t green, uint32_t blue, float start,
                                   float end, float density);
     MaterialAttribute* GetMaterialAttribute(const MaterialColours& colours);
     TextureListAttribute* GetTextureListAttribute(const GrowArray<Surface*>& textures,
@@ -198,12 +209,12 @@ public:
                                                   const GrowArray<uint32_t>& addressingModes,
                                                   const GrowArray<uint32_t>& filterLevels);
     TexturePerspectiveAttribute* GetTexturePerspectiveAttribute(uint32_t value);
-    ShadeModeAttribute* GetShadeModeAttribute(uint32_t value);
+    ShadeModeAttribute* GetShadeModeAttribute(ShadeMode value);
     VertexLightingAttribute* GetVertexLightingAttribute(uint32_t value);
     TextureAttribute* GetTextureAttribute(Surface* texture, uint32_t blendKind, uint32_t addressing,
                                           uint32_t filter);
-    ColorModeAttribute* GetColorModeAttribute(uint32_t mode, const Colour& colour, float intensity);
-    ZBufferAttribute* GetZBufferAttribute(uint32_t enable, uint32_t compare, uint32_t write,
+    ColorModeAttribute* GetColorModeAttribute(ColourMode mode, const Colour& colour, float intensity);
+    ZBufferAttribute* GetZBufferAttribute(uint32_t enable, ZFunction compare, uint32_t write,
                                           uint32_t biasEnable, uint32_t bias);
 
     // --- Files ---
@@ -232,14 +243,20 @@ public:
     const GrowArray<TextLine>& TextLines() const { return mTextLines; }
     void ClearStatistics();
     // Shows the modal message unless messages are suppressed (then false).
-    bool ShowMessage(const char* text, uint32_t icon);
+    bool ShowMessage(const char* text, MessageIcon icon);
     void SetMessageDialog(std::unique_ptr<MessageDialog> dialog);
     // entry i = integer part of 255 (i / 255)^(1 / gamma), kept within 0 to 255.
     void SetGamma(float gamma);
     float GetGamma() const { return mGamma; }
     const uint8_t* GetGammaTable() const { return mGammaTable; }
 
+    // --- Models: the model manager's, null without one; nothing in the editor calls them ---
+    LitModel* GetModelQOB(const FileName& name);
+    LitModel* GetModelDOB(const FileName& name);
+    void ReleaseModel(LitModel* model);
+
     // --- Managers ---
+    RendererModelManager* GetModelManager() const { return mModelManager.get(); }
     TransformState* GetTransformState() const { return mTransformState.get(); }
     LightManager* GetLightManager() const { return mLightManager.get(); }
     PrimitiveDriver* GetPrimitiveDriver() const { return mPrimitiveDriver.get(); }
@@ -271,6 +288,7 @@ protected:
     std::unique_ptr<TextureSurfaceCreator> mTextureSurfaceCreator;
     std::unique_ptr<TransformState> mTransformState;
     std::unique_ptr<LightManager> mLightManager;
+    std::unique_ptr<RendererModelManager> mModelManager;
     std::unique_ptr<PrimitiveDriver> mPrimitiveDriver;
     std::unique_ptr<FogApplier> mFogApplier;
     std::unique_ptr<ScreenSize> mScreenSize;
@@ -294,6 +312,7 @@ private:
 
     std::unique_ptr<FileLocator> mFileLocator;
     std::unique_ptr<MessageDialog> mMessageDialog;
+    RendererModelManagerFactory mModelManagerFactory;
     Camera* mCurrentCamera = nullptr;
     float mGamma = 1.0f;
     uint8_t mGammaTable[256] = {};

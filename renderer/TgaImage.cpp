@@ -14,6 +14,9 @@ constexpr uint32_t kRunLengthTypeOffset = 8;
 // A run packet: one header byte and one pixel for at most 128 places.
 constexpr uint64_t kMaxPacketPixels = 128;
 constexpr uint64_t kRunPacketBytes = 5;
+// Image descriptor bits that give the corner the file's first pixel belongs to.
+constexpr uint8_t kRightToLeftBit = 0x10;
+constexpr uint8_t kTopToBottomBit = 0x20;
 
 // File bytes blue, green, red, alpha become alpha, blue, green, red: the little-endian u32
 // rotated left by 8 bits.
@@ -25,13 +28,23 @@ inline void StorePixel(const uint8_t* file, uint8_t* out) {
     out[0] = alpha;
 }
 
+void MirrorRow(uint8_t* row, uint32_t width) {
+    for (uint32_t left = 0, right = width; left + 1 < right; ++left) {
+        --right;
+        uint8_t held[4];
+        std::memcpy(held, row + uint64_t{left} * 4, 4);
+        std::memcpy(row + uint64_t{left} * 4, row + uint64_t{right} * 4, 4);
+        std::memcpy(row + uint64_t{right} * 4, held, 4);
+    }
+}
+
 } // namespace
 
 bool TgaImage::Read(std::istream& in) {
     mPixels.reset();
     mWidth = mHeight = 0;
     mDecoder = mCurrentRow = mCurrentColumn = mPacketCount = mBytesPerPixel = mColourMapLength = 0;
-    mPacketIsRun = mRunLength = mBottomUp = 0;
+    mPacketIsRun = mRunLength = mBottomUp = mRightToLeft = 0;
     if (!in.good())
         return false;
 
@@ -64,7 +77,12 @@ bool TgaImage::Read(std::istream& in) {
     const uint64_t rowBytes = uint64_t{mWidth} * mBytesPerPixel;
     for (mCurrentRow = 0; mCurrentRow < mHeight; ++mCurrentRow) {
         const uint32_t row = mBottomUp ? mHeight - 1 - mCurrentRow : mCurrentRow;
-        if (!ReadRow(cursor, end, mPixels.get() + row * rowBytes))
+        uint8_t* out = mPixels.get() + row * rowBytes;
+        const bool complete = ReadRow(cursor, end, out);
+        // A row cut short keeps its pixels at the edge the file starts from.
+        if (mRightToLeft)
+            MirrorRow(out, mWidth);
+        if (!complete)
             break;
     }
     return true;
@@ -81,7 +99,8 @@ bool TgaImage::ReadHeader(BoundedReader& in) {
     mWidth = width;
     mHeight = height;
     mBytesPerPixel = depth / 8u;
-    mBottomUp = (descriptor & 0x20) == 0 ? 1 : 0;
+    mBottomUp = (descriptor & kTopToBottomBit) == 0 ? 1 : 0;
+    mRightToLeft = (descriptor & kRightToLeftBit) != 0 ? 1 : 0;
     if (colourMapType >= 2 || depth < 8 || mBytesPerPixel > 4 || depth % 8 != 0 || descriptor >= 64)
         return false;
 

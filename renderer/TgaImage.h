@@ -7,7 +7,8 @@
 class BoundedReader;
 
 // A 32-bit true-colour TGA picture, plain or run-length packed, kept as rows of 4-byte pixels
-// top row first, each pixel's bytes alpha, blue, green, red (what Image::FromARGB takes).
+// top row first and left column first, whichever corner the file starts from; each pixel's bytes
+// alpha, blue, green, red (what Image::FromARGB takes).
 class TgaImage {
 public:
     static constexpr uint32_t kHeaderSize = 18;
@@ -30,6 +31,8 @@ public:
     uint32_t GetBytesPerPixel() const { return mBytesPerPixel; }
     bool IsRunLength() const { return mRunLength != 0; }
     bool IsBottomUp() const { return mBottomUp != 0; }
+    // The file's rows run from the right edge to the left (descriptor bit 4).
+    bool IsRightToLeft() const { return mRightToLeft != 0; }
     uint32_t GetColourMapLength() const { return mColourMapLength; }
     // Entry i as read: its three bytes in reverse order, then a zero byte.
     const uint8_t* GetColourMapEntry(uint32_t index) const { return mColourMap[index]; }
@@ -54,6 +57,7 @@ private:
     uint32_t mBytesPerPixel = 0;
     uint8_t mRunLength = 0;
     uint8_t mBottomUp = 0;
+    uint8_t mRightToLeft = 0;
     uint8_t mColourMap[kMaxColourMapEntries][4] = {};
     uint32_t mColourMapLength = 0;
 };

@@ -11,11 +11,21 @@
 namespace qvplatform {
 
 // The name as a Linux path without touching the disk: both separators become '/', a leading
-// drive ("C:") is dropped. Empty when the name is longer than PATH_MAX.
+// drive ("C:") is dropped, and trailing dots and spaces go as Windows drops them when it makes a
+// full path: every trailing '.' and ' ' of the last name, one trailing '.' of a folder name
+// (names of dots only are left alone). Empty when the name is longer than PATH_MAX.
 std::optional<std::filesystem::path> ToNativePath(std::string_view dataName);
 
+// Linux lets one folder hold names that differ only in case, which a folder made on Windows
+// never does. Of such names, the one a request for `wanted` takes is the exact spelling, then
+// the all-lower-case one, then the first in byte order. True when a comes before b. The data-file
+// index and ResolvePath both keep this rule.
+bool SpellingPrecedes(std::string_view a, std::string_view b, std::string_view wanted);
+
 // The existing file or folder the name refers to: the exact spelling first, then a
-// case-insensitive match folder by folder. Empty when nothing matches or the name is too long.
+// case-insensitive match folder by folder in the order of SpellingPrecedes, going back to the
+// next spelling of a folder when the first one does not hold the rest of the name. Empty when
+// nothing matches or the name is too long.
 std::optional<std::filesystem::path> ResolvePath(std::string_view dataName);
 
 // Where a file of that name is to be written: the existing file when one matches, otherwise

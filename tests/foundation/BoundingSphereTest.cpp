@@ -12,16 +12,13 @@
 
 #include "foundation/FastSqrt.h"
 #include "foundation/maths/Plane.h"
+#include "tests/support/VectorNear.h"
 
 namespace {
 
-[[maybe_unused]] const bool kSqrtTablesBuilt = (InitSqrtTables(), true);
+using qvtest::ExpectVectorNear;
 
-void ExpectVectorNear(const Vector3& v, double x, double y, double z, double tolerance) {
-    EXPECT_NEAR(v.x, x, tolerance);
-    EXPECT_NEAR(v.y, y, tolerance);
-    EXPECT_NEAR(v.z, z, tolerance);
-}
+[[maybe_unused]] const bool kSqrtTablesBuilt = (InitSqrtTables(), true);
 
 double Distance(const Vector3& a, const Vector3& b) {
     return (Eigen::Vector3d(a.x, a.y, a.z) - Eigen::Vector3d(b.x, b.y, b.z)).norm();
@@ -145,6 +142,16 @@ TEST(BoundingSphere, IndexedEncloseSkipsIndicesPastThePoints) {
     EXPECT_EQ(sphere, BoundingSphere());
     sphere.Enclose(2, points, 0, indices);
     EXPECT_EQ(sphere, BoundingSphere());
+}
+
+TEST(BoundingSphere, APointWithANaNCoordinateIsPassedOver) {
+    // A damaged model file can hold one; the sphere is still the one of the other points.
+    const float nan = std::nanf("");
+    const std::vector<Vector3> points = {{-1, 0, 0}, {nan, 0, 0}, {1, 0, 0}, {0, 0.5f, nan}, {nan, nan, nan}};
+    BoundingSphere sphere;
+    sphere.Enclose(static_cast<int32_t>(points.size()), points.data());
+    ExpectVectorNear(sphere.centre, 0, 0, 0, 1e-6);
+    EXPECT_NEAR(sphere.radius, 1.0f, 1e-5f);
 }
 
 TEST(BoundingSphere, OverlapAndEquality) {

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,19 +17,12 @@ namespace {
 
 // Every path that `find ROOT -iname NAME` reports.
 std::vector<std::string> FindIname(const fs::path& root, const std::string& name) {
-    const std::string command = "LC_ALL=C find '" + root.string() + "' -iname '" + name + "'";
+    std::string out;
+    qvtest::RunCommand("LC_ALL=C find " + qvtest::Quoted(root) + " -iname " + qvtest::Quoted(name), &out);
     std::vector<std::string> lines;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return lines;
-    char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, pipe)) {
-        std::string line(buffer);
-        if (!line.empty() && line.back() == '\n')
-            line.pop_back();
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
         lines.push_back(line);
-    }
-    ::pclose(pipe);
     return lines;
 }
 
@@ -96,6 +89,7 @@ protected:
         Touch(mod / "Texture" / "sky.QVB");
         Touch(mod / "Text" / "Mission" / "english" / "m01.mtd");
 
+        mPaths.installation = Windows("");
         mPaths.dataDirectory = "\\data";
         mPaths.language = "english";
         for (const char* sub : {"armpatch", "bitmap", "model", "texture", "text"})
@@ -244,25 +238,97 @@ TEST_F(DataFileTree, DirectoryListsEndAtANullEntryOrTheirLastSlot) {
     EXPECT_EQ(Found("only1.txt"), "(none)");
 }
 
-TEST(DataFile, ModPathReplacesTheDataDirectory) {
-    DataFile::IndexPaths paths;
-    paths.dataDirectory = R"(C:\g\data)";
-    DataFile::BuildIndex(String(R"(C:\g\mods\m)"), paths);
+TEST(DataFile, ModPathReplacesTheDataDirectoryWhereItFollowsTheInstallation) {
     struct Case {
+        const char* installation;
+        const char* data;
+        const char* mod;
         const char* in;
         const char* out;
     };
+    const char* game = "/data/games/corvane"; // an installation below a folder named like the data
     const Case cases[] = {
-        {R"(C:\g\data\bitmap)", R"(C:\g\mods\m\bitmap)"},
-        {"C:/g/data/text/bios", R"(C:\g\mods\m/text/bios)"},
-        {R"(C:\other\bitmap)", R"(C:\other\bitmap)"},
+        // A full data directory, with or without the installation known.
+        {R"(C:\g)", R"(C:\g\data)", R"(C:\g\mods\m)", R"(C:\g\data\bitmap)", R"(C:\g\mods\m\bitmap)"},
+        {"", R"(C:\g\data)", R"(C:\g\mods\m)", R"(C:\g\data\bitmap)", R"(C:\g\mods\m\bitmap)"},
+        {"", R"(C:\g\data)", R"(C:\g\mods\m)", "C:/g/data/text/bios", R"(C:\g\mods\m/text/bios)"},
+        {"", R"(C:\g\data)", R"(C:\g\mods\m)", R"(C:\other\bitmap)", R"(C:\other\bitmap)"},
+        // As the options give them: the installation, then "\data"; the mod is "\mods" + the user's.
+        {game, R"(\data)", R"(\mods\mine)", R"(/data/games/corvane\data\bitmap)",
+         R"(/data/games/corvane\mods\mine\bitmap)"},
+        {game, R"(\data)", R"(\mods\mine)", "/data/games/corvane/DATA/Text/bios",
+         R"(/data/games/corvane\mods\mine/Text/bios)"},
+        {game, R"(\Data)", R"(\mods\mine)", R"(/data/games/corvane\data\map)",
+         R"(/data/games/corvane\mods\mine\map)"},
+        {"/DATA/Games/Corvane/", R"(\data)", R"(\mods\mine)", R"(/data/games/corvane\data\map)",
+         R"(/data/games/corvane\mods\mine\map)"},
+        {R"(C:\g\)", R"(\data)", R"(\mods\m)", R"(C:\g\data\bitmap)", R"(C:\g\mods\m\bitmap)"},
+        {game, R"(\data)", R"(\mods\mine)", R"(/data/games/corvane\data)",
+         R"(/data/games/corvane\mods\mine)"},
+        // Not in the data directory: unchanged.
+        {game, R"(\data)", R"(\mods\mine)", R"(/data/games/corvane\database\map)",
+         R"(/data/games/corvane\database\map)"},
+        {game, R"(\data)", R"(\mods\mine)", game, game},
+        {game, R"(\data)", R"(\mods\mine)", R"(/data/other\data\map)", R"(/data/other\data\map)"},
+        {game, R"(\data)", R"(\mods\mine)", R"(/srv/corvane\data\map)", R"(/srv/corvane\data\map)"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.in);
+        SCOPED_TRACE(std::string(c.installation) + " + " + c.data + ": " + c.in);
+        DataFile::IndexPaths paths;
+        paths.installation = c.installation;
+        paths.dataDirectory = c.data;
+        DataFile::BuildIndex(String(c.mod), paths);
         EXPECT_EQ(std::string(DataFile::ToModPath(String(c.in)).Text()), c.out);
     }
+    DataFile::IndexPaths paths;
+    paths.dataDirectory = R"(C:\g\data)";
     DataFile::BuildIndex(String(), paths);
     EXPECT_EQ(std::string(DataFile::ToModPath(String(R"(C:\g\data\bitmap)")).Text()), R"(C:\g\data\bitmap)");
+    DataFile::ClearIndex();
+}
+
+TEST(DataFile, ModCopiesAreFoundUnderAnInstallationBelowAFolderNamedData) {
+    qvtest::TempDir root;
+    const fs::path install = root.Path() / "data" / "Corvane";
+    Touch(install / "Data" / "Bitmap" / "logo.bmp");
+    Touch(install / "Mods" / "Mine" / "Bitmap" / "Logo.bmp");
+    Touch(install / "Data" / "Text" / "Mission" / "English" / "m01.mtd");
+    Touch(install / "Mods" / "Mine" / "Text" / "Mission" / "english" / "M01.mtd");
+    DataFile::IndexPaths paths;
+    paths.installation = install.string().c_str();
+    paths.dataDirectory = "\\Data";
+    paths.language = "english";
+    paths.main = {String((install.string() + "\\data\\bitmap").c_str())};
+    paths.localized = {String((install.string() + "\\data\\text\\mission").c_str())};
+    DataFile::BuildIndex(String("\\mods\\mine"), paths);
+    EXPECT_EQ(Found("logo.bmp"), (install / "Mods" / "Mine" / "Bitmap" / "Logo.bmp").string());
+    EXPECT_EQ(Found("m01.mtd", true),
+              (install / "Mods" / "Mine" / "Text" / "Mission" / "english" / "M01.mtd").string());
+    DataFile::ClearIndex();
+}
+
+TEST(DataFile, FoldersThatDifferOnlyInCaseAreBothIndexed) {
+    // Unpacked from two archives: "Text" holds the missions' texts, "text" the interface's.
+    qvtest::TempDir install;
+    Touch(install / "Data" / "Text" / "Mission" / "english" / "m01.mtd");
+    Touch(install / "Data" / "text" / "Interface" / "English" / "cv_string_table.txt");
+    Touch(install / "Data" / "text" / "readme.txt");
+    Touch(install / "Data" / "Text" / "Menu.bmp");
+    DataFile::IndexPaths paths;
+    paths.installation = install.Path().string().c_str();
+    paths.dataDirectory = "\\data";
+    paths.language = "english";
+    paths.main = {String((install.Path().string() + "\\data\\text").c_str())};
+    paths.localized = {String((install.Path().string() + "\\data\\text\\mission").c_str()),
+                       String((install.Path().string() + "\\data\\text\\interface").c_str())};
+    DataFile::BuildIndex(String(), paths);
+    const fs::path data = install.Path() / "Data";
+    EXPECT_EQ(Found("m01.mtd", true), (data / "Text" / "Mission" / "english" / "m01.mtd").string());
+    EXPECT_EQ(Found("cv_string_table.txt", true),
+              (data / "text" / "Interface" / "English" / "cv_string_table.txt").string());
+    // A directory of the main index is one folder: the lower-case spelling of the two.
+    EXPECT_EQ(Found("readme.txt"), (data / "text" / "readme.txt").string());
+    EXPECT_EQ(Found("menu.bmp"), "(none)");
     DataFile::ClearIndex();
 }
 

@@ -168,13 +168,34 @@ TEST(FileLocator, NamesThatDifferOnlyInCaseResolveAsThePathResolverDoes) {
     qvtest::WriteFileBytes(dir / "one" / "WALL.BMP", "3");
     qvtest::WriteFileBytes(dir / "two" / "Sky.tga", "1");
     qvtest::WriteFileBytes(dir / "two" / "SKY.tga", "2");
+    // Folders too are entries of a listed directory.
+    fs::create_directories(dir / "two" / "Maps");
+    fs::create_directories(dir / "two" / "MAPS");
+    struct Case {
+        const char* request;
+        fs::path found;
+    };
+    // The all-lower-case spelling first, then the first in byte order ('K' < 'k', 'A' < 'a').
+    const Case cases[] = {
+        {"wall.bmp", dir / "one" / "wall.bmp"},
+        {"sky.tga", dir / "two" / "SKY.tga"},
+        {"maps", dir / "two" / "MAPS"},
+    };
+    for (bool indexed : {true, false}) {
+        FileLocator locator;
+        locator.SetIndexed(indexed);
+        locator.AppendSearchPath(Text(dir / "one"));
+        locator.AppendSearchPath(Text(dir / "two"));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(indexed ? "indexed, " : "direct, ") + c.request);
+            EXPECT_EQ(Found(locator, c.request), c.found.string());
+        }
+    }
+    // The index folds the request; a path lookup that spells it otherwise keeps the rule.
     FileLocator locator;
     locator.SetIndexed(true);
     locator.AppendSearchPath(Text(dir / "one"));
-    locator.AppendSearchPath(Text(dir / "two"));
-    // The all-lower-case spelling first, then the first in byte order ('K' < 'k').
-    EXPECT_EQ(Found(locator, "Wall.BMP"), (dir.Path() / "one" / "wall.bmp").string());
-    EXPECT_EQ(Found(locator, "sky.tga"), (dir.Path() / "two" / "SKY.tga").string());
+    EXPECT_EQ(Found(locator, "Wall.BMP"), (dir / "one" / "wall.bmp").string());
 }
 
 TEST(FileLocator, FullPathKeepsTheExistingPartAsOnDiskAndLowerCasesTheRest) {

@@ -51,16 +51,109 @@ TEST(PathResolver, FindsNamesWithEitherSeparatorAndAnyCase) {
     }
 }
 
-TEST(PathResolver, PrefersTheExactSpellingOverAnotherCase) {
+TEST(PathResolver, PrefersTheExactSpellingThenLowerCaseThenByteOrder) {
     GameTree tree;
-    // Both M01.mis and a case variant exist; the exact one wins, and a folded match is stable.
     qvtest::WriteFileBytes(tree.dir / "Data/Missions/m01.mis", "other");
-    EXPECT_EQ(qvplatform::ResolvePath(tree.Root() + "/Data/Missions/m01.mis"),
-              tree.dir / "Data/Missions/m01.mis");
-    EXPECT_EQ(qvplatform::ResolvePath(tree.Root() + "/Data/Missions/M01.mis"),
+    qvtest::WriteFileBytes(tree.dir / "Data/Missions/M01.MIS", "third");
+    qvtest::WriteFileBytes(tree.dir / "Data/Missions/Sky.tga", "one");
+    qvtest::WriteFileBytes(tree.dir / "Data/Missions/SKY.tga", "two");
+    struct Case {
+        const char* request;
+        const char* found;
+    };
+    const Case cases[] = {
+        {"m01.mis", "m01.mis"}, {"M01.mis", "M01.mis"},
+        {"M01.MIS", "M01.MIS"}, {"m01.MIS", "m01.mis"}, // no exact spelling: the lower-case one
+        {"sky.tga", "SKY.tga"},                         // none in lower case: byte order, 'K' before 'k'
+        {"sKY.TGA", "SKY.tga"}, {"Sky.tga", "Sky.tga"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request);
+        EXPECT_EQ(qvplatform::ResolvePath(tree.Root() + "/Data/Missions/" + c.request),
+                  tree.dir / "Data/Missions" / c.found);
+        // Through a folder spelled in another case, so that the exact whole path is missing.
+        const auto found = qvplatform::ResolvePath(tree.Root() + "/data/missions/" + c.request);
+        ASSERT_TRUE(found.has_value());
+        EXPECT_EQ(found->filename(), c.found);
+    }
+}
+
+TEST(PathResolver, FoldersThatDifferOnlyInCaseAreEachTriedForTheRestOfTheName) {
+    // As two archives unpack into one tree: each spelling of a folder holds part of the files.
+    qvtest::TempDir dir;
+    qvtest::WriteFileBytes(dir / "Data/Text/english/a.txt", "a");
+    qvtest::WriteFileBytes(dir / "Data/text/English/b.txt", "b");
+    qvtest::WriteFileBytes(dir / "Data/Text/Mission/m.txt", "m");
+    qvtest::WriteFileBytes(dir / "Data/Maps", "a file named as the folder");
+    qvtest::WriteFileBytes(dir / "Data/maps/m01.map", "map");
+    struct Case {
+        const char* request;
+        const char* found; // relative to the tree, or null for no match
+    };
+    const Case cases[] = {
+        {"/data/TEXT/ENGLISH/a.txt", "Data/Text/english/a.txt"},
+        {"/data/TEXT/ENGLISH/b.txt", "Data/text/English/b.txt"},
+        {"/Data/text/english/a.txt", "Data/Text/english/a.txt"},
+        {"/Data/Text/English/b.txt", "Data/text/English/b.txt"},
+        {"/data/text/mission/M.TXT", "Data/Text/Mission/m.txt"},
+        {"/data/text/english/", "Data/text/English"}, // the exact "text" holds an "english" folder
+        {"/data/Maps/m01.map", "Data/maps/m01.map"},  // the exact "Maps" is a file
+        {"/data/Maps/", "Data/maps"},
+        {"/data/text/english/c.txt", nullptr},
+        {"/data/text/../Text/english/a.txt", "Data/text/../Text/english/a.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request);
+        const auto found = qvplatform::ResolvePath(dir.Path().string() + c.request);
+        if (!c.found) {
+            EXPECT_FALSE(found.has_value());
+            continue;
+        }
+        ASSERT_TRUE(found.has_value());
+        EXPECT_EQ(*found, dir / c.found);
+    }
+    // A wildcard search goes through the folders the same way.
+    EXPECT_EQ(qvplatform::FindFirstMatch(dir.Path().string() + "/DATA/TEXT/ENGLISH/a.*"),
+              dir / "Data/Text/english/a.txt");
+    EXPECT_EQ(qvplatform::FindFirstMatch(dir.Path().string() + "/DATA/TEXT/ENGLISH/b*"),
+              dir / "Data/text/English/b.txt");
+}
+
+TEST(PathResolver, TrailingDotsAndSpacesGoAsWindowsDropsThemFromAFullPath) {
+    // Every trailing dot and space of the last name; one trailing dot of a folder name; names of
+    // dots only, and a folder name's spaces, stay.
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {R"(C:\data\maps\m.map.)", "/data/maps/m.map"},
+        {R"(data\m.map . .)", "data/m.map"},
+        {R"(data\maps.\m.map)", "data/maps/m.map"},
+        {R"(data\maps..\m.map)", "data/maps./m.map"},
+        {R"(data\maps \m.map)", "data/maps /m.map"},
+        {R"(data\...\m.map)", "data/.../m.map"},
+        {R"(data\..\m.map)", "data/../m.map"},
+        {R"(data\maps\.)", "data/maps/."},
+        {R"(data\maps\..)", "data/maps/.."},
+        {R"(data\maps.\)", "data/maps/"},
+        {R"(data\maps\...)", "data/maps/"},
+        {R"(data\.hidden)", "data/.hidden"},
+        {". ", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(qvplatform::ToNativePath(c.in), fs::path(c.out));
+    }
+
+    GameTree tree;
+    EXPECT_EQ(qvplatform::ResolvePath(tree.Root() + R"(\data\missions.\M01.MIS. )"),
               tree.dir / "Data/Missions/M01.mis");
-    EXPECT_EQ(qvplatform::ResolvePath(tree.Root() + "/Data/Missions/M01.MIS"),
-              tree.dir / "Data/Missions/M01.mis");
+    EXPECT_EQ(qvplatform::FindFirstMatch(tree.Root() + "/Data/Text/README."), tree.dir / "Data/Text/README");
+    EXPECT_EQ(qvplatform::ResolvePathForWriting(tree.Root() + R"(\data\missions\New.mis .)"),
+              tree.dir / "Data/Missions/New.mis");
+    std::ifstream in;
+    EXPECT_TRUE(qvplatform::OpenInputFile(in, tree.Root() + "/Data/Text/cv_string_table.txt.."));
 }
 
 TEST(PathResolver, RefusesMissingTooLongAndMalformedNames) {

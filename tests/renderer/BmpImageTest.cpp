@@ -207,6 +207,18 @@ TEST(BmpImage, PaletteOfColoursUsedZeroHas256EntriesAndTheDataOffsetIsHonoured) 
     EXPECT_EQ(gap.GetPixels()[2], 0x33);
 }
 
+TEST(BmpImage, AColoursUsedOf256IsTheLargestPaletteRead) {
+    for (uint32_t entries : {256u, 257u}) {
+        SCOPED_TRACE(entries);
+        BmpLayout l;
+        l.bits = 8;
+        l.coloursUsed = l.paletteEntries = entries;
+        BmpImage bmp;
+        EXPECT_EQ(ReadBmp(bmp, BuildBmp(l)), entries <= 256 ? BmpImage::kOk : BmpImage::kBadFile);
+        EXPECT_EQ(bmp.mPaletteCount, entries <= 256 ? entries : 0u);
+    }
+}
+
 TEST(BmpImage, RowsArePaddedToWholeWordsWhateverTheImageSizeField) {
     // 5 pixels of 24 bits: 15 bytes and one padding byte per row, rows bottom first.
     BmpLayout l;
@@ -229,11 +241,12 @@ TEST(BmpImage, RowsArePaddedToWholeWordsWhateverTheImageSizeField) {
     }
 }
 
-TEST(BmpImage, UnsupportedOrDamagedHeadersAreRefusedWithTheirResult) {
+TEST(BmpImage, UnsupportedOrDamagedHeadersAreRefusedWithTheirResultAndReason) {
     struct Case {
         const char* what;
         BmpLayout layout;
         uint32_t result;
+        const char* refusal;
     };
     auto with = [](auto change) {
         BmpLayout l;
@@ -241,45 +254,69 @@ TEST(BmpImage, UnsupportedOrDamagedHeadersAreRefusedWithTheirResult) {
         return l;
     };
     const Case cases[] = {
-        {"planes 2", with([](BmpLayout& l) { l.planes = 2; }), BmpImage::kBadFile},
-        {"16 bits per pixel", with([](BmpLayout& l) { l.bits = 16; }), BmpImage::kUnsupportedDepth},
-        {"32 bits per pixel", with([](BmpLayout& l) { l.bits = 32; }), BmpImage::kUnsupportedDepth},
-        {"run-length compression", with([](BmpLayout& l) { l.compression = 1; }), BmpImage::kCompressed},
-        {"124-byte header", with([](BmpLayout& l) { l.headerSize = 124; }), BmpImage::kBadFile},
-        {"12-byte header", with([](BmpLayout& l) { l.headerSize = 12; }), BmpImage::kBadFile},
-        {"width 0", with([](BmpLayout& l) { l.width = 0; }), BmpImage::kBadFile},
-        {"negative width", with([](BmpLayout& l) { l.width = -3; }), BmpImage::kBadFile},
-        {"top-down file", with([](BmpLayout& l) { l.height = -2; }), BmpImage::kBadFile},
-        {"height 0", with([](BmpLayout& l) { l.height = 0; }), BmpImage::kBadFile},
+        {"planes 2", with([](BmpLayout& l) { l.planes = 2; }), BmpImage::kBadFile,
+         "Unsupported BMP: 2 colour planes (a BMP has 1)"},
+        {"16 bits per pixel", with([](BmpLayout& l) { l.bits = 16; }), BmpImage::kUnsupportedDepth,
+         "Unsupported BMP: 16 bits per pixel (save with 24 bits, or 8 bits with a palette)"},
+        {"32 bits per pixel", with([](BmpLayout& l) { l.bits = 32; }), BmpImage::kUnsupportedDepth,
+         "Unsupported BMP: 32 bits per pixel (save with 24 bits, or 8 bits with a palette)"},
+        {"run-length compression", with([](BmpLayout& l) { l.compression = 1; }), BmpImage::kCompressed,
+         "Unsupported BMP: 8-bit run-length compression (save uncompressed)"},
+        {"compression 9", with([](BmpLayout& l) { l.compression = 9; }), BmpImage::kCompressed,
+         "Unsupported BMP: compression type 9 (save uncompressed)"},
+        {"124-byte header", with([](BmpLayout& l) { l.headerSize = 124; }), BmpImage::kBadFile,
+         "Unsupported BMP: a 124-byte information header (save as a version 3 BMP, without colour-space "
+         "information)"},
+        {"12-byte header", with([](BmpLayout& l) { l.headerSize = 12; }), BmpImage::kBadFile,
+         "Unsupported BMP: a 12-byte information header (save as a version 3 BMP, without colour-space "
+         "information)"},
+        {"32 bits with bit fields in a 124-byte header", with([](BmpLayout& l) {
+             l.bits = 32;
+             l.compression = 3;
+             l.headerSize = 124;
+         }),
+         BmpImage::kUnsupportedDepth,
+         "Unsupported BMP: 32 bits per pixel (save with 24 bits, or 8 bits with a palette); bit-field "
+         "compression (save uncompressed); a 124-byte information header (save as a version 3 BMP, without "
+         "colour-space information)"},
+        {"width 0", with([](BmpLayout& l) { l.width = 0; }), BmpImage::kBadFile,
+         "Unsupported BMP: a width of 0 (a side of 1 to 16384 pixels is read)"},
+        {"negative width", with([](BmpLayout& l) { l.width = -3; }), BmpImage::kBadFile,
+         "Unsupported BMP: a width of -3 (a side of 1 to 16384 pixels is read)"},
+        {"top-down file", with([](BmpLayout& l) { l.height = -2; }), BmpImage::kBadFile,
+         "Unsupported BMP: rows stored top row first, a negative height (save bottom row first)"},
+        {"height 0", with([](BmpLayout& l) { l.height = 0; }), BmpImage::kBadFile,
+         "Unsupported BMP: a height of 0 (a side of 1 to 16384 pixels is read)"},
         {"width beyond the bound", with([](BmpLayout& l) {
              l.width = BmpImage::kMaxSide + 1;
              l.dataBytes = 0;
          }),
-         BmpImage::kBadFile},
+         BmpImage::kBadFile, "Unsupported BMP: a width of 16385 (a side of 1 to 16384 pixels is read)"},
         {"16384 x 16384 in a tiny file", with([](BmpLayout& l) {
              l.width = l.height = BmpImage::kMaxSide;
              l.dataBytes = 64;
          }),
-         BmpImage::kBadFile},
+         BmpImage::kBadFile, "Damaged BMP: the file ends before the last of its 16384 pixel rows"},
         {"300 palette entries", with([](BmpLayout& l) {
              l.bits = 8;
              l.coloursUsed = l.paletteEntries = 300;
          }),
-         BmpImage::kBadFile},
+         BmpImage::kBadFile, "Unsupported BMP: a palette of 300 colours (at most 256)"},
         {"palette cut short", with([](BmpLayout& l) {
              l.bits = 8;
              l.coloursUsed = 200;
              l.paletteEntries = 2;
              l.dataBytes = 0;
          }),
-         BmpImage::kBadFile},
+         BmpImage::kBadFile, "Damaged BMP: the file ends inside its palette"},
         {"data offset inside the palette", with([](BmpLayout& l) {
              l.bits = 8;
              l.coloursUsed = l.paletteEntries = 4;
              l.gap = -8;
          }),
-         BmpImage::kBadFile},
-        {"pixel rows cut short", with([](BmpLayout& l) { l.dataBytes = 10; }), BmpImage::kBadFile},
+         BmpImage::kBadFile, "Damaged BMP: the pixel data offset 62 points into the headers or the palette"},
+        {"pixel rows cut short", with([](BmpLayout& l) { l.dataBytes = 10; }), BmpImage::kBadFile,
+         "Damaged BMP: the file ends before the last of its 2 pixel rows"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -287,15 +324,52 @@ TEST(BmpImage, UnsupportedOrDamagedHeadersAreRefusedWithTheirResult) {
         EXPECT_EQ(ReadBmp(bmp, BuildBmp(c.layout)), c.result);
         EXPECT_FALSE(bmp.IsLoaded());
         EXPECT_EQ(bmp.GetPixels(), nullptr);
+        EXPECT_EQ(bmp.GetRefusal(), c.refusal);
+        // A good file read next leaves no reason behind.
+        ASSERT_EQ(ReadBmp(bmp, BuildBmp(BmpLayout{})), BmpImage::kOk);
+        EXPECT_EQ(bmp.GetRefusal(), "");
     }
 
     BmpImage empty;
     EXPECT_EQ(ReadBmp(empty, ""), BmpImage::kBadFile);
+    EXPECT_EQ(empty.GetRefusal(), "Damaged BMP: the file ends inside its headers");
     std::istringstream ended("BM");
     ended.get();
     ended.get();
     ended.get();
     EXPECT_EQ(empty.Read(ended), BmpImage::kBadFile);
+    EXPECT_EQ(empty.GetRefusal(), "Damaged BMP: the file is empty or cannot be read");
+}
+
+TEST_F(BmpMagick, ImageMagicksOtherVariantsAreRefusedSayingWhatToChange) {
+    // What a paint program writes unless told otherwise: the newest header, alpha as bit fields.
+    const auto ppm = mDir / "src.ppm";
+    imagetest::WritePpm(ppm, 6, 4, TestColour);
+    struct Case {
+        const char* arguments;
+        uint32_t result;
+        std::string refusal;
+    };
+    const std::string header124 =
+        "a 124-byte information header (save as a version 3 BMP, without colour-space information)";
+    const Case cases[] = {
+        {"-type TrueColor -compress None BMP:", BmpImage::kBadFile, "Unsupported BMP: " + header124},
+        {"-alpha set -channel A -fx 0.5 -type TrueColorAlpha BMP:", BmpImage::kUnsupportedDepth,
+         "Unsupported BMP: 32 bits per pixel (save with 24 bits, or 8 bits with a palette); bit-field "
+         "compression (save uncompressed); " +
+             header124},
+        {"-type Palette -compress RLE BMP3:", BmpImage::kCompressed,
+         "Unsupported BMP: 8-bit run-length compression (save uncompressed)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const auto file = mDir / "variant.bmp";
+        ASSERT_TRUE(imagetest::Convert(Quoted(ppm) + " " + c.arguments + Quoted(file)));
+        BmpImage bmp;
+        std::ifstream in(file, std::ios::binary);
+        EXPECT_EQ(bmp.Read(in), c.result);
+        EXPECT_EQ(bmp.GetRefusal(), c.refusal);
+    }
 }
 
 TEST(BmpImage, LastRowMayLackItsPadding) {

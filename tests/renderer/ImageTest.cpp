@@ -584,6 +584,25 @@ TEST_F(ImageLoad, UnreadableSourceIsLoggedAndRefused) {
     EXPECT_FALSE(fs::exists(mDir / "bad.qvb"));
 }
 
+TEST_F(ImageLoad, RefusedBmpVariantIsLoggedWithASecondLineSayingWhatToChange) {
+    Image::sBuildBinary = true;
+    std::string bytes = qvtest::ReadFileBytes(SampleBitmap("img_stripes24.bmp"));
+    bytes[14] = 124; // information header size, low byte
+    bytes[28] = 32;  // bits per pixel
+    bytes[30] = 3;   // compression: bit fields
+    qvtest::WriteFileBytes(mDir / "new.bmp", bytes);
+    Image image;
+    EXPECT_FALSE(image.Load("new.bmp", true));
+    const std::vector<std::string> expected = {
+        "Cannot read " + (mDir / "new.bmp").string() + " as a .BMP file\n",
+        "Unsupported BMP: 32 bits per pixel (save with 24 bits, or 8 bits with a palette); bit-field "
+        "compression "
+        "(save uncompressed); a 124-byte information header (save as a version 3 BMP, without colour-space "
+        "information)\n"};
+    EXPECT_EQ(mLogLines.Lines(), expected);
+    EXPECT_FALSE(fs::exists(mDir / "new.qvb"));
+}
+
 TEST_F(ImageLoad, NewQvbIsRegisteredWithAnIndexedLocator) {
     Image::sBuildBinary = true;
     Copy(SampleBitmap("img_stripes24.bmp"), "wall.bmp");

@@ -85,7 +85,7 @@ TEST(TgaImage, ImageMagickPicturesPlainAndRunLengthDecodeToThePixelsItReads) {
         const auto pam = dir / "src.pam";
         imagetest::WritePam(pam, size.width, size.height, TestColour);
         for (const char* compress : {"None", "RLE"}) {
-            for (const char* orient : {"BottomLeft", "TopLeft"}) {
+            for (const std::string orient : {"BottomLeft", "TopLeft", "TopRight", "BottomRight"}) {
                 SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height) + ", " +
                              compress + ", " + orient);
                 const auto file = dir / "out.tga";
@@ -99,7 +99,8 @@ TEST(TgaImage, ImageMagickPicturesPlainAndRunLengthDecodeToThePixelsItReads) {
                 ASSERT_TRUE(ReadTga(tga, bytes));
                 EXPECT_EQ(tga.GetWidth(), size.width);
                 EXPECT_EQ(tga.GetHeight(), size.height);
-                EXPECT_EQ(tga.IsBottomUp(), std::string(orient) == "BottomLeft");
+                EXPECT_EQ(tga.IsBottomUp(), orient.rfind("Bottom", 0) == 0);
+                EXPECT_EQ(tga.IsRightToLeft(), orient.find("Right") != std::string::npos);
                 EXPECT_EQ(DecodedRgba(tga), imagetest::MagickPixels(file, "rgba"));
             }
         }
@@ -150,6 +151,32 @@ TEST(TgaImage, BottomUpFileFillsThePictureFromItsLastRow) {
     TgaImage tga;
     ASSERT_TRUE(ReadTga(tga, file));
     EXPECT_EQ(DecodedRgba(tga), Rgba(2, 2, 2, 2) + Rgba(1, 1, 1, 1));
+}
+
+TEST(TgaImage, RightToLeftFileFillsEachRowFromItsRightEdge) {
+    // 3 x 2, descriptor bit 4: each file row's first pixel is the picture's rightmost.
+    TgaHeader h;
+    h.width = 3;
+    h.descriptor = 0x38;
+    const std::string rows =
+        Px(1, 1, 1, 1) + Px(2, 2, 2, 2) + Px(3, 3, 3, 3) + Px(4, 4, 4, 4) + Px(5, 5, 5, 5) + Px(6, 6, 6, 6);
+    TgaImage topRight;
+    ASSERT_TRUE(ReadTga(topRight, Header(h).Raw(rows).Str()));
+    EXPECT_EQ(DecodedRgba(topRight), Rgba(3, 3, 3, 3) + Rgba(2, 2, 2, 2) + Rgba(1, 1, 1, 1) +
+                                         Rgba(6, 6, 6, 6) + Rgba(5, 5, 5, 5) + Rgba(4, 4, 4, 4));
+
+    h.descriptor = 0x18;
+    TgaImage bottomRight;
+    ASSERT_TRUE(ReadTga(bottomRight, Header(h).Raw(rows).Str()));
+    EXPECT_EQ(DecodedRgba(bottomRight), Rgba(6, 6, 6, 6) + Rgba(5, 5, 5, 5) + Rgba(4, 4, 4, 4) +
+                                            Rgba(3, 3, 3, 3) + Rgba(2, 2, 2, 2) + Rgba(1, 1, 1, 1));
+
+    // A row cut short keeps what it has at the right edge, where the file started it.
+    h.descriptor = 0x38;
+    h.height = 1;
+    TgaImage cut;
+    ASSERT_TRUE(ReadTga(cut, Header(h).Raw(Px(1, 1, 1, 1) + Px(2, 2, 2, 2)).Str()));
+    EXPECT_EQ(DecodedRgba(cut), Rgba(0, 0, 0, 0) + Rgba(2, 2, 2, 2) + Rgba(1, 1, 1, 1));
 }
 
 TEST(TgaImage, PacketRunningPastARowGoesOnInTheNextAsImageMagickReadsIt) {

@@ -1,0 +1,152 @@
+// Feeds arbitrary pixel formats, sizes and pictures to the surface-description analysis and to
+// the pixel conversions: a picture written into a stand-in surface of that format, RGB data made
+// into one, colour packing and the box reduction. Nothing may read or write outside a surface
+// (the stand-in's guard bytes are checked after every conversion).
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "foundation/LogStream.h"
+#include "platform/directx/StandIn.h"
+#include "renderer/Image.h"
+#include "renderer/MaterialRecord.h"
+#include "renderer/Surface.h"
+#include "renderer/direct3d/DirectDrawSurface.h"
+#include "renderer/direct3d/SurfaceDescription.h"
+
+namespace {
+
+// Takes little-endian values from the input; zeros once it runs out.
+class Input {
+public:
+    Input(const uint8_t* data, size_t size) : mData(data), mSize(size) {}
+    uint32_t U32() {
+        uint32_t value = 0;
+        for (int i = 0; i < 4; ++i)
+            value |= uint32_t{U8()} << (8 * i);
+        return value;
+    }
+    uint8_t U8() { return mPosition < mSize ? mData[mPosition++] : 0; }
+    uint16_t U16() { return static_cast<uint16_t>(U8() | (U8() << 8)); }
+
+private:
+    const uint8_t* mData;
+    size_t mSize;
+    size_t mPosition = 0;
+};
+
+// A surface that only holds images.
+class PictureSurface : public Surface {
+public:
+    bool BlitToBackBuffer(int32_t, int32_t, uint32_t) override { return false; }
+    bool BlitToSurface(Surface&, int32_t, int32_t, uint32_t) override { return false; }
+    bool BlitRectToBackBuffer(const SurfaceRect&, const SurfaceRect&, uint32_t) override { return false; }
+    bool BlitRectToSurface(Surface&, const SurfaceRect&, const SurfaceRect&, uint32_t) override {
+        return false;
+    }
+    bool FillRect(const SurfaceRect&, const uint32_t*) override { return false; }
+    bool FillSystemRect(const SurfaceRect&, const uint32_t*) override { return false; }
+    bool SpareOperationA() override { return false; }
+    bool SpareOperationB() override { return false; }
+};
+
+void Check(IDirectDrawSurface4* surface) {
+    if (surface != nullptr && !qvdirectx::GuardsIntact(surface))
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool quiet = [] {
+        Log().SetDebugOutput(false);
+        qvdirectx::Config().guardBytes = 16;
+        return true;
+    }();
+    static_cast<void>(quiet);
+    Input in(data, size);
+
+    DDPIXELFORMAT format;
+    format.dwSize = DDPIXELFORMAT::kSize;
+    format.dwFlags = in.U32();
+    format.dwRGBBitCount = in.U32();
+    format.dwRBitMask = in.U32();
+    format.dwGBitMask = in.U32();
+    format.dwBBitMask = in.U32();
+    format.dwRGBAlphaBitMask = in.U32();
+    SurfaceDescription description;
+    description.mDesc.ddpfPixelFormat = format;
+    description.Analyse();
+    description.GetRedBits();
+    description.GetAlphaBits();
+
+    const uint32_t width = 1 + in.U8() % 40;
+    const uint32_t height = 1 + in.U8() % 40;
+    const uint32_t imageWidth = 1 + in.U8() % 48;
+    const uint32_t imageHeight = 1 + in.U8() % 48;
+    const uint8_t switches = in.U8();
+
+    IDirectDraw* first = nullptr;
+    if (DirectDrawCreate(nullptr, &first, nullptr) != DD_OK)
+        std::abort();
+    void* raw = nullptr;
+    first->QueryInterface(IID_IDirectDraw4, &raw);
+    first->Release();
+    auto* draw = static_cast<IDirectDraw4*>(raw);
+    {
+        PictureSurface images;
+        // Grown first: growing the array moves the images.
+        if ((switches & 2) != 0)
+            images.GetImage(1);
+        Image& picture = images.GetImage(0);
+        std::vector<uint8_t> bytes(size_t{imageWidth} * imageHeight * 4, 0);
+        if ((switches & 1) != 0)
+            picture.FromARGB(bytes.data(), imageWidth, imageHeight);
+        else
+            picture.FromRGB(bytes.data(), 3, imageWidth, imageHeight);
+        for (uint32_t i = 0; i < imageWidth * imageHeight; ++i)
+            picture.GetPixels()[i] = in.U16();
+        if ((switches & 2) != 0)
+            images.GetImage(1) = Image(picture);
+
+        MaterialRecord material;
+        material.mFlags =
+            in.U32() & (MaterialRecord::kMipmap | MaterialRecord::kColourKey | MaterialRecord::kNoSubsample);
+        material.mMipLevelCount = in.U8() % 8;
+        material.mColourKey = Colour(in.U8() / 255.0f, in.U8() / 255.0f, in.U8() / 255.0f, in.U8() / 255.0f);
+        DirectDrawSurface::sScreenDoor = (switches & 4) != 0;
+
+        // The picture into a surface of the format, made to the picture's size and then
+        // converted into one of another size.
+        DirectDrawSurface fromImages(nullptr, draw);
+        fromImages.CreateFromImages(images, format, DDSCAPS_SYSTEMMEMORY, 0, 1 + (switches >> 6),
+                                    (switches & 8) != 0, true, &material);
+        Check(fromImages.mSurface);
+        DirectDrawSurface level(nullptr, draw);
+        if (level.CreateSurface(format, DDSCAPS_SYSTEMMEMORY, width, height, 0)) {
+            level.mColorKeyed = (switches & 16) != 0;
+            SurfaceDescription levelDescription;
+            level.ConvertQVB(level.mSurface, picture, levelDescription);
+            Check(level.mSurface);
+            level.ColorToValue(in.U8(), in.U8(), in.U8(), in.U8());
+            level.FillRect(nullptr, in.U32());
+            Check(level.mSurface);
+        }
+
+        // RGB data with its own limits.
+        const uint32_t bytesPerPixel = (switches & 32) != 0 ? 4 : 3;
+        std::vector<uint8_t> rgb(size_t{width} * height * bytesPerPixel);
+        for (uint8_t& byte : rgb)
+            byte = in.U8();
+        DirectDrawSurface fromRgb(nullptr, draw);
+        fromRgb.ConvertRGBData(rgb.data(), bytesPerPixel, width, height, format, DDSCAPS_SYSTEMMEMORY,
+                               1 + in.U8() % 4, in.U8() % 64, in.U8() % 64, in.U8() % 64, in.U8() % 64,
+                               (switches & 8) != 0, (switches & 16) != 0);
+        Check(fromRgb.mSurface);
+        BoxReduce(rgb.data(), bytesPerPixel, width, height, 1 + in.U8() % 48, 1 + in.U8() % 48);
+    }
+    draw->Release();
+    DirectDrawSurface::sScreenDoor = false;
+    return 0;
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/directx/DxTypes.h"
+
+namespace qvplatform {
+class Window;
+}
+
+// The DirectDraw 4 and Direct3D 6 interfaces of the stand-in, with the methods the back end
+// calls. Objects count references: AddRef and Release return the new count, and an object goes
+// at 0. Interfaces handed out (CreateSurface, QueryInterface, GetAttachedSurface, GetPalette)
+// carry one reference for the caller.
+
+class IUnknown {
+public:
+    virtual HRESULT QueryInterface(const GUID& iid, void** out) = 0;
+    virtual uint32_t AddRef() = 0;
+    virtual uint32_t Release() = 0;
+
+protected:
+    virtual ~IUnknown() = default;
+};
+
+// A drawing context onto a surface's memory, valid between GetDC and ReleaseDC.
+struct DeviceContext {
+    uint8_t* bits = nullptr;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    int32_t pitch = 0;
+    DDPIXELFORMAT format;
+};
+using HDC = DeviceContext*;
+
+class IDirectDrawPalette : public IUnknown {
+public:
+    virtual HRESULT GetEntries(uint32_t flags, uint32_t first, uint32_t count, PALETTEENTRY* entries) = 0;
+    virtual HRESULT SetEntries(uint32_t flags, uint32_t first, uint32_t count,
+                               const PALETTEENTRY* entries) = 0;
+};
+
+class IDirectDrawClipper : public IUnknown {
+public:
+    virtual HRESULT SetHWnd(uint32_t flags, qvplatform::Window* window) = 0;
+    virtual HRESULT GetHWnd(qvplatform::Window** window) = 0;
+};
+
+class IDirectDrawSurface4 : public IUnknown {
+public:
+    // A null destination rectangle is the whole surface, a null source rectangle the whole
+    // source. Without a clipper a rectangle outside its surface gives DDERR_INVALIDRECT; with a
+    // clipper the destination is clipped to the surface.
+    virtual HRESULT Blt(const RECT* destRect, IDirectDrawSurface4* source, const RECT* sourceRect,
+                        uint32_t flags, const DDBLTFX* fx) = 0;
+    virtual HRESULT BltFast(int32_t x, int32_t y, IDirectDrawSurface4* source, const RECT* sourceRect,
+                            uint32_t flags) = 0;
+    virtual HRESULT Lock(const RECT* rect, DDSURFACEDESC2* desc, uint32_t flags, void* event) = 0;
+    virtual HRESULT Unlock(const RECT* rect) = 0;
+    virtual HRESULT Restore() = 0;
+    virtual HRESULT IsLost() = 0;
+    virtual HRESULT GetSurfaceDesc(DDSURFACEDESC2* desc) = 0;
+    virtual HRESULT GetPixelFormat(DDPIXELFORMAT* format) = 0;
+    virtual HRESULT SetColorKey(uint32_t flags, const DDCOLORKEY* key) = 0;
+    virtual HRESULT GetColorKey(uint32_t flags, DDCOLORKEY* key) = 0;
+    // The next level of a mip-map chain (DDSCAPS_MIPMAP), or DDERR_NOTFOUND.
+    virtual HRESULT GetAttachedSurface(const DDSCAPS2* caps, IDirectDrawSurface4** out) = 0;
+    virtual HRESULT SetClipper(IDirectDrawClipper* clipper) = 0;
+    virtual HRESULT SetPalette(IDirectDrawPalette* palette) = 0;
+    virtual HRESULT GetPalette(IDirectDrawPalette** palette) = 0;
+    virtual HRESULT GetDC(HDC* dc) = 0;
+    virtual HRESULT ReleaseDC(HDC dc) = 0;
+};
+
+class IDirectDraw : public IUnknown {};
+
+using LPDDENUMMODESCALLBACK2 = HRESULT (*)(DDSURFACEDESC2* mode, void* context);
+
+class IDirectDraw4 : public IUnknown {
+public:
+    virtual HRESULT CreateSurface(DDSURFACEDESC2* desc, IDirectDrawSurface4** out, IUnknown* outer) = 0;
+    virtual HRESULT CreateClipper(uint32_t flags, IDirectDrawClipper** out, IUnknown* outer) = 0;
+    virtual HRESULT CreatePalette(uint32_t flags, const PALETTEENTRY* entries, IDirectDrawPalette** out,
+                                  IUnknown* outer) = 0;
+    virtual HRESULT GetCaps(DDCAPS* hardware, DDCAPS* emulation) = 0;
+    virtual HRESULT GetDisplayMode(DDSURFACEDESC2* desc) = 0;
+    virtual HRESULT EnumDisplayModes(uint32_t flags, DDSURFACEDESC2* templateDesc, void* context,
+                                     LPDDENUMMODESCALLBACK2 callback) = 0;
+    virtual HRESULT GetAvailableVidMem(const DDSCAPS2* caps, uint32_t* total, uint32_t* free) = 0;
+    virtual HRESULT GetDeviceIdentifier(DDDEVICEIDENTIFIER* identifier, uint32_t flags) = 0;
+    virtual HRESULT SetCooperativeLevel(qvplatform::Window* window, uint32_t flags) = 0;
+};
+
+using LPD3DENUMDEVICESCALLBACK = HRESULT (*)(GUID* guid, char* description, char* name,
+                                             D3DDEVICEDESC* hardware, D3DDEVICEDESC* software, void* context);
+using LPD3DENUMPIXELFORMATSCALLBACK = HRESULT (*)(DDPIXELFORMAT* format, void* context);
+
+class IDirect3DDevice3 : public IUnknown {
+public:
+    virtual HRESULT BeginScene() = 0;
+    virtual HRESULT EndScene() = 0;
+    virtual HRESULT EnumTextureFormats(LPD3DENUMPIXELFORMATSCALLBACK callback, void* context) = 0;
+};
+
+class IDirect3D3 : public IUnknown {
+public:
+    virtual HRESULT EnumDevices(LPD3DENUMDEVICESCALLBACK callback, void* context) = 0;
+    virtual HRESULT EnumZBufferFormats(const GUID& device, LPD3DENUMPIXELFORMATSCALLBACK callback,
+                                       void* context) = 0;
+    virtual HRESULT CreateDevice(const GUID& device, IDirectDrawSurface4* target, IDirect3DDevice3** out,
+                                 IUnknown* outer) = 0;
+};
+
+// The module's entry points, found by name through the module look-up (DirectXModule.h).
+using LPDDENUMCALLBACKEXA = int32_t (*)(GUID* guid, char* description, char* name, void* context,
+                                        void* monitor);
+using LPDDENUMCALLBACKA = int32_t (*)(GUID* guid, char* description, char* name, void* context);
+using DirectDrawEnumerateExAFunction = HRESULT (*)(LPDDENUMCALLBACKEXA callback, void* context,
+                                                   uint32_t flags);
+using DirectDrawEnumerateAFunction = HRESULT (*)(LPDDENUMCALLBACKA callback, void* context);
+using DirectDrawCreateFunction = HRESULT (*)(GUID* guid, IDirectDraw** out, IUnknown* outer);
+
+HRESULT DirectDrawEnumerateExA(LPDDENUMCALLBACKEXA callback, void* context, uint32_t flags);
+HRESULT DirectDrawEnumerateA(LPDDENUMCALLBACKA callback, void* context);
+HRESULT DirectDrawCreate(GUID* guid, IDirectDraw** out, IUnknown* outer);

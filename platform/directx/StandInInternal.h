@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/directx/DirectDraw.h"
+#include "platform/directx/StandIn.h"
+
+// Shared between the stand-in's objects; not for its users.
+namespace qvdirectx::detail {
+
+// The failure a FailCall set up for the method, taken once; DD_OK when none.
+HRESULT TakeFailure(const char* method);
+void ObjectCreated();
+void ObjectDestroyed();
+
+// The video memory of one DirectDraw object, shared with the surfaces made from it, so that a
+// surface may outlive its object.
+struct VideoMemory {
+    uint32_t total = 0;
+    uint32_t used = 0;
+};
+
+struct SurfaceRequest {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    DDPIXELFORMAT format;
+    uint32_t caps = 0;
+    // 1 for a single surface.
+    uint32_t levels = 1;
+};
+
+// Makes the surface (with its mip chain) or gives the failure.
+HRESULT CreateSurface(const SurfaceRequest& request, std::shared_ptr<VideoMemory> memory,
+                      IDirectDrawSurface4** out);
+HRESULT CreateClipper(IDirectDrawClipper** out);
+HRESULT CreatePalette(uint32_t flags, const PALETTEENTRY* entries, IDirectDrawPalette** out);
+// Bytes per pixel of a format the stand-in stores, or 0.
+uint32_t BytesPerPixel(const DDPIXELFORMAT& format);
+
+} // namespace qvdirectx::detail

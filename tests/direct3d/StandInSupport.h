@@ -1,0 +1,91 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/directx/DirectDraw.h"
+#include "platform/directx/StandIn.h"
+#include "renderer/direct3d/DirectDrawSurface.h"
+
+namespace d3dtest {
+
+// A DirectDraw object of the stand-in's default configuration (or the one set up before), with
+// guard bytes around every surface; the configuration is restored afterwards.
+class StandInDraw {
+public:
+    explicit StandInDraw(bool resetConfig = true) {
+        if (resetConfig)
+            qvdirectx::ResetConfig();
+        qvdirectx::Config().guardBytes = 32;
+        IDirectDraw* first = nullptr;
+        EXPECT_EQ(DirectDrawCreate(nullptr, &first, nullptr), DD_OK);
+        void* draw = nullptr;
+        EXPECT_EQ(first->QueryInterface(IID_IDirectDraw4, &draw), DD_OK);
+        first->Release();
+        mDraw = static_cast<IDirectDraw4*>(draw);
+    }
+    ~StandInDraw() {
+        mDraw->Release();
+        qvdirectx::ResetConfig();
+    }
+    StandInDraw(const StandInDraw&) = delete;
+    StandInDraw& operator=(const StandInDraw&) = delete;
+
+    IDirectDraw4* Get() const { return mDraw; }
+
+    // A wrapper around a new system-memory surface (off-screen plain unless caps say otherwise).
+    std::unique_ptr<DirectDrawSurface> Make(uint32_t width, uint32_t height, const DDPIXELFORMAT& format,
+                                            uint32_t caps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY) {
+        auto wrapper = std::make_unique<DirectDrawSurface>(nullptr, mDraw);
+        DDSURFACEDESC2 desc;
+        desc.dwSize = DDSURFACEDESC2::kSize;
+        desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+        desc.dwWidth = width;
+        desc.dwHeight = height;
+        desc.ddpfPixelFormat = format;
+        desc.ddsCaps.dwCaps = caps;
+        EXPECT_EQ(mDraw->CreateSurface(&desc, &wrapper->mSurface, nullptr), DD_OK);
+        wrapper->GetSurfaceDesc();
+        return wrapper;
+    }
+
+private:
+    IDirectDraw4* mDraw = nullptr;
+};
+
+// The pixels of a 16-bit surface level, row by row.
+inline std::vector<uint16_t> Pixels16(IDirectDrawSurface4* surface) {
+    DDSURFACEDESC2 desc;
+    desc.dwSize = DDSURFACEDESC2::kSize;
+    std::vector<uint16_t> pixels;
+    if (surface->Lock(nullptr, &desc, 0, nullptr) != DD_OK) {
+        ADD_FAILURE() << "cannot lock";
+        return pixels;
+    }
+    for (uint32_t y = 0; y < desc.dwHeight; ++y) {
+        const auto* row =
+            reinterpret_cast<const uint16_t*>(static_cast<uint8_t*>(desc.lpSurface) + y * desc.lPitch);
+        pixels.insert(pixels.end(), row, row + desc.dwWidth);
+    }
+    surface->Unlock(nullptr);
+    return pixels;
+}
+
+inline void SetPixels16(IDirectDrawSurface4* surface,
+                        const std::function<uint16_t(uint32_t, uint32_t)>& value) {
+    DDSURFACEDESC2 desc;
+    desc.dwSize = DDSURFACEDESC2::kSize;
+    ASSERT_EQ(surface->Lock(nullptr, &desc, 0, nullptr), DD_OK);
+    for (uint32_t y = 0; y < desc.dwHeight; ++y) {
+        auto* row = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(desc.lpSurface) + y * desc.lPitch);
+        for (uint32_t x = 0; x < desc.dwWidth; ++x)
+            row[x] = value(x, y);
+    }
+    surface->Unlock(nullptr);
+}
+
+} // namespace d3dtest
