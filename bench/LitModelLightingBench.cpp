@@ -119,9 +119,12 @@ void BakeOneLight(benchmark::State& state, uint32_t kind) {
         model->AddLight(light, placement);
         benchmark::ClobberMemory();
     }
+    // Read before the counters below are set: they are map entries, allocated by the benchmark.
+    const uint64_t allocations = gAllocations.load() - before;
     const uint32_t vertices = model->GetPart(0)->mPartVertexCount;
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * vertices);
-    state.counters["allocations"] = static_cast<double>(gAllocations.load() - before);
+    state.counters["allocations"] =
+        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
 }
 
 // The baseline: the point-light rule over the part vertices in order, light already local.
