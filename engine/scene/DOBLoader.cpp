@@ -8,7 +8,6 @@
 #include "foundation/BoundedReader.h"
 #include "foundation/FastSqrt.h"
 #include "foundation/FileName.h"
-#include "foundation/MappedFileStream.h"
 #include "renderer/Renderer.h"
 
 #include <algorithm>
@@ -56,13 +55,14 @@ bool DOBLoader::Load(const FileName& path, LitModel& model, bool resolve) {
     FileName file(path);
     if (resolve && (gRenderer == nullptr || !gRenderer->FindFile(file, path)))
         return false;
-    MappedFileStream stream;
-    if (stream.Open(file) == nullptr || stream.Stream() == nullptr) {
+    modelload::FileBytes bytes;
+    std::istream* stream = bytes.Open(file);
+    if (stream == nullptr) {
         mSurfaces.SetSize(0);
         mMaterials.SetSize(0);
         return false;
     }
-    return LoadStream(*stream.Stream(), model);
+    return LoadStream(*stream, model);
 }
 
 bool DOBLoader::LoadStream(std::istream& stream, LitModel& model) {

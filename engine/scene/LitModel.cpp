@@ -46,23 +46,43 @@ uint8_t gPartClipMarks[16] = {};
 // calls visit(point) for every point, in the same order each time. No points: the zero sphere.
 template <typename ForEach>
 BoundingSphere SphereAroundPoints(ForEach forEach) {
+    // The extreme coordinates are kept beside the points that hold them, so that each point is
+    // compared without reloading the points kept so far. A point replaces the one kept only
+    // when strictly beyond it, so the first of equal extremes stays.
     Vector3 low[3];
     Vector3 high[3];
     for (int axis = 0; axis < 3; ++axis) {
         low[axis] = Vector3(FLT_MAX, FLT_MAX, FLT_MAX);
         high[axis] = Vector3(-FLT_MAX, -FLT_MAX, -FLT_MAX);
     }
+    float lowX = FLT_MAX, lowY = FLT_MAX, lowZ = FLT_MAX;
+    float highX = -FLT_MAX, highY = -FLT_MAX, highZ = -FLT_MAX;
     uint64_t count = 0;
     forEach([&](const Vector3& p) {
         ++count;
-        const float c[3] = {p.x, p.y, p.z};
-        for (int axis = 0; axis < 3; ++axis) {
-            const float lowC[3] = {low[axis].x, low[axis].y, low[axis].z};
-            const float highC[3] = {high[axis].x, high[axis].y, high[axis].z};
-            if (c[axis] < lowC[axis])
-                low[axis] = p;
-            if (c[axis] > highC[axis])
-                high[axis] = p;
+        if (p.x < lowX) {
+            lowX = p.x;
+            low[0] = p;
+        }
+        if (p.x > highX) {
+            highX = p.x;
+            high[0] = p;
+        }
+        if (p.y < lowY) {
+            lowY = p.y;
+            low[1] = p;
+        }
+        if (p.y > highY) {
+            highY = p.y;
+            high[1] = p;
+        }
+        if (p.z < lowZ) {
+            lowZ = p.z;
+            low[2] = p;
+        }
+        if (p.z > highZ) {
+            highZ = p.z;
+            high[2] = p;
         }
     });
     if (count == 0)
