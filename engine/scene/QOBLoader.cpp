@@ -20,8 +20,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <istream>
+#include <limits>
 #include <memory>
 #include <utility>
 
