@@ -225,7 +225,7 @@ bool DOBLoader::ReadFaces(BoundedReader& in, LitModel& model) {
             return in.Fail();
         mFaceMaterials[i] = material;
     }
-    GroupFaces();
+    GroupFaces(positions);
     return BuildParts(model) || in.Fail();
 }
 
@@ -250,11 +250,61 @@ bool DOBLoader::SkipTrailer(BoundedReader& in, uint32_t version) {
     return in.Ok();
 }
 
+void DOBLoader::PairTable::Reset(size_t n) {
+    size_t capacity = 16;
+    while (capacity < n * 2)
+        capacity *= 2;
+    mKeys.assign(capacity, kEmpty);
+    mValues.resize(capacity);
+    mCount = 0;
+}
+
+size_t DOBLoader::PairTable::Slot(uint64_t key) const {
+    const size_t mask = mKeys.size() - 1;
+    size_t slot = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+    while (mKeys[slot] != kEmpty && mKeys[slot] != key)
+        slot = (slot + 1) & mask;
+    return slot;
+}
+
+int32_t DOBLoader::PairTable::Find(uint64_t key) const {
+    const size_t slot = Slot(key);
+    return mKeys[slot] == key ? mValues[slot] : -1;
+}
+
+bool DOBLoader::PairTable::Add(uint64_t key, uint16_t attribute) {
+    size_t slot = Slot(key);
+    if (mKeys[slot] == key)
+        return false;
+    if ((mCount + 1) * 2 > mKeys.size()) {
+        Grow();
+        slot = Slot(key);
+    }
+    mKeys[slot] = key;
+    mValues[slot] = attribute;
+    ++mCount;
+    return true;
+}
+
+void DOBLoader::PairTable::Grow() {
+    std::vector<uint64_t> keys(mKeys.size() * 2, kEmpty);
+    std::vector<uint16_t> values(keys.size());
+    keys.swap(mKeys);
+    values.swap(mValues);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (keys[i] == kEmpty)
+            continue;
+        const size_t slot = Slot(keys[i]);
+        mKeys[slot] = keys[i];
+        mValues[slot] = values[i];
+    }
+}
+
 bool DOBLoader::FaceFitsGroup(uint32_t face, uint32_t group) const {
     for (int k = 0; k < 3; ++k) {
         const uint64_t key = uint64_t{group} << 16 | mFacePositions[size_t{face} * 3 + k];
-        const auto found = mGroupPairs.find(key);
-        if (found != mGroupPairs.end() && found->second != mFaceAttributes[size_t{face} * 3 + k])
+        const int32_t held = mGroupPairs.Find(key);
+        if (held >= 0 && held != mFaceAttributes[size_t{face} * 3 + k])
             return false;
     }
     return true;
@@ -265,7 +315,7 @@ void DOBLoader::AddFaceToGroup(uint32_t face, uint32_t group) {
     for (int k = 0; k < 3; ++k) {
         const uint16_t position = mFacePositions[size_t{face} * 3 + k];
         const uint16_t attribute = mFaceAttributes[size_t{face} * 3 + k];
-        if (mGroupPairs.emplace(uint64_t{group} << 16 | position, attribute).second) {
+        if (mGroupPairs.Add(uint64_t{group} << 16 | position, attribute)) {
             target.mPositions.push_back(position);
             target.mAttributes.push_back(attribute);
         }
@@ -274,9 +324,10 @@ void DOBLoader::AddFaceToGroup(uint32_t face, uint32_t group) {
     mFaceGroups[face] = group;
 }
 
-void DOBLoader::GroupFaces() {
+void DOBLoader::GroupFaces(uint32_t positions) {
     mGroups.clear();
-    mGroupPairs.clear();
+    // Most models hold each position in one part or a few.
+    mGroupPairs.Reset(std::min<uint32_t>(positions, kIndexLimit + 1));
     const uint32_t count = static_cast<uint32_t>(mFaceMaterials.size());
     mFaceGroups.assign(count, 0);
     for (uint32_t face = 0; face < count; ++face) {
@@ -362,6 +413,13 @@ bool DOBLoader::BuildParts(LitModel& model) {
             }
         }
 
+        // Every corner with one attribute shares its part vertex, so each is filled once.
+        for (uint32_t v = 0; v < vertices; ++v) {
+            const uint16_t attribute = used[v];
+            part.mColours[static_cast<int32_t>(v)] = mColours[attribute];
+            part.mTexCoords[static_cast<int32_t>(v)] = mTexCoords[attribute];
+            part.mNormals[static_cast<int32_t>(v)] = mNormals[attribute];
+        }
         for (uint32_t f = 0; f < faces; ++f) {
             const uint32_t face = group.mFaces[f];
             for (int k = 0; k < 3; ++k) {
@@ -370,9 +428,6 @@ bool DOBLoader::BuildParts(LitModel& model) {
                 const int32_t vertex = mRemap[attribute];
                 part.mModelIndices[corner] = mFacePositions[size_t{face} * 3 + k];
                 part.mPartIndices[corner] = static_cast<uint16_t>(vertex);
-                part.mColours[vertex] = mColours[attribute];
-                part.mTexCoords[vertex] = mTexCoords[attribute];
-                part.mNormals[vertex] = mNormals[attribute];
             }
             const Vector3& p0 =
                 model.mVertexRecords[part.mModelIndices[static_cast<int32_t>(f * 3)]].mPosition;
