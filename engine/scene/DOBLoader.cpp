@@ -254,49 +254,44 @@ void DOBLoader::PairTable::Reset(size_t n) {
     size_t capacity = 16;
     while (capacity < n * 2)
         capacity *= 2;
-    mKeys.assign(capacity, kEmpty);
-    mValues.resize(capacity);
+    mSlots.assign(capacity, kEmpty);
     mCount = 0;
 }
 
+// Keys take 48 bits (a group below 2^32, a position below 2^16), so a slot holds the key above
+// its attribute and one load answers a lookup.
 size_t DOBLoader::PairTable::Slot(uint64_t key) const {
-    const size_t mask = mKeys.size() - 1;
+    const size_t mask = mSlots.size() - 1;
     size_t slot = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
-    while (mKeys[slot] != kEmpty && mKeys[slot] != key)
+    while (mSlots[slot] != kEmpty && mSlots[slot] >> 16 != key)
         slot = (slot + 1) & mask;
     return slot;
 }
 
 int32_t DOBLoader::PairTable::Find(uint64_t key) const {
-    const size_t slot = Slot(key);
-    return mKeys[slot] == key ? mValues[slot] : -1;
+    const uint64_t held = mSlots[Slot(key)];
+    return held != kEmpty ? static_cast<int32_t>(held & 0xFFFF) : -1;
 }
 
 bool DOBLoader::PairTable::Add(uint64_t key, uint16_t attribute) {
     size_t slot = Slot(key);
-    if (mKeys[slot] == key)
+    if (mSlots[slot] != kEmpty)
         return false;
-    if ((mCount + 1) * 2 > mKeys.size()) {
+    if ((mCount + 1) * 2 > mSlots.size()) {
         Grow();
         slot = Slot(key);
     }
-    mKeys[slot] = key;
-    mValues[slot] = attribute;
+    mSlots[slot] = key << 16 | attribute;
     ++mCount;
     return true;
 }
 
 void DOBLoader::PairTable::Grow() {
-    std::vector<uint64_t> keys(mKeys.size() * 2, kEmpty);
-    std::vector<uint16_t> values(keys.size());
-    keys.swap(mKeys);
-    values.swap(mValues);
-    for (size_t i = 0; i < keys.size(); ++i) {
-        if (keys[i] == kEmpty)
-            continue;
-        const size_t slot = Slot(keys[i]);
-        mKeys[slot] = keys[i];
-        mValues[slot] = values[i];
+    std::vector<uint64_t> slots(mSlots.size() * 2, kEmpty);
+    slots.swap(mSlots);
+    for (const uint64_t held : slots) {
+        if (held != kEmpty)
+            mSlots[Slot(held >> 16)] = held;
     }
 }
 

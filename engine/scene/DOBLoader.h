@@ -85,8 +85,7 @@ private:
         size_t Slot(uint64_t key) const;
         void Grow();
 
-        std::vector<uint64_t> mKeys;
-        std::vector<uint16_t> mValues;
+        std::vector<uint64_t> mSlots;
         size_t mCount = 0;
     };
     PairTable mGroupPairs;
