@@ -19,49 +19,7 @@
 #include "renderer/PrimitiveDriver.h"
 #include "renderer/RenderRecords.h"
 
-namespace {
-
-std::atomic<uint64_t> gAllocations{0};
-
-} // namespace
-
-// All kept out of line: inlined, the compiler takes malloc and free beside new and delete for a
-// mismatched pair.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-[[gnu::noinline]] void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-
-[[gnu::noinline]] void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-
-[[gnu::noinline]] void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-    return operator new(size, tag);
-}
-
-[[gnu::noinline]] void operator delete(void* p) noexcept {
-    std::free(p);
-}
-
-[[gnu::noinline]] void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "bench/AllocationCounting.h"
 
 namespace {
 
@@ -203,14 +161,14 @@ void DrawModelPart(benchmark::State& state) {
     Scene scene(static_cast<uint32_t>(state.range(0)), state.range(1) != 0);
     for (int i = 0; i < 3; ++i)
         scene.Draw();
-    const uint64_t allocationsBefore = gAllocations.load();
+    const uint64_t allocationsBefore = benchalloc::Count();
     const uint64_t drawnBefore = scene.mDriver.mTriangles;
     uint64_t draws = 0;
     for (auto _ : state) {
         scene.Draw();
         ++draws;
     }
-    const uint64_t allocations = gAllocations.load() - allocationsBefore;
+    const uint64_t allocations = benchalloc::Count() - allocationsBefore;
     const uint64_t drawn = scene.mDriver.mTriangles - drawnBefore;
     benchmark::DoNotOptimize(scene.mDriver.mChecksum);
     // Items are the triangles the driver was handed: what survived the cull, clipped into pieces.

@@ -24,24 +24,7 @@
 #include "renderer/TransformState.h"
 #include "renderer/VertexLighting.h"
 
-namespace {
-std::atomic<uint64_t> gAllocations{0};
-} // namespace
-
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    ++gAllocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-// All three kept out of line: inlined into a caller, malloc() and free() would stand beside
-// the operators there and look mismatched to the compiler.
-[[gnu::noinline]] void operator delete(void* p) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "bench/AllocationCounting.h"
 
 namespace {
 
@@ -229,13 +212,13 @@ void LightVerticesBench(benchmark::State& state) {
     Part part(static_cast<int>(state.range(0)));
     const VertexLightingInput input = part.Input(static_cast<uint32_t>(state.range(1)));
     LightVertices(input);
-    const uint64_t before = gAllocations.load();
+    const uint64_t before = benchalloc::Count();
     for (auto _ : state) {
         LightVertices(input);
         benchmark::DoNotOptimize(part.vertices.data());
         benchmark::ClobberMemory();
     }
-    state.counters["allocations"] = double(gAllocations.load() - before);
+    state.counters["allocations"] = double(benchalloc::Count() - before);
     state.SetItemsProcessed(state.iterations() * kVertices);
 }
 BENCHMARK(LightVerticesBench)
