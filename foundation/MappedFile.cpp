@@ -13,23 +13,32 @@ MappedFile::~MappedFile() {
     Close();
 }
 
-const char* MappedFile::Open(const FileName& name) {
-    Close();
+int OpenWholeFile(const FileName& name, uint32_t& size) {
+    size = 0;
     if (!name.Text())
-        return nullptr;
+        return -1;
     const auto path = qvplatform::ResolvePath(name.Text());
     if (!path)
-        return nullptr;
+        return -1;
     const int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return nullptr;
+        return -1;
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0 ||
         static_cast<uint64_t>(info.st_size) > std::numeric_limits<uint32_t>::max()) {
         ::close(fd);
-        return nullptr;
+        return -1;
     }
-    const auto size = static_cast<uint32_t>(info.st_size);
+    size = static_cast<uint32_t>(info.st_size);
+    return fd;
+}
+
+const char* MappedFile::Open(const FileName& name) {
+    Close();
+    uint32_t size = 0;
+    const int fd = OpenWholeFile(name, size);
+    if (fd < 0)
+        return nullptr;
     // Every file is read whole right after it is mapped: fault its pages in at once rather
     // than one by one.
     void* view = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);

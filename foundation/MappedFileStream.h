@@ -1,11 +1,11 @@
 #pragma once
 
 #include "foundation/MappedFile.h"
+#include "foundation/MemoryStreamBuffer.h"
 
 #include <cstdint>
 #include <istream>
 #include <memory>
-#include <streambuf>
 
 class FileName;
 
@@ -31,16 +31,7 @@ public:
     const char* View() const { return mFile.View(); }
 
 private:
-    class MemoryBuffer : public std::streambuf {
-    public:
-        MemoryBuffer(const char* data, uint32_t size);
-
-    protected:
-        pos_type seekoff(off_type offset, std::ios::seekdir dir, std::ios::openmode which) override;
-        pos_type seekpos(pos_type position, std::ios::openmode which) override;
-    };
-
-    std::unique_ptr<MemoryBuffer> mBuffer;
+    std::unique_ptr<MemoryStreamBuffer> mBuffer;
     std::unique_ptr<std::istream> mStream;
     MappedFile mFile;
 };

@@ -7,6 +7,7 @@
 #include "engine/scene/QOBLoader.h"
 #include "foundation/BoundedReader.h"
 #include "foundation/FastSqrt.h"
+#include "foundation/FileBytes.h"
 #include "foundation/FileName.h"
 #include "renderer/Renderer.h"
 
@@ -54,7 +55,7 @@ bool DOBLoader::Load(const FileName& path, LitModel& model, bool resolve) {
     FileName file(path);
     if (resolve && (gRenderer == nullptr || !gRenderer->FindFile(file, path)))
         return false;
-    modelload::FileBytes bytes;
+    FileBytes bytes;
     std::istream* stream = bytes.Open(file);
     if (stream == nullptr) {
         mSurfaces.SetSize(0);

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <ios>
+#include <streambuf>
+
+// A read-only, seekable stream buffer over bytes someone else owns, for the binary readers. A
+// read past the end fails the stream as a file stream would; a seek outside the bytes fails.
+class MemoryStreamBuffer : public std::streambuf {
+public:
+    MemoryStreamBuffer() = default;
+    MemoryStreamBuffer(const char* data, uint32_t size) { Set(data, size); }
+
+    void Set(const char* data, uint32_t size);
+
+protected:
+    pos_type seekoff(off_type offset, std::ios::seekdir dir, std::ios::openmode which) override;
+    pos_type seekpos(pos_type position, std::ios::openmode which) override;
+};
