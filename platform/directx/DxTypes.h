@@ -125,7 +125,9 @@ struct PALETTEENTRY {
 
 // The part of a Direct3D device description the back end reads.
 struct D3DPRIMCAPS {
+    uint32_t dwRasterCaps = 0;
     uint32_t dwTextureCaps = 0;
+    uint32_t dwTextureFilterCaps = 0;
 };
 
 struct D3DDEVICEDESC {
