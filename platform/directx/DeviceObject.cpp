@@ -340,8 +340,9 @@ public:
         Record("DrawPrimitive", type, vertexFormat, vertexCount);
         return Draw(type, vertexFormat, vertices, vertexCount, nullptr, vertexCount, flags);
     }
-    HRESULT DrawIndexedPrimitive(uint32_t type, uint32_t vertexFormat, const void* vertices, uint32_t vertexCount,
-                                 const uint16_t* indices, uint32_t indexCount, uint32_t flags) override {
+    HRESULT DrawIndexedPrimitive(uint32_t type, uint32_t vertexFormat, const void* vertices,
+                                 uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
+                                 uint32_t flags) override {
         Record("DrawIndexedPrimitive", type, vertexFormat, indexCount);
         if (indices == nullptr && indexCount > 0)
             return DDERR_INVALIDPARAMS;
@@ -431,7 +432,8 @@ private:
             for (int64_t y = y0; y < y1; ++y) {
                 for (int64_t x = x0; x < x1; ++x) {
                     if ((flags & D3DCLEAR_TARGET) != 0 && targetBytes != 0)
-                        std::memcpy(target.bits + y * target.pitch + x * targetBytes, &targetValue, targetBytes);
+                        std::memcpy(target.bits + y * target.pitch + x * targetBytes, &targetValue,
+                                    targetBytes);
                     if (wantZ && depthBytes != 0 && x < depth.width && y < depth.height)
                         std::memcpy(depth.bits + y * depth.pitch + x * depthBytes, &depthValue, depthBytes);
                 }

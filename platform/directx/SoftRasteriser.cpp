@@ -99,8 +99,9 @@ struct Rgba {
 };
 
 Rgba Unpack(uint32_t raw, const Layout& layout) {
-    return {static_cast<int32_t>(Expand(raw, layout.r, 255)), static_cast<int32_t>(Expand(raw, layout.g, 255)),
-            static_cast<int32_t>(Expand(raw, layout.b, 255)), static_cast<int32_t>(Expand(raw, layout.a, 255))};
+    return {
+        static_cast<int32_t>(Expand(raw, layout.r, 255)), static_cast<int32_t>(Expand(raw, layout.g, 255)),
+        static_cast<int32_t>(Expand(raw, layout.b, 255)), static_cast<int32_t>(Expand(raw, layout.a, 255))};
 }
 
 Rgba FromArgb(uint32_t argb) {
@@ -256,8 +257,8 @@ bool Sample(const Context& context, const RasterStage& stage, const Texture& tex
         const int32_t bottom = c * (256 - wx) + d * wx;
         return (top * (256 - wy) + bottom * wy + 32768) >> 16;
     };
-    out = Rgba{mix(c00.r, c10.r, c01.r, c11.r), mix(c00.g, c10.g, c01.g, c11.g), mix(c00.b, c10.b, c01.b, c11.b),
-               mix(c00.a, c10.a, c01.a, c11.a)};
+    out = Rgba{mix(c00.r, c10.r, c01.r, c11.r), mix(c00.g, c10.g, c01.g, c11.g),
+               mix(c00.b, c10.b, c01.b, c11.b), mix(c00.a, c10.a, c01.a, c11.a)};
     return true;
 }
 
@@ -358,7 +359,8 @@ bool Combine(const Context& context, const float* values, float w, Rgba diffuse,
         result.g = Operate(stage.colorOp, c1.g, c2.g, in);
         result.b = Operate(stage.colorOp, c1.b, c2.b, in);
         if (stage.alphaOp != D3DTOP_DISABLE)
-            result.a = Operate(stage.alphaOp, Argument(stage.alphaArg1, in).a, Argument(stage.alphaArg2, in).a, in);
+            result.a =
+                Operate(stage.alphaOp, Argument(stage.alphaArg1, in).a, Argument(stage.alphaArg2, in).a, in);
         in.current = result;
     }
     out = in.current;
@@ -440,7 +442,9 @@ Rgba Blend(const RasterState& state, const Rgba& src, const Rgba& dst) {
         destMode = D3DBLEND_SRCALPHA;
     const Factor fs = BlendFactor(sourceMode, src, dst);
     const Factor fd = BlendFactor(destMode, src, dst);
-    auto mix = [](int32_t s, int32_t f, int32_t d, int32_t g) { return std::min(255, (s * f + d * g + 127) / 255); };
+    auto mix = [](int32_t s, int32_t f, int32_t d, int32_t g) {
+        return std::min(255, (s * f + d * g + 127) / 255);
+    };
     return Rgba{mix(src.r, fs.r, dst.r, fd.r), mix(src.g, fs.g, dst.g, fd.g), mix(src.b, fs.b, dst.b, fd.b),
                 mix(src.a, fs.a, dst.a, fd.a)};
 }
@@ -479,7 +483,8 @@ void ShadePixel(const Context& context, int64_t x, int64_t y, const float* value
     if (context.useDepth) {
         depthAt = state.depth.bits + y * state.depth.pitch + x * context.depth.bytes;
         const Channel& channel = context.depthChannel;
-        depthValue = static_cast<uint32_t>(static_cast<double>(depth) * static_cast<double>(channel.max) + 0.5);
+        depthValue =
+            static_cast<uint32_t>(static_cast<double>(depth) * static_cast<double>(channel.max) + 0.5);
         const uint32_t raw = ReadRaw(depthAt, context.depth.bytes);
         const uint32_t stored = static_cast<uint32_t>((raw & channel.mask) >> channel.shift);
         if (!DepthPasses(state.zFunc, depthValue, stored))
@@ -697,7 +702,8 @@ void SoftRasteriser::DrawLine(const RasterState& state, const RasterVertex& a, c
     float values[2][kVaryingCount];
     const bool flat = state.shadeMode == D3DSHADE_FLAT;
     for (int i = 0; i < 2; ++i)
-        VertexValues(*v[i], q[i], flat ? a.diffuse : v[i]->diffuse, flat ? a.specular : v[i]->specular, values[i]);
+        VertexValues(*v[i], q[i], flat ? a.diffuse : v[i]->diffuse, flat ? a.specular : v[i]->specular,
+                     values[i]);
 
     // Steps one pixel along the major axis over the half-open span from the first end to the
     // second, taking the pixel whose centre is nearest the line on the minor axis.
