@@ -15,32 +15,46 @@ namespace {
 // Positions are snapped to 1/16 pixel; edge functions are exact 64-bit integers from there.
 constexpr int64_t kSubPixel = 16;
 
+// One colour or depth channel of a format. Channels of up to 8 bits convert through tables.
 struct Channel {
     uint32_t mask = 0;
     uint32_t shift = 0;
     uint64_t max = 0;
+    bool tabled = false;
+    uint8_t expand[256] = {};
+    uint32_t pack[256] = {};
 };
 
-Channel MakeChannel(uint32_t mask) {
-    Channel channel;
+void MakeChannel(uint32_t mask, Channel& channel) {
+    channel = Channel{};
     if (mask == 0)
-        return channel;
+        return;
     channel.mask = mask;
     channel.shift = static_cast<uint32_t>(std::countr_zero(mask));
     channel.max = mask >> channel.shift;
-    return channel;
+    if (channel.max <= 255) {
+        channel.tabled = true;
+        for (uint32_t v = 0; v <= channel.max; ++v)
+            channel.expand[v] = static_cast<uint8_t>((v * 255 + channel.max / 2) / channel.max);
+        for (uint32_t v = 0; v < 256; ++v)
+            channel.pack[v] = static_cast<uint32_t>(((v * channel.max + 127) / 255) << channel.shift) & mask;
+    }
 }
 
 uint32_t Expand(uint32_t raw, const Channel& channel, uint32_t fallback) {
     if (channel.max == 0)
         return fallback;
     const uint64_t value = (raw & channel.mask) >> channel.shift;
+    if (channel.tabled)
+        return channel.expand[value];
     return static_cast<uint32_t>((value * 255 + channel.max / 2) / channel.max);
 }
 
 uint32_t Pack(uint32_t value8, const Channel& channel) {
     if (channel.max == 0)
         return 0;
+    if (channel.tabled)
+        return channel.pack[value8 & 0xFF];
     const uint64_t value = (uint64_t{value8} * channel.max + 127) / 255;
     return static_cast<uint32_t>(value << channel.shift) & channel.mask;
 }
@@ -65,25 +79,75 @@ uint32_t BytesOf(const DDPIXELFORMAT& format) {
     }
 }
 
-Layout MakeLayout(const DDPIXELFORMAT& format) {
-    Layout layout;
+void MakeLayout(const DDPIXELFORMAT& format, Layout& layout) {
     layout.bytes = BytesOf(format);
-    layout.r = MakeChannel(format.dwRBitMask);
-    layout.g = MakeChannel(format.dwGBitMask);
-    layout.b = MakeChannel(format.dwBBitMask);
-    if ((format.dwFlags & DDPF_ALPHAPIXELS) != 0)
-        layout.a = MakeChannel(format.dwRGBAlphaBitMask);
-    return layout;
+    MakeChannel(format.dwRBitMask, layout.r);
+    MakeChannel(format.dwGBitMask, layout.g);
+    MakeChannel(format.dwBBitMask, layout.b);
+    MakeChannel((format.dwFlags & DDPF_ALPHAPIXELS) != 0 ? format.dwRGBAlphaBitMask : 0, layout.a);
 }
 
+// The layouts of the formats met last, so that a triangle does not rebuild its tables. A context
+// takes at most four, fewer than the cache holds, so none is replaced while a draw uses it.
+const Layout& CachedLayout(const DDPIXELFORMAT& format) {
+    struct Entry {
+        DDPIXELFORMAT format;
+        std::unique_ptr<Layout> layout;
+    };
+    thread_local Entry entries[8];
+    thread_local size_t next = 0;
+    for (Entry& entry : entries) {
+        if (entry.layout && std::memcmp(&entry.format, &format, sizeof(format)) == 0)
+            return *entry.layout;
+    }
+    Entry& entry = entries[next];
+    next = (next + 1) % std::size(entries);
+    if (!entry.layout)
+        entry.layout = std::make_unique<Layout>();
+    entry.format = format;
+    MakeLayout(format, *entry.layout);
+    return *entry.layout;
+}
+
+// Fixed-size copies, so that the compiler makes plain loads and stores of them.
 uint32_t ReadRaw(const uint8_t* at, uint32_t bytes) {
-    uint32_t value = 0;
-    std::memcpy(&value, at, bytes);
-    return value;
+    switch (bytes) {
+    case 2: {
+        uint16_t value;
+        std::memcpy(&value, at, 2);
+        return value;
+    }
+    case 4: {
+        uint32_t value;
+        std::memcpy(&value, at, 4);
+        return value;
+    }
+    case 3:
+        return uint32_t{at[0]} | uint32_t{at[1]} << 8 | uint32_t{at[2]} << 16;
+    default:
+        return at[0];
+    }
 }
 
 void WriteRaw(uint8_t* at, uint32_t bytes, uint32_t value) {
-    std::memcpy(at, &value, bytes);
+    switch (bytes) {
+    case 2: {
+        const auto narrow = static_cast<uint16_t>(value);
+        std::memcpy(at, &narrow, 2);
+        break;
+    }
+    case 4:
+        std::memcpy(at, &value, 4);
+        break;
+    case 3:
+        at[0] = static_cast<uint8_t>(value);
+        at[1] = static_cast<uint8_t>(value >> 8);
+        at[2] = static_cast<uint8_t>(value >> 16);
+        break;
+    default:
+        at[0] = static_cast<uint8_t>(value);
+        break;
+    }
 }
 
 bool Usable(const RasterImage& image) {
@@ -140,14 +204,13 @@ enum Varying { kZ, kQ, kR, kG, kB, kA, kSR, kSG, kSB, kSA, kU, kV, kVaryingCount
 
 struct Texture {
     const RasterTexture* source = nullptr;
-    Layout layout;
+    const Layout* layout = nullptr;
 };
 
 struct Context {
     const RasterState* state = nullptr;
-    Layout target;
-    Layout depth;
-    Channel depthChannel;
+    const Layout* target = nullptr;
+    const Layout* depth = nullptr;
     bool useDepth = false;
     Texture textures[2];
     bool texturing = false;
@@ -163,20 +226,20 @@ bool MakeContext(const RasterState& state, Context& context) {
     if (!Usable(state.target) || BytesOf(state.target.format) < 2)
         return false;
     context.state = &state;
-    context.target = MakeLayout(state.target.format);
+    context.target = &CachedLayout(state.target.format);
     context.useDepth = state.zEnable && Usable(state.depth) && BytesOf(state.depth.format) >= 2 &&
                        state.depth.width >= state.target.width && state.depth.height >= state.target.height;
     if (context.useDepth) {
-        context.depth = MakeLayout(state.depth.format);
-        context.depthChannel = MakeChannel(state.depth.format.dwRBitMask);
-        if (context.depthChannel.max == 0)
+        context.depth = &CachedLayout(state.depth.format);
+        // A z format keeps its mask where a colour format keeps red.
+        if (context.depth->r.max == 0)
             context.useDepth = false;
     }
     for (int i = 0; i < 2; ++i) {
         const RasterStage& stage = state.stages[i];
         if (stage.texture != nullptr && Usable(stage.texture->image)) {
             context.textures[i].source = stage.texture;
-            context.textures[i].layout = MakeLayout(stage.texture->image.format);
+            context.textures[i].layout = &CachedLayout(stage.texture->image.format);
         }
     }
     const RasterStage& first = state.stages[0];
@@ -206,13 +269,15 @@ int64_t Address(int64_t index, uint32_t size, uint32_t mode) {
     case D3DTADDRESS_BORDER:
         return std::clamp<int64_t>(index, 0, n - 1);
     default:
+        if ((size & (size - 1)) == 0)
+            return index & (n - 1);
         return ((index % n) + n) % n;
     }
 }
 
 uint32_t TexelRaw(const Texture& texture, int64_t x, int64_t y) {
     const RasterImage& image = texture.source->image;
-    return ReadRaw(image.bits + y * image.pitch + x * texture.layout.bytes, texture.layout.bytes);
+    return ReadRaw(image.bits + y * image.pitch + x * texture.layout->bytes, texture.layout->bytes);
 }
 
 // The filtered texel, or false when the nearest texel is colour-keyed out.
@@ -233,7 +298,7 @@ bool Sample(const Context& context, const RasterStage& stage, const Texture& tex
             return false;
     }
     if (stage.magFilter != D3DTFG_LINEAR) {
-        out = Unpack(TexelRaw(texture, nx, ny), texture.layout);
+        out = Unpack(TexelRaw(texture, nx, ny), *texture.layout);
         return true;
     }
     const double ls = s - 0.5;
@@ -248,10 +313,10 @@ bool Sample(const Context& context, const RasterStage& stage, const Texture& tex
     const int64_t x1 = Address(ix + 1, image.width, stage.addressU);
     const int64_t y0 = Address(iy, image.height, stage.addressV);
     const int64_t y1 = Address(iy + 1, image.height, stage.addressV);
-    const Rgba c00 = Unpack(TexelRaw(texture, x0, y0), texture.layout);
-    const Rgba c10 = Unpack(TexelRaw(texture, x1, y0), texture.layout);
-    const Rgba c01 = Unpack(TexelRaw(texture, x0, y1), texture.layout);
-    const Rgba c11 = Unpack(TexelRaw(texture, x1, y1), texture.layout);
+    const Rgba c00 = Unpack(TexelRaw(texture, x0, y0), *texture.layout);
+    const Rgba c10 = Unpack(TexelRaw(texture, x1, y0), *texture.layout);
+    const Rgba c01 = Unpack(TexelRaw(texture, x0, y1), *texture.layout);
+    const Rgba c11 = Unpack(TexelRaw(texture, x1, y1), *texture.layout);
     auto mix = [&](int32_t a, int32_t b, int32_t c, int32_t d) {
         const int32_t top = a * (256 - wx) + b * wx;
         const int32_t bottom = c * (256 - wx) + d * wx;
@@ -481,11 +546,11 @@ void ShadePixel(const Context& context, int64_t x, int64_t y, const float* value
     uint8_t* depthAt = nullptr;
     uint32_t depthValue = 0;
     if (context.useDepth) {
-        depthAt = state.depth.bits + y * state.depth.pitch + x * context.depth.bytes;
-        const Channel& channel = context.depthChannel;
+        depthAt = state.depth.bits + y * state.depth.pitch + x * context.depth->bytes;
+        const Channel& channel = context.depth->r;
         depthValue =
             static_cast<uint32_t>(static_cast<double>(depth) * static_cast<double>(channel.max) + 0.5);
-        const uint32_t raw = ReadRaw(depthAt, context.depth.bytes);
+        const uint32_t raw = ReadRaw(depthAt, context.depth->bytes);
         const uint32_t stored = static_cast<uint32_t>((raw & channel.mask) >> channel.shift);
         if (!DepthPasses(state.zFunc, depthValue, stored))
             return;
@@ -513,19 +578,19 @@ void ShadePixel(const Context& context, int64_t x, int64_t y, const float* value
         color.b = (color.b * f + fog.b * (255 - f) + 127) / 255;
     }
 
-    uint8_t* at = state.target.bits + y * state.target.pitch + x * context.target.bytes;
+    uint8_t* at = state.target.bits + y * state.target.pitch + x * context.target->bytes;
     if (state.blendEnable)
-        color = Blend(state, color, Unpack(ReadRaw(at, context.target.bytes), context.target));
-    const uint32_t raw = Pack(static_cast<uint32_t>(color.r), context.target.r) |
-                         Pack(static_cast<uint32_t>(color.g), context.target.g) |
-                         Pack(static_cast<uint32_t>(color.b), context.target.b) |
-                         Pack(static_cast<uint32_t>(color.a), context.target.a);
-    WriteRaw(at, context.target.bytes, raw);
+        color = Blend(state, color, Unpack(ReadRaw(at, context.target->bytes), *context.target));
+    const uint32_t raw = Pack(static_cast<uint32_t>(color.r), context.target->r) |
+                         Pack(static_cast<uint32_t>(color.g), context.target->g) |
+                         Pack(static_cast<uint32_t>(color.b), context.target->b) |
+                         Pack(static_cast<uint32_t>(color.a), context.target->a);
+    WriteRaw(at, context.target->bytes, raw);
 
     if (context.useDepth && state.zWrite) {
-        const Channel& channel = context.depthChannel;
-        const uint32_t kept = ReadRaw(depthAt, context.depth.bytes) & ~channel.mask;
-        WriteRaw(depthAt, context.depth.bytes, kept | ((depthValue << channel.shift) & channel.mask));
+        const Channel& channel = context.depth->r;
+        const uint32_t kept = ReadRaw(depthAt, context.depth->bytes) & ~channel.mask;
+        WriteRaw(depthAt, context.depth->bytes, kept | ((depthValue << channel.shift) & channel.mask));
     }
 }
 
