@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,10 @@ constexpr int kFilesPerDirectory = 300;
 // over every directory, names that take the ".qvb" fallback and misses.
 struct Tree {
     Tree() {
-        char pattern[] = "/tmp/qvbench-XXXXXX";
-        root = ::mkdtemp(pattern);
+        std::string pattern = (fs::temp_directory_path() / "qvbench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("cannot create a folder under " + fs::temp_directory_path().string());
+        root = pattern;
         for (int d = 0; d < kDirectories; ++d) {
             const fs::path dir = root / ("Dir" + std::to_string(d));
             fs::create_directories(dir);

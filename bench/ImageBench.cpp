@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,10 @@ void PutU16(std::string& out, uint32_t v) {
 // A 512 x 512 picture of each kind in a folder of its own.
 struct Files {
     Files() {
-        char pattern[] = "/tmp/qvimagebench-XXXXXX";
-        root = ::mkdtemp(pattern);
+        std::string pattern = (fs::temp_directory_path() / "qvimagebench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("cannot create a folder under " + fs::temp_directory_path().string());
+        root = pattern;
         for (uint32_t bits : {8u, 24u}) {
             BmpImage bmp;
             bmp.mInfoHeader.mWidth = bmp.mInfoHeader.mHeight = kSide;

@@ -43,6 +43,7 @@ Renderer::~Renderer() {
     mTextureSurfaceCreator.reset();
     mTransformState.reset();
     mLightManager.reset();
+    mModelManager.reset();
     mPrimitiveDriver.reset();
     mScreenSize.reset();
     mGeometryPipeline.reset();
@@ -128,9 +129,24 @@ void Renderer::DrawStatistics() {
 bool Renderer::CreateManagers(qvplatform::Window*, float, float) {
     mTransformState = std::make_unique<TransformState>();
     mLightManager = std::make_unique<LightManager>();
+    if (mModelManagerFactory)
+        mModelManager = mModelManagerFactory();
     mAnimatedSurfaces = std::make_unique<AnimatedSurfaceList>();
     mScrollingSurfaces = std::make_unique<ScrollingSurfaceList>();
     return true;
+}
+
+LitModel* Renderer::GetModelQOB(const FileName& name) {
+    return mModelManager ? mModelManager->GetModelQOB(name, true) : nullptr;
+}
+
+LitModel* Renderer::GetModelDOB(const FileName& name) {
+    return mModelManager ? mModelManager->GetModelDOB(name, true) : nullptr;
+}
+
+void Renderer::ReleaseModel(LitModel* model) {
+    if (mModelManager)
+        mModelManager->ReleaseModel(model);
 }
 
 bool Renderer::ConnectManagers(float, float) {

@@ -7,6 +7,7 @@
 #include "foundation/String.h"
 #include "renderer/RenderAttribute.h"
 #include "renderer/RenderWindow.h"
+#include "renderer/RendererModelManager.h"
 #include "renderer/TextLine.h"
 
 class BoundingSphere;
@@ -68,6 +69,9 @@ public:
     virtual bool RestoreDisplayMode() = 0;
     virtual void SetDefaultRenderStates();
     virtual bool IsHardware() const = 0;
+    // Whether the back end draws through its own software rasteriser; read together with
+    // IsHardware by the model loaders, which key and defer blended textures for it.
+    virtual bool UsesSoftwareRasteriser() const { return false; }
     virtual uint32_t GetWidth() const = 0;
     virtual uint32_t GetHeight() const = 0;
     // rect: x0, x1, y0, y1, or null for the whole viewport.
@@ -85,8 +89,13 @@ public:
     virtual void DrawStatistics();
 
     // --- Set-up ---
-    // Creates the transform state; the arguments are ignored.
+    // Creates the transform state, the light manager, the model manager (when a factory was
+    // handed in) and the animated and scrolling surface lists; the arguments are ignored.
     bool CreateManagers(qvplatform::Window* window, float width, float height);
+    // The start-up hands in how the scene engine's model manager is made, before Create.
+    void SetModelManagerFactory(RendererModelManagerFactory factory) {
+        mModelManagerFactory = std::move(factory);
+    }
     // Creates the attribute library when missing and links the managers that exist.
     bool ConnectManagers(float width, float height);
 
@@ -239,7 +248,13 @@ public:
     float GetGamma() const { return mGamma; }
     const uint8_t* GetGammaTable() const { return mGammaTable; }
 
+    // --- Models: the model manager's, null without one; nothing in the editor calls them ---
+    LitModel* GetModelQOB(const FileName& name);
+    LitModel* GetModelDOB(const FileName& name);
+    void ReleaseModel(LitModel* model);
+
     // --- Managers ---
+    RendererModelManager* GetModelManager() const { return mModelManager.get(); }
     TransformState* GetTransformState() const { return mTransformState.get(); }
     LightManager* GetLightManager() const { return mLightManager.get(); }
     PrimitiveDriver* GetPrimitiveDriver() const { return mPrimitiveDriver.get(); }
@@ -271,6 +286,7 @@ protected:
     std::unique_ptr<TextureSurfaceCreator> mTextureSurfaceCreator;
     std::unique_ptr<TransformState> mTransformState;
     std::unique_ptr<LightManager> mLightManager;
+    std::unique_ptr<RendererModelManager> mModelManager;
     std::unique_ptr<PrimitiveDriver> mPrimitiveDriver;
     std::unique_ptr<FogApplier> mFogApplier;
     std::unique_ptr<ScreenSize> mScreenSize;
@@ -294,6 +310,7 @@ private:
 
     std::unique_ptr<FileLocator> mFileLocator;
     std::unique_ptr<MessageDialog> mMessageDialog;
+    RendererModelManagerFactory mModelManagerFactory;
     Camera* mCurrentCamera = nullptr;
     float mGamma = 1.0f;
     uint8_t mGammaTable[256] = {};

@@ -83,6 +83,8 @@ public:
     ModelMesh* GetPart(uint32_t index) const;
     // Takes ownership; the part's state-change flag starts set.
     void AddPart(std::unique_ptr<ModelMesh> part);
+    // Deletes every part; the loaders refill a model from nothing.
+    void ClearParts() { DeleteParts(); }
 
     uint32_t GetScrollablePartCount() const override { return mPartCount; }
     ScrollablePart* GetScrollablePart(uint32_t index) override;

@@ -15,24 +15,15 @@
 
 #include "foundation/FastSqrt.h"
 #include "foundation/maths/Quaternion.h"
+#include "tests/support/VectorNear.h"
 
 namespace {
+
+using qvtest::ExpectVectorNear;
 
 [[maybe_unused]] const bool kSqrtTablesBuilt = (InitSqrtTables(), true);
 
 constexpr float kBig = 3.4028235e38f;
-
-void ExpectVector(const Vector3& v, float x, float y, float z) {
-    EXPECT_EQ(v.x, x);
-    EXPECT_EQ(v.y, y);
-    EXPECT_EQ(v.z, z);
-}
-
-void ExpectVectorNear(const Vector3& v, double x, double y, double z, double tolerance) {
-    EXPECT_NEAR(v.x, x, tolerance);
-    EXPECT_NEAR(v.y, y, tolerance);
-    EXPECT_NEAR(v.z, z, tolerance);
-}
 
 Eigen::Quaterniond ToEigen(const Quaternion& q) {
     return Eigen::Quaterniond(q.w, q.x, q.y, q.z).normalized();
@@ -126,65 +117,65 @@ std::string Bytes(const BoundingBox& box) {
 
 TEST(BoundingBox, NewAndResetBoxesHoldTheSentinelCorners) {
     BoundingBox box;
-    ExpectVector(box.min, kBig, kBig, kBig);
-    ExpectVector(box.max, -kBig, -kBig, -kBig);
+    ExpectVectorNear(box.min, kBig, kBig, kBig, 0);
+    ExpectVectorNear(box.max, -kBig, -kBig, -kBig, 0);
     EXPECT_EQ(kBig, std::numeric_limits<float>::max());
 
     box.AddPoint({1, 2, 3});
     box.Reset();
-    ExpectVector(box.min, kBig, kBig, kBig);
-    ExpectVector(box.max, -kBig, -kBig, -kBig);
+    ExpectVectorNear(box.min, kBig, kBig, kBig, 0);
+    ExpectVectorNear(box.max, -kBig, -kBig, -kBig, 0);
 }
 
 TEST(BoundingBox, FirstPointBecomesBothCornersThenTheBoxGrows) {
     BoundingBox box;
     box.AddPoint({1, 2, 3});
-    ExpectVector(box.min, 1, 2, 3);
-    ExpectVector(box.max, 1, 2, 3);
+    ExpectVectorNear(box.min, 1, 2, 3, 0);
+    ExpectVectorNear(box.max, 1, 2, 3, 0);
     box.AddPoint({0, 5, 3});
-    ExpectVector(box.min, 0, 2, 3);
-    ExpectVector(box.max, 1, 5, 3);
+    ExpectVectorNear(box.min, 0, 2, 3, 0);
+    ExpectVectorNear(box.max, 1, 5, 3, 0);
 }
 
 TEST(BoundingBox, AddingAnEmptyBoxSpreadsToTheSentinels) {
     BoundingBox box(Vector3(0, 0, 0), Vector3(1, 1, 1));
     box.AddBox(BoundingBox());
-    ExpectVector(box.min, -kBig, -kBig, -kBig);
-    ExpectVector(box.max, kBig, kBig, kBig);
+    ExpectVectorNear(box.min, -kBig, -kBig, -kBig, 0);
+    ExpectVectorNear(box.max, kBig, kBig, kBig, 0);
 }
 
 TEST(BoundingBox, ConstructionAndReshaping) {
     BoundingBox corners(Vector3(1, 0, 5), Vector3(0, 2, 3));
-    ExpectVector(corners.min, 0, 0, 3);
-    ExpectVector(corners.max, 1, 2, 5);
+    ExpectVectorNear(corners.min, 0, 0, 3, 0);
+    ExpectVectorNear(corners.max, 1, 2, 5, 0);
 
     BoundingBox point(Vector3(4, 5, 6));
-    ExpectVector(point.min, 4, 5, 6);
-    ExpectVector(point.max, 4, 5, 6);
+    ExpectVectorNear(point.min, 4, 5, 6, 0);
+    ExpectVectorNear(point.max, 4, 5, 6, 0);
 
     BoundingBox centred(Vector3(2, 2, 2), Vector3(4, 6, 8));
     centred.Centre();
-    ExpectVector(centred.min, -1, -2, -3);
-    ExpectVector(centred.max, 1, 2, 3);
+    ExpectVectorNear(centred.min, -1, -2, -3, 0);
+    ExpectVectorNear(centred.max, 1, 2, 3, 0);
 
     BoundingBox empty;
     empty.Centre();
-    ExpectVector(empty.min, kBig, kBig, kBig);
+    ExpectVectorNear(empty.min, kBig, kBig, kBig, 0);
 
     BoundingBox grown(Vector3(0, 0, 0), Vector3(1, 1, 1));
     grown.Grow({1, 2, 3});
-    ExpectVector(grown.min, -1, -2, -3);
-    ExpectVector(grown.max, 2, 3, 4);
+    ExpectVectorNear(grown.min, -1, -2, -3, 0);
+    ExpectVectorNear(grown.max, 2, 3, 4, 0);
 
     const Vector3 points[] = {{3, -1, 2}, {0, 4, 2}, {1, 1, -5}};
     BoundingBox fromPoints(Vector3(100, 100, 100));
     fromPoints.SetFromPoints(3, points);
-    ExpectVector(fromPoints.min, 0, -1, -5);
-    ExpectVector(fromPoints.max, 3, 4, 2);
+    ExpectVectorNear(fromPoints.min, 0, -1, -5, 0);
+    ExpectVectorNear(fromPoints.max, 3, 4, 2, 0);
     fromPoints.SetFromPoints(0, points);
-    ExpectVector(fromPoints.min, kBig, kBig, kBig);
+    ExpectVectorNear(fromPoints.min, kBig, kBig, kBig, 0);
     fromPoints.SetFromPoints(-3, points);
-    ExpectVector(fromPoints.max, -kBig, -kBig, -kBig);
+    ExpectVectorNear(fromPoints.max, -kBig, -kBig, -kBig, 0);
 }
 
 TEST(BoundingBox, TouchingCountsForOverlapAndContainment) {
@@ -332,7 +323,7 @@ TEST(BoundingBox, GrowingGoesThroughTheVirtualOperations) {
     BoundingBox& asBase = derived;
     asBase = BoundingBox(Vector3(5, 5, 5));
     EXPECT_EQ(typeid(asBase), typeid(RecordingBox));
-    ExpectVector(derived.min, 5, 5, 5);
+    ExpectVectorNear(derived.min, 5, 5, 5, 0);
 }
 
 TEST(BoundingBox, OverlapsOrientedOfUnitCubesAlongX) {
@@ -414,8 +405,8 @@ TEST(BoundingBox, BinaryFormIsSixLittleEndianFloats) {
     std::istringstream in(Bytes(BoundingBox()));
     BoundingBox back(Vector3(1, 1, 1));
     back.Read(in);
-    ExpectVector(back.min, kBig, kBig, kBig);
-    ExpectVector(back.max, -kBig, -kBig, -kBig);
+    ExpectVectorNear(back.min, kBig, kBig, kBig, 0);
+    ExpectVectorNear(back.max, -kBig, -kBig, -kBig, 0);
 
     const BoundingBox odd(Vector3(-0.0f, 1e-39f, 3.3f), Vector3(7.7f, 1e38f, 12345.678f));
     std::istringstream oddIn(Bytes(odd));

@@ -12,16 +12,13 @@
 
 #include "foundation/FastSqrt.h"
 #include "foundation/maths/Plane.h"
+#include "tests/support/VectorNear.h"
 
 namespace {
 
-[[maybe_unused]] const bool kSqrtTablesBuilt = (InitSqrtTables(), true);
+using qvtest::ExpectVectorNear;
 
-void ExpectVectorNear(const Vector3& v, double x, double y, double z, double tolerance) {
-    EXPECT_NEAR(v.x, x, tolerance);
-    EXPECT_NEAR(v.y, y, tolerance);
-    EXPECT_NEAR(v.z, z, tolerance);
-}
+[[maybe_unused]] const bool kSqrtTablesBuilt = (InitSqrtTables(), true);
 
 double Distance(const Vector3& a, const Vector3& b) {
     return (Eigen::Vector3d(a.x, a.y, a.z) - Eigen::Vector3d(b.x, b.y, b.z)).norm();

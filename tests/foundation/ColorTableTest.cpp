@@ -2,14 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "foundation/LogStream.h"
 #include "foundation/PixelFormat.h"
+#include "tests/support/ExpectedValues.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
 
@@ -30,28 +28,6 @@ struct ColorTableFile : testing::Test {
         return String((dir / name).c_str());
     }
 };
-
-// name -> packed colour, from the generator's expected-values file.
-std::map<std::string, uint32_t> ExpectedPacked(const std::filesystem::path& file) {
-    const std::string command = qvtest::Python3() +
-                                " -c 'import json,sys; d=json.load(open(sys.argv[1]));"
-                                " [print(k, v) for k, v in d[\"packed\"].items()]' '" +
-                                file.string() + "'";
-    std::map<std::string, uint32_t> values;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return values;
-    char line[512];
-    while (std::fgets(line, sizeof line, pipe) != nullptr) {
-        std::istringstream in(line);
-        std::string name;
-        uint32_t value = 0;
-        if (in >> name >> value)
-            values[name] = value;
-    }
-    pclose(pipe);
-    return values;
-}
 
 } // namespace
 
@@ -171,13 +147,13 @@ TEST(ColorTable, InstanceIsOneTable) {
 
 TEST(ColorTable, SampleFileGivesItsExpectedColours) {
     const std::filesystem::path file = qvtest::SampleDataDir() / "data" / "text" / "cv_color_table.txt";
-    const auto expected = ExpectedPacked(file.string() + ".expected.json");
+    const auto& expected = qvtest::ExpectedValues(file)["packed"].Members();
     ASSERT_FALSE(expected.empty());
     ColorTable table;
     ASSERT_TRUE(table.Read(String(file.c_str())));
     EXPECT_EQ(table.Size(), expected.size());
     for (const auto& [name, packed] : expected) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(table.GetPacked(String(name.c_str())), packed);
+        EXPECT_EQ(table.GetPacked(String(name.c_str())), packed.Integer());
     }
 }

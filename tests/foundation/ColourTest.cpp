@@ -1,23 +1,12 @@
 #include "foundation/Colour.h"
 
+#include "tests/support/CommaLocale.h"
+
 #include <gtest/gtest.h>
 
 #include <locale>
 #include <sstream>
 #include <string>
-
-namespace {
-
-// A locale whose decimal point is a comma, as a user's locale may be.
-struct CommaPoint : std::numpunct<char> {
-    char do_decimal_point() const override { return ','; }
-};
-
-std::locale CommaLocale() {
-    return std::locale(std::locale::classic(), new CommaPoint);
-}
-
-} // namespace
 
 TEST(Colour, ByteScaleConstructorRoundsEachComponentToFloat) {
     const Colour c(255, 55, 0, 44);
@@ -105,7 +94,7 @@ TEST(Colour, ShortBinaryInputFailsAndLeavesTheColourAlone) {
 TEST(Colour, PrintWritesCommaSeparatedComponentsWithADecimalPointInAnyLocale) {
     for (bool comma : {false, true}) {
         std::ostringstream out;
-        out.imbue(comma ? CommaLocale() : std::locale::classic());
+        out.imbue(comma ? qvtest::CommaDecimalLocale() : std::locale::classic());
         Colour(1.0f, 0.5f, 0.0f, 1.0f).Print(out);
         EXPECT_EQ(out.str(), "1, 0.5, 0, 1");
         // The stream's own locale is back in place afterwards.
@@ -116,7 +105,7 @@ TEST(Colour, PrintWritesCommaSeparatedComponentsWithADecimalPointInAnyLocale) {
 
 TEST(Colour, ReadTextTakesFourFloatsInTheCLocale) {
     std::istringstream in("0.25\t0.5\n 0.75 1e0 rest");
-    in.imbue(CommaLocale());
+    in.imbue(qvtest::CommaDecimalLocale());
     Colour c;
     EXPECT_TRUE(c.ReadText(in));
     EXPECT_EQ(c.r, 0.25f);

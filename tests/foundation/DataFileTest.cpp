@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,19 +17,12 @@ namespace {
 
 // Every path that `find ROOT -iname NAME` reports.
 std::vector<std::string> FindIname(const fs::path& root, const std::string& name) {
-    const std::string command = "LC_ALL=C find '" + root.string() + "' -iname '" + name + "'";
+    std::string out;
+    qvtest::RunCommand("LC_ALL=C find " + qvtest::Quoted(root) + " -iname " + qvtest::Quoted(name), &out);
     std::vector<std::string> lines;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return lines;
-    char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, pipe)) {
-        std::string line(buffer);
-        if (!line.empty() && line.back() == '\n')
-            line.pop_back();
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
         lines.push_back(line);
-    }
-    ::pclose(pipe);
     return lines;
 }
 

@@ -18,8 +18,11 @@
 #include "foundation/maths/BoundingBox.h"
 #include "foundation/maths/LineSegment.h"
 #include "foundation/maths/Quaternion.h"
+#include "tests/support/VectorNear.h"
 
 namespace {
+
+using qvtest::ExpectVectorNear;
 
 [[maybe_unused]] const bool kSqrtTablesBuilt = (InitSqrtTables(), true);
 
@@ -33,14 +36,9 @@ Vector2d ToEigen(const Vector2& v) {
     return {v.x, v.y};
 }
 
-void ExpectVectorNear(const Vector3& v, double x, double y, double z, double tolerance) {
-    EXPECT_NEAR(v.x, x, tolerance);
-    EXPECT_NEAR(v.y, y, tolerance);
-    EXPECT_NEAR(v.z, z, tolerance);
-}
-
-void ExpectVectorNear(const Vector3& v, const Vector3d& e, double tolerance) {
-    ExpectVectorNear(v, e.x(), e.y(), e.z(), tolerance);
+void ExpectVectorNear(const Vector3& v, const Vector3d& e, double tolerance,
+                      std::source_location where = std::source_location::current()) {
+    ExpectVectorNear(v, e.x(), e.y(), e.z(), tolerance, where);
 }
 
 struct Random {

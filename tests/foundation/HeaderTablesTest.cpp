@@ -4,6 +4,10 @@
 
 #include <cmath>
 #include <iterator>
+#include <type_traits>
+
+// The map loader installs it as its per-step progress callback: a function without arguments.
+static_assert(std::is_same_v<decltype(&NullLoadCallback), void (*)()>);
 
 TEST(HeaderTables, MathConstantsAreTheRoundedFloats) {
     EXPECT_EQ(MathConstants::Pi, 3.1415927f);
@@ -45,5 +49,4 @@ TEST(HeaderTables, NamesAndDefaults) {
     EXPECT_EQ(DefaultGreyColours[1].b, 0.21568629f);
     EXPECT_EQ(DefaultGreyColours[2].g, 0.0f);
     EXPECT_EQ(DefaultGreyColours[2].a, 1.0f);
-    NullLoadCallback();
 }

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "tests/support/ExpectedValues.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -26,27 +26,6 @@ struct LanguageListFile : testing::Test {
         return String(dir.Path().c_str());
     }
 };
-
-// The names of the generator's expected-values file, one a line.
-std::vector<std::string> ExpectedNames(const std::filesystem::path& file) {
-    const std::string command = qvtest::Python3() +
-                                " -c 'import json,sys; d=json.load(open(sys.argv[1]));"
-                                " [print(n) for n in d[\"names\"]]' '" +
-                                file.string() + "'";
-    std::vector<std::string> names;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return names;
-    char line[512];
-    while (std::fgets(line, sizeof line, pipe) != nullptr) {
-        std::string name(line);
-        while (!name.empty() && (name.back() == '\n' || name.back() == '\r'))
-            name.pop_back();
-        names.push_back(name);
-    }
-    pclose(pipe);
-    return names;
-}
 
 } // namespace
 
@@ -134,7 +113,7 @@ TEST_F(LanguageListFile, FileNameIsFoundWhateverItsCase) {
 
 TEST(LanguageList, SampleListGivesItsExpectedNames) {
     const std::filesystem::path textDir = qvtest::SampleDataDir() / "data" / "text";
-    const auto expected = ExpectedNames(textDir / "languages.dir.expected.json");
+    const auto expected = qvtest::ExpectedValues(textDir / "languages.dir")["names"].Texts();
     ASSERT_FALSE(expected.empty());
     LanguageList list;
     ASSERT_TRUE(list.Read(String(textDir.c_str())));

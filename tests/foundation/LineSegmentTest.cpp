@@ -13,8 +13,11 @@
 #include <gtest/gtest.h>
 
 #include "foundation/FastSqrt.h"
+#include "tests/support/VectorNear.h"
 
 namespace {
+
+using qvtest::ExpectVectorNear;
 
 [[maybe_unused]] const bool kSqrtTablesBuilt = (InitSqrtTables(), true);
 
@@ -22,12 +25,6 @@ using Eigen::Vector3d;
 
 Vector3d ToEigen(const Vector3& v) {
     return {v.x, v.y, v.z};
-}
-
-void ExpectVectorNear(const Vector3& v, double x, double y, double z, double tolerance) {
-    EXPECT_NEAR(v.x, x, tolerance);
-    EXPECT_NEAR(v.y, y, tolerance);
-    EXPECT_NEAR(v.z, z, tolerance);
 }
 
 // Distance from p to the segment ab, in double.

@@ -1,6 +1,8 @@
 #include "foundation/LogStream.h"
 
 #include "foundation/String.h"
+#include "tests/support/CommaLocale.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -14,17 +16,8 @@ namespace {
 // A log of its own per test, silent on standard error, that records what its callback gets.
 struct CapturedLog {
     LogStream log;
-    std::vector<std::string> texts;
-    CapturedLog() {
-        log.SetDebugOutput(false);
-        log.SetCallback([this](const char* text) { texts.emplace_back(text); });
-    }
-};
-
-struct CommaDecimal : std::numpunct<char> {
-    char do_decimal_point() const override { return ','; }
-    char do_thousands_sep() const override { return '.'; }
-    std::string do_grouping() const override { return "\3"; }
+    qvtest::LogCapture capture{log};
+    const std::vector<std::string>& Texts() const { return capture.Lines(); }
 };
 
 } // namespace
@@ -52,18 +45,18 @@ TEST(LogStream, InsertionsUpToAnEmitFormOneText) {
     ASSERT_TRUE(c.log.Open((dir / "log.txt").c_str()));
     c.log << "part one, ";
     c.log << "part two\n";
-    EXPECT_TRUE(c.texts.empty());
+    EXPECT_TRUE(c.Texts().empty());
     c.log.Emit();
-    ASSERT_EQ(c.texts.size(), 1u);
-    EXPECT_EQ(c.texts[0], "part one, part two\n");
+    ASSERT_EQ(c.Texts().size(), 1u);
+    EXPECT_EQ(c.Texts()[0], "part one, part two\n");
     EXPECT_EQ(qvtest::ReadFileBytes(dir / "log.txt"), "part one, part two\n");
 }
 
 TEST(LogStream, EmitWithNothingInsertedSendsAnEmptyText) {
     CapturedLog c;
     c.log.Emit();
-    ASSERT_EQ(c.texts.size(), 1u);
-    EXPECT_EQ(c.texts[0], "");
+    ASSERT_EQ(c.Texts().size(), 1u);
+    EXPECT_EQ(c.Texts()[0], "");
 }
 
 TEST(LogStream, OpenFailureIsLoggedToTheOtherSinksAndLoggingGoesOn) {
@@ -77,9 +70,9 @@ TEST(LogStream, OpenFailureIsLoggedToTheOtherSinksAndLoggingGoesOn) {
     c.log.Emit();
     const std::string debugOutput = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(c.log.IsFileOpen());
-    ASSERT_EQ(c.texts.size(), 2u);
-    EXPECT_EQ(c.texts[0], "Unable to open the file [" + name + "]\n");
-    EXPECT_EQ(c.texts[1], "later line\n");
+    ASSERT_EQ(c.Texts().size(), 2u);
+    EXPECT_EQ(c.Texts()[0], "Unable to open the file [" + name + "]\n");
+    EXPECT_EQ(c.Texts()[1], "later line\n");
     EXPECT_EQ(debugOutput, "Unable to open the file [" + name + "]\nlater line\n");
 }
 
@@ -93,19 +86,19 @@ TEST(LogStream, TextPastTheBufferIsCutAtFourThousandNinetyFiveCharacters) {
     c.log.Emit();
     c.log << "short\n";
     c.log.Emit();
-    ASSERT_EQ(c.texts.size(), 2u);
-    EXPECT_EQ(c.texts[0], longText.substr(0, 4095));
-    EXPECT_EQ(c.texts[1], "short\n");
+    ASSERT_EQ(c.Texts().size(), 2u);
+    EXPECT_EQ(c.Texts()[0], longText.substr(0, 4095));
+    EXPECT_EQ(c.Texts()[1], "short\n");
 }
 
 TEST(LogStream, NumbersIgnoreTheGlobalLocale) {
-    const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new CommaDecimal));
+    const std::locale previous = std::locale::global(qvtest::CommaDecimalLocale());
     {
         CapturedLog c;
         c.log << 1.5 << ' ' << 1234567 << ' ' << 1.0f / 3.0f << '\n';
         c.log.Emit();
-        ASSERT_EQ(c.texts.size(), 1u);
-        EXPECT_EQ(c.texts[0], "1.5 1234567 0.333333\n");
+        ASSERT_EQ(c.Texts().size(), 1u);
+        EXPECT_EQ(c.Texts()[0], "1.5 1234567 0.333333\n");
     }
     std::locale::global(previous);
 }

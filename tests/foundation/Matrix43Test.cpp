@@ -9,16 +9,13 @@
 
 #include "foundation/maths/Matrix3.h"
 #include "foundation/maths/Quaternion.h"
+#include "tests/support/VectorNear.h"
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+using qvtest::ExpectVectorNear;
 
-void ExpectVectorNear(const Vector3& v, float x, float y, float z, float tolerance = 1e-5f) {
-    EXPECT_NEAR(v.x, x, tolerance);
-    EXPECT_NEAR(v.y, y, tolerance);
-    EXPECT_NEAR(v.z, z, tolerance);
-}
+constexpr float kPi = 3.14159265358979f;
 
 void ExpectIdentity(const Matrix43& m, float tolerance = 1e-5f) {
     const Matrix43 identity;

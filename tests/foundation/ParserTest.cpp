@@ -1,6 +1,7 @@
 #include "foundation/Parser.h"
 
 #include "foundation/String.h"
+#include "tests/support/CommaLocale.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -277,12 +278,6 @@ TEST(Parser, AgreesTokenForTokenWithTheReferenceReader) {
 
 namespace {
 
-struct CommaDecimal : std::numpunct<char> {
-    char do_decimal_point() const override { return ','; }
-    char do_thousands_sep() const override { return '.'; }
-    std::string do_grouping() const override { return "\3"; }
-};
-
 void ExpectConversions() {
     struct IntCase {
         const char* in;
@@ -343,34 +338,14 @@ TEST(ParseNumbers, UsualDecimalConversionsInTheClassicLocale) {
     ExpectConversions();
 }
 
-namespace {
-
-// A comma-decimal C locale: the installed one, else one compiled into a temporary folder.
-bool SetCommaDecimalCLocale(const qvtest::TempDir& dir) {
-    if (std::setlocale(LC_ALL, "de_DE.UTF-8"))
-        return true;
-    const std::string command =
-        "localedef -i de_DE -f UTF-8 '" + (dir / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0)
-        return false;
-    ::setenv("LOCPATH", dir.Path().c_str(), 1);
-    const bool ok = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
-    ::unsetenv("LOCPATH");
-    return ok;
-}
-
-} // namespace
-
 TEST(ParseNumbers, AreUntouchedByACommaDecimalLocale) {
-    const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new CommaDecimal));
+    const std::locale previous = std::locale::global(qvtest::CommaDecimalLocale());
     ExpectConversions();
     std::locale::global(previous);
 
-    const std::string saved = std::setlocale(LC_ALL, nullptr);
-    qvtest::TempDir dir;
-    if (!SetCommaDecimalCLocale(dir))
-        GTEST_SKIP() << "no de_DE.UTF-8 locale: the C-library half is not checked";
+    const qvtest::ScopedCommaLocale comma;
+    if (!comma.CLibraryToo())
+        GTEST_SKIP() << "no comma-decimal C locale: the C-library half is not checked";
     EXPECT_EQ(std::atof("1,5"), 1.5); // the C library now reads a comma decimal point
     ExpectConversions();
-    std::setlocale(LC_ALL, saved.c_str());
 }

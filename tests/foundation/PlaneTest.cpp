@@ -9,19 +9,16 @@
 #include <gtest/gtest.h>
 
 #include "foundation/FastSqrt.h"
+#include "tests/support/VectorNear.h"
 
 namespace {
+
+using qvtest::ExpectVectorNear;
 
 [[maybe_unused]] const bool kSqrtTablesBuilt = (InitSqrtTables(), true);
 
 Eigen::Vector3d ToEigen(const Vector3& v) {
     return {v.x, v.y, v.z};
-}
-
-void ExpectVectorNear(const Vector3& v, double x, double y, double z, double tolerance) {
-    EXPECT_NEAR(v.x, x, tolerance);
-    EXPECT_NEAR(v.y, y, tolerance);
-    EXPECT_NEAR(v.z, z, tolerance);
 }
 
 } // namespace

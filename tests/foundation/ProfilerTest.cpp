@@ -1,6 +1,7 @@
 #include "foundation/Profiler.h"
 
 #include "foundation/LogStream.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -41,19 +42,6 @@ Profiler MakeCalibrated(int32_t slots) {
     profiler.Setup(slots);
     return profiler;
 }
-
-class CapturedLog {
-public:
-    CapturedLog() {
-        Log().SetDebugOutput(false);
-        Log().SetCallback([this](const char* text) { lines.emplace_back(text); });
-    }
-    ~CapturedLog() {
-        Log().SetCallback(nullptr);
-        Log().SetDebugOutput(true);
-    }
-    std::vector<std::string> lines;
-};
 
 } // namespace
 
@@ -131,7 +119,7 @@ TEST(Profiler, ReportWritesTheTwoLines) {
     profiler.Stop(0);
     profiler.Start(0);
     profiler.Stop(0);
-    CapturedLog log;
+    qvtest::LogCapture log;
     profiler.Report("Draw", 0);
     profiler.ReportAverage("Draw", 0);
     profiler.ReportLast("Draw", 0);
@@ -141,18 +129,18 @@ TEST(Profiler, ReportWritesTheTwoLines) {
         "Draw : 0.15 milliseconds.\n",
         "Draw : 0.2 milliseconds.\n",
     };
-    EXPECT_EQ(log.lines, expected);
+    EXPECT_EQ(log.Lines(), expected);
 }
 
 TEST(Profiler, ReportOfASlotWithoutCallsGivesZeroPerCall) {
     Profiler profiler = MakeCalibrated(1);
-    CapturedLog log;
+    qvtest::LogCapture log;
     profiler.Report("Idle", 0);
     const std::vector<std::string> expected = {
         "Idle : 0 calls using 0 cycles @1e+07 frequency.\n",
         "Idle : Time per call = 0 cycles = 0 milliseconds.\n",
     };
-    EXPECT_EQ(log.lines, expected);
+    EXPECT_EQ(log.Lines(), expected);
 }
 
 TEST(Profiler, SystemClocksMeasureAPositiveFrequency) {

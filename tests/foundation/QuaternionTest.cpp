@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "foundation/maths/Matrix43.h"
+#include "tests/support/VectorNear.h"
 
 namespace {
+
+using qvtest::ExpectVectorNear;
 
 constexpr float kPi = 3.14159265358979f;
 const float kRootHalf = std::sqrt(0.5f);
@@ -18,12 +21,6 @@ void ExpectQuaternionNear(const Quaternion& q, float x, float y, float z, float 
     EXPECT_NEAR(q.y, y, tolerance);
     EXPECT_NEAR(q.z, z, tolerance);
     EXPECT_NEAR(q.w, w, tolerance);
-}
-
-void ExpectVectorNear(const Vector3& v, float x, float y, float z, float tolerance = 1e-5f) {
-    EXPECT_NEAR(v.x, x, tolerance);
-    EXPECT_NEAR(v.y, y, tolerance);
-    EXPECT_NEAR(v.z, z, tolerance);
 }
 
 // Same rotation: q or -q.

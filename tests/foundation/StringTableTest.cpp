@@ -2,13 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "foundation/LogStream.h"
+#include "tests/support/ExpectedValues.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
 
@@ -29,28 +27,6 @@ std::string FromHex(const std::string& hex) {
     for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
         bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
     return bytes;
-}
-
-// key -> value bytes, from the generator's expected-values file.
-std::map<std::string, std::string> ExpectedEntries(const std::filesystem::path& file) {
-    const std::string command = qvtest::Python3() +
-                                " -c 'import json,sys; d=json.load(open(sys.argv[1]));"
-                                " [print(k, v) for k, v in d[\"entries\"].items()]' '" +
-                                file.string() + "'";
-    std::map<std::string, std::string> entries;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return entries;
-    char line[4096];
-    while (std::fgets(line, sizeof line, pipe) != nullptr) {
-        std::istringstream in(line);
-        std::string key;
-        std::string hex;
-        if (in >> key >> hex)
-            entries[key] = FromHex(hex);
-    }
-    pclose(pipe);
-    return entries;
 }
 
 struct StringTableFile : testing::Test {
@@ -132,14 +108,15 @@ TEST(StringTable, SampleTablesOfEveryLanguageGiveTheirExpectedTexts) {
         SCOPED_TRACE(language);
         const std::filesystem::path file =
             qvtest::SampleDataDir() / "data" / "text" / "interface" / language / "cv_string_table.txt";
-        const auto expected = ExpectedEntries(file.string() + ".expected.json");
+        // key -> the value's bytes in hex
+        const auto& expected = qvtest::ExpectedValues(file)["entries"].Members();
         ASSERT_FALSE(expected.empty());
         StringTable table;
         ASSERT_TRUE(table.Read(String(file.c_str())));
         EXPECT_EQ(table.Size(), expected.size());
-        for (const auto& [key, value] : expected) {
+        for (const auto& [key, hex] : expected) {
             SCOPED_TRACE(key);
-            EXPECT_EQ(Looked(table, key.c_str()), value);
+            EXPECT_EQ(Looked(table, key.c_str()), FromHex(hex.Text()));
         }
     }
 }

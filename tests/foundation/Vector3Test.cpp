@@ -9,15 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "foundation/maths/Matrix43.h"
+#include "tests/support/CommaLocale.h"
 
 namespace {
-
-// A locale that writes and reads "2,5" and groups thousands, as a German user's would.
-struct CommaDecimal : std::numpunct<char> {
-    char do_decimal_point() const override { return ','; }
-    char do_thousands_sep() const override { return '.'; }
-    std::string do_grouping() const override { return "\3"; }
-};
 
 std::string Printed(const Vector3& v) {
     std::ostringstream out;
@@ -51,12 +45,12 @@ TEST(Vector3, PrintWritesAngleBracketsAndDefaultFloatForm) {
 
 TEST(Vector3, TextFormsIgnoreTheStreamLocale) {
     std::ostringstream out;
-    out.imbue(std::locale(std::locale::classic(), new CommaDecimal));
+    out.imbue(qvtest::CommaDecimalLocale());
     Vector3::Print(out, Vector3(1234.5f, 2.5f, -3.0f));
     EXPECT_EQ(out.str(), "<1234.5, 2.5, -3>");
 
     std::istringstream in("<1234.5, 2.5, -3>");
-    in.imbue(std::locale(std::locale::classic(), new CommaDecimal));
+    in.imbue(qvtest::CommaDecimalLocale());
     Vector3 v(0, 0, 0);
     Vector3::ReadText(in, v);
     EXPECT_EQ(v.x, 1234.5f);

@@ -207,6 +207,18 @@ TEST(BmpImage, PaletteOfColoursUsedZeroHas256EntriesAndTheDataOffsetIsHonoured) 
     EXPECT_EQ(gap.GetPixels()[2], 0x33);
 }
 
+TEST(BmpImage, AColoursUsedOf256IsTheLargestPaletteRead) {
+    for (uint32_t entries : {256u, 257u}) {
+        SCOPED_TRACE(entries);
+        BmpLayout l;
+        l.bits = 8;
+        l.coloursUsed = l.paletteEntries = entries;
+        BmpImage bmp;
+        EXPECT_EQ(ReadBmp(bmp, BuildBmp(l)), entries <= 256 ? BmpImage::kOk : BmpImage::kBadFile);
+        EXPECT_EQ(bmp.mPaletteCount, entries <= 256 ? entries : 0u);
+    }
+}
+
 TEST(BmpImage, RowsArePaddedToWholeWordsWhateverTheImageSizeField) {
     // 5 pixels of 24 bits: 15 bytes and one padding byte per row, rows bottom first.
     BmpLayout l;

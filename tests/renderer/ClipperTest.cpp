@@ -408,6 +408,33 @@ TEST(ClipInterpolators, TheFactorIsClampedSoTheVertexStaysOnTheEdge) {
     }
 }
 
+TEST(ClipInterpolators, EachLayerCountInterpolatesBothCoordinatesOfExactlyThatManyLayers) {
+    TransformedVertex pa, pb, pn;
+    RenderVertex a, b, made;
+    a.mTransformed = &pa;
+    b.mTransformed = &pb;
+    made.mTransformed = &pn;
+    for (int s = 0; s < 4; ++s) {
+        a.mTexCoords[s][0] = static_cast<float>(s);
+        a.mTexCoords[s][1] = static_cast<float>(-s);
+        b.mTexCoords[s][0] = static_cast<float>(s + 4);
+        b.mTexCoords[s][1] = static_cast<float>(-s + 8);
+    }
+    for (uint32_t layers = 0; layers <= 4; ++layers) {
+        SCOPED_TRACE(layers);
+        for (auto& layer : made.mTexCoords)
+            layer[0] = layer[1] = -9.0f;
+        // A quarter of the way from a to b.
+        ClipInterpolators::ForLayerCount(layers)(1.0f, -3.0f, a, b, made);
+        for (uint32_t s = 0; s < 4; ++s) {
+            SCOPED_TRACE(s);
+            const bool interpolated = s < layers;
+            EXPECT_EQ(made.mTexCoords[s][0], interpolated ? static_cast<float>(s) + 1.0f : -9.0f);
+            EXPECT_EQ(made.mTexCoords[s][1], interpolated ? -static_cast<float>(s) + 2.0f : -9.0f);
+        }
+    }
+}
+
 TEST(ClipVertexPool, TheRecordAfterAFullBlockComesFromANewBlockAndRewindRepeatsTheOrder) {
     ClipVertexPool<TransformedVertex> pool;
     EXPECT_EQ(pool.BlockCount(), 1u);

@@ -3,14 +3,16 @@
 #include <sstream>
 
 #include "renderer/Light.h"
-#include "tests/support/render/ByteBuilder.h"
+#include "tests/support/ByteBuilder.h"
+
+using qvtest::ByteBuilder;
 
 namespace {
 
 // The record of a light named "lamp" built byte by byte, in the file's field order.
 std::string LampRecord() {
     ByteBuilder b;
-    b.Str("lamp").U32(6);
+    b.Text("lamp").U32(6);
     b.F32(0).F32(-1).F32(0);         // direction
     b.F32(10).F32(20).F32(30);       // position
     b.F32(45).F32(0.5f).F32(0.5f);   // cone angle, sine and cosine squared
@@ -20,7 +22,7 @@ std::string LampRecord() {
     b.F32(0.4f).F32(0.5f).F32(0.6f).F32(1);
     b.F32(0.7f).F32(0.8f).F32(0.9f).F32(1);
     b.F32(0).F32(0).F32(0.5f).F32(0.75f); // orientation
-    std::string bytes = b.Bytes();
+    std::string bytes = b.Str();
     bytes.push_back('\x01');
     return bytes;
 }

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -9,6 +8,7 @@
 
 #include "renderer/MaterialFile.h"
 #include "renderer/SurfaceManager.h"
+#include "tests/support/ExpectedValues.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/render/FakeTextureRenderer.h"
 
@@ -36,51 +36,6 @@ std::vector<std::string> Names(const GrowArray<String>& names) {
 
 std::filesystem::path SampleMaterialFile() {
     return qvtest::SampleDataDir() / "data" / "texture" / "varnek.cxp";
-}
-
-// What the generator wrote beside the sample material file, one material per line:
-// key|flags|r g b|alpha bits|animation mode|frame time|frames|scroll mode|speed 1|speed 2|mip first|mips
-std::map<std::string, std::vector<std::string>> ExpectedMaterials() {
-    const std::string script =
-        "import json,sys\n"
-        "d=json.load(open(sys.argv[1]))\n"
-        "for k,m in sorted(d['materials'].items()):\n"
-        "  print('|'.join([k,str(m['flags']),' '.join(map(str,m['colour_key'])),str(m['alpha_bits']),"
-        "str(m['anim_mode']),repr(m['frame_time']),' '.join(m['frames']),str(m['scroll_mode']),"
-        "repr(m['scroll'][0]),repr(m['scroll'][1]),str(m['mip_first']),' '.join(m['mips'])]))\n";
-    const std::filesystem::path scriptFile =
-        std::filesystem::temp_directory_path() / "qv-material-expected.py";
-    qvtest::WriteFileBytes(scriptFile, script);
-    const std::string command = qvtest::Python3() + " '" + scriptFile.string() + "' '" +
-                                SampleMaterialFile().string() + ".expected.json'";
-    std::map<std::string, std::vector<std::string>> out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return out;
-    char line[4096];
-    while (std::fgets(line, sizeof line, pipe) != nullptr) {
-        std::string text(line);
-        if (!text.empty() && text.back() == '\n')
-            text.pop_back();
-        std::vector<std::string> fields;
-        std::stringstream split(text);
-        std::string field;
-        while (std::getline(split, field, '|'))
-            fields.push_back(field);
-        if (text.back() == '|')
-            fields.push_back("");
-        out[fields[0]] = fields;
-    }
-    pclose(pipe);
-    std::filesystem::remove(scriptFile);
-    return out;
-}
-
-std::string Joined(const GrowArray<String>& names) {
-    std::string out;
-    for (const String& name : names)
-        out += (out.empty() ? "" : " ") + std::string(name.Text());
-    return out;
 }
 
 } // namespace
@@ -172,29 +127,29 @@ TEST(MaterialFile, TheSampleFileGivesEveryExpectedMaterialAndTheFirstOfTwoBlocks
     // 301 complete blocks: the pool grew by 256 records.
     EXPECT_EQ(manager.GetMaterialRecordCapacity(), 512u);
 
-    const auto expected = ExpectedMaterials();
+    const auto& expected = qvtest::ExpectedValues(SampleMaterialFile())["materials"].Members();
     ASSERT_EQ(expected.size(), 300u);
-    for (const auto& [key, fields] : expected) {
+    for (const auto& [key, e] : expected) {
         SCOPED_TRACE(key);
-        ASSERT_EQ(fields.size(), 12u);
         const MaterialRecord* m = renderer.FindMaterial(String(key.c_str()));
         ASSERT_NE(m, nullptr);
-        EXPECT_EQ(std::to_string(m->mFlags), fields[1]);
-        std::istringstream rgb(fields[2]);
-        int r = 0, g = 0, b = 0;
-        rgb >> r >> g >> b;
-        EXPECT_FLOAT_EQ(m->mColourKey.r * 255.0f, static_cast<float>(r));
-        EXPECT_FLOAT_EQ(m->mColourKey.g * 255.0f, static_cast<float>(g));
-        EXPECT_FLOAT_EQ(m->mColourKey.b * 255.0f, static_cast<float>(b));
-        EXPECT_EQ(std::to_string(m->mAlphaBits), fields[3]);
-        EXPECT_EQ(std::to_string(m->mAnimationMode), fields[4]);
-        EXPECT_FLOAT_EQ(m->mFrameTime, std::stof(fields[5]));
-        EXPECT_EQ(Joined(m->mFrameNames), fields[6]);
-        EXPECT_EQ(std::to_string(m->mScrollMode), fields[7]);
-        EXPECT_FLOAT_EQ(m->mScrollSpeed1, std::stof(fields[8]));
-        EXPECT_FLOAT_EQ(m->mScrollSpeed2, std::stof(fields[9]));
-        EXPECT_EQ(std::to_string(m->mMipmapFirst), fields[10]);
-        EXPECT_EQ(Joined(m->mMipLevelNames), fields[11]);
+        EXPECT_EQ(m->mFlags, e["flags"].Integer());
+        const std::vector<double> colourKey = e["colour_key"].Numbers();
+        ASSERT_EQ(colourKey.size(), 3u);
+        EXPECT_FLOAT_EQ(m->mColourKey.r * 255.0f, static_cast<float>(colourKey[0]));
+        EXPECT_FLOAT_EQ(m->mColourKey.g * 255.0f, static_cast<float>(colourKey[1]));
+        EXPECT_FLOAT_EQ(m->mColourKey.b * 255.0f, static_cast<float>(colourKey[2]));
+        EXPECT_EQ(m->mAlphaBits, e["alpha_bits"].Integer());
+        EXPECT_EQ(m->mAnimationMode, e["anim_mode"].Integer());
+        EXPECT_FLOAT_EQ(m->mFrameTime, static_cast<float>(e["frame_time"].Number()));
+        EXPECT_EQ(Names(m->mFrameNames), e["frames"].Texts());
+        EXPECT_EQ(m->mScrollMode, e["scroll_mode"].Integer());
+        const std::vector<double> scroll = e["scroll"].Numbers();
+        ASSERT_EQ(scroll.size(), 2u);
+        EXPECT_FLOAT_EQ(m->mScrollSpeed1, static_cast<float>(scroll[0]));
+        EXPECT_FLOAT_EQ(m->mScrollSpeed2, static_cast<float>(scroll[1]));
+        EXPECT_EQ(m->mMipmapFirst, e["mip_first"].Integer());
+        EXPECT_EQ(Names(m->mMipLevelNames), e["mips"].Texts());
     }
     EXPECT_EQ(renderer.FindMaterial("tex_cut"), nullptr);
     EXPECT_EQ(renderer.FindMaterial("Tex010"), nullptr);

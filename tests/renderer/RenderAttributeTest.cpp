@@ -4,8 +4,10 @@
 
 #include "renderer/RenderAttribute.h"
 #include "renderer/RenderAttributeList.h"
-#include "tests/support/render/ByteBuilder.h"
+#include "tests/support/ByteBuilder.h"
 #include "tests/support/render/RecordingDevice.h"
+
+using qvtest::ByteBuilder;
 
 namespace {
 
@@ -65,7 +67,7 @@ TEST(RenderAttribute, DefaultsAreTheDocumentedValues) {
         SCOPED_TRACE(s[0]);
         std::ostringstream out;
         RenderAttribute::Default(s[0])->Write(out);
-        EXPECT_EQ(out.str(), ByteBuilder().U32(s[1]).Bytes());
+        EXPECT_EQ(out.str(), ByteBuilder().U32(s[1]).Str());
     }
 }
 
@@ -125,13 +127,12 @@ TEST(RenderAttribute, FixedFormsHaveThePartsByteCounts) {
         materialBytes.F32(c->r).F32(c->g).F32(c->b).F32(c->a);
     materialBytes.U32(12);
     const Case cases[] = {
-        {"alpha blend", &blend, ByteBuilder().U32(0).U32(5).U32(9).Bytes()},
-        {"colour key", &key, ByteBuilder().U32(0).U32(255).U32(128).U32(7).Bytes()},
-        {"fog", &fog, ByteBuilder().U32(3).U32(10).U32(20).U32(30).F32(600).F32(6000).F32(0.25f).Bytes()},
-        {"material", &material, materialBytes.Bytes()},
-        {"colour mode", &mode,
-         ByteBuilder().U32(7).F32(0.1f).F32(0.2f).F32(0.3f).F32(0.4f).F32(2.5f).Bytes()},
-        {"z-buffer", &z, ByteBuilder().U32(0).U32(7).U32(0).Bytes()},
+        {"alpha blend", &blend, ByteBuilder().U32(0).U32(5).U32(9).Str()},
+        {"colour key", &key, ByteBuilder().U32(0).U32(255).U32(128).U32(7).Str()},
+        {"fog", &fog, ByteBuilder().U32(3).U32(10).U32(20).U32(30).F32(600).F32(6000).F32(0.25f).Str()},
+        {"material", &material, materialBytes.Str()},
+        {"colour mode", &mode, ByteBuilder().U32(7).F32(0.1f).F32(0.2f).F32(0.3f).F32(0.4f).F32(2.5f).Str()},
+        {"z-buffer", &z, ByteBuilder().U32(0).U32(7).U32(0).Str()},
     };
     const size_t sizes[] = {12, 16, 28, 68, 24, 12};
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -150,9 +151,9 @@ TEST(RenderAttribute, SingleValueFormsRoundTripInFourBytes) {
     for (uint32_t t : {1u, 4u, 5u, 9u, 10u, 11u}) {
         SCOPED_TRACE(t);
         AttributeRef a(RenderAttribute::Create(t));
-        std::istringstream seven(ByteBuilder().U32(7).Bytes());
+        std::istringstream seven(ByteBuilder().U32(7).Str());
         ASSERT_TRUE(a->Read(seven));
-        EXPECT_EQ(Written(*a), ByteBuilder().U32(7).Bytes());
+        EXPECT_EQ(Written(*a), ByteBuilder().U32(7).Str());
     }
 }
 
@@ -182,7 +183,7 @@ protected:
 TEST_F(TextureStreams, NullTextureIsWrittenAsNoneAndReadsBackNull) {
     TextureAttribute texture(nullptr, 2, 3, 4);
     const std::string bytes = Written(texture);
-    EXPECT_EQ(bytes, ByteBuilder().Str("none").U32(2).U32(3).U32(4).Bytes());
+    EXPECT_EQ(bytes, ByteBuilder().Text("none").U32(2).U32(3).U32(4).Str());
     AttributeRef back = ReadBack(12, bytes);
     const auto* read = AttributeCast<TextureAttribute>(back.Get());
     EXPECT_EQ(read->mTexture, nullptr);
@@ -194,7 +195,7 @@ TEST_F(TextureStreams, NamedTextureIsFoundThroughTheSurfaceManagerAndOnlyTheMain
     Surface* wall = mRenderer.GetSurfaces()->GetSurface("wall01.bmp", 1);
     TextureAttribute texture(wall, 1, 0, 5);
     const std::string textureBytes = Written(texture);
-    EXPECT_EQ(textureBytes, ByteBuilder().Str("wall01.bmp").U32(1).U32(0).U32(5).Bytes());
+    EXPECT_EQ(textureBytes, ByteBuilder().Text("wall01.bmp").U32(1).U32(0).U32(5).Str());
     AttributeRef back = ReadBack(12, textureBytes);
     EXPECT_EQ(AttributeCast<TextureAttribute>(back.Get())->mTexture, wall);
     EXPECT_EQ(recording::Filter(mRenderer.mLog, "Textures.LoadSurface"),
@@ -205,7 +206,7 @@ TEST_F(TextureStreams, NamedTextureIsFoundThroughTheSurfaceManagerAndOnlyTheMain
     extra.mAddressing = 3;
     extra.mFilter = 1;
     const std::string extraBytes = Written(extra);
-    EXPECT_EQ(extraBytes, ByteBuilder().Str("wall01.bmp").U32(3).U32(1).Bytes());
+    EXPECT_EQ(extraBytes, ByteBuilder().Text("wall01.bmp").U32(3).U32(1).Str());
     AttributeRef extraBack = ReadBack(3, extraBytes);
     EXPECT_EQ(AttributeCast<ExtraTextureAttribute>(extraBack.Get())->mTexture, wall);
     EXPECT_EQ(recording::Filter(mRenderer.mLog, "Textures.LoadSurface").size(), 1u);
@@ -226,9 +227,9 @@ TEST_F(TextureStreams, TextureListWritesFourEqualCounts) {
     const std::string bytes = Written(list);
     EXPECT_EQ(bytes, ByteBuilder()
                          .U32(3)
-                         .Str("a.bmp")
-                         .Str("none")
-                         .Str("b.tga")
+                         .Text("a.bmp")
+                         .Text("none")
+                         .Text("b.tga")
                          .U32(3)
                          .U32(0)
                          .U32(1)
@@ -241,7 +242,7 @@ TEST_F(TextureStreams, TextureListWritesFourEqualCounts) {
                          .U32(20)
                          .U32(21)
                          .U32(22)
-                         .Bytes());
+                         .Str());
     bool ok = false;
     AttributeRef back = ReadBack(8, bytes, &ok);
     ASSERT_TRUE(ok);
@@ -254,26 +255,26 @@ TEST_F(TextureStreams, TextureListWritesFourEqualCounts) {
     EXPECT_TRUE(recording::Filter(mRenderer.mLog, "Textures.LoadSurface").empty());
 
     TextureListAttribute empty;
-    EXPECT_EQ(Written(empty), ByteBuilder().U32(0).U32(0).U32(0).U32(0).Bytes());
+    EXPECT_EQ(Written(empty), ByteBuilder().U32(0).U32(0).U32(0).U32(0).Str());
 }
 
 TEST_F(TextureStreams, TextureListWhoseCountsDifferIsRefused) {
     const std::string bytes =
-        ByteBuilder().U32(1).Str("none").U32(2).U32(0).U32(0).U32(1).U32(0).U32(1).U32(0).Bytes();
+        ByteBuilder().U32(1).Text("none").U32(2).U32(0).U32(0).U32(1).U32(0).U32(1).U32(0).Str();
     bool ok = true;
     ReadBack(8, bytes, &ok);
     EXPECT_FALSE(ok);
 }
 
 TEST_F(TextureStreams, TextureListCountBeyondTheStreamIsRefusedBeforeSizing) {
-    const std::string bytes = ByteBuilder().U32(0x7FFFFFF0).Str("none").Bytes();
+    const std::string bytes = ByteBuilder().U32(0x7FFFFFF0).Text("none").Str();
     bool ok = true;
     ReadBack(8, bytes, &ok);
     EXPECT_FALSE(ok);
 }
 
 TEST(RenderAttribute, TypedFormRefusesAnIdAboveFourteen) {
-    std::istringstream bad(ByteBuilder().U32(15).U32(0).Bytes());
+    std::istringstream bad(ByteBuilder().U32(15).U32(0).Str());
     EXPECT_FALSE(ReadTypedAttribute(bad));
     EXPECT_TRUE(bad.fail());
 
@@ -281,7 +282,7 @@ TEST(RenderAttribute, TypedFormRefusesAnIdAboveFourteen) {
     dither.mValue = 1;
     std::ostringstream out;
     ASSERT_TRUE(WriteTypedAttribute(out, dither));
-    EXPECT_EQ(out.str(), ByteBuilder().U32(4).U32(1).Bytes());
+    EXPECT_EQ(out.str(), ByteBuilder().U32(4).U32(1).Str());
     std::istringstream in(out.str());
     AttributeRef back = ReadTypedAttribute(in);
     ASSERT_TRUE(back);

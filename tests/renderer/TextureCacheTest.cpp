@@ -295,3 +295,37 @@ TEST(TextureCache, ADeletedSurfaceLeavesItsList) {
     gone.reset();
     EXPECT_EQ(ListOf(renderer.Cache(), 9), (std::vector<const Surface*>{keep.get()}));
 }
+
+TEST(TextureCache, MakingRoomEvictsTheLeastRecentlyUsedSurfaceOfALargerSizeFirst) {
+    // Two 64 x 64 textures fill the pool; a 32 x 32 surface has no texture of its own size to take
+    // over, so one of them must go: the one used longer ago.
+    FakeTextureRenderer renderer(2 * 64 * 64 * 2);
+    TextureCache& cache = renderer.Cache();
+    auto older = Named(64, 64, "older");
+    auto newer = Named(64, 64, "newer");
+    ASSERT_TRUE(cache.MakeResident(0, older.get(), 0));
+    ASSERT_TRUE(cache.MakeResident(0, newer.get(), 0));
+    auto small = Named(32, 32, "small");
+    ASSERT_TRUE(cache.MakeResident(0, small.get(), 0));
+    EXPECT_EQ(older->mTexture[0], nullptr);
+    EXPECT_NE(newer->mTexture[0], nullptr);
+    EXPECT_EQ(ListOf(cache, 17), (std::vector<const Surface*>{newer.get()}));
+    EXPECT_EQ(ListOf(cache, 11), (std::vector<const Surface*>{small.get()}));
+    EXPECT_EQ(small->mDownscale, 1u);
+}
+
+TEST(TextureCache, ASurfaceWithoutTheSetFlagNeverEvictsTexturesOfTheSetFlagHalf) {
+    // The pool is full with one set-flag texture (64 x 64: class 17 of the second half). A plain
+    // 32 x 32 surface may only evict in the first half, which is empty: it is halved down to one
+    // texel and still finds no room.
+    FakeTextureRenderer renderer(64 * 64 * 2);
+    TextureCache& cache = renderer.Cache();
+    auto flagged = Named(64, 64, "flagged");
+    ASSERT_TRUE(cache.MakeResident(0, flagged.get(), 1));
+    ASSERT_EQ(flagged->mCategory[0], texturecategory::kPerHalf + 17);
+    auto plain = Named(32, 32, "plain");
+    EXPECT_FALSE(cache.MakeResident(0, plain.get(), 0));
+    EXPECT_NE(flagged->mTexture[0], nullptr);
+    EXPECT_EQ(cache.GetPool(0).mLists[texturecategory::kPerHalf + 17].mFirst, flagged.get());
+    EXPECT_EQ(plain->mTexture[0], nullptr);
+}

@@ -110,8 +110,10 @@ TEST_F(DrawQueueTest, EntriesAreDrawnFarthestFirstEachWithItsOwnPlacement) {
     const Case cases[] = {
         {"keys 1, 9, 4", {1, 3, 2}, {"e0", "e1", "e2"}},
         {"ties", {2, 1, 2, 3}, {"e0", "e1", "e2", "e3"}},
+        {"only equal keys", {2, 2, 2}, {"e0", "e1", "e2"}},
     };
-    const std::vector<std::vector<std::string>> expected = {{"e1", "e2", "e0"}, {"e3", "e2", "e0", "e1"}};
+    const std::vector<std::vector<std::string>> expected = {
+        {"e1", "e2", "e0"}, {"e3", "e2", "e0", "e1"}, {"e0", "e1", "e2"}};
     for (std::size_t n = 0; n < std::size(cases); ++n) {
         const Case& c = cases[n];
         SCOPED_TRACE(c.what);
@@ -166,6 +168,19 @@ TEST_F(DrawQueueTest, AnEntryIsLitByExactlyTheLightsOfItsDeferral) {
     EXPECT_EQ(camera.GetLight(0), &lights[3]);
     ASSERT_EQ(renderer.GetLightManager()->ColouredCount(), 1u);
     EXPECT_EQ(renderer.GetLightManager()->ColouredList()->mSource, &lights[3]);
+}
+
+TEST_F(DrawQueueTest, TheCameraGetsItsLightsBackInTheirOrder) {
+    for (Light& light : lights)
+        camera.PushLight(&light);
+    const DrawPlacement placement = At(0);
+    camera.DeferDraw(Make("lit", 20), &placement);
+    camera.FlushDeferred();
+    EXPECT_EQ(Draws(), (CallLog{"draw lit | stack 1 2 3 4 | on 1 2 3 4"}));
+    std::string order;
+    for (uint32_t i = 0; i < camera.LightCount(); ++i)
+        order += std::string(camera.GetLight(i)->mName.Text()) + ' ';
+    EXPECT_EQ(order, "1 2 3 4 ");
 }
 
 TEST_F(DrawQueueTest, EntriesDrawWithTheirRecordedStateAndTheCameraGetsItsOwnBack) {

@@ -2,7 +2,7 @@
 #include "engine/scene/RenderObject.h"
 #include "renderer/MaterialColours.h"
 #include "renderer/RenderAttribute.h"
-#include "tests/scene/BodyBytes.h"
+#include "tests/support/ByteBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <sstream>
 #include <vector>
 
-using scenetest::BodyBytes;
+using qvtest::ByteBuilder;
 
 namespace {
 
@@ -118,8 +118,8 @@ TEST(Drawable, MaterialAndTextureLookUpsFindTheFirstAttributeOfTheirType) {
 }
 
 TEST(Drawable, ABodyListingTwoAttributesOfOneTypeReadsBackAsTwoEntries) {
-    BodyBytes body;
-    body.Name("d").U32(0).U8(0).U8(1).U8(0).Sphere(0, 0, 0, 0).Sphere(0, 0, 0, 0);
+    ByteBuilder body;
+    body.Text("d").U32(0).U8(0).U8(1).U8(0).F32s({0, 0, 0, 0}).F32s({0, 0, 0, 0});
     body.U32(2).U32(4).U32(0).U32(4).U32(1);
     Drawable d;
     d.AddAttribute(MakeZBuffer(1));

@@ -7,7 +7,7 @@
 #include "engine/scene/ModelMesh.h"
 #include "engine/scene/NamedObject.h"
 #include "renderer/RenderAttribute.h"
-#include "tests/scene/BodyBytes.h"
+#include "tests/support/ByteBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include <sstream>
 #include <string>
 
-using scenetest::BodyBytes;
+using qvtest::ByteBuilder;
 
 namespace {
 
@@ -36,7 +36,7 @@ bool ReadBody(T& object, const std::string& bytes) {
 // The object writes exactly the expected bytes; a fresh object reads them and writes them back
 // unchanged; and every shorter prefix of them fails the read of a fresh object.
 template <typename T>
-void CheckBody(T& object, const std::function<std::unique_ptr<T>()>& make, const BodyBytes& expected) {
+void CheckBody(T& object, const std::function<std::unique_ptr<T>()>& make, const ByteBuilder& expected) {
     EXPECT_EQ(WriteBody(object), expected.Str());
     auto copy = make();
     ASSERT_TRUE(ReadBody(*copy, expected.Str()));
@@ -47,18 +47,18 @@ void CheckBody(T& object, const std::function<std::unique_ptr<T>()>& make, const
     }
 }
 
-BodyBytes NamedBody(const char* name, uint32_t user) {
-    BodyBytes b;
-    b.Name(name).U32(user);
+ByteBuilder NamedBody(const char* name, uint32_t user) {
+    ByteBuilder b;
+    b.Text(name).U32(user);
     return b;
 }
 
 // A Drawable body with the default flags (0, 1, 0), the given local sphere, a zero world sphere
 // and no attributes.
-BodyBytes PlainDrawableBody(const char* name, const BoundingSphere& local) {
-    BodyBytes b = NamedBody(name, 0);
+ByteBuilder PlainDrawableBody(const char* name, const BoundingSphere& local) {
+    ByteBuilder b = NamedBody(name, 0);
     b.U8(0).U8(1).U8(0);
-    b.Sphere(local.centre.x, local.centre.y, local.centre.z, local.radius).Sphere(0, 0, 0, 0);
+    b.F32s({local.centre.x, local.centre.y, local.centre.z, local.radius}).F32s({0, 0, 0, 0});
     b.U32(0);
     return b;
 }
@@ -89,8 +89,8 @@ void FillPart(ModelMesh& part, float shade, uint16_t a, uint16_t b, uint16_t c) 
         part.mPartIndices[k] = static_cast<uint16_t>(k);
 }
 
-BodyBytes PartBody(float shade, uint16_t a, uint16_t b, uint16_t c) {
-    BodyBytes layers;
+ByteBuilder PartBody(float shade, uint16_t a, uint16_t b, uint16_t c) {
+    ByteBuilder layers;
     layers.U32(3);
     for (int i = 0; i < 3; ++i)
         layers.F32(shade).F32(0.5f * i).F32(1.0f).F32(1.0f);
@@ -98,7 +98,7 @@ BodyBytes PartBody(float shade, uint16_t a, uint16_t b, uint16_t c) {
     for (int i = 0; i < 3; ++i)
         layers.F32(0.25f * i).F32(1.0f - 0.25f * i);
 
-    BodyBytes body = PlainDrawableBody("part", BoundingSphere());
+    ByteBuilder body = PlainDrawableBody("part", BoundingSphere());
     body.U8(1).U8(1).Append(layers);
     // The part stores its colours and texture coordinates a second time.
     body.Append(layers);
@@ -136,8 +136,8 @@ TEST(ModelBodies, DrawableStoresFlagsSpheresAndTypedAttributesInListOrder) {
     drawable.AddAttribute(zbuffer);
     drawable.AddAttribute(dither);
 
-    BodyBytes expected = NamedBody("marker", 2);
-    expected.U8(1).U8(0).U8(1).Sphere(1, 2, 3, 4).Sphere(5, 6, 7, 8).U32(2);
+    ByteBuilder expected = NamedBody("marker", 2);
+    expected.U8(1).U8(0).U8(1).F32s({1, 2, 3, 4}).F32s({5, 6, 7, 8}).U32(2);
     expected.U32(14).U32(1).U32(4).U32(0);
     expected.U32(4).U32(1);
     CheckBody<Drawable>(
@@ -165,7 +165,7 @@ TEST(ModelBodies, ColouredMeshStoresColoursThenLayersLayerAfterLayer) {
     for (int i = 0; i < 4; ++i)
         mesh.mTexCoords[i] = TexCoord{static_cast<float>(i), -static_cast<float>(i)};
 
-    BodyBytes expected = PlainDrawableBody("cm", BoundingSphere());
+    ByteBuilder expected = PlainDrawableBody("cm", BoundingSphere());
     expected.U8(1).U8(0).U32(2);
     expected.F32(0.5f).F32(0.25f).F32(1.0f).F32(1.0f).F32(0.0f).F32(0.0f).F32(0.0f).F32(0.5f);
     expected.U32(2);
@@ -208,8 +208,8 @@ TEST(ModelBodies, MeshObjectStoresPositionsAndLinePairs) {
     ASSERT_TRUE(mesh.BuildDrawLists());
 
     const BoundingSphere& s = mesh.mLocalSphere;
-    BodyBytes expected = NamedBody("walls", 0);
-    expected.U8(0).U8(1).U8(0).Sphere(s.centre.x, s.centre.y, s.centre.z, s.radius).Sphere(0, 0, 0, 0);
+    ByteBuilder expected = NamedBody("walls", 0);
+    expected.U8(0).U8(1).U8(0).F32s({s.centre.x, s.centre.y, s.centre.z, s.radius}).F32s({0, 0, 0, 0});
     expected.U32(1).U32(0).U32(0).U32(2).U32(3);
     expected.U8(1).U8(1).U32(3);
     for (int i = 0; i < 3; ++i)
@@ -268,7 +268,7 @@ TEST(ModelBodies, LitModelStoresRecordsWholePartsAndStoredFlags) {
     model.mStateChanges[0] = 1;
     model.mStateChanges[1] = 1;
 
-    BodyBytes expected = PlainDrawableBody("model", BoundingSphere());
+    ByteBuilder expected = PlainDrawableBody("model", BoundingSphere());
     expected.U8(1).U8(1).U32(0).U32(0);
     expected.U32(4);
     for (int i = 0; i < 4; ++i) {
@@ -296,7 +296,7 @@ TEST(ModelBodies, ModelFaceIsTwelveBytesOfIndices) {
     face.mVertexIndices[2] = 3;
     face.mPlaneIndex = 9;
     face.mGroupIndex = 4;
-    BodyBytes expected;
+    ByteBuilder expected;
     expected.U16(1).U16(2).U16(3).U16(9).U16(0xFFFF).U16(4);
     ASSERT_EQ(expected.Size(), ModelFace::kBodySize);
     CheckBody<ModelFace>(
@@ -310,18 +310,18 @@ TEST(ModelBodies, FaceGroupIsNameIdAndFaceIndices) {
     group.mFaces.Append(3);
     group.mFaces.Append(7);
     group.mFaces.Append(65535);
-    BodyBytes expected;
-    expected.Name("floor").U32(0x0C).U32(3).U16(3).U16(7).U16(65535);
+    ByteBuilder expected;
+    expected.Text("floor").U32(0x0C).U32(3).U16(3).U16(7).U16(65535);
     CheckBody<FaceGroup>(
         group, [] { return std::make_unique<FaceGroup>(); }, expected);
 }
 
 TEST(ModelBodies, DamagedCountsAndIndicesFailTheReadCleanly) {
-    const BodyBytes empty = PlainDrawableBody("x", BoundingSphere());
+    const ByteBuilder empty = PlainDrawableBody("x", BoundingSphere());
     struct Case {
         const char* what;
         std::function<bool(const std::string&)> read;
-        BodyBytes body;
+        ByteBuilder body;
         bool reads = false;
     };
     auto colouredRead = [](const std::string& b) {
@@ -348,42 +348,43 @@ TEST(ModelBodies, DamagedCountsAndIndicesFailTheReadCleanly) {
         FaceGroup g;
         return ReadBody(g, b);
     };
-    BodyBytes noAttributes = NamedBody("x", 0);
-    noAttributes.U8(0).U8(1).U8(0).Sphere(0, 0, 0, 0).Sphere(0, 0, 0, 0);
+    ByteBuilder noAttributes = NamedBody("x", 0);
+    noAttributes.U8(0).U8(1).U8(0).F32s({0, 0, 0, 0}).F32s({0, 0, 0, 0});
     // An empty ColouredMesh tail and an empty RenderObject.
-    BodyBytes emptyMesh = empty;
+    ByteBuilder emptyMesh = empty;
     emptyMesh.U8(1).U8(1).U32(0).U32(0);
 
     // Two vertices with their colours and no layers.
-    BodyBytes twoVertices = empty;
+    ByteBuilder twoVertices = empty;
     twoVertices.U8(1).U8(1).U32(2).F32(1).F32(1).F32(1).F32(1).F32(1).F32(1).F32(1).F32(1).U32(0);
 
     std::vector<Case> cases;
-    cases.push_back({"attribute type id 15", drawableRead, BodyBytes(noAttributes).U32(1).U32(15).U32(0)});
+    cases.push_back({"attribute type id 15", drawableRead, ByteBuilder(noAttributes).U32(1).U32(15).U32(0)});
     cases.push_back({"attribute type id 14 (control)", drawableRead,
-                     BodyBytes(noAttributes).U32(1).U32(14).U32(1).U32(3).U32(1), true});
+                     ByteBuilder(noAttributes).U32(1).U32(14).U32(1).U32(3).U32(1), true});
     cases.push_back({"attribute count beyond the body", drawableRead,
-                     BodyBytes(noAttributes).U32(0x40000000).U32(4).U32(0)});
+                     ByteBuilder(noAttributes).U32(0x40000000).U32(4).U32(0)});
     cases.push_back({"texture list with differing counts", drawableRead,
-                     BodyBytes(noAttributes).U32(1).U32(8).U32(0).U32(1).U32(0).U32(0).U32(0)});
+                     ByteBuilder(noAttributes).U32(1).U32(8).U32(0).U32(1).U32(0).U32(0).U32(0)});
     cases.push_back(
-        {"vertex count beyond the body", colouredRead, BodyBytes(empty).U8(1).U8(1).U32(0xFFFFFFFF)});
+        {"vertex count beyond the body", colouredRead, ByteBuilder(empty).U8(1).U8(1).U32(0xFFFFFFFF)});
     // V × L = 2^32 pairs: a 32-bit product would wrap to 0 and pass.
     cases.push_back({"V x L overflowing 32 bits", colouredRead,
-                     BodyBytes(empty).U8(1).U8(1).U32(0x10000).U32(0).U32(0x10000)});
+                     ByteBuilder(empty).U8(1).U8(1).U32(0x10000).U32(0).U32(0x10000)});
     cases.push_back(
         {"line index past the vertices", meshRead,
-         BodyBytes(twoVertices).U32(2).F32(0).F32(0).F32(0).F32(1).F32(1).F32(1).U32(1).U16(0).U16(2)});
+         ByteBuilder(twoVertices).U32(2).F32(0).F32(0).F32(0).F32(1).F32(1).F32(1).U32(1).U16(0).U16(2)});
     cases.push_back(
         {"line index on the last vertex (control)", meshRead,
-         BodyBytes(twoVertices).U32(2).F32(0).F32(0).F32(0).F32(1).F32(1).F32(1).U32(1).U16(0).U16(1), true});
+         ByteBuilder(twoVertices).U32(2).F32(0).F32(0).F32(0).F32(1).F32(1).F32(1).U32(1).U16(0).U16(1),
+         true});
     cases.push_back(
         {"colours stored for fewer vertices than the positions", meshRead,
-         BodyBytes(emptyMesh).U32(2).F32(0).F32(0).F32(0).F32(1).F32(1).F32(1).U32(1).U16(0).U16(1)});
+         ByteBuilder(emptyMesh).U32(2).F32(0).F32(0).F32(0).F32(1).F32(1).F32(1).U32(1).U16(0).U16(1)});
     cases.push_back(
-        {"line count beyond the body", meshRead, BodyBytes(emptyMesh).U32(0).U32(0x80000000).U16(0)});
+        {"line count beyond the body", meshRead, ByteBuilder(emptyMesh).U32(0).U32(0x80000000).U16(0)});
     cases.push_back({"part index past the part vertices", partRead,
-                     BodyBytes(emptyMesh)
+                     ByteBuilder(emptyMesh)
                          .U32(1)
                          .F32(1)
                          .F32(1)
@@ -405,17 +406,17 @@ TEST(ModelBodies, DamagedCountsAndIndicesFailTheReadCleanly) {
                          .U16(0)
                          .U16(1)});
     cases.push_back({"triangle count beyond the body", partRead,
-                     BodyBytes(emptyMesh).U32(0).U32(0).U32(0x20000000).F32(0)});
+                     ByteBuilder(emptyMesh).U32(0).U32(0).U32(0x20000000).F32(0)});
     cases.push_back(
-        {"part count beyond the body", modelRead, BodyBytes(emptyMesh).U32(0).U32(0xFFFFFFFF).U8(1)});
+        {"part count beyond the body", modelRead, ByteBuilder(emptyMesh).U32(0).U32(0xFFFFFFFF).U8(1)});
     cases.push_back(
-        {"vertex records beyond the body", modelRead, BodyBytes(emptyMesh).U32(0x08000000).U32(0)});
+        {"vertex records beyond the body", modelRead, ByteBuilder(emptyMesh).U32(0x08000000).U32(0)});
     for (uint16_t index : {uint16_t{5}, uint16_t{0}}) {
         // One triangle naming model vertex 5 of a model with one vertex record.
-        BodyBytes partBody = PlainDrawableBody("p", BoundingSphere());
+        ByteBuilder partBody = PlainDrawableBody("p", BoundingSphere());
         partBody.U8(1).U8(1).U32(0).U32(0).U32(1).F32(1).F32(1).F32(1).F32(1).U32(0).F32(0).F32(1).F32(0);
         partBody.U32(1).F32(0).F32(1).F32(0).F32(0).U16(0).U16(index).U16(0).U16(0).U16(0).U16(0);
-        BodyBytes model = emptyMesh;
+        ByteBuilder model = emptyMesh;
         model.U32(1).U32(0).F32(0).F32(0).F32(0).F32(0).F32(0).F32(0).F32(0);
         model.U32(1).Append(partBody).U8(1);
         cases.push_back(
@@ -423,7 +424,7 @@ TEST(ModelBodies, DamagedCountsAndIndicesFailTheReadCleanly) {
              modelRead, model, index == 0});
     }
     cases.push_back(
-        {"face count beyond the body", groupRead, BodyBytes().Name("g").U32(0).U32(0x7FFFFFFF).U16(1)});
+        {"face count beyond the body", groupRead, ByteBuilder().Text("g").U32(0).U32(0x7FFFFFFF).U16(1)});
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -4,11 +4,11 @@
 #include "engine/scene/ModelFace.h"
 #include "engine/scene/ModelMesh.h"
 #include "renderer/RenderAttribute.h"
+#include "tests/support/ExpectedValues.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,63 +16,6 @@
 #include <vector>
 
 namespace {
-
-// What the generator wrote beside a body: a flat JSON object of numbers, texts and number lists.
-class Expected {
-public:
-    explicit Expected(const std::filesystem::path& body)
-        : mText(qvtest::ReadFileBytes(body.string() + ".expected.json")) {}
-
-    bool Empty() const { return mText.empty(); }
-
-    std::vector<double> Numbers(const std::string& key) const {
-        std::vector<double> out;
-        std::size_t at = ValueAt(key);
-        const bool list = at < mText.size() && mText[at] == '[';
-        if (list)
-            ++at;
-        while (at < mText.size()) {
-            while (at < mText.size() && (mText[at] == ' ' || mText[at] == '\n' || mText[at] == ','))
-                ++at;
-            if (at >= mText.size() || mText[at] == ']' || mText[at] == '}')
-                break;
-            double value = 0;
-            const auto result = std::from_chars(mText.data() + at, mText.data() + mText.size(), value);
-            if (result.ec != std::errc())
-                break;
-            out.push_back(value);
-            at = static_cast<std::size_t>(result.ptr - mText.data());
-            if (!list)
-                break;
-        }
-        return out;
-    }
-
-    double Number(const std::string& key) const {
-        const auto values = Numbers(key);
-        return values.empty() ? -1.0 : values[0];
-    }
-
-    std::string Text(const std::string& key) const {
-        const std::size_t at = ValueAt(key);
-        if (at >= mText.size() || mText[at] != '"')
-            return {};
-        return mText.substr(at + 1, mText.find('"', at + 1) - at - 1);
-    }
-
-private:
-    std::size_t ValueAt(const std::string& key) const {
-        const std::size_t found = mText.find("\"" + key + "\":");
-        if (found == std::string::npos)
-            return mText.size();
-        std::size_t at = found + key.size() + 3;
-        while (at < mText.size() && mText[at] == ' ')
-            ++at;
-        return at;
-    }
-
-    std::string mText;
-};
 
 std::filesystem::path BodyFile(const char* name) {
     return qvtest::SampleDataDir() / "data" / "models" / "bodies" / name;
@@ -123,8 +66,8 @@ void ReadAndWriteBack(const std::filesystem::path& file, T& object,
 
 TEST(SampleBodies, PlanOutlineMeshReadsAsGeneratedAndWritesBackTheSameBytes) {
     const auto file = BodyFile("plan_outline.mesh");
-    const Expected expected(file);
-    ASSERT_FALSE(expected.Empty());
+    const qvtest::JsonValue expected = qvtest::ExpectedValues(file);
+    ASSERT_EQ(expected.GetKind(), qvtest::JsonValue::Kind::kObject);
     MeshObject mesh;
     // The reader computes the local sphere from the positions: the 16 bytes after the name (4 +
     // 13), the user value and the three flags.
@@ -132,74 +75,75 @@ TEST(SampleBodies, PlanOutlineMeshReadsAsGeneratedAndWritesBackTheSameBytes) {
     EXPECT_NEAR(mesh.mLocalSphere.centre.x, 200.0, 0.01);
     EXPECT_NEAR(mesh.mLocalSphere.centre.z, 150.0, 0.01);
     EXPECT_NEAR(mesh.mLocalSphere.radius, 250.0, 0.5);
-    EXPECT_EQ(mesh.GetName(), expected.Text("name").c_str());
-    EXPECT_EQ(mesh.GetUserValue(), expected.Number("user_value"));
-    EXPECT_EQ(mesh.mHasColours, expected.Number("has_colours"));
-    EXPECT_EQ(mesh.mHasTexCoords, expected.Number("has_texture_coordinates"));
-    EXPECT_EQ(mesh.mVertexCount, expected.Number("vertex_count"));
+    EXPECT_EQ(mesh.GetName(), expected["name"].Text().c_str());
+    EXPECT_EQ(mesh.GetUserValue(), expected["user_value"].Number());
+    EXPECT_EQ(mesh.mHasColours, expected["has_colours"].Number());
+    EXPECT_EQ(mesh.mHasTexCoords, expected["has_texture_coordinates"].Number());
+    EXPECT_EQ(mesh.mVertexCount, expected["vertex_count"].Number());
     ExpectClose(
         AsDoubles(reinterpret_cast<const float*>(mesh.mPositions.Items()), mesh.mPositions.Count() * 3u),
-        expected.Numbers("positions"));
+        expected["positions"].Numbers());
     ExpectClose(AsDoubles(reinterpret_cast<const float*>(mesh.mColours.Items()), mesh.mColours.Count() * 4u),
-                expected.Numbers("colours"));
-    EXPECT_EQ(mesh.mLayerCount, expected.Number("layer_count"));
+                expected["colours"].Numbers());
+    EXPECT_EQ(mesh.mLayerCount, expected["layer_count"].Number());
     ExpectClose(
         AsDoubles(reinterpret_cast<const float*>(mesh.mTexCoords.Items()), mesh.mTexCoords.Count() * 2u),
-        expected.Numbers("texture_coordinates"));
-    EXPECT_EQ(mesh.mLineCount, expected.Number("line_count"));
+        expected["texture_coordinates"].Numbers());
+    EXPECT_EQ(mesh.mLineCount, expected["line_count"].Number());
     EXPECT_EQ(AsDoubles(mesh.mLineIndices.Items(), mesh.mLineIndices.Count()),
-              expected.Numbers("line_indices"));
-    EXPECT_EQ(TypesOf(mesh), expected.Numbers("attribute_types"));
-    EXPECT_EQ(mesh.mDrawPairCount, expected.Number("line_count"));
+              expected["line_indices"].Numbers());
+    EXPECT_EQ(TypesOf(mesh), expected["attribute_types"].Numbers());
+    EXPECT_EQ(mesh.mDrawPairCount, expected["line_count"].Number());
 }
 
 TEST(SampleBodies, CrateModelReadsAsGeneratedAndWritesBackTheSameBytes) {
     const auto file = BodyFile("crate.litmodel");
-    const Expected expected(file);
-    ASSERT_FALSE(expected.Empty());
+    const qvtest::JsonValue expected = qvtest::ExpectedValues(file);
+    ASSERT_EQ(expected.GetKind(), qvtest::JsonValue::Kind::kObject);
     LitModel model;
     ReadAndWriteBack(file, model);
-    EXPECT_EQ(model.GetName(), expected.Text("name").c_str());
-    EXPECT_EQ(model.mDeferred, expected.Number("deferred"));
-    ASSERT_EQ(model.mVertexRecords.Count(), expected.Number("vertex_count"));
+    EXPECT_EQ(model.GetName(), expected["name"].Text().c_str());
+    EXPECT_EQ(model.mDeferred, expected["deferred"].Number());
+    ASSERT_EQ(model.mVertexRecords.Count(), expected["vertex_count"].Number());
     std::vector<double> positions;
     for (const TransformedVertex& v : model.mVertexRecords)
         positions.insert(positions.end(), {v.mPosition.x, v.mPosition.y, v.mPosition.z});
-    ExpectClose(positions, expected.Numbers("positions"));
-    ASSERT_EQ(model.GetPartCount(), expected.Number("part_count"));
-    EXPECT_EQ(AsDoubles(model.mStateChanges.Items(), model.GetPartCount()), expected.Numbers("state_flags"));
+    ExpectClose(positions, expected["positions"].Numbers());
+    ASSERT_EQ(model.GetPartCount(), expected["part_count"].Number());
+    EXPECT_EQ(AsDoubles(model.mStateChanges.Items(), model.GetPartCount()),
+              expected["state_flags"].Numbers());
     for (uint32_t i = 0; i < model.GetPartCount(); ++i) {
         const std::string p = "part" + std::to_string(i) + "_";
         SCOPED_TRACE(p);
         const ModelMesh& part = *model.GetPart(i);
-        EXPECT_EQ(part.GetName(), expected.Text(p + "name").c_str());
-        EXPECT_EQ(part.mPartVertexCount, expected.Number(p + "part_vertex_count"));
-        EXPECT_EQ(TypesOf(part), expected.Numbers(p + "attribute_types"));
-        EXPECT_EQ(part.mTriangleCount, expected.Number(p + "triangle_count"));
+        EXPECT_EQ(part.GetName(), expected[p + "name"].Text().c_str());
+        EXPECT_EQ(part.mPartVertexCount, expected[p + "part_vertex_count"].Number());
+        EXPECT_EQ(TypesOf(part), expected[p + "attribute_types"].Numbers());
+        EXPECT_EQ(part.mTriangleCount, expected[p + "triangle_count"].Number());
         EXPECT_EQ(AsDoubles(part.mModelIndices.Items(), part.mModelIndices.Count()),
-                  expected.Numbers(p + "model_indices"));
+                  expected[p + "model_indices"].Numbers());
         EXPECT_EQ(AsDoubles(part.mPartIndices.Items(), part.mPartIndices.Count()),
-                  expected.Numbers(p + "part_indices"));
+                  expected[p + "part_indices"].Numbers());
         ExpectClose(
             AsDoubles(reinterpret_cast<const float*>(part.mColours.Items()), part.mColours.Count() * 4u),
-            expected.Numbers(p + "colours"));
+            expected[p + "colours"].Numbers());
         ExpectClose(
             AsDoubles(reinterpret_cast<const float*>(part.mPlanes.Items()), part.mPlanes.Count() * 4u),
-            expected.Numbers(p + "planes"));
-        EXPECT_EQ(part.mBatch.mVertexCount, expected.Number(p + "render_vertex_count"));
+            expected[p + "planes"].Numbers());
+        EXPECT_EQ(part.mBatch.mVertexCount, expected[p + "render_vertex_count"].Number());
     }
 }
 
 TEST(SampleBodies, FloorFaceGroupAndItsFacesReadAsGenerated) {
     const auto file = BodyFile("floor.facegroup");
-    const Expected expected(file);
-    ASSERT_FALSE(expected.Empty());
+    const qvtest::JsonValue expected = qvtest::ExpectedValues(file);
+    ASSERT_EQ(expected.GetKind(), qvtest::JsonValue::Kind::kObject);
     std::ifstream in(file, std::ios::binary);
     FaceGroup group;
     ASSERT_TRUE(group.Read(in));
-    EXPECT_EQ(group.mName, expected.Text("name").c_str());
-    EXPECT_EQ(group.mId, expected.Number("id"));
-    EXPECT_EQ(AsDoubles(group.mFaces.Items(), group.mFaces.Count()), expected.Numbers("faces"));
+    EXPECT_EQ(group.mName, expected["name"].Text().c_str());
+    EXPECT_EQ(group.mId, expected["id"].Number());
+    EXPECT_EQ(AsDoubles(group.mFaces.Items(), group.mFaces.Count()), expected["faces"].Numbers());
     std::vector<double> records;
     ModelFace face;
     for (int i = 0; i < group.mFaces.Count(); ++i) {
@@ -208,6 +152,6 @@ TEST(SampleBodies, FloorFaceGroupAndItsFacesReadAsGenerated) {
                                        double(face.mVertexIndices[2]), double(face.mPlaneIndex),
                                        double(face.mPartIndex), double(face.mGroupIndex)});
     }
-    EXPECT_EQ(records, expected.Numbers("face_records"));
+    EXPECT_EQ(records, expected["face_records"].Numbers());
     EXPECT_FALSE(face.Read(in)) << "nothing follows the last face";
 }

@@ -2,37 +2,26 @@
 
 #include <clocale>
 #include <locale>
-#include <stdexcept>
+#include <string>
 
 namespace qvtest {
 
-// A C++ locale whose decimal mark is a comma, for imbuing one stream.
+// Numbers as a German user's locale writes them: "1.234,5".
 struct CommaDecimal : std::numpunct<char> {
     char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
 };
 inline std::locale CommaDecimalLocale() {
     return std::locale(std::locale::classic(), new CommaDecimal);
 }
 
 // Makes the whole process use a comma as its decimal mark while it lives: in the C library too
-// when a German or French locale is installed, in the C++ streams in any case.
+// when a German or French locale is installed or can be compiled, in the C++ streams in any case.
 class ScopedCommaLocale {
 public:
-    ScopedCommaLocale() : mOld(std::locale()) {
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8"}) {
-            try {
-                std::locale::global(std::locale(name)); // a named locale sets the C locale too
-                mReal = true;
-                return;
-            } catch (const std::runtime_error&) {
-            }
-        }
-        std::locale::global(CommaDecimalLocale());
-    }
-    ~ScopedCommaLocale() {
-        std::locale::global(mOld);
-        std::setlocale(LC_ALL, "C");
-    }
+    ScopedCommaLocale();
+    ~ScopedCommaLocale();
     ScopedCommaLocale(const ScopedCommaLocale&) = delete;
     ScopedCommaLocale& operator=(const ScopedCommaLocale&) = delete;
 

@@ -7,16 +7,17 @@
 
 namespace qvtest {
 
-// Collects every text the global log emits while it lives, and keeps standard error quiet.
+// Collects every text a log (the global one unless told) emits while it lives, and keeps
+// standard error quiet.
 class LogCapture {
 public:
-    LogCapture() {
-        Log().SetDebugOutput(false);
-        Log().SetCallback([this](const char* text) { mLines.emplace_back(text); });
+    explicit LogCapture(LogStream& log = Log()) : mLog(log) {
+        mLog.SetDebugOutput(false);
+        mLog.SetCallback([this](const char* text) { mLines.emplace_back(text); });
     }
     ~LogCapture() {
-        Log().SetCallback(nullptr);
-        Log().SetDebugOutput(true);
+        mLog.SetCallback(nullptr);
+        mLog.SetDebugOutput(true);
     }
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
@@ -24,6 +25,7 @@ public:
     const std::vector<std::string>& Lines() const { return mLines; }
 
 private:
+    LogStream& mLog;
     std::vector<std::string> mLines;
 };
 

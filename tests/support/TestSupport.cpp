@@ -1,10 +1,15 @@
 #include "tests/support/TestSupport.h"
 
+#include "tests/support/CommaLocale.h"
+
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
+
+#include <sys/wait.h>
 
 namespace qvtest {
 
@@ -62,6 +67,76 @@ std::filesystem::path SourceDir() {
 }
 std::string Python3() {
     return QVEDITOR_PYTHON3;
+}
+
+int RunCommand(const std::string& command, std::string* out) {
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return -1;
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0) {
+        if (out)
+            out->append(buffer, n);
+    }
+    const int status = ::pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Quoted(const std::filesystem::path& file) {
+    std::string out = "'";
+    for (char c : file.string()) {
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
+    }
+    return out + "'";
+}
+
+namespace {
+
+bool SetGlobalLocale(const char* name) {
+    try {
+        std::locale::global(std::locale(name)); // a named locale sets the C locale too
+        return true;
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+}
+
+// A German locale compiled once per process into a folder of its own, for machines that have
+// none installed; empty when localedef cannot make one.
+const std::filesystem::path& CompiledCommaLocaleDir() {
+    static const TempDir dir;
+    static const bool made =
+        RunCommand("localedef -i de_DE -f UTF-8 " + Quoted(dir / "de_DE.UTF-8") + " >/dev/null 2>&1") == 0;
+    static const std::filesystem::path none;
+    return made ? dir.Path() : none;
+}
+
+} // namespace
+
+ScopedCommaLocale::ScopedCommaLocale() : mOld(std::locale()) {
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8"}) {
+        if (SetGlobalLocale(name)) {
+            mReal = true;
+            return;
+        }
+    }
+    if (const std::filesystem::path& dir = CompiledCommaLocaleDir(); !dir.empty()) {
+        ::setenv("LOCPATH", dir.c_str(), 1);
+        mReal = SetGlobalLocale("de_DE.UTF-8");
+        ::unsetenv("LOCPATH");
+        if (mReal)
+            return;
+    }
+    std::locale::global(CommaDecimalLocale());
+}
+
+ScopedCommaLocale::~ScopedCommaLocale() {
+    std::locale::global(mOld);
+    std::setlocale(LC_ALL, "C");
 }
 
 } // namespace qvtest

@@ -41,4 +41,10 @@ std::filesystem::path SampleDataDir();
 std::filesystem::path SourceDir();
 std::string Python3();
 
+// Runs a shell command; its standard output into out when given; its exit status, -1 when it
+// could not run or did not exit.
+int RunCommand(const std::string& command, std::string* out = nullptr);
+// "'path'" for a shell command line, whatever quotes the path holds.
+std::string Quoted(const std::filesystem::path& file);
+
 } // namespace qvtest

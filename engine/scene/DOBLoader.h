@@ -1,0 +1,78 @@
+#pragma once
+
+#include "engine/scene/ColouredMesh.h"
+#include "foundation/Colour.h"
+#include "foundation/GrowArray.h"
+#include "foundation/maths/Vector3.h"
+#include "renderer/MaterialColours.h"
+
+#include <cstdint>
+#include <iosfwd>
+#include <unordered_map>
+#include <vector>
+
+class BoundedReader;
+class FileName;
+class LitModel;
+class Surface;
+
+// Faces of one material whose positions each come with one attribute entry: one part of the
+// model. The two lists hold the distinct (position, attribute) pairs of its corners.
+struct DOBFaceGroup {
+    uint32_t mMaterial = 0;
+    std::vector<uint16_t> mPositions;
+    std::vector<uint16_t> mAttributes;
+    std::vector<uint32_t> mFaces;
+};
+
+// Reads DOB model files into the parts of a LitModel: shared positions, a table of vertex
+// attributes and faces with material indices, grouped so that within a part a position always
+// comes with one attribute entry. Logs nothing: every failure makes Load return false. Its tables
+// are reused from load to load.
+class DOBLoader {
+public:
+    static constexpr uint32_t kNoMaterial = 0xFFFFFFFF;
+
+    DOBLoader() = default;
+    DOBLoader(const DOBLoader&) = delete;
+    DOBLoader& operator=(const DOBLoader&) = delete;
+    virtual ~DOBLoader() = default;
+
+    bool Load(const FileName& path, LitModel& model, bool resolve);
+    // The same from a stream holding the whole file.
+    bool LoadStream(std::istream& stream, LitModel& model);
+    virtual bool CheckHeader(BoundedReader& in);
+
+    // The materials of the last file; emptied at the start of every load.
+    GrowArray<Surface*> mSurfaces;
+    GrowArray<MaterialColours> mMaterials;
+
+private:
+    bool LoadMaterials(BoundedReader& in);
+    bool LoadMaterial(BoundedReader& in, uint32_t index);
+    bool LoadGeometry(BoundedReader& in, LitModel& model);
+    bool ReadBody(BoundedReader& in, LitModel& model, uint32_t version);
+    bool ReadVertices(BoundedReader& in, LitModel& model);
+    bool ReadVertexAttributes(BoundedReader& in);
+    bool ReadFaces(BoundedReader& in, LitModel& model);
+    bool SkipTrailer(BoundedReader& in, uint32_t version);
+    void GroupFaces();
+    bool FaceFitsGroup(uint32_t face, uint32_t group) const;
+    void AddFaceToGroup(uint32_t face, uint32_t group);
+    bool BuildParts(LitModel& model);
+
+    std::vector<Vector3> mNormals;
+    std::vector<TexCoord> mTexCoords;
+    std::vector<Colour> mColours;
+    std::vector<uint16_t> mFacePositions;
+    std::vector<uint16_t> mFaceAttributes;
+    std::vector<uint32_t> mFaceMaterials;
+    std::vector<uint32_t> mFaceGroups;
+    std::vector<DOBFaceGroup> mGroups;
+    // (group, position) -> the attribute the group holds the position with.
+    std::unordered_map<uint64_t, uint16_t> mGroupPairs;
+    // Attribute index -> part vertex of the part being built; -1 when unused.
+    std::vector<int32_t> mRemap;
+    std::vector<uint16_t> mUsed;
+    std::vector<unsigned char> mScratch;
+};

@@ -1,0 +1,148 @@
+#include "engine/scene/KOBLoader.h"
+
+#include "engine/scene/ChunkHeader.h"
+#include "engine/scene/KOBModel.h"
+#include "engine/scene/ModelMesh.h"
+#include "foundation/BoundedReader.h"
+#include "foundation/LogStream.h"
+#include "renderer/MaterialRecord.h"
+#include "renderer/Renderer.h"
+#include "renderer/Surface.h"
+
+#include <cstring>
+
+namespace {
+
+void LogLine(const char* text) {
+    Log() << text;
+    Log().Emit();
+}
+
+constexpr uint32_t kFaceRecordSize = 16;
+
+uint16_t U16At(const unsigned char* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+
+} // namespace
+
+bool KOBLoader::LoadMaterials(BoundedReader& in) {
+    if (!QOBLoader::LoadMaterials(in))
+        return false;
+    if (gRenderer == nullptr)
+        return true;
+    for (Surface* surface : mSurfaces) {
+        if (surface == nullptr)
+            continue;
+        if (const MaterialRecord* record = gRenderer->FindMaterial(surface->GetName()))
+            surface->mMaterialFlags = record->mFlags;
+    }
+    return true;
+}
+
+bool KOBLoader::LoadGeometry(BoundedReader& in, LitModel& model) {
+    ChunkHeader header;
+    if (!ReadChunkHeader(in, header) || header.mId != chunkid::kGeometry || header.mSize == 0) {
+        LogLine("KOBLoader: Error loading geometry chunk header\n");
+        return false;
+    }
+    uint32_t skipped = 0;
+    if (!in.Read(skipped) || !ReadChunkHeader(in, header) || header.mId != chunkid::kKobModelBody) {
+        LogLine("KOBLoader: Model is not of type .KOB\n");
+        return false;
+    }
+    if (header.mSize == 0) {
+        LogLine("KOBLoader: Model is of size 0.\n");
+        return false;
+    }
+    return ReadModelBody(in, model, header.mSize, header.mVersion);
+}
+
+bool KOBLoader::ReadModelBody(BoundedReader& in, LitModel& model, uint32_t size, uint32_t version) {
+    const uint64_t before = in.BytesLeft();
+    ChunkHeader nested;
+    if (!ReadChunkHeader(in, nested))
+        return false;
+    const int64_t headerLength = static_cast<int64_t>(before - in.BytesLeft());
+    if (!ReadGeometryBody(in, model, version))
+        return false;
+    const int64_t rest = int64_t{size} - headerLength - int64_t{nested.mSize};
+    if (rest < 0) {
+        LogLine("KOBLoader: Model body is smaller than its parts.\n");
+        return in.Fail();
+    }
+    auto* kob = dynamic_cast<KOBModel*>(&model);
+    if (!ReadsModelExtras() || kob == nullptr)
+        return in.Skip(static_cast<uint64_t>(rest));
+    if (!ReadExtras(in, *kob)) {
+        LogLine("KOBLoader: Invalid model extras.\n");
+        return in.Fail();
+    }
+    return true;
+}
+
+bool KOBLoader::ReadExtras(BoundedReader& in, KOBModel& model) {
+    uint32_t count = 0;
+    if (!in.Read(count) || count > KOBModel::kMaxListCount || !in.Fits(count, 12))
+        return false;
+    if (count != 0) {
+        if (!model.mVectors.SetSize(static_cast<int32_t>(count)) ||
+            !in.ReadArray(reinterpret_cast<float*>(model.mVectors.Items()), uint64_t{count} * 3))
+            return false;
+    }
+    if (!in.Read(count) || count > KOBModel::kMaxListCount || !in.Fits(count, 16))
+        return false;
+    if (count != 0) {
+        if (!model.SetPlaneCount(count) ||
+            !in.ReadArray(reinterpret_cast<float*>(model.mOwnPlanes.Items()), uint64_t{count} * 4))
+            return false;
+    }
+
+    if (!in.Read(count) || count > KOBModel::kMaxListCount || !in.Fits(count, kFaceRecordSize))
+        return false;
+    if (count == 0) {
+        model.SetFaceCount(0);
+        if (gRenderer != nullptr)
+            gRenderer->ShowMessage(("Model: " + model.GetName() + " has no faces.").Text(), 0);
+    } else {
+        mScratch.resize(size_t{count} * kFaceRecordSize);
+        if (!model.SetFaceCount(count) || !in.ReadBytes(mScratch.data(), mScratch.size()))
+            return false;
+        for (uint32_t i = 0; i < count; ++i) {
+            const unsigned char* record = mScratch.data() + size_t{i} * kFaceRecordSize;
+            ModelFace& face = *model.GetFace(i);
+            for (int k = 0; k < 3; ++k)
+                face.mVertexIndices[k] = U16At(record + 2 * k);
+            face.mPlaneIndex = U16At(record + 6);
+            // Only the low halves of the group and part words are used.
+            face.mGroupIndex = U16At(record + 8);
+            face.mPartIndex = U16At(record + 12);
+            if (!model.ResolveFace(face))
+                return false;
+            face.mTexture = nullptr;
+            if (face.mPartIndex != ModelFace::kNone) {
+                uint32_t parameters[3];
+                model.GetPart(face.mPartIndex)->GetTextureAttribute(face.mTexture, parameters);
+            }
+        }
+    }
+
+    // A group takes at least its name count, id and face count.
+    if (!in.Read(count) || count > KOBModel::kMaxListCount || !in.Fits(count, 12))
+        return false;
+    if (count == 0) {
+        model.SetGroupCount(0);
+        if (gRenderer != nullptr)
+            gRenderer->ShowMessage(("Model: " + model.GetName() + " has no groups.").Text(), 0);
+        return true;
+    }
+    if (!model.SetGroupCount(count))
+        return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        FaceGroup& group = *model.GetGroup(i);
+        if (!group.Read(in.Stream()) || !model.GroupIsValid(group))
+            return false;
+        group.mOwner = &model;
+    }
+    return true;
+}
