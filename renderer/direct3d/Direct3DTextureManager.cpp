@@ -1,9 +1,14 @@
 #include "renderer/direct3d/Direct3DTextureManager.h"
 
+#include <memory>
+
 #include "platform/directx/DirectDraw.h"
 #include "renderer/Surface.h"
 #include "renderer/direct3d/Direct3DEnumeration.h"
+#include "renderer/direct3d/Direct3DSurface.h"
 #include "renderer/direct3d/Direct3DTexture.h"
+#include "renderer/direct3d/DirectXError.h"
+#include "renderer/direct3d/TextureFormatChoice.h"
 
 namespace {
 
@@ -63,6 +68,12 @@ bool Direct3DTextureManager::Init(Direct3DDevice* device, IDirectDraw4* directDr
     mPoolCount = 1;
     mSpareCount = 1;
     mStagesPerPass = 1;
+    mTextureFormats.SetSize(0);
+    if (IDirect3DDevice3* d3dDevice = Device()) {
+        const HRESULT result = d3dDevice->EnumTextureFormats(EnumTextureFormatCallback, &mTextureFormats);
+        if (FAILED(result))
+            ReportDirectXError(__FILE__, __LINE__, "Enumeration of texture formats failed.", result);
+    }
     RenderState(D3DRENDERSTATE_TEXTUREFACTOR, 0xFFFFFFFFu);
     StageState(0, D3DTSS_COLOROP, D3DTOP_DISABLE);
     StageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
@@ -128,9 +139,31 @@ void Direct3DTextureManager::BeginPass() {
     }
 }
 
-Surface* Direct3DTextureManager::CreateTextureSurface(uint32_t, uint32_t) {
-    // Needs the texture loader's format choice, which this back end does not have yet.
-    return nullptr;
+Surface* Direct3DTextureManager::CreateTextureSurface(uint32_t width, uint32_t height) {
+    SurfaceDescription description;
+    description.mDesc.dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PIXELFORMAT | DDSD_TEXTURESTAGE;
+    description.mDesc.dwWidth = width;
+    description.mDesc.dwHeight = height;
+    description.mDesc.ddsCaps.dwCaps = DDSCAPS_TEXTURE | DDSCAPS_ALLOCONLOAD;
+    TextureFormatRequest request;
+    const SurfaceDescription* format = FindTextureFormat(mTextureFormats, request);
+    if (format == nullptr || mDirectDraw == nullptr)
+        return nullptr;
+    description.mDesc.ddpfPixelFormat = format->mDesc.ddpfPixelFormat;
+
+    auto surface = std::make_unique<Direct3DSurface>(mEnvironment);
+    auto texture = std::make_unique<Direct3DTexture>(mDevice, mDirectDraw);
+    const HRESULT result = mDirectDraw->CreateSurface(&description.mDesc, &texture->mSurface, nullptr);
+    if (FAILED(result)) {
+        ReportDirectXError(__FILE__, __LINE__, "CreateSurface() failed", result);
+        return nullptr;
+    }
+    texture->GetSurfaceDesc();
+    surface->mWidth = texture->GetDescription().mDesc.dwWidth;
+    surface->mHeight = texture->GetDescription().mDesc.dwHeight;
+    surface->mDeviceSurface = texture.get();
+    surface->mSystemCopy = texture.release();
+    return surface.release();
 }
 
 bool Direct3DTextureManager::IsFilterLevelSupported(uint32_t level) {

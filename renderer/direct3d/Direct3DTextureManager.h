@@ -2,9 +2,12 @@
 
 #include <cstdint>
 
+#include "foundation/GrowArray.h"
 #include "renderer/TextureManager.h"
+#include "renderer/direct3d/SurfaceDescription.h"
 
 class Direct3DDevice;
+class Direct3DEnvironment;
 class IDirectDraw4;
 class IDirect3DDevice3;
 
@@ -15,8 +18,8 @@ class Direct3DTextureManager final : public TextureManager {
 public:
     Direct3DTextureManager();
 
-    // Resets the plan to one texture per pass in pool 0, stage 0, clears the stage states and
-    // takes the device's best filter. True.
+    // Resets the plan to one texture per pass in pool 0, stage 0, learns the device's texture
+    // formats, clears the stage states and takes the device's best filter. True.
     bool Init(Direct3DDevice* device, IDirectDraw4* directDraw);
 
     void BeginPass() override;
@@ -42,6 +45,9 @@ public:
     Direct3DDevice* mDevice = nullptr;
     IDirectDraw4* mDirectDraw = nullptr;
     uint32_t mBestFilter = 0;
+    // The environment the surfaces made here draw onto; set by the renderer.
+    const Direct3DEnvironment* mEnvironment = nullptr;
+    GrowArray<SurfaceDescription> mTextureFormats{1};
 
 private:
     IDirect3DDevice3* Device() const;

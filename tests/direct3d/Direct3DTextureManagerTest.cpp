@@ -236,3 +236,25 @@ TEST_F(TextureStages, TwoPassesDrawTheProductOfBaseAndExtraTexels) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TextureStages, TextureSurfacesTakeTheLastSixteenBitFormatWithoutAlpha) {
+    // The default device enumerates 5-6-5 before 5-5-5.
+    std::unique_ptr<Surface> surface(mManager.CreateTextureSurface(32, 16));
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->mWidth, 32u);
+    EXPECT_EQ(surface->mHeight, 16u);
+    auto* texture = static_cast<DirectDrawSurface*>(surface->mSystemCopy);
+    EXPECT_EQ(surface->mDeviceSurface, surface->mSystemCopy);
+    EXPECT_EQ(texture->GetDescription().mDesc.ddpfPixelFormat.dwRBitMask, 0x7C00u);
+
+    qvdirectx::FailCall("CreateSurface", DDERR_OUTOFMEMORY);
+    EXPECT_EQ(mManager.CreateTextureSurface(32, 16), nullptr);
+
+    // A device without a 16-bit format without alpha makes nothing.
+    mManager.mTextureFormats.SetSize(0);
+    EXPECT_EQ(mManager.CreateTextureSurface(32, 16), nullptr);
+}
+
+} // namespace
