@@ -11,6 +11,7 @@
 
 #include "platform/directx/DirectDraw.h"
 #include "platform/directx/StandIn.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -439,6 +440,31 @@ TEST_F(Device, ClearOfARectangleChangesTargetAndZOnlyInsideIt) {
     D3DRECT outside{-100, -100, 1000, 1000};
     ASSERT_EQ(mViewport->Clear2(1, &outside, D3DCLEAR_TARGET, 0xFF0000FFu, 0.0f, 0), D3D_OK);
     EXPECT_EQ(At(Read(mTarget), 63, 47), 0x001F);
+}
+
+TEST_F(Device, FlatRectanglesMatchImageMagicksFills) {
+    if (qvtest::RunCommand("convert -version >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "ImageMagick's convert is not installed; its fills are the reference here";
+    // ImageMagick fills pixel columns left..right inclusive; a quad from x0 to x1 covers the
+    // centres x0 .. x1 - 1.
+    ASSERT_EQ(Quad(10, 5, 30, 25, 0.5f, 0xFFFF0000u), D3D_OK);
+    ASSERT_EQ(Quad(20, 15, 61, 40, 0.5f, 0xFF00FF00u), D3D_OK);
+    ASSERT_EQ(Quad(0, 44, 64, 48, 0.5f, 0xFF0000FFu), D3D_OK);
+    std::string rgb;
+    ASSERT_EQ(qvtest::RunCommand("convert -size 64x48 xc:black +antialias -stroke none "
+                                 "-fill '#FF0000' -draw 'rectangle 10,5 29,24' "
+                                 "-fill '#00FF00' -draw 'rectangle 20,15 60,39' "
+                                 "-fill '#0000FF' -draw 'rectangle 0,44 63,47' -depth 8 rgb:- 2>/dev/null",
+                                 &rgb),
+              0);
+    ASSERT_EQ(rgb.size(), size_t{kWidth} * kHeight * 3);
+    const std::vector<uint16_t> pixels = Read(mTarget);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        const auto r = static_cast<uint8_t>(rgb[i * 3]);
+        const auto g = static_cast<uint8_t>(rgb[i * 3 + 1]);
+        const auto b = static_cast<uint8_t>(rgb[i * 3 + 2]);
+        ASSERT_EQ(pixels[i], Rgb565(r >> 3, g >> 2, b >> 3)) << "pixel " << i % kWidth << "," << i / kWidth;
+    }
 }
 
 TEST_F(Device, FlatShadingTakesTheFirstVertexColour) {
