@@ -44,13 +44,14 @@ void AlphaBlendApplier::Send(uint32_t state, uint32_t value) {
         mDevice->SetRenderState(state, value);
 }
 
-void AlphaBlendApplier::SetAlphaBlend(uint32_t blend, uint32_t sourceFactor, uint32_t destFactor) {
+void AlphaBlendApplier::SetAlphaBlend(StateSwitch blendSwitch, BlendFactor source, BlendFactor dest) {
+    const auto blend = static_cast<uint32_t>(blendSwitch);
+    const auto sourceFactor = static_cast<uint32_t>(source);
+    const auto destFactor = static_cast<uint32_t>(dest);
     mBlendEnable = blend;
     mSourceFactor = sourceFactor;
     mDestFactor = destFactor;
-    mLastAlphaBlend[0] = blend;
-    mLastAlphaBlend[1] = sourceFactor;
-    mLastAlphaBlend[2] = destFactor;
+    mLastAlphaBlend = AlphaBlendState{blendSwitch, source, dest};
     if (blend <= 1)
         Send(D3DRENDERSTATE_ALPHABLENDENABLE, blend == 0 ? 1 : 0);
     if (sourceFactor < kBlendFactorCount)
@@ -59,7 +60,8 @@ void AlphaBlendApplier::SetAlphaBlend(uint32_t blend, uint32_t sourceFactor, uin
         Send(D3DRENDERSTATE_DESTBLEND, kBlendFactors[destFactor]);
 }
 
-void AlphaBlendApplier::SetAntiAlias(uint32_t value) {
+void AlphaBlendApplier::SetAntiAlias(StateSwitch mode) {
+    const auto value = static_cast<uint32_t>(mode);
     if (value == mAntiAlias)
         return;
     mAntiAlias = value;
@@ -67,7 +69,8 @@ void AlphaBlendApplier::SetAntiAlias(uint32_t value) {
         Send(D3DRENDERSTATE_ANTIALIAS, value == 0 ? D3DANTIALIAS_SORTDEPENDENT : D3DANTIALIAS_NONE);
 }
 
-void AlphaBlendApplier::SetColorKey(uint32_t mode, uint32_t red, uint32_t green, uint32_t blue) {
+void AlphaBlendApplier::SetColorKey(StateSwitch keySwitch, uint32_t red, uint32_t green, uint32_t blue) {
+    const auto mode = static_cast<uint32_t>(keySwitch);
     mColorKeyEnable = mode;
     // Textures carry their own keys; the colour is only remembered.
     mKeyRed = red;
@@ -77,7 +80,8 @@ void AlphaBlendApplier::SetColorKey(uint32_t mode, uint32_t red, uint32_t green,
         Send(D3DRENDERSTATE_COLORKEYENABLE, mode == 0 ? 1 : 0);
 }
 
-void AlphaBlendApplier::SetDither(uint32_t value) {
+void AlphaBlendApplier::SetDither(StateSwitch mode) {
+    const auto value = static_cast<uint32_t>(mode);
     if (value == mDither)
         return;
     mDither = value;
@@ -85,7 +89,8 @@ void AlphaBlendApplier::SetDither(uint32_t value) {
         Send(D3DRENDERSTATE_DITHERENABLE, value == 0 ? 1 : 0);
 }
 
-void AlphaBlendApplier::SetFillMode(uint32_t value) {
+void AlphaBlendApplier::SetFillMode(FillMode mode) {
+    const auto value = static_cast<uint32_t>(mode);
     if (value == mFillMode)
         return;
     mFillMode = value;
@@ -102,7 +107,8 @@ void AlphaBlendApplier::SetTexturePerspective(uint32_t value) {
         Send(D3DRENDERSTATE_TEXTUREPERSPECTIVE, value);
 }
 
-void AlphaBlendApplier::SetShadeMode(uint32_t value) {
+void AlphaBlendApplier::SetShadeMode(ShadeMode mode) {
+    const auto value = static_cast<uint32_t>(mode);
     if (value == mShadeMode)
         return;
     mShadeMode = value;
@@ -110,8 +116,9 @@ void AlphaBlendApplier::SetShadeMode(uint32_t value) {
         Send(D3DRENDERSTATE_SHADEMODE, value == 0 ? D3DSHADE_FLAT : D3DSHADE_GOURAUD);
 }
 
-void AlphaBlendApplier::SetZBuffer(uint32_t enable, uint32_t compare, uint32_t write, uint32_t biasEnable,
+void AlphaBlendApplier::SetZBuffer(uint32_t enable, ZFunction function, uint32_t write, uint32_t biasEnable,
                                    uint32_t bias) {
+    const auto compare = static_cast<uint32_t>(function);
     if (enable != mZEnable) {
         mZEnable = enable;
         if (enable <= 1)

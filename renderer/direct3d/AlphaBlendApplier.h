@@ -14,20 +14,21 @@ class AlphaBlendApplier final : public DeviceStateApplier {
 public:
     AlphaBlendApplier() { ResetCache(); }
 
+    // Values are cached as their numbers, so that one outside a family is kept as it came.
     // Every cached value becomes one past its valid range, so that the next call of each state
     // reaches the device whatever its value.
     void ResetCache();
     // ResetCache, then take the record's device interface.
     bool SetDevice(Direct3DDevice* device);
 
-    void SetAlphaBlend(uint32_t blend, uint32_t sourceFactor, uint32_t destFactor) override;
-    void SetAntiAlias(uint32_t value) override;
-    void SetColorKey(uint32_t mode, uint32_t red, uint32_t green, uint32_t blue) override;
-    void SetDither(uint32_t value) override;
-    void SetFillMode(uint32_t value) override;
+    void SetAlphaBlend(StateSwitch blend, BlendFactor sourceFactor, BlendFactor destFactor) override;
+    void SetAntiAlias(StateSwitch value) override;
+    void SetColorKey(StateSwitch mode, uint32_t red, uint32_t green, uint32_t blue) override;
+    void SetDither(StateSwitch value) override;
+    void SetFillMode(FillMode value) override;
     void SetTexturePerspective(uint32_t value) override;
-    void SetShadeMode(uint32_t value) override;
-    void SetZBuffer(uint32_t enable, uint32_t compare, uint32_t write, uint32_t biasEnable,
+    void SetShadeMode(ShadeMode value) override;
+    void SetZBuffer(uint32_t enable, ZFunction compare, uint32_t write, uint32_t biasEnable,
                     uint32_t bias) override;
 
     uint32_t mBlendEnable = 0;

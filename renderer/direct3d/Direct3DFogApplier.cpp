@@ -21,8 +21,9 @@ void Direct3DFogApplier::SendFloat(uint32_t state, float value) {
     Send(state, std::bit_cast<uint32_t>(value));
 }
 
-void Direct3DFogApplier::Apply(uint32_t mode, uint32_t red, uint32_t green, uint32_t blue, float start,
+void Direct3DFogApplier::Apply(FogMode fogMode, uint32_t red, uint32_t green, uint32_t blue, float start,
                                float end, float density) {
+    const auto mode = static_cast<uint32_t>(fogMode);
     if (mode != mMode) {
         mMode = mode;
         auto fogOn = [&](uint32_t tableMode) {

@@ -14,7 +14,7 @@ class Direct3DFogApplier final : public FogApplier {
 public:
     // Takes the record's device interface and whether it has table fog for triangles.
     bool SetDevice(Direct3DDevice* device);
-    void Apply(uint32_t mode, uint32_t red, uint32_t green, uint32_t blue, float start, float end,
+    void Apply(FogMode mode, uint32_t red, uint32_t green, uint32_t blue, float start, float end,
                float density) override;
 
     uint32_t mMode = 6;

@@ -12,6 +12,14 @@
 
 namespace {
 
+// The appliers by the numbers of the values, as the tables list them.
+StateSwitch Switch(uint32_t value) {
+    return static_cast<StateSwitch>(value);
+}
+BlendFactor Factor(uint32_t value) {
+    return static_cast<BlendFactor>(value);
+}
+
 using qvdirectx::DeviceCall;
 using Calls = std::vector<DeviceCall>;
 
@@ -59,26 +67,26 @@ protected:
 TEST_F(Appliers, RepeatedStatesAreSentOnceButBlendAndColourKeyEveryTime) {
     AlphaBlendApplier applier;
     ASSERT_TRUE(applier.SetDevice(&mRecord));
-    applier.SetDither(1);
-    applier.SetDither(1);
+    applier.SetDither(Switch(1));
+    applier.SetDither(Switch(1));
     EXPECT_EQ(Take(), (Calls{State(D3DRENDERSTATE_DITHERENABLE, 0)}));
-    applier.SetDither(0);
+    applier.SetDither(Switch(0));
     EXPECT_EQ(Take(), (Calls{State(D3DRENDERSTATE_DITHERENABLE, 1)}));
 
     const Calls blend = {State(27, 1), State(19, 5), State(20, 6)};
-    applier.SetAlphaBlend(0, 2, 3);
+    applier.SetAlphaBlend(Switch(0), Factor(2), Factor(3));
     EXPECT_EQ(Take(), blend);
-    applier.SetAlphaBlend(0, 2, 3);
+    applier.SetAlphaBlend(Switch(0), Factor(2), Factor(3));
     EXPECT_EQ(Take(), blend);
-    EXPECT_EQ(applier.mLastAlphaBlend[1], 2u);
+    EXPECT_EQ(applier.mLastAlphaBlend.mSourceFactor, BlendFactor::SourceAlpha);
 
-    applier.SetColorKey(0, 1, 2, 3);
-    applier.SetColorKey(0, 1, 2, 3);
+    applier.SetColorKey(Switch(0), 1, 2, 3);
+    applier.SetColorKey(Switch(0), 1, 2, 3);
     EXPECT_EQ(Take(), (Calls{State(41, 1), State(41, 1)}));
 
     // A new device starts from an empty cache: the same dither value goes out again.
     ASSERT_TRUE(applier.SetDevice(&mRecord));
-    applier.SetDither(0);
+    applier.SetDither(Switch(0));
     EXPECT_EQ(Take(), (Calls{State(D3DRENDERSTATE_DITHERENABLE, 1)}));
 }
 
@@ -89,11 +97,13 @@ TEST_F(Appliers, AttributeValuesMapOntoDeviceStates) {
         uint32_t value;
         Calls expected;
     };
-    auto antiAlias = [](AlphaBlendApplier& a, uint32_t v) { a.SetAntiAlias(v); };
-    auto fill = [](AlphaBlendApplier& a, uint32_t v) { a.SetFillMode(v); };
+    auto antiAlias = [](AlphaBlendApplier& a, uint32_t v) { a.SetAntiAlias(Switch(v)); };
+    auto fill = [](AlphaBlendApplier& a, uint32_t v) { a.SetFillMode(static_cast<FillMode>(v)); };
     auto perspective = [](AlphaBlendApplier& a, uint32_t v) { a.SetTexturePerspective(v); };
-    auto shade = [](AlphaBlendApplier& a, uint32_t v) { a.SetShadeMode(v); };
-    auto zFunction = [](AlphaBlendApplier& a, uint32_t v) { a.SetZBuffer(1, v, 1, 0, 0); };
+    auto shade = [](AlphaBlendApplier& a, uint32_t v) { a.SetShadeMode(static_cast<ShadeMode>(v)); };
+    auto zFunction = [](AlphaBlendApplier& a, uint32_t v) {
+        a.SetZBuffer(1, static_cast<ZFunction>(v), 1, 0, 0);
+    };
     const Case cases[] = {
         {"anti-alias on", antiAlias, 0, {State(2, 1)}},
         {"anti-alias off", antiAlias, 1, {State(2, 0)}},
@@ -125,19 +135,19 @@ TEST_F(Appliers, BlendFactorsAndZBiasFollowTheirTables) {
     applier.SetDevice(&mRecord);
     const uint32_t factors[] = {1, 2, 5, 6, 3, 4, 9, 10, 12, 13};
     for (uint32_t value = 0; value < 10; ++value) {
-        applier.SetAlphaBlend(1, value, value);
+        applier.SetAlphaBlend(Switch(1), Factor(value), Factor(value));
         EXPECT_EQ(Take(), (Calls{State(27, 0), State(19, factors[value]), State(20, factors[value])}))
             << value;
     }
-    applier.SetAlphaBlend(5, 10, 0);
+    applier.SetAlphaBlend(Switch(5), Factor(10), Factor(0));
     EXPECT_EQ(Take(), (Calls{State(20, 1)}));
 
-    applier.SetZBuffer(1, 3, 1, 1, 4);
+    applier.SetZBuffer(1, static_cast<ZFunction>(3), 1, 1, 4);
     Take();
     // Only the bias value changed: the bias goes out alone.
-    applier.SetZBuffer(1, 3, 1, 1, 6);
+    applier.SetZBuffer(1, static_cast<ZFunction>(3), 1, 1, 6);
     EXPECT_EQ(Take(), (Calls{State(47, 6)}));
-    applier.SetZBuffer(1, 3, 1, 1, 6);
+    applier.SetZBuffer(1, static_cast<ZFunction>(3), 1, 1, 6);
     EXPECT_EQ(Take(), Calls{});
 }
 
@@ -168,7 +178,7 @@ TEST_F(Appliers, FogModesFollowTheTableFogOfTheDevice) {
         Direct3DFogApplier fog;
         fog.SetDevice(&mRecord);
         Take();
-        fog.Apply(c.mode, 255, 128, 0, 10.0f, 20.0f, 0.5f);
+        fog.Apply(static_cast<FogMode>(c.mode), 255, 128, 0, 10.0f, 20.0f, 0.5f);
         EXPECT_EQ(Take(), c.expected);
     }
 }
@@ -176,9 +186,9 @@ TEST_F(Appliers, FogModesFollowTheTableFogOfTheDevice) {
 TEST_F(Appliers, FogStartReachesTheDeviceOnlyWithAModeChange) {
     Direct3DFogApplier fog;
     fog.SetDevice(&mRecord);
-    fog.Apply(3, 0, 0, 0, 10.0f, 20.0f, 1.0f);
+    fog.Apply(static_cast<FogMode>(3), 0, 0, 0, 10.0f, 20.0f, 1.0f);
     Take();
-    fog.Apply(3, 0, 0, 0, 15.0f, 20.0f, 1.0f);
+    fog.Apply(static_cast<FogMode>(3), 0, 0, 0, 15.0f, 20.0f, 1.0f);
     EXPECT_EQ(Take(), (Calls{State(34, 0xFF000000u)}));
     EXPECT_EQ(fog.mStart, 15.0f);
     uint32_t start = 0;
@@ -189,11 +199,11 @@ TEST_F(Appliers, FogStartReachesTheDeviceOnlyWithAModeChange) {
 TEST_F(Appliers, WithoutADeviceNothingIsSentAndNothingBreaks) {
     AlphaBlendApplier applier;
     applier.SetDevice(nullptr);
-    applier.SetAlphaBlend(0, 1, 1);
-    applier.SetZBuffer(1, 3, 1, 1, 2);
+    applier.SetAlphaBlend(Switch(0), Factor(1), Factor(1));
+    applier.SetZBuffer(1, static_cast<ZFunction>(3), 1, 1, 2);
     Direct3DFogApplier fog;
     fog.SetDevice(nullptr);
-    fog.Apply(3, 1, 2, 3, 0.0f, 1.0f, 1.0f);
+    fog.Apply(static_cast<FogMode>(3), 1, 2, 3, 0.0f, 1.0f, 1.0f);
     EXPECT_EQ(Take(), Calls{});
     EXPECT_EQ(applier.mZBias, 2u);
 }
