@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/directx/Direct3DTypes.h"
 #include "platform/directx/DxTypes.h"
 
 namespace qvplatform {
@@ -70,6 +71,10 @@ public:
     virtual HRESULT GetPalette(IDirectDrawPalette** palette) = 0;
     virtual HRESULT GetDC(HDC* dc) = 0;
     virtual HRESULT ReleaseDC(HDC dc) = 0;
+    // Attaches a z-buffer (DDSCAPS_ZBUFFER) to a render target; GetAttachedSurface with
+    // DDSCAPS_ZBUFFER finds it again. The target holds a reference until it is detached.
+    virtual HRESULT AddAttachedSurface(IDirectDrawSurface4* surface) = 0;
+    virtual HRESULT DeleteAttachedSurface(uint32_t flags, IDirectDrawSurface4* surface) = 0;
 };
 
 class IDirectDraw : public IUnknown {};
@@ -95,11 +100,53 @@ using LPD3DENUMDEVICESCALLBACK = HRESULT (*)(GUID* guid, char* description, char
                                              D3DDEVICEDESC* hardware, D3DDEVICEDESC* software, void* context);
 using LPD3DENUMPIXELFORMATSCALLBACK = HRESULT (*)(DDPIXELFORMAT* format, void* context);
 
+// The texture face of a texture surface, reached with QueryInterface(IID_IDirect3DTexture2); it
+// shares the surface's reference count.
+class IDirect3DTexture2 : public IUnknown {
+public:
+    // Copies the source texture's levels into this one; both must match in size and format.
+    virtual HRESULT Load(IDirect3DTexture2* source) = 0;
+};
+
+class IDirect3DDevice3;
+
+class IDirect3DViewport3 : public IUnknown {
+public:
+    virtual HRESULT SetViewport2(D3DVIEWPORT2* data) = 0;
+    virtual HRESULT GetViewport2(D3DVIEWPORT2* data) = 0;
+    // Clears the rectangles, clipped to the viewport and to the target, in the render target
+    // and the z-buffer of the device the viewport was added to.
+    virtual HRESULT Clear2(uint32_t count, const D3DRECT* rects, uint32_t flags, D3DCOLOR color, float z,
+                           uint32_t stencil) = 0;
+};
+
 class IDirect3DDevice3 : public IUnknown {
 public:
     virtual HRESULT BeginScene() = 0;
     virtual HRESULT EndScene() = 0;
     virtual HRESULT EnumTextureFormats(LPD3DENUMPIXELFORMATSCALLBACK callback, void* context) = 0;
+    virtual HRESULT GetCaps(D3DDEVICEDESC* hardware, D3DDEVICEDESC* software) = 0;
+    virtual HRESULT SetRenderState(uint32_t state, uint32_t value) = 0;
+    virtual HRESULT GetRenderState(uint32_t state, uint32_t* value) = 0;
+    virtual HRESULT SetTextureStageState(uint32_t stage, uint32_t state, uint32_t value) = 0;
+    virtual HRESULT GetTextureStageState(uint32_t stage, uint32_t state, uint32_t* value) = 0;
+    virtual HRESULT SetLightState(uint32_t state, uint32_t value) = 0;
+    virtual HRESULT GetLightState(uint32_t state, uint32_t* value) = 0;
+    // The device holds a reference to a bound texture until another one replaces it.
+    virtual HRESULT SetTexture(uint32_t stage, IDirect3DTexture2* texture) = 0;
+    virtual HRESULT GetTexture(uint32_t stage, IDirect3DTexture2** texture) = 0;
+    virtual HRESULT AddViewport(IDirect3DViewport3* viewport) = 0;
+    virtual HRESULT DeleteViewport(IDirect3DViewport3* viewport) = 0;
+    virtual HRESULT SetCurrentViewport(IDirect3DViewport3* viewport) = 0;
+    virtual HRESULT GetCurrentViewport(IDirect3DViewport3** viewport) = 0;
+    virtual HRESULT GetRenderTarget(IDirectDrawSurface4** target) = 0;
+    // Transformed-and-lit vertices (D3DFVF_XYZRHW with optional diffuse, specular and texture
+    // coordinates) as point, line or triangle lists, inside a scene.
+    virtual HRESULT DrawPrimitive(uint32_t type, uint32_t vertexFormat, const void* vertices,
+                                  uint32_t vertexCount, uint32_t flags) = 0;
+    virtual HRESULT DrawIndexedPrimitive(uint32_t type, uint32_t vertexFormat, const void* vertices,
+                                         uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
+                                         uint32_t flags) = 0;
 };
 
 class IDirect3D3 : public IUnknown {
@@ -109,6 +156,7 @@ public:
                                        void* context) = 0;
     virtual HRESULT CreateDevice(const GUID& device, IDirectDrawSurface4* target, IDirect3DDevice3** out,
                                  IUnknown* outer) = 0;
+    virtual HRESULT CreateViewport(IDirect3DViewport3** out, IUnknown* outer) = 0;
 };
 
 // The module's entry points, found by name through the module look-up (DirectXModule.h).

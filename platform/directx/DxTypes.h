@@ -125,7 +125,9 @@ struct PALETTEENTRY {
 
 // The part of a Direct3D device description the back end reads.
 struct D3DPRIMCAPS {
+    uint32_t dwRasterCaps = 0;
     uint32_t dwTextureCaps = 0;
+    uint32_t dwTextureFilterCaps = 0;
 };
 
 struct D3DDEVICEDESC {
@@ -152,6 +154,7 @@ constexpr uint32_t DDSD_PIXELFORMAT = 0x1000;
 constexpr uint32_t DDSD_CKSRCBLT = 0x10000;
 constexpr uint32_t DDSD_MIPMAPCOUNT = 0x20000;
 constexpr uint32_t DDSD_LPSURFACE = 0x800;
+constexpr uint32_t DDSD_TEXTURESTAGE = 0x100000;
 
 // Surface capabilities.
 constexpr uint32_t DDSCAPS_BACKBUFFER = 0x4;
@@ -165,6 +168,7 @@ constexpr uint32_t DDSCAPS_VIDEOMEMORY = 0x4000;
 constexpr uint32_t DDSCAPS_ZBUFFER = 0x20000;
 constexpr uint32_t DDSCAPS_MIPMAP = 0x400000;
 constexpr uint32_t DDSCAPS_LOCALVIDMEM = 0x10000000;
+constexpr uint32_t DDSCAPS_ALLOCONLOAD = 0x4000000;
 
 // Pixel-format flags.
 constexpr uint32_t DDPF_ALPHAPIXELS = 0x1;

@@ -69,38 +69,6 @@ private:
     uint32_t mReferences = 1;
 };
 
-class DeviceObject final : public Counted<IDirect3DDevice3> {
-public:
-    DeviceObject(const DriverConfig& driver, IDirectDrawSurface4* target) : mDriver(driver), mTarget(target) {
-        mTarget->AddRef();
-    }
-    ~DeviceObject() override { mTarget->Release(); }
-    HRESULT QueryInterface(const GUID&, void** out) override {
-        if (out != nullptr)
-            *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    HRESULT BeginScene() override {
-        if (HRESULT failure = detail::TakeFailure("BeginScene"))
-            return failure;
-        return mTarget->IsLost();
-    }
-    HRESULT EndScene() override { return detail::TakeFailure("EndScene"); }
-    HRESULT EnumTextureFormats(LPD3DENUMPIXELFORMATSCALLBACK callback, void* context) override {
-        if (callback == nullptr)
-            return DDERR_INVALIDPARAMS;
-        for (DDPIXELFORMAT format : mDriver.textureFormats) {
-            if (callback(&format, context) == D3DENUMRET_CANCEL)
-                break;
-        }
-        return D3D_OK;
-    }
-
-private:
-    DriverConfig mDriver;
-    IDirectDrawSurface4* mTarget;
-};
-
 class Direct3DObject final : public Counted<IDirect3D3> {
 public:
     explicit Direct3DObject(const DriverConfig& driver) : mDriver(driver) {}
@@ -147,10 +115,23 @@ public:
         *out = nullptr;
         if (HRESULT failure = detail::TakeFailure("CreateDevice"))
             return failure;
-        if (target == nullptr || !HasDevice(device))
+        if (target == nullptr)
             return DDERR_INVALIDPARAMS;
-        *out = new DeviceObject(mDriver, target);
-        return D3D_OK;
+        for (const DeviceConfig& config : mDriver.devices) {
+            if (config.guid == device)
+                return detail::CreateDevice(mDriver, config, target, out);
+        }
+        return DDERR_INVALIDPARAMS;
+    }
+    HRESULT CreateViewport(IDirect3DViewport3** out, IUnknown* outer) override {
+        if (outer != nullptr)
+            return DDERR_INVALIDPARAMS;
+        if (HRESULT failure = detail::TakeFailure("CreateViewport")) {
+            if (out != nullptr)
+                *out = nullptr;
+            return failure;
+        }
+        return detail::CreateViewport(out);
     }
 
 private:
@@ -409,6 +390,9 @@ D3DDEVICEDESC MakeDeviceDesc(bool hardware, uint32_t renderDepths) {
     desc.dwDeviceRenderBitDepth = renderDepths;
     desc.dwDeviceZBufferBitDepth = DDBD_16 | DDBD_24 | DDBD_32;
     desc.dpcTriCaps.dwTextureCaps = D3DPTEXTURECAPS_POW2;
+    desc.dpcTriCaps.dwRasterCaps = D3DPRASTERCAPS_FOGTABLE;
+    // The rasteriser samples the top level only, with point or linear filtering.
+    desc.dpcTriCaps.dwTextureFilterCaps = D3DPTFILTERCAPS_NEAREST | D3DPTFILTERCAPS_LINEAR;
     desc.dwMinTextureWidth = 1;
     desc.dwMinTextureHeight = 1;
     desc.dwMaxTextureWidth = 1024;

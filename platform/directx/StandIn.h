@@ -81,4 +81,21 @@ bool GuardsIntact(IDirectDrawSurface4* surface);
 // Stand-in objects alive now: leaks show here.
 int32_t LiveObjectCount();
 
+// One state, texture or draw call that reached a device while recording was on. Render states
+// give (state, value), texture-stage states (stage, state, value), light states (state, value),
+// SetTexture (stage) with the texture, draws (type, vertex format, index or vertex count).
+struct DeviceCall {
+    std::string method;
+    uint32_t first = 0;
+    uint32_t second = 0;
+    uint32_t third = 0;
+    const void* object = nullptr;
+    bool operator==(const DeviceCall&) const = default;
+};
+
+// While recording is on every device logs its calls here; they still take effect.
+void RecordDeviceCalls(bool on);
+const std::vector<DeviceCall>& RecordedDeviceCalls();
+void ClearRecordedDeviceCalls();
+
 } // namespace qvdirectx

@@ -38,4 +38,26 @@ HRESULT CreatePalette(uint32_t flags, const PALETTEENTRY* entries, IDirectDrawPa
 // Bytes per pixel of a format the stand-in stores, or 0.
 uint32_t BytesPerPixel(const DDPIXELFORMAT& format);
 
+// A surface's memory as the device draws into it, without a lock.
+struct SurfaceMemory {
+    uint8_t* bits = nullptr;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    int32_t pitch = 0;
+    DDPIXELFORMAT format;
+    bool lost = false;
+    // The source colour key, which textures carry.
+    bool keyed = false;
+    DDCOLORKEY key;
+};
+bool GetSurfaceMemory(IDirectDrawSurface4* surface, SurfaceMemory& memory);
+// The z-buffer attached to a render target, without a reference; null when none.
+IDirectDrawSurface4* AttachedZBuffer(IDirectDrawSurface4* surface);
+// The surface behind a texture interface of the stand-in, without a reference.
+IDirectDrawSurface4* SurfaceOfTexture(IDirect3DTexture2* texture);
+
+HRESULT CreateDevice(const DriverConfig& driver, const DeviceConfig& device, IDirectDrawSurface4* target,
+                     IDirect3DDevice3** out);
+HRESULT CreateViewport(IDirect3DViewport3** out);
+
 } // namespace qvdirectx::detail

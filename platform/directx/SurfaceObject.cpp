@@ -102,6 +102,20 @@ Area ToArea(const RECT& rect) {
     return {rect.left, rect.top, rect.right, rect.bottom};
 }
 
+// The texture interface of a surface: one object with the surface, sharing its count.
+class TextureFaceOf final : public IDirect3DTexture2 {
+public:
+    explicit TextureFaceOf(SurfaceObject* owner) : mOwner(owner) {}
+    HRESULT QueryInterface(const GUID& iid, void** out) override;
+    uint32_t AddRef() override;
+    uint32_t Release() override;
+    HRESULT Load(IDirect3DTexture2* source) override;
+    SurfaceObject* Owner() const { return mOwner; }
+
+private:
+    SurfaceObject* mOwner;
+};
+
 class SurfaceObject final : public Object<IDirectDrawSurface4> {
 public:
     SurfaceObject(const detail::SurfaceRequest& request, uint32_t width, uint32_t height,
@@ -127,6 +141,8 @@ public:
             mClipper->Release();
         if (mPalette != nullptr)
             mPalette->Release();
+        if (mAttachedZ != nullptr)
+            mAttachedZ->Release();
     }
 
     void SetNextLevel(SurfaceObject* next) { mNextLevel = next; }
@@ -147,6 +163,15 @@ public:
         if (iid == IID_IDirectDrawSurface4) {
             AddRef();
             *out = static_cast<IDirectDrawSurface4*>(this);
+            return DD_OK;
+        }
+        if (iid == IID_IDirect3DTexture2 && (mCaps & DDSCAPS_TEXTURE) != 0) {
+            if (HRESULT failure = TakeFailure("QueryTexture")) {
+                *out = nullptr;
+                return failure;
+            }
+            AddRef();
+            *out = static_cast<IDirect3DTexture2*>(&mTextureFace);
             return DD_OK;
         }
         *out = nullptr;
@@ -310,6 +335,13 @@ public:
         if (caps == nullptr || out == nullptr)
             return DDERR_INVALIDPARAMS;
         *out = nullptr;
+        if ((caps->dwCaps & DDSCAPS_ZBUFFER) != 0) {
+            if (mAttachedZ == nullptr)
+                return DDERR_NOTFOUND;
+            mAttachedZ->AddRef();
+            *out = mAttachedZ;
+            return DD_OK;
+        }
         if ((caps->dwCaps & DDSCAPS_MIPMAP) == 0 || mNextLevel == nullptr)
             return DDERR_NOTFOUND;
         mNextLevel->AddRef();
@@ -369,6 +401,71 @@ public:
         mDcOut = false;
         mLocked = false;
         return DD_OK;
+    }
+
+    HRESULT AddAttachedSurface(IDirectDrawSurface4* surface) override {
+        if (HRESULT failure = TakeFailure("AddAttachedSurface"))
+            return failure;
+        auto* z = dynamic_cast<SurfaceObject*>(surface);
+        if (z == nullptr || z == this || (z->mCaps & DDSCAPS_ZBUFFER) == 0)
+            return DDERR_CANNOTATTACHSURFACE;
+        if (mAttachedZ != nullptr)
+            return DDERR_SURFACEALREADYATTACHED;
+        if (z->mWidth < mWidth || z->mHeight < mHeight)
+            return DDERR_CANNOTATTACHSURFACE;
+        z->AddRef();
+        mAttachedZ = z;
+        return DD_OK;
+    }
+
+    HRESULT DeleteAttachedSurface(uint32_t, IDirectDrawSurface4* surface) override {
+        if (mAttachedZ == nullptr || (surface != nullptr && surface != mAttachedZ))
+            return DDERR_SURFACENOTATTACHED;
+        mAttachedZ->Release();
+        mAttachedZ = nullptr;
+        return DD_OK;
+    }
+
+    IDirect3DTexture2* TextureFace() { return &mTextureFace; }
+    SurfaceObject* AttachedZ() const { return mAttachedZ; }
+
+    detail::SurfaceMemory Memory() {
+        detail::SurfaceMemory memory;
+        memory.bits = Bits();
+        memory.width = mWidth;
+        memory.height = mHeight;
+        memory.pitch = static_cast<int32_t>(mPitch);
+        memory.format = mFormat;
+        memory.lost = mLost;
+        memory.keyed = mSourceKeySet;
+        memory.key = mSourceKey;
+        return memory;
+    }
+
+    // Copies the source's levels into this chain, level by level.
+    HRESULT LoadFrom(SurfaceObject* source) {
+        if (HRESULT failure = TakeFailure("Load"))
+            return failure;
+        if (source == nullptr)
+            return DDERR_INVALIDPARAMS;
+        if (mLost || source->mLost)
+            return DDERR_SURFACELOST;
+        if (source->mWidth != mWidth || source->mHeight != mHeight ||
+            std::memcmp(&source->mFormat, &mFormat, sizeof(mFormat)) != 0)
+            return D3DERR_TEXTURE_LOAD_FAILED;
+        if (source == this)
+            return D3D_OK;
+        SurfaceObject* to = this;
+        for (SurfaceObject* from = source; from != nullptr && to != nullptr;
+             from = from->mNextLevel, to = to->mNextLevel) {
+            const size_t rowBytes = size_t{from->mWidth} * from->mBytesPerPixel;
+            for (uint32_t y = 0; y < from->mHeight && y < to->mHeight; ++y)
+                std::memcpy(to->Bits() + size_t{y} * to->mPitch, from->Bits() + size_t{y} * from->mPitch,
+                            std::min(rowBytes, size_t{to->mPitch}));
+        }
+        mSourceKey = source->mSourceKey;
+        mSourceKeySet = source->mSourceKeySet;
+        return D3D_OK;
     }
 
 private:
@@ -600,7 +697,23 @@ private:
     bool mLocked = false;
     bool mDcOut = false;
     DeviceContext mContext;
+    SurfaceObject* mAttachedZ = nullptr;
+    TextureFaceOf mTextureFace{this};
 };
+
+HRESULT TextureFaceOf::QueryInterface(const GUID& iid, void** out) {
+    return mOwner->QueryInterface(iid, out);
+}
+uint32_t TextureFaceOf::AddRef() {
+    return mOwner->AddRef();
+}
+uint32_t TextureFaceOf::Release() {
+    return mOwner->Release();
+}
+HRESULT TextureFaceOf::Load(IDirect3DTexture2* source) {
+    auto* face = dynamic_cast<TextureFaceOf*>(source);
+    return mOwner->LoadFrom(face != nullptr ? face->Owner() : nullptr);
+}
 
 uint32_t LevelSide(uint32_t side, uint32_t level) {
     return std::max(1u, side >> level);
@@ -723,6 +836,28 @@ void LoseAllSurfaces() {
     for (SurfaceObject* surface : LiveSurfaces())
         surface->Lose();
 }
+
+namespace detail {
+
+bool GetSurfaceMemory(IDirectDrawSurface4* surface, SurfaceMemory& memory) {
+    auto* object = dynamic_cast<SurfaceObject*>(surface);
+    if (object == nullptr)
+        return false;
+    memory = object->Memory();
+    return true;
+}
+
+IDirectDrawSurface4* AttachedZBuffer(IDirectDrawSurface4* surface) {
+    auto* object = dynamic_cast<SurfaceObject*>(surface);
+    return object != nullptr ? object->AttachedZ() : nullptr;
+}
+
+IDirectDrawSurface4* SurfaceOfTexture(IDirect3DTexture2* texture) {
+    auto* face = dynamic_cast<TextureFaceOf*>(texture);
+    return face != nullptr ? face->Owner() : nullptr;
+}
+
+} // namespace detail
 
 bool GuardsIntact(IDirectDrawSurface4* surface) {
     auto* object = dynamic_cast<SurfaceObject*>(surface);

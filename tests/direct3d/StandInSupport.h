@@ -5,11 +5,19 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "platform/directx/DirectDraw.h"
 #include "platform/directx/StandIn.h"
 #include "renderer/direct3d/DirectDrawSurface.h"
+
+namespace qvdirectx {
+inline void PrintTo(const DeviceCall& call, std::ostream* out) {
+    *out << call.method << "(" << call.first << ", " << call.second << ", " << call.third << ", "
+         << call.object << ")";
+}
+} // namespace qvdirectx
 
 namespace d3dtest {
 

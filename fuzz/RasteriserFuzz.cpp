@@ -1,0 +1,149 @@
+// Feeds arbitrary states and vertex batches to the stand-in's Direct3D device: render states,
+// texture-stage states and a bound texture from the input, then triangle, line and point lists
+// whose vertices are the input's bytes as they come (NaN, infinities, huge and degenerate
+// included). Nothing may write outside the target, the z-buffer or the texture (their guard
+// bytes are checked after every batch), and no input may make a draw run away.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/directx/DirectDraw.h"
+#include "platform/directx/StandIn.h"
+
+namespace {
+
+class Input {
+public:
+    Input(const uint8_t* data, size_t size) : mData(data), mSize(size) {}
+    uint32_t U32() {
+        uint32_t value = 0;
+        for (int i = 0; i < 4; ++i)
+            value |= uint32_t{U8()} << (8 * i);
+        return value;
+    }
+    uint8_t U8() { return mPosition < mSize ? mData[mPosition++] : 0; }
+    size_t Left() const { return mSize - mPosition; }
+    const uint8_t* Take(size_t n) {
+        const uint8_t* at = mData + mPosition;
+        mPosition += n;
+        return at;
+    }
+
+private:
+    const uint8_t* mData;
+    size_t mSize;
+    size_t mPosition = 0;
+};
+
+IDirectDrawSurface4* Make(IDirectDraw4* draw, uint32_t width, uint32_t height, const DDPIXELFORMAT& format,
+                          uint32_t caps) {
+    DDSURFACEDESC2 desc;
+    desc.dwSize = DDSURFACEDESC2::kSize;
+    desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+    desc.dwWidth = width;
+    desc.dwHeight = height;
+    desc.ddpfPixelFormat = format;
+    desc.ddsCaps.dwCaps = caps | DDSCAPS_SYSTEMMEMORY;
+    IDirectDrawSurface4* surface = nullptr;
+    draw->CreateSurface(&desc, &surface, nullptr);
+    return surface;
+}
+
+void Check(IDirectDrawSurface4* surface) {
+    if (surface != nullptr && !qvdirectx::GuardsIntact(surface))
+        std::abort();
+}
+
+// The render states and stage states the back end sets, with the ones the draw looks at.
+constexpr uint32_t kRenderStates[] = {4, 7, 8, 9, 14, 19, 20, 22, 23, 27, 28, 29, 34, 35, 36, 37, 38, 41, 60};
+constexpr uint32_t kStageStates[] = {1, 2, 3, 4, 5, 6, 12, 13, 14, 16, 17, 18};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Input in(data, size);
+    qvdirectx::ResetConfig();
+    qvdirectx::Config().guardBytes = 64;
+    IDirectDraw* first = nullptr;
+    if (DirectDrawCreate(nullptr, &first, nullptr) != DD_OK)
+        std::abort();
+    void* raw = nullptr;
+    first->QueryInterface(IID_IDirectDraw4, &raw);
+    first->Release();
+    auto* draw = static_cast<IDirectDraw4*>(raw);
+    draw->QueryInterface(IID_IDirect3D3, &raw);
+    auto* d3d = static_cast<IDirect3D3*>(raw);
+
+    // A small target whose size comes from the input, so that edges are met often.
+    const uint32_t width = 1 + in.U8() % 40;
+    const uint32_t height = 1 + in.U8() % 40;
+    const bool wide = (in.U8() & 1) != 0;
+    IDirectDrawSurface4* target =
+        Make(draw, width, height, wide ? qvdirectx::Format8888() : qvdirectx::Format565(),
+             DDSCAPS_3DDEVICE | DDSCAPS_OFFSCREENPLAIN);
+    IDirectDrawSurface4* z = Make(draw, width, height, qvdirectx::FormatZ(16), DDSCAPS_ZBUFFER);
+    const DDPIXELFORMAT textureFormats[] = {qvdirectx::Format565(), qvdirectx::Format1555(),
+                                            qvdirectx::Format4444(), qvdirectx::Format8888()};
+    IDirectDrawSurface4* texture =
+        Make(draw, 1 + in.U8() % 8, 1 + in.U8() % 8, textureFormats[in.U8() % 4], DDSCAPS_TEXTURE);
+    if (target == nullptr || z == nullptr || texture == nullptr)
+        std::abort();
+    target->AddAttachedSurface(z);
+    DDCOLORKEY key{in.U32() & 0xFFFF, in.U32() & 0xFFFF};
+    texture->SetColorKey(DDCKEY_SRCBLT, &key);
+    IDirect3DDevice3* device = nullptr;
+    if (d3d->CreateDevice(IID_IDirect3DRGBDevice, target, &device, nullptr) != D3D_OK)
+        std::abort();
+    texture->QueryInterface(IID_IDirect3DTexture2, &raw);
+    auto* face = static_cast<IDirect3DTexture2*>(raw);
+    device->SetTexture(0, face);
+    device->SetTexture(1, (in.U8() & 1) != 0 ? face : nullptr);
+    face->Release();
+    device->BeginScene();
+
+    while (in.Left() > 0) {
+        const uint8_t command = in.U8();
+        switch (command % 4) {
+        case 0:
+            device->SetRenderState(kRenderStates[in.U8() % std::size(kRenderStates)], in.U32());
+            break;
+        case 1:
+            device->SetTextureStageState(in.U8() % 2, kStageStates[in.U8() % std::size(kStageStates)],
+                                         in.U32());
+            break;
+        default: {
+            const uint32_t types[] = {D3DPT_POINTLIST, D3DPT_LINELIST, D3DPT_TRIANGLELIST};
+            const uint32_t type = types[in.U8() % 3];
+            const uint32_t count = 1 + in.U8() % 9;
+            const uint32_t stride = 40;
+            std::vector<uint8_t> vertices(size_t{count} * stride, 0);
+            const size_t n = std::min(vertices.size(), in.Left());
+            std::memcpy(vertices.data(), in.Take(n), n);
+            if (command % 4 == 2) {
+                device->DrawPrimitive(type, 0x2C4, vertices.data(), count, 0);
+            } else {
+                std::vector<uint16_t> indices(count);
+                for (uint16_t& index : indices)
+                    index = static_cast<uint16_t>(in.U8() % (count + 2));
+                device->DrawIndexedPrimitive(type, 0x2C4, vertices.data(), count, indices.data(), count, 0);
+            }
+            Check(target);
+            Check(z);
+            Check(texture);
+            break;
+        }
+        }
+    }
+    device->EndScene();
+    device->Release();
+    target->DeleteAttachedSurface(0, z);
+    texture->Release();
+    z->Release();
+    target->Release();
+    d3d->Release();
+    draw->Release();
+    qvdirectx::ResetConfig();
+    return 0;
+}
