@@ -8,6 +8,7 @@
 
 #include "renderer/Camera.h"
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -17,6 +18,16 @@ float Evaluate(const Plane& plane, const Vector3& p) {
 
 float Distance(const Vector3& a, const Vector3& b) {
     return std::sqrt(DistanceSquared(a, b));
+}
+
+constexpr int32_t kWithGeometry = 1;
+// Doors within this distance of a portal's centre are lit from both rooms.
+constexpr float kDoorReachSquared = 10000.0f;
+
+LitModel* LitModelOf(Actor& actor) {
+    if (actor.mLit == 0)
+        return nullptr;
+    return dynamic_cast<LitModel*>(actor.GetModel());
 }
 
 bool DrawnThisFrame(const Actor& actor, uint32_t frame) {
@@ -169,4 +180,69 @@ void Room::PopViewPlanes(Camera& camera) {
     for (int i = 0; i < 4; ++i)
         camera.PopClipPlane();
     EnableSidePlanes(camera);
+}
+
+template <typename Pass>
+void Room::ForEachLitModel(int32_t mode, Pass pass) {
+    static const Matrix43 kIdentity;
+    if (mode == kWithGeometry && mGeometry != nullptr)
+        pass(*mGeometry, kIdentity);
+    for (auto node = mActors.Head(); node != nullptr; node = node->Next()) {
+        Actor* actor = node->Item();
+        if (LitModel* model = LitModelOf(*actor)) {
+            Transform world = actor->GetWorldTransform();
+            pass(*model, world.GetMatrix());
+        }
+    }
+}
+
+void Room::ClearLighting(int32_t mode) {
+    ForEachLitModel(mode, [](LitModel& model, const Matrix43&) { model.ClearColours(); });
+}
+
+void Room::AddAmbientLight(int32_t mode) {
+    if (mScene != nullptr && mScene->mAmbientLight != nullptr)
+        AddLight(*mScene->mAmbientLight, mode);
+}
+
+void Room::AddLights(int32_t mode) {
+    for (SceneLight* light : mLights)
+        AddLight(*light, mode);
+}
+
+void Room::AddLight(const Light& light, int32_t mode) {
+    ForEachLitModel(
+        mode, [&light](LitModel& model, const Matrix43& placement) { model.AddLight(light, placement); });
+    if (light.mKind == Light::kAmbient || light.mKind == Light::kDirectional)
+        return;
+    for (Portal* portal : mPortals) {
+        Room* other = portal->OtherRoom(this);
+        if (other == nullptr)
+            continue;
+        for (auto node = other->mActors.Head(); node != nullptr; node = node->Next()) {
+            Actor* actor = node->Item();
+            RenderObject* door = actor->GetModel();
+            auto* model = dynamic_cast<LitModel*>(door);
+            if (model == nullptr || std::strstr(actor->GetName().Text(), "door") == nullptr)
+                continue;
+            Transform world = actor->GetWorldTransform();
+            const Matrix43& placement = world.GetMatrix();
+            const BoundingBox& box = model->mVertexBox;
+            Vector3 centre;
+            placement.TransformPoint(centre, (box.min + box.max) * 0.5f);
+            if (DistanceSquared(centre, portal->mBounds.centre) < kDoorReachSquared)
+                model->AddLight(light, placement);
+        }
+    }
+}
+
+void Room::ApplyColourTable(int32_t mode) {
+    ForEachLitModel(mode, [](LitModel& model, const Matrix43&) { model.ApplyColourTable(); });
+}
+
+void Room::ComputeLighting(int32_t mode) {
+    ClearLighting(mode);
+    AddAmbientLight(mode);
+    AddLights(mode);
+    ApplyColourTable(mode);
 }

@@ -11,6 +11,7 @@
 
 class Actor;
 class Camera;
+class Light;
 class LitModel;
 class Portal;
 class Scene;
@@ -67,6 +68,17 @@ public:
     void PushViewPlanes(Camera& camera, const ScreenRect& rect);
     void PopViewPlanes(Camera& camera);
 
+    // Lighting passes. The room's own geometry takes part only in mode 1; lit actors with a model
+    // take part in every mode.
+    void ClearLighting(int32_t mode);
+    void AddAmbientLight(int32_t mode);
+    void AddLights(int32_t mode);
+    // A light that is neither ambient nor directional also reaches the doors of neighbouring
+    // rooms that stand in one of this room's portals.
+    void AddLight(const Light& light, int32_t mode);
+    void ApplyColourTable(int32_t mode);
+    void ComputeLighting(int32_t mode);
+
     PtrList<Actor> mActors;
     GrowArray<Actor*> mActorTable{0};
     GrowArray<Portal*> mPortals{0};
@@ -85,6 +97,8 @@ public:
     RoomFog mFog;
 
 private:
+    template <typename Pass>
+    void ForEachLitModel(int32_t mode, Pass pass);
     uint32_t FrameNumber() const;
     void CountDrawnActor();
 };

@@ -94,6 +94,17 @@ void Scene::FinishLoad() {
         portal->ComputeBounds();
 }
 
+void Scene::ComputeLighting(int32_t mode) {
+    for (Room* room : mRooms)
+        room->ClearLighting(mode);
+    for (Room* room : mRooms)
+        room->AddAmbientLight(mode);
+    for (Room* room : mRooms)
+        room->AddLights(mode);
+    for (Room* room : mRooms)
+        room->ApplyColourTable(mode);
+}
+
 void Scene::CollectVisibleRooms(Camera& camera) {
     ++mFrameNumber;
     mDrawnActors = 0;

@@ -39,6 +39,8 @@ public:
     void SetFogColour(const Colour& colour);
     // Bounds of every room's geometry and every portal.
     void FinishLoad();
+    // Clear, ambient then room lights, colour table: each pass over every room in table order.
+    void ComputeLighting(int32_t mode);
 
     void CollectVisibleRooms(Camera& camera);
     void AddVisibleRoom(Room* room, const ScreenRect& rect, int32_t depth);

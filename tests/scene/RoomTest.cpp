@@ -1,13 +1,17 @@
 #include "engine/scene/Room.h"
 #include "engine/scene/Actor.h"
+#include "engine/scene/LitModel.h"
+#include "engine/scene/ModelMesh.h"
 #include "engine/scene/Portal.h"
 #include "engine/scene/RenderObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneLight.h"
+#include "foundation/Colour.h"
 #include "renderer/Camera.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -107,6 +111,101 @@ TEST(Room, ActorsTouchingThePortalGoWithTheCameraRoomOthersAreCulledByThePlanes)
     EXPECT_EQ(scene.mDrawnActors, 2);
     EXPECT_EQ(actors[0].mDrawStamp, 3u);
     EXPECT_EQ(actors[2].mDrawStamp, Actor::kNotDrawn);
+    for (Actor& a : actors)
+        a.SetRoom(nullptr);
+}
+
+namespace {
+
+// One triangle in the plane z = 0 facing +z, its colours cleared to begin with.
+std::unique_ptr<LitModel> MakeTriangle() {
+    auto model = std::make_unique<LitModel>();
+    model->mVertexRecords.SetSize(3);
+    auto part = std::make_unique<ModelMesh>();
+    part->mPartVertexCount = 3;
+    part->mVertexCount = 3;
+    part->mColours.SetSize(3);
+    part->mNormals.SetSize(3);
+    const Vector3 positions[3] = {Vector3(-1, -1, 0), Vector3(1, -1, 0), Vector3(0, 1, 0)};
+    for (int i = 0; i < 3; ++i) {
+        model->mVertexRecords[i].mPosition = positions[i];
+        part->mNormals[i] = Vector3(0, 0, 1);
+    }
+    part->mTriangleCount = 1;
+    for (uint16_t k : {0, 1, 2}) {
+        part->mModelIndices.Append(k);
+        part->mPartIndices.Append(k);
+    }
+    model->AddPart(std::move(part));
+    model->ComputeBounds();
+    model->ClearColours();
+    return model;
+}
+
+std::vector<float> Colours(const LitModel& model) {
+    std::vector<float> out;
+    const ModelMesh& part = *model.GetPart(0);
+    for (int i = 0; i < 3; ++i) {
+        const Colour& c = part.mColours[i];
+        out.insert(out.end(), {c.r, c.g, c.b});
+    }
+    return out;
+}
+
+} // namespace
+
+// The portal's centre is at the origin. Beyond it stand a door 60 units away, a door 150 units
+// away and a crate 10 units away; a light of this room reaches only the near door, and only when it
+// is neither ambient nor directional.
+TEST(Room, RoomLightsReachOnlyDoorsStandingInAPortal) {
+    Room room, beyond;
+    Portal portal;
+    portal.mFirstRoom = &room;
+    portal.mSecondRoom = &beyond;
+    portal.mCorners[0] = Vector3(-1, -1, 0);
+    portal.mCorners[1] = Vector3(-1, 1, 0);
+    portal.mCorners[2] = Vector3(1, 1, 0);
+    portal.mCorners[3] = Vector3(1, -1, 0);
+    portal.ComputeBounds();
+    room.AddPortal(&portal);
+
+    struct Placed {
+        const char* name;
+        float x;
+    };
+    const Placed placed[3] = {{"near_door", 60}, {"far_door", 150}, {"crate", 10}};
+    std::unique_ptr<LitModel> models[3];
+    Actor actors[3];
+    for (int i = 0; i < 3; ++i) {
+        models[i] = MakeTriangle();
+        actors[i].SetName(placed[i].name);
+        actors[i].SetModel(models[i].get());
+        actors[i].GetLocalTransform().SetPosition(placed[i].x, 0, 0);
+        actors[i].InvalidateTransform();
+        actors[i].SetRoom(&beyond);
+    }
+    const std::vector<float> cleared = Colours(*models[0]);
+
+    for (uint32_t kind : {Light::kAmbient, Light::kDirectional, Light::kPoint}) {
+        SCOPED_TRACE(kind);
+        SceneLight light;
+        light.mKind = kind;
+        light.mPosition = Vector3(60, 0, 20);
+        light.mDirection = Vector3(0, 0, -1);
+        light.mAmbient = Colour(0.25f, 0.25f, 0.25f, 1.0f);
+        light.mRange = 1000.0f;
+        for (auto& m : models)
+            m->ClearColours();
+        room.AddLight(light, 0);
+
+        auto reference = MakeTriangle();
+        Transform world = actors[0].GetWorldTransform();
+        reference->AddLight(light, world.GetMatrix());
+        ASSERT_NE(Colours(*reference), cleared);
+        EXPECT_EQ(Colours(*models[0]), kind == Light::kPoint ? Colours(*reference) : cleared);
+        EXPECT_EQ(Colours(*models[1]), cleared);
+        EXPECT_EQ(Colours(*models[2]), cleared);
+    }
     for (Actor& a : actors)
         a.SetRoom(nullptr);
 }
