@@ -8,11 +8,13 @@
 #include "engine/scene/SceneLight.h"
 #include "engine/scene/ViewRegion.h"
 #include "foundation/Colour.h"
+#include "foundation/String.h"
 #include "renderer/Camera.h"
 #include "renderer/Renderer.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -211,7 +213,29 @@ void Scene::SetRoomFog(const Room& room) {
         gRenderer->SetFog(fog.mMode, fog.mRed, fog.mGreen, fog.mBlue, fog.mStart, fog.mEnd, fog.mDensity);
 }
 
+void Scene::ShowStatistics() const {
+    if (gRenderer == nullptr)
+        return;
+    constexpr uint32_t kFirstLine = 11;
+    constexpr uint32_t kLines = 7;
+    constexpr int32_t kX = 400;
+    constexpr int32_t kFirstY = 50;
+    constexpr int32_t kLineStep = 20;
+    char texts[kLines][96] = {};
+    std::snprintf(texts[0], sizeof texts[0], "Drawing %d rooms and %d actors", mVisibleCount, mDrawnActors);
+    std::snprintf(texts[1], sizeof texts[1], "Portal counter = %d", mPortalsExamined);
+    std::snprintf(texts[2], sizeof texts[2], "Unique portal counter = %d", mDistinctPortals);
+    std::snprintf(texts[3], sizeof texts[3], "Portal depth = %d", mGreatestDepth);
+    std::snprintf(texts[6], sizeof texts[6], "Portal projected counter = %d", mPortalsProjected);
+    for (uint32_t i = 0; i < kLines; ++i) {
+        gRenderer->SetTextLine(kFirstLine + i, String(texts[i]));
+        gRenderer->SetTextLinePosition(kFirstLine + i, kX, kFirstY + kLineStep * static_cast<int32_t>(i));
+    }
+}
+
 void Scene::Draw(Camera& camera) {
+    if (mShowStatistics != 0)
+        ShowStatistics();
     SortVisibleRooms();
     Room* cameraRoom = camera.mRoom;
     if (cameraRoom == nullptr)

@@ -73,6 +73,8 @@ public:
     int32_t mPortalsPassed = 0;
     int32_t mPortalsVisible = 0;
     int32_t mPortalsProjected = 0;
+    // Shows the walk's counters in the renderer's text lines while the scene is drawn.
+    uint8_t mShowStatistics = 0;
     uint8_t mFogOverride = 0;
     uint8_t mFogRed = 0;
     uint8_t mFogGreen = 0;
@@ -80,6 +82,7 @@ public:
 
 private:
     bool HoldsLight(const SceneLight* light) const;
+    void ShowStatistics() const;
     void SetRoomFog(const Room& room);
 
     GrowArray<Room*> mVisibleRooms{kVisibleStep};

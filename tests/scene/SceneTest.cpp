@@ -303,3 +303,28 @@ TEST(Scene, FindRoomMatchesTheGeometryNameExactly) {
     EXPECT_EQ(scene.FindRoom("12"), &a);
     EXPECT_EQ(scene.FindRoom("1"), nullptr);
 }
+
+TEST_F(PortalWalk, StatisticsLinesShowTheWalkCounters) {
+    RoomLine line(scene, 3);
+    camera.mRoom = line.rooms[0].get();
+    scene.mShowStatistics = 1;
+    scene.CollectVisibleRooms(camera);
+    scene.Draw(camera);
+    const auto& lines = renderer.TextLines();
+    ASSERT_GE(lines.Count(), 18);
+    // Four rooms, four actors queued by the walk. Rooms 0 to 3 hold 1, 2, 2 and 1 portals, each
+    // room is entered once, so six portals are examined; three of them are distinct.
+    const char* expected[7] = {"Drawing 4 rooms and 4 actors",
+                               "Portal counter = 6",
+                               "Unique portal counter = 3",
+                               "Portal depth = 3",
+                               "",
+                               "",
+                               "Portal projected counter = 3"};
+    for (int i = 0; i < 7; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_STREQ(lines[11 + i].mText.Text(), expected[i]);
+        EXPECT_EQ(lines[11 + i].mX, 400);
+        EXPECT_EQ(lines[11 + i].mY, 50 + 20 * i);
+    }
+}
