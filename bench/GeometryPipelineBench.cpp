@@ -166,7 +166,7 @@ struct Scene {
         mPipeline.mMaterial.mDiffuse = Colour(200.0f, 200.0f, 200.0f, 255.0f);
         mPipeline.mMaterial.mAmbient = Colour(50.0f, 50.0f, 50.0f, 255.0f);
         mPipeline.mVertexLighting = 1;
-        mPipeline.mColourMode = lit ? 6 : 1;
+        mPipeline.mColourMode = lit ? ColourMode::Lit : ColourMode::LayerColour;
         if (lit) {
             mPoint.mKind = Light::kPoint;
             mPoint.mPosition = Vector3(20.0f, 40.0f, 30.0f);

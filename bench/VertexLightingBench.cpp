@@ -104,7 +104,7 @@ struct Part {
         in.mVertexCount = kVertices;
         in.mPart = &view;
         in.mMaterial = &material;
-        in.mColourMode = 6;
+        in.mColourMode = ColourMode::Lit;
         in.mVertexLighting = vertexLighting;
         in.mLights = &manager;
         in.mTransform = &transform;

@@ -1,10 +1,12 @@
 #include "foundation/Colour.h"
 
 #include <cmath>
-#include <cstring>
 #include <istream>
 #include <locale>
 #include <ostream>
+
+#include "foundation/BoundedReader.h"
+#include "foundation/ByteWriter.h"
 
 namespace {
 
@@ -13,24 +15,6 @@ constexpr float kByteScale = 0.003921569f;
 
 float FromByteScale(int32_t value) {
     return static_cast<float>(value) * kByteScale;
-}
-
-void WriteFloat(std::ostream& out, float value) {
-    uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    const char bytes[4] = {static_cast<char>(bits & 0xFF), static_cast<char>((bits >> 8) & 0xFF),
-                           static_cast<char>((bits >> 16) & 0xFF), static_cast<char>((bits >> 24) & 0xFF)};
-    out.write(bytes, sizeof bytes);
-}
-
-bool ReadFloat(std::istream& in, float& value) {
-    unsigned char bytes[4];
-    if (!in.read(reinterpret_cast<char*>(bytes), sizeof bytes))
-        return false;
-    const uint32_t bits = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-                          static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-    std::memcpy(&value, &bits, sizeof value);
-    return true;
 }
 
 // Puts the "C" locale on a stream for the lifetime of the object, so that numbers in files never
@@ -84,17 +68,19 @@ Colour Colour::operator+(const Colour& other) const {
 }
 
 std::ostream& Colour::Write(std::ostream& out) const {
-    WriteFloat(out, r);
-    WriteFloat(out, g);
-    WriteFloat(out, b);
-    WriteFloat(out, a);
+    ByteWriter writer(out);
+    writer.Write(r);
+    writer.Write(g);
+    writer.Write(b);
+    writer.Write(a);
     return out;
 }
 
 std::istream& Colour::Read(std::istream& in) {
+    BoundedReader reader(in);
     float values[4];
     for (float& value : values) {
-        if (!ReadFloat(in, value))
+        if (!reader.Read(value))
             return in;
     }
     r = values[0];

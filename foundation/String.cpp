@@ -6,6 +6,9 @@
 #include <ostream>
 #include <vector>
 
+#include "foundation/BoundedReader.h"
+#include "foundation/ByteWriter.h"
+
 namespace {
 
 // Every buffer carries one hidden byte past its capacity that always holds a NUL, so a text
@@ -281,22 +284,18 @@ std::ostream& operator<<(std::ostream& out, const String& s) {
 }
 
 std::ostream& WriteString(std::ostream& out, const String& s) {
+    ByteWriter writer(out);
     const uint32_t count = s.Capacity();
-    const unsigned char bytes[4] = {static_cast<unsigned char>(count), static_cast<unsigned char>(count >> 8),
-                                    static_cast<unsigned char>(count >> 16),
-                                    static_cast<unsigned char>(count >> 24)};
-    out.write(reinterpret_cast<const char*>(bytes), 4);
+    writer.Write(count);
     if (count)
-        out.write(s.Text(), count);
+        writer.WriteBytes(s.Text(), count);
     return out;
 }
 
 std::istream& ReadString(std::istream& in, String& s) {
-    unsigned char bytes[4];
-    if (!in.read(reinterpret_cast<char*>(bytes), 4))
+    uint32_t count = 0;
+    if (!BoundedReader(in).Read(count))
         return in;
-    const uint32_t count = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-                           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
     if (count == 0) {
         s.Clear();
         return in;

@@ -7,9 +7,7 @@
 #include <ostream>
 
 #include "foundation/BoundedReader.h"
-#include "renderer/StreamFields.h"
-
-using streamfields::Put;
+#include "foundation/ByteWriter.h"
 
 namespace {
 
@@ -238,35 +236,36 @@ uint32_t BmpImage::Write(std::ostream& out) const {
     const uint32_t dataOffset = kFileHeaderSize + kInfoHeaderSize + paletteCount * 4;
     const uint64_t imageSize = stride * height;
 
-    Put(out, mFileHeader.mType);
-    Put(out, static_cast<uint32_t>(std::min<uint64_t>(dataOffset + imageSize, UINT32_MAX)));
-    Put(out, mFileHeader.mReserved1);
-    Put(out, mFileHeader.mReserved2);
-    Put(out, dataOffset);
+    ByteWriter writer(out);
+    writer.Write(mFileHeader.mType);
+    writer.Write(static_cast<uint32_t>(std::min<uint64_t>(dataOffset + imageSize, UINT32_MAX)));
+    writer.Write(mFileHeader.mReserved1);
+    writer.Write(mFileHeader.mReserved2);
+    writer.Write(dataOffset);
 
     // A reader takes colours-used 0 as 256 entries, so 0 stays 0 only for a full palette.
     uint32_t coloursUsed = info.mColoursUsed;
     if (paletted && !(coloursUsed == 0 && paletteCount == kMaxPaletteEntries))
         coloursUsed = paletteCount;
-    Put(out, kInfoHeaderSize);
-    Put(out, info.mWidth);
-    Put(out, info.mHeight);
-    Put(out, info.mPlanes);
-    Put(out, info.mBitsPerPixel);
-    Put(out, uint32_t{0});
-    Put(out, static_cast<uint32_t>(std::min<uint64_t>(imageSize, UINT32_MAX)));
-    Put(out, info.mXPixelsPerMetre);
-    Put(out, info.mYPixelsPerMetre);
-    Put(out, coloursUsed);
-    Put(out, info.mColoursImportant);
+    writer.Write(kInfoHeaderSize);
+    writer.Write(info.mWidth);
+    writer.Write(info.mHeight);
+    writer.Write(info.mPlanes);
+    writer.Write(info.mBitsPerPixel);
+    writer.Write(uint32_t{0});
+    writer.Write(static_cast<uint32_t>(std::min<uint64_t>(imageSize, UINT32_MAX)));
+    writer.Write(info.mXPixelsPerMetre);
+    writer.Write(info.mYPixelsPerMetre);
+    writer.Write(coloursUsed);
+    writer.Write(info.mColoursImportant);
     if (paletteCount > 0)
-        out.write(reinterpret_cast<const char*>(mPalette), std::streamsize{paletteCount} * 4);
+        writer.WriteBytes(mPalette, uint64_t{paletteCount} * 4);
 
     const char zeros[4] = {};
     for (uint32_t k = 0; k < height; ++k) {
         const uint8_t* row = mPixels.get() + (height - 1 - k) * rowBytes;
-        out.write(reinterpret_cast<const char*>(row), static_cast<std::streamsize>(rowBytes));
-        out.write(zeros, static_cast<std::streamsize>(stride - rowBytes));
+        writer.WriteBytes(row, rowBytes);
+        writer.WriteBytes(zeros, stride - rowBytes);
     }
-    return out.good() ? kOk : kBadFile;
+    return writer.Ok() ? kOk : kBadFile;
 }

@@ -119,28 +119,28 @@ void GeometryPipeline::CullFaces(const Vector3& eyeInObject) {
 
 // --- Colour fill ---
 
-void GeometryPipeline::FillByMode(uint32_t mode, const FillTarget& target) {
+void GeometryPipeline::FillByMode(ColourMode mode, const FillTarget& target) {
     const bool hasLayer = target.mColours != nullptr;
     switch (mode) {
-    case 0:
+    case ColourMode::White:
         VertexAttributeFill::White(target);
         break;
-    case 1:
+    case ColourMode::LayerColour:
         if (hasLayer)
             VertexAttributeFill::LayerColour(target);
         else
             VertexAttributeFill::White(target);
         break;
-    case 2:
+    case ColourMode::ConstantColour:
         VertexAttributeFill::ConstantColour(target, mConstantColour, mIntensity);
         break;
-    case 3:
+    case ColourMode::ScaledLayerColour:
         VertexAttributeFill::ScaledLayerColour(target, mIntensity);
         break;
-    case 4:
+    case ColourMode::MaterialColour:
         VertexAttributeFill::MaterialColour(target, mMaterial.mDiffuse);
         break;
-    case 5:
+    case ColourMode::MaterialTimesLayer:
         if (hasLayer)
             VertexAttributeFill::MaterialTimesLayer(target, mMaterial.mDiffuse);
         else
@@ -162,13 +162,13 @@ void GeometryPipeline::FillColours(const ColouredMeshView& mesh, bool modelForm,
     target.mLayerLength = mesh.mVertexCount;
     target.mBySourceIndex = modelForm;
     target = VertexAttributeFill::Readable(target);
-    uint32_t mode = mColourMode;
+    ColourMode mode = mColourMode;
     // The lit modes: a model part starts from white and the lighting colours it; a line mesh is
     // not lit and keeps its colour layer; a triangle mesh keeps what it had.
-    if (mode >= 6 && mode <= 9) {
+    if (IsLit(mode) && mode <= ColourMode::LitMinusLayer) {
         if (triangleMesh)
             return;
-        mode = modelForm ? 0 : 1;
+        mode = modelForm ? ColourMode::White : ColourMode::LayerColour;
     }
     FillByMode(mode, target);
 }
@@ -245,9 +245,9 @@ void GeometryPipeline::DrawExtraTexturePasses() {
     mDriver->FlushTriangles();
     if (mTextures == nullptr)
         return;
-    uint32_t blend[3] = {0, 0, 0};
+    DeviceStateApplier::AlphaBlendState blend;
     if (mApplier != nullptr)
-        std::copy(mApplier->mLastAlphaBlend, mApplier->mLastAlphaBlend + 3, blend);
+        blend = mApplier->mLastAlphaBlend;
     TextureManager& textures = *mTextures;
     for (;;) {
         mDriver->ClearStageStates();
@@ -258,8 +258,8 @@ void GeometryPipeline::DrawExtraTexturePasses() {
         mDriver->FlushTriangles();
     }
     if (mApplier != nullptr) {
-        std::copy(blend, blend + 3, mApplier->mLastAlphaBlend);
-        mApplier->SetAlphaBlend(blend[0], blend[1], blend[2]);
+        mApplier->mLastAlphaBlend = blend;
+        mApplier->SetAlphaBlend(blend.mBlend, blend.mSourceFactor, blend.mDestFactor);
     }
 }
 

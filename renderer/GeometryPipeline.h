@@ -11,6 +11,7 @@
 #include "renderer/MaterialColours.h"
 #include "renderer/MeshView.h"
 #include "renderer/RenderRecords.h"
+#include "renderer/RenderStateValues.h"
 
 class BoundingSphere;
 class DeviceStateApplier;
@@ -104,7 +105,7 @@ public:
     // Lighting and colour state, written by the renderer's setters; colours on the 0-255 scale.
     const MaterialColours* mMaterialSource = nullptr;
     MaterialColours mMaterial;
-    uint32_t mColourMode = 0;
+    ColourMode mColourMode = ColourMode::White;
     uint32_t mVertexLighting = 0;
     Colour mConstantColour{1.0f, 1.0f, 1.0f, 1.0f};
     float mIntensity = 1.0f;
@@ -130,7 +131,7 @@ protected:
 
 private:
     void FillColours(const ColouredMeshView& mesh, bool modelForm, bool triangleMesh);
-    void FillByMode(uint32_t mode, const FillTarget& target);
+    void FillByMode(ColourMode mode, const FillTarget& target);
     void ChooseInterpolator(uint32_t layerCount);
     void DrawExtraTexturePasses();
     // Packs the colours of a piece's corners and hands it to the driver.

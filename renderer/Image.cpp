@@ -15,15 +15,14 @@
 #include <unistd.h>
 
 #include "foundation/BoundedReader.h"
+#include "foundation/ByteWriter.h"
 #include "foundation/FileLocator.h"
 #include "foundation/LogStream.h"
 #include "platform/files/PathResolver.h"
 #include "renderer/BmpImage.h"
+#include "renderer/MessageDialog.h"
 #include "renderer/Renderer.h"
-#include "renderer/StreamFields.h"
 #include "renderer/TgaImage.h"
-
-using streamfields::Put;
 
 bool Image::sBuildBinary = false;
 
@@ -51,7 +50,7 @@ uint32_t LargestPowerOfTwoAtMost(uint32_t value) {
     return power;
 }
 
-void ShowRendererMessage(const String& text, uint32_t icon) {
+void ShowRendererMessage(const String& text, MessageIcon icon) {
     if (gRenderer)
         gRenderer->ShowMessage(text.Text(), icon);
 }
@@ -244,20 +243,16 @@ bool Image::ReadQvb(std::istream& in) {
 bool Image::WriteQvb(std::ostream& out) const {
     if (!out.good() || !mPixels)
         return false;
-    Put(out, kVersion);
-    Put(out, mWidth);
-    Put(out, mHeight);
-    Put(out, mRedBits);
-    Put(out, mGreenBits);
-    Put(out, mBlueBits);
-    Put(out, mAlphaBits);
+    ByteWriter writer(out);
+    writer.Write(kVersion);
+    writer.Write(mWidth);
+    writer.Write(mHeight);
+    writer.Write(mRedBits);
+    writer.Write(mGreenBits);
+    writer.Write(mBlueBits);
+    writer.Write(mAlphaBits);
     const uint64_t count = uint64_t{mWidth} * mHeight;
-    if constexpr (std::endian::native == std::endian::little) {
-        out.write(reinterpret_cast<const char*>(mPixels.get()), static_cast<std::streamsize>(count * 2));
-    } else {
-        for (uint64_t i = 0; i < count; ++i)
-            Put(out, mPixels[i]);
-    }
+    writer.WriteArray(mPixels.get(), count);
     return out.good();
 }
 
@@ -401,7 +396,7 @@ bool Image::Load(const FileName& name, bool search) {
     const bool isTga = extension == "tga";
     const bool isQvb = extension == "qvb";
     if (!isBmp && !isTga && !isQvb) {
-        ShowRendererMessage("Cannot read files with extension = " + extension, 3);
+        ShowRendererMessage("Cannot read files with extension = " + extension, MessageIcon::FileError);
         return false;
     }
 
@@ -432,7 +427,7 @@ bool Image::Load(const FileName& name, bool search) {
         return LoadQvbFile();
     }
     if (!sourceFound) {
-        ShowRendererMessage("Unable to find " + name + " anywhere.", 3);
+        ShowRendererMessage("Unable to find " + name + " anywhere.", MessageIcon::FileError);
         return false;
     }
 

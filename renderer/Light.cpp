@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "foundation/BoundedReader.h"
-#include "renderer/StreamFields.h"
+#include "foundation/ByteWriter.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ uint32_t gNextLightId = 0;
 Light::Light() : mId(gNextLightId++) {}
 
 Light::Light(PoolRecord)
-    : mId(gNextLightId++), mKind(0), mIntensity(0.0f), mOrientation(0.0f, 0.0f, 0.0f, 0.0f),
+    : mId(gNextLightId++), mKind(kAmbient), mIntensity(0.0f), mOrientation(0.0f, 0.0f, 0.0f, 0.0f),
       mPosition(0.0f, 0.0f, 0.0f), mDirection(0.0f, 0.0f, 0.0f), mConeAngle(0.0f), mConeSin2(0.0f),
       mConeCos2(0.0f), mAttenuation{0.0f, 0.0f, 0.0f}, mAmbient(0.0f, 0.0f, 0.0f, 0.0f),
       mDiffuse(0.0f, 0.0f, 0.0f, 0.0f), mSpecular(0.0f, 0.0f, 0.0f, 0.0f) {}
@@ -58,30 +58,30 @@ uint32_t Light::PeekNextId() {
 }
 
 bool Light::Write(std::ostream& out) const {
-    using streamfields::Put;
     WriteString(out, mName);
-    Put(out, mKind);
-    Put(out, mDirection.x);
-    Put(out, mDirection.y);
-    Put(out, mDirection.z);
-    Put(out, mPosition.x);
-    Put(out, mPosition.y);
-    Put(out, mPosition.z);
-    Put(out, mConeAngle);
-    Put(out, mConeSin2);
-    Put(out, mConeCos2);
+    ByteWriter writer(out);
+    writer.Write(mKind);
+    writer.Write(mDirection.x);
+    writer.Write(mDirection.y);
+    writer.Write(mDirection.z);
+    writer.Write(mPosition.x);
+    writer.Write(mPosition.y);
+    writer.Write(mPosition.z);
+    writer.Write(mConeAngle);
+    writer.Write(mConeSin2);
+    writer.Write(mConeCos2);
     for (float a : mAttenuation)
-        Put(out, a);
-    Put(out, mRange);
-    streamfields::PutColour(out, mAmbient);
-    streamfields::PutColour(out, mDiffuse);
-    streamfields::PutColour(out, mSpecular);
-    Put(out, mOrientation.x);
-    Put(out, mOrientation.y);
-    Put(out, mOrientation.z);
-    Put(out, mOrientation.w);
-    Put(out, mOn);
-    return static_cast<bool>(out);
+        writer.Write(a);
+    writer.Write(mRange);
+    mAmbient.Write(out);
+    mDiffuse.Write(out);
+    mSpecular.Write(out);
+    writer.Write(mOrientation.x);
+    writer.Write(mOrientation.y);
+    writer.Write(mOrientation.z);
+    writer.Write(mOrientation.w);
+    writer.Write(mOn);
+    return writer.Ok();
 }
 
 bool Light::Read(std::istream& in) {
@@ -97,11 +97,10 @@ bool Light::Read(std::istream& in) {
                     reader.Read(r.mPosition.z) && reader.Read(r.mConeAngle) && reader.Read(r.mConeSin2) &&
                     reader.Read(r.mConeCos2) && reader.Read(r.mAttenuation[0]) &&
                     reader.Read(r.mAttenuation[1]) && reader.Read(r.mAttenuation[2]) &&
-                    reader.Read(r.mRange) && streamfields::GetColour(reader, r.mAmbient) &&
-                    streamfields::GetColour(reader, r.mDiffuse) &&
-                    streamfields::GetColour(reader, r.mSpecular) && reader.Read(r.mOrientation.x) &&
-                    reader.Read(r.mOrientation.y) && reader.Read(r.mOrientation.z) &&
-                    reader.Read(r.mOrientation.w) && reader.Read(r.mOn);
+                    reader.Read(r.mRange) && r.mAmbient.Read(reader.Stream()) &&
+                    r.mDiffuse.Read(reader.Stream()) && r.mSpecular.Read(reader.Stream()) &&
+                    reader.Read(r.mOrientation.x) && reader.Read(r.mOrientation.y) &&
+                    reader.Read(r.mOrientation.z) && reader.Read(r.mOrientation.w) && reader.Read(r.mOn);
     if (!ok)
         return false;
     CopyFields(r);

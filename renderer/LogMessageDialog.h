@@ -5,5 +5,5 @@
 // Writes the message to the log instead of showing it.
 class LogMessageDialog : public MessageDialog {
 public:
-    void Show(const char* text, uint32_t icon) override;
+    void Show(const char* text, MessageIcon icon) override;
 };

@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "foundation/BoundedReader.h"
-#include "renderer/StreamFields.h"
+#include "foundation/ByteWriter.h"
 
 namespace {
 
@@ -22,15 +22,16 @@ bool MaterialColours::operator==(const MaterialColours& other) const {
 
 bool MaterialColours::Write(std::ostream& out) const {
     for (const Colour* c : {&mDiffuse, &mAmbient, &mSpecular, &mEmissive})
-        streamfields::PutColour(out, *c);
-    streamfields::Put(out, mPower);
-    return !out.fail();
+        c->Write(out);
+    ByteWriter writer(out);
+    writer.Write(mPower);
+    return writer.Ok();
 }
 
 bool MaterialColours::Read(std::istream& in) {
     BoundedReader reader(in);
     for (Colour* c : {&mDiffuse, &mAmbient, &mSpecular, &mEmissive}) {
-        if (!streamfields::GetColour(reader, *c))
+        if (!c->Read(reader.Stream()))
             return false;
     }
     return reader.Read(mPower);

@@ -5,13 +5,11 @@
 #include <ostream>
 
 #include "foundation/BoundedReader.h"
+#include "foundation/ByteWriter.h"
 #include "foundation/String.h"
 #include "renderer/Renderer.h"
-#include "renderer/StreamFields.h"
 #include "renderer/Surface.h"
 #include "renderer/SurfaceManager.h"
-
-using streamfields::Put;
 
 namespace {
 
@@ -147,8 +145,9 @@ void AttributeRef::Swap(AttributeRef& other) noexcept {
 // --- Typed stream form ---
 
 bool WriteTypedAttribute(std::ostream& out, const RenderAttribute& attribute) {
-    Put(out, attribute.Type());
-    return attribute.Write(out) && !out.fail();
+    ByteWriter writer(out);
+    writer.Write(attribute.Type());
+    return attribute.Write(out) && writer.Ok();
 }
 
 AttributeRef ReadTypedAttribute(std::istream& in) {
@@ -170,24 +169,25 @@ AttributeRef ReadTypedAttribute(std::istream& in) {
 
 // --- Single values ---
 
-template <uint32_t TypeId, uint32_t DefaultValue>
-bool SingleValueAttribute<TypeId, DefaultValue>::Read(std::istream& in) {
+template <uint32_t TypeId, typename Value, Value DefaultValue>
+bool SingleValueAttribute<TypeId, Value, DefaultValue>::Read(std::istream& in) {
     BoundedReader reader(in);
     return reader.Read(mValue);
 }
 
-template <uint32_t TypeId, uint32_t DefaultValue>
-bool SingleValueAttribute<TypeId, DefaultValue>::Write(std::ostream& out) const {
-    Put(out, mValue);
-    return !out.fail();
+template <uint32_t TypeId, typename Value, Value DefaultValue>
+bool SingleValueAttribute<TypeId, Value, DefaultValue>::Write(std::ostream& out) const {
+    ByteWriter writer(out);
+    writer.Write(mValue);
+    return writer.Ok();
 }
 
-template class SingleValueAttribute<1, 1>;
-template class SingleValueAttribute<4, 0>;
-template class SingleValueAttribute<5, 2>;
-template class SingleValueAttribute<9, 1>;
-template class SingleValueAttribute<10, 1>;
-template class SingleValueAttribute<11, 1>;
+template class SingleValueAttribute<1, StateSwitch, StateSwitch::Off>;
+template class SingleValueAttribute<4, StateSwitch, StateSwitch::On>;
+template class SingleValueAttribute<5, FillMode, FillMode::Solid>;
+template class SingleValueAttribute<9, uint32_t, 1>;
+template class SingleValueAttribute<10, ShadeMode, ShadeMode::Gouraud>;
+template class SingleValueAttribute<11, uint32_t, 1>;
 
 // --- The other forms ---
 
@@ -197,10 +197,11 @@ bool AlphaBlendAttribute::Read(std::istream& in) {
 }
 
 bool AlphaBlendAttribute::Write(std::ostream& out) const {
-    Put(out, mBlend);
-    Put(out, mSourceFactor);
-    Put(out, mDestFactor);
-    return !out.fail();
+    ByteWriter writer(out);
+    writer.Write(mBlend);
+    writer.Write(mSourceFactor);
+    writer.Write(mDestFactor);
+    return writer.Ok();
 }
 
 bool ColorKeyAttribute::Read(std::istream& in) {
@@ -209,11 +210,12 @@ bool ColorKeyAttribute::Read(std::istream& in) {
 }
 
 bool ColorKeyAttribute::Write(std::ostream& out) const {
-    Put(out, mMode);
-    Put(out, mRed);
-    Put(out, mGreen);
-    Put(out, mBlue);
-    return !out.fail();
+    ByteWriter writer(out);
+    writer.Write(mMode);
+    writer.Write(mRed);
+    writer.Write(mGreen);
+    writer.Write(mBlue);
+    return writer.Ok();
 }
 
 bool ExtraTextureAttribute::Read(std::istream& in) {
@@ -224,10 +226,11 @@ bool ExtraTextureAttribute::Read(std::istream& in) {
 }
 
 bool ExtraTextureAttribute::Write(std::ostream& out) const {
+    ByteWriter writer(out);
     PutTextureName(out, mTexture);
-    Put(out, mAddressing);
-    Put(out, mFilter);
-    return !out.fail();
+    writer.Write(mAddressing);
+    writer.Write(mFilter);
+    return writer.Ok();
 }
 
 bool FogAttribute::Read(std::istream& in) {
@@ -237,14 +240,15 @@ bool FogAttribute::Read(std::istream& in) {
 }
 
 bool FogAttribute::Write(std::ostream& out) const {
-    Put(out, mMode);
-    Put(out, mRed);
-    Put(out, mGreen);
-    Put(out, mBlue);
-    Put(out, mStart);
-    Put(out, mEnd);
-    Put(out, mDensity);
-    return !out.fail();
+    ByteWriter writer(out);
+    writer.Write(mMode);
+    writer.Write(mRed);
+    writer.Write(mGreen);
+    writer.Write(mBlue);
+    writer.Write(mStart);
+    writer.Write(mEnd);
+    writer.Write(mDensity);
+    return writer.Ok();
 }
 
 MaterialAttribute::MaterialAttribute() : RenderAttribute(kType) {
@@ -291,15 +295,15 @@ bool TextureListAttribute::Read(std::istream& in) {
 }
 
 bool TextureListAttribute::Write(std::ostream& out) const {
-    Put(out, static_cast<uint32_t>(mTextures.Count()));
+    ByteWriter writer(out);
+    writer.Write(static_cast<uint32_t>(mTextures.Count()));
     for (Surface* texture : mTextures)
         PutTextureName(out, texture);
     for (const GrowArray<uint32_t>* array : {&mBlendKinds, &mAddressingModes, &mFilterLevels}) {
-        Put(out, static_cast<uint32_t>(array->Count()));
-        for (uint32_t value : *array)
-            Put(out, value);
+        writer.Write(static_cast<uint32_t>(array->Count()));
+        writer.WriteArray(array->Items(), static_cast<uint64_t>(array->Count()));
     }
-    return !out.fail();
+    return writer.Ok();
 }
 
 TextureAttribute::TextureAttribute(Surface* texture, uint32_t blendKind, uint32_t addressing, uint32_t filter)
@@ -316,23 +320,25 @@ bool TextureAttribute::Read(std::istream& in) {
 }
 
 bool TextureAttribute::Write(std::ostream& out) const {
+    ByteWriter writer(out);
     PutTextureName(out, mTexture);
-    Put(out, mBlendKind);
-    Put(out, mAddressing);
-    Put(out, mFilter);
-    return !out.fail();
+    writer.Write(mBlendKind);
+    writer.Write(mAddressing);
+    writer.Write(mFilter);
+    return writer.Ok();
 }
 
 bool ColorModeAttribute::Read(std::istream& in) {
     BoundedReader reader(in);
-    return reader.Read(mMode) && streamfields::GetColour(reader, mColour) && reader.Read(mIntensity);
+    return reader.Read(mMode) && mColour.Read(reader.Stream()) && reader.Read(mIntensity);
 }
 
 bool ColorModeAttribute::Write(std::ostream& out) const {
-    Put(out, mMode);
-    streamfields::PutColour(out, mColour);
-    Put(out, mIntensity);
-    return !out.fail();
+    ByteWriter writer(out);
+    writer.Write(mMode);
+    mColour.Write(out);
+    writer.Write(mIntensity);
+    return writer.Ok();
 }
 
 bool ZBufferAttribute::Read(std::istream& in) {
@@ -341,8 +347,9 @@ bool ZBufferAttribute::Read(std::istream& in) {
 }
 
 bool ZBufferAttribute::Write(std::ostream& out) const {
-    Put(out, mEnable);
-    Put(out, mCompare);
-    Put(out, mWrite);
-    return !out.fail();
+    ByteWriter writer(out);
+    writer.Write(mEnable);
+    writer.Write(mCompare);
+    writer.Write(mWrite);
+    return writer.Ok();
 }

@@ -6,6 +6,7 @@
 #include "foundation/Colour.h"
 #include "foundation/GrowArray.h"
 #include "renderer/MaterialColours.h"
+#include "renderer/RenderStateValues.h"
 
 class Surface;
 
@@ -94,19 +95,19 @@ bool WriteTypedAttribute(std::ostream& out, const RenderAttribute& attribute);
 AttributeRef ReadTypedAttribute(std::istream& in);
 
 // The attributes of a single u32 value share one form.
-template <uint32_t TypeId, uint32_t DefaultValue>
+template <uint32_t TypeId, typename Value, Value DefaultValue>
 class SingleValueAttribute : public RenderAttribute {
 public:
     static constexpr uint32_t kType = TypeId;
+    using ValueType = Value;
 
     SingleValueAttribute() : RenderAttribute(TypeId) {}
     bool Read(std::istream& in) override;
     bool Write(std::ostream& out) const override;
 
-    uint32_t mValue = DefaultValue;
+    Value mValue = DefaultValue;
 };
 
-// 0 blending on, 1 off; factors 0 zero to 9 both inverse source alpha.
 class AlphaBlendAttribute : public RenderAttribute {
 public:
     static constexpr uint32_t kType = 0;
@@ -114,15 +115,14 @@ public:
     bool Read(std::istream& in) override;
     bool Write(std::ostream& out) const override;
 
-    uint32_t mBlend = 1;
-    uint32_t mSourceFactor = 2;
-    uint32_t mDestFactor = 3;
+    StateSwitch mBlend = StateSwitch::Off;
+    BlendFactor mSourceFactor = BlendFactor::SourceAlpha;
+    BlendFactor mDestFactor = BlendFactor::InvSourceAlpha;
 };
 
-// 0 anti-aliasing on, 1 off.
-class AntiAliasAttribute : public SingleValueAttribute<1, 1> {};
+class AntiAliasAttribute : public SingleValueAttribute<1, StateSwitch, StateSwitch::Off> {};
 
-// Mode 0 colour keying on, 1 off; the key colour 0 to 255 per channel.
+// The key colour is 0 to 255 per channel.
 class ColorKeyAttribute : public RenderAttribute {
 public:
     static constexpr uint32_t kType = 2;
@@ -130,7 +130,7 @@ public:
     bool Read(std::istream& in) override;
     bool Write(std::ostream& out) const override;
 
-    uint32_t mMode = 1;
+    StateSwitch mMode = StateSwitch::Off;
     uint32_t mRed = 0;
     uint32_t mGreen = 0;
     uint32_t mBlue = 0;
@@ -149,12 +149,9 @@ public:
     uint32_t mFilter = 0;
 };
 
-// 0 dithering on, 1 off.
-class DitherAttribute : public SingleValueAttribute<4, 0> {};
-// 0 points, 1 wireframe, 2 solid.
-class FillModeAttribute : public SingleValueAttribute<5, 2> {};
+class DitherAttribute : public SingleValueAttribute<4, StateSwitch, StateSwitch::On> {};
+class FillModeAttribute : public SingleValueAttribute<5, FillMode, FillMode::Solid> {};
 
-// Mode 0 none, 1 exponential, 2 squared exponential, 3 linear, 4 and 5 vertex fog.
 class FogAttribute : public RenderAttribute {
 public:
     static constexpr uint32_t kType = 6;
@@ -162,7 +159,7 @@ public:
     bool Read(std::istream& in) override;
     bool Write(std::ostream& out) const override;
 
-    uint32_t mMode = 0;
+    FogMode mMode = FogMode::None;
     uint32_t mRed = 0;
     uint32_t mGreen = 0;
     uint32_t mBlue = 0;
@@ -197,11 +194,10 @@ public:
 };
 
 // 0 perspective-correct texturing off, 1 on.
-class TexturePerspectiveAttribute : public SingleValueAttribute<9, 1> {};
-// 0 flat, 1 Gouraud.
-class ShadeModeAttribute : public SingleValueAttribute<10, 1> {};
+class TexturePerspectiveAttribute : public SingleValueAttribute<9, uint32_t, 1> {};
+class ShadeModeAttribute : public SingleValueAttribute<10, ShadeMode, ShadeMode::Gouraud> {};
 // Non-zero: diffuse lighting only; 0: diffuse and specular.
-class VertexLightingAttribute : public SingleValueAttribute<11, 1> {};
+class VertexLightingAttribute : public SingleValueAttribute<11, uint32_t, 1> {};
 
 class TextureAttribute : public RenderAttribute {
 public:
@@ -218,7 +214,7 @@ public:
     uint32_t mFilter = 0;
 };
 
-// The vertex fill's colour mode (0 to 9), its constant colour and intensity.
+// The vertex fill's colour mode, its constant colour and intensity.
 class ColorModeAttribute : public RenderAttribute {
 public:
     static constexpr uint32_t kType = 13;
@@ -226,12 +222,12 @@ public:
     bool Read(std::istream& in) override;
     bool Write(std::ostream& out) const override;
 
-    uint32_t mMode = 0;
+    ColourMode mMode = ColourMode::White;
     Colour mColour{0.0f, 0.0f, 0.0f, 1.0f};
     float mIntensity = 1.0f;
 };
 
-// Compare functions 0 never to 7 always. The bias is not stored in a stream.
+// The bias is not stored in a stream.
 class ZBufferAttribute : public RenderAttribute {
 public:
     static constexpr uint32_t kType = 14;
@@ -240,7 +236,7 @@ public:
     bool Write(std::ostream& out) const override;
 
     uint32_t mEnable = 1;
-    uint32_t mCompare = 3;
+    ZFunction mCompare = ZFunction::LessEqual;
     uint32_t mWrite = 1;
     uint32_t mBiasEnable = 0;
     uint32_t mBias = 0;

@@ -33,8 +33,8 @@ T* RenderAttributeLibrary::Add(T* attribute) {
     return attribute;
 }
 
-AlphaBlendAttribute* RenderAttributeLibrary::FindAlphaBlend(uint32_t blend, uint32_t sourceFactor,
-                                                            uint32_t destFactor) {
+AlphaBlendAttribute* RenderAttributeLibrary::FindAlphaBlend(StateSwitch blend, BlendFactor sourceFactor,
+                                                            BlendFactor destFactor) {
     if (auto* found = FindOrNull<AlphaBlendAttribute>([&](const AlphaBlendAttribute& a) {
             return a.mBlend == blend && a.mSourceFactor == sourceFactor && a.mDestFactor == destFactor;
         }))
@@ -47,7 +47,7 @@ AlphaBlendAttribute* RenderAttributeLibrary::FindAlphaBlend(uint32_t blend, uint
 }
 
 template <typename T>
-T* RenderAttributeLibrary::FindSingleValue(uint32_t value) {
+T* RenderAttributeLibrary::FindSingleValue(typename T::ValueType value) {
     if (auto* found = FindOrNull<T>([&](const T& a) { return a.mValue == value; }))
         return found;
     auto* attribute = new T;
@@ -55,15 +55,15 @@ T* RenderAttributeLibrary::FindSingleValue(uint32_t value) {
     return Add(attribute);
 }
 
-AntiAliasAttribute* RenderAttributeLibrary::FindAntiAlias(uint32_t value) {
+AntiAliasAttribute* RenderAttributeLibrary::FindAntiAlias(StateSwitch value) {
     return FindSingleValue<AntiAliasAttribute>(value);
 }
 
-DitherAttribute* RenderAttributeLibrary::FindDither(uint32_t value) {
+DitherAttribute* RenderAttributeLibrary::FindDither(StateSwitch value) {
     return FindSingleValue<DitherAttribute>(value);
 }
 
-FillModeAttribute* RenderAttributeLibrary::FindFillMode(uint32_t value) {
+FillModeAttribute* RenderAttributeLibrary::FindFillMode(FillMode value) {
     return FindSingleValue<FillModeAttribute>(value);
 }
 
@@ -71,7 +71,7 @@ TexturePerspectiveAttribute* RenderAttributeLibrary::FindTexturePerspective(uint
     return FindSingleValue<TexturePerspectiveAttribute>(value);
 }
 
-ShadeModeAttribute* RenderAttributeLibrary::FindShadeMode(uint32_t value) {
+ShadeModeAttribute* RenderAttributeLibrary::FindShadeMode(ShadeMode value) {
     return FindSingleValue<ShadeModeAttribute>(value);
 }
 
@@ -79,7 +79,7 @@ VertexLightingAttribute* RenderAttributeLibrary::FindVertexLighting(uint32_t val
     return FindSingleValue<VertexLightingAttribute>(value);
 }
 
-ColorKeyAttribute* RenderAttributeLibrary::FindColorKey(uint32_t mode, uint32_t red, uint32_t green,
+ColorKeyAttribute* RenderAttributeLibrary::FindColorKey(StateSwitch mode, uint32_t red, uint32_t green,
                                                         uint32_t blue) {
     if (auto* found = FindOrNull<ColorKeyAttribute>([&](const ColorKeyAttribute& a) {
             return a.mMode == mode && a.mRed == red && a.mGreen == green && a.mBlue == blue;
@@ -106,7 +106,7 @@ ExtraTextureAttribute* RenderAttributeLibrary::FindExtraTexture(Surface* texture
     return Add(attribute);
 }
 
-FogAttribute* RenderAttributeLibrary::FindFog(uint32_t mode, uint32_t red, uint32_t green, uint32_t blue,
+FogAttribute* RenderAttributeLibrary::FindFog(FogMode mode, uint32_t red, uint32_t green, uint32_t blue,
                                               float start, float end, float density) {
     if (auto* found = FindOrNull<FogAttribute>([&](const FogAttribute& a) {
             return a.mMode == mode && a.mRed == red && a.mGreen == green && a.mBlue == blue &&
@@ -176,7 +176,7 @@ TextureAttribute* RenderAttributeLibrary::FindTexture(Surface* texture, uint32_t
     return Add(new TextureAttribute(texture, blendKind, addressing, filter));
 }
 
-ColorModeAttribute* RenderAttributeLibrary::FindColorMode(uint32_t mode, const Colour& colour,
+ColorModeAttribute* RenderAttributeLibrary::FindColorMode(ColourMode mode, const Colour& colour,
                                                           float intensity) {
     if (auto* found = FindOrNull<ColorModeAttribute>([&](const ColorModeAttribute& a) {
             return a.mMode == mode && SameRgb(a.mColour, colour) && a.mIntensity == intensity;
@@ -189,7 +189,7 @@ ColorModeAttribute* RenderAttributeLibrary::FindColorMode(uint32_t mode, const C
     return Add(attribute);
 }
 
-ZBufferAttribute* RenderAttributeLibrary::FindZBuffer(uint32_t enable, uint32_t compare, uint32_t write,
+ZBufferAttribute* RenderAttributeLibrary::FindZBuffer(uint32_t enable, ZFunction compare, uint32_t write,
                                                       uint32_t biasEnable, uint32_t bias) {
     if (auto* found = FindOrNull<ZBufferAttribute>([&](const ZBufferAttribute& a) {
             return a.mEnable == enable && a.mCompare == compare && a.mWrite == write &&

@@ -15,13 +15,13 @@ public:
     RenderAttributeLibrary& operator=(const RenderAttributeLibrary&) = delete;
     ~RenderAttributeLibrary();
 
-    AlphaBlendAttribute* FindAlphaBlend(uint32_t blend, uint32_t sourceFactor, uint32_t destFactor);
-    AntiAliasAttribute* FindAntiAlias(uint32_t value);
-    ColorKeyAttribute* FindColorKey(uint32_t mode, uint32_t red, uint32_t green, uint32_t blue);
+    AlphaBlendAttribute* FindAlphaBlend(StateSwitch blend, BlendFactor sourceFactor, BlendFactor destFactor);
+    AntiAliasAttribute* FindAntiAlias(StateSwitch value);
+    ColorKeyAttribute* FindColorKey(StateSwitch mode, uint32_t red, uint32_t green, uint32_t blue);
     ExtraTextureAttribute* FindExtraTexture(Surface* texture, uint32_t addressing, uint32_t filter);
-    DitherAttribute* FindDither(uint32_t value);
-    FillModeAttribute* FindFillMode(uint32_t value);
-    FogAttribute* FindFog(uint32_t mode, uint32_t red, uint32_t green, uint32_t blue, float start, float end,
+    DitherAttribute* FindDither(StateSwitch value);
+    FillModeAttribute* FindFillMode(FillMode value);
+    FogAttribute* FindFog(FogMode mode, uint32_t red, uint32_t green, uint32_t blue, float start, float end,
                           float density);
     // Alphas are not compared: a request that differs only there gets the earlier attribute.
     MaterialAttribute* FindMaterial(const MaterialColours& colours);
@@ -32,12 +32,12 @@ public:
                                           const GrowArray<uint32_t>& addressingModes,
                                           const GrowArray<uint32_t>& filterLevels);
     TexturePerspectiveAttribute* FindTexturePerspective(uint32_t value);
-    ShadeModeAttribute* FindShadeMode(uint32_t value);
+    ShadeModeAttribute* FindShadeMode(ShadeMode value);
     VertexLightingAttribute* FindVertexLighting(uint32_t value);
     TextureAttribute* FindTexture(Surface* texture, uint32_t blendKind, uint32_t addressing, uint32_t filter);
     // The colour's alpha is not compared.
-    ColorModeAttribute* FindColorMode(uint32_t mode, const Colour& colour, float intensity);
-    ZBufferAttribute* FindZBuffer(uint32_t enable, uint32_t compare, uint32_t write, uint32_t biasEnable,
+    ColorModeAttribute* FindColorMode(ColourMode mode, const Colour& colour, float intensity);
+    ZBufferAttribute* FindZBuffer(uint32_t enable, ZFunction compare, uint32_t write, uint32_t biasEnable,
                                   uint32_t bias);
 
     const RenderAttributeList& List(uint32_t type) const { return mLists[type]; }
@@ -48,7 +48,7 @@ private:
     template <typename T>
     T* Add(T* attribute);
     template <typename T>
-    T* FindSingleValue(uint32_t value);
+    T* FindSingleValue(typename T::ValueType value);
 
     RenderAttributeList mLists[RenderAttribute::kTypeCount];
 };

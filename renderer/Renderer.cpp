@@ -61,17 +61,17 @@ Renderer::~Renderer() {
 // --- Device interface: the front end's part ---
 
 void Renderer::SetDefaultRenderStates() {
-    SetFog(0, 0, 0, 0, 0.0f, 1.0f, 1.0f);
-    SetZBufferState(1, 3, 1, 0, 0);
+    SetFog(FogMode::None, 0, 0, 0, 0.0f, 1.0f, 1.0f);
+    SetZBufferState(1, ZFunction::LessEqual, 1, 0, 0);
     SetTexturePerspectiveState(1);
-    SetShadeModeState(1);
-    SetFillModeState(2);
-    SetDitherState(0);
+    SetShadeModeState(ShadeMode::Gouraud);
+    SetFillModeState(FillMode::Solid);
+    SetDitherState(StateSwitch::On);
     SetVertexLighting(1);
-    SetAntiAliasState(1);
-    SetAlphaBlendState(1, 2, 3);
-    SetColorKeyState(1, 0, 0, 0);
-    SetColorMode(0, Colour(1.0f, 1.0f, 1.0f, 1.0f), 1.0f);
+    SetAntiAliasState(StateSwitch::Off);
+    SetAlphaBlendState(StateSwitch::Off, BlendFactor::SourceAlpha, BlendFactor::InvSourceAlpha);
+    SetColorKeyState(StateSwitch::Off, 0, 0, 0);
+    SetColorMode(ColourMode::White, Colour(1.0f, 1.0f, 1.0f, 1.0f), 1.0f);
 }
 
 bool Renderer::BeginFrame() {
@@ -169,31 +169,29 @@ bool Renderer::ConnectManagers(float, float) {
 
 // --- Render-state setters ---
 
-void Renderer::SetAlphaBlendState(uint32_t blend, uint32_t sourceFactor, uint32_t destFactor) {
+void Renderer::SetAlphaBlendState(StateSwitch blend, BlendFactor sourceFactor, BlendFactor destFactor) {
     if (mDeviceStateApplier) {
-        mDeviceStateApplier->mLastAlphaBlend[0] = blend;
-        mDeviceStateApplier->mLastAlphaBlend[1] = sourceFactor;
-        mDeviceStateApplier->mLastAlphaBlend[2] = destFactor;
+        mDeviceStateApplier->mLastAlphaBlend = {blend, sourceFactor, destFactor};
         mDeviceStateApplier->SetAlphaBlend(blend, sourceFactor, destFactor);
     }
 }
 
-void Renderer::SetAntiAliasState(uint32_t value) {
+void Renderer::SetAntiAliasState(StateSwitch value) {
     if (mDeviceStateApplier)
         mDeviceStateApplier->SetAntiAlias(value);
 }
 
-void Renderer::SetColorKeyState(uint32_t mode, uint32_t red, uint32_t green, uint32_t blue) {
+void Renderer::SetColorKeyState(StateSwitch mode, uint32_t red, uint32_t green, uint32_t blue) {
     if (mDeviceStateApplier)
         mDeviceStateApplier->SetColorKey(mode, red, green, blue);
 }
 
-void Renderer::SetDitherState(uint32_t value) {
+void Renderer::SetDitherState(StateSwitch value) {
     if (mDeviceStateApplier)
         mDeviceStateApplier->SetDither(value);
 }
 
-void Renderer::SetFillModeState(uint32_t value) {
+void Renderer::SetFillModeState(FillMode value) {
     if (mDeviceStateApplier)
         mDeviceStateApplier->SetFillMode(value);
 }
@@ -203,18 +201,18 @@ void Renderer::SetTexturePerspectiveState(uint32_t value) {
         mDeviceStateApplier->SetTexturePerspective(value);
 }
 
-void Renderer::SetShadeModeState(uint32_t value) {
+void Renderer::SetShadeModeState(ShadeMode value) {
     if (mDeviceStateApplier)
         mDeviceStateApplier->SetShadeMode(value);
 }
 
-void Renderer::SetZBufferState(uint32_t enable, uint32_t compare, uint32_t write, uint32_t biasEnable,
+void Renderer::SetZBufferState(uint32_t enable, ZFunction compare, uint32_t write, uint32_t biasEnable,
                                uint32_t bias) {
     if (mDeviceStateApplier)
         mDeviceStateApplier->SetZBuffer(enable, compare, write, biasEnable, bias);
 }
 
-void Renderer::SetFog(uint32_t mode, uint32_t red, uint32_t green, uint32_t blue, float start, float end,
+void Renderer::SetFog(FogMode mode, uint32_t red, uint32_t green, uint32_t blue, float start, float end,
                       float density) {
     if (mFogApplier)
         mFogApplier->Apply(mode, red, green, blue, start, end, density);
@@ -236,7 +234,7 @@ void Renderer::SetVertexLighting(uint32_t value) {
         mGeometryPipeline->mVertexLighting = value;
 }
 
-void Renderer::SetColorMode(uint32_t mode, const Colour& colour, float intensity) {
+void Renderer::SetColorMode(ColourMode mode, const Colour& colour, float intensity) {
     if (!mGeometryPipeline)
         return;
     mGeometryPipeline->mColourMode = mode;
@@ -530,16 +528,16 @@ RenderAttributeLibrary& Library(std::unique_ptr<RenderAttributeLibrary>& library
 
 } // namespace
 
-AlphaBlendAttribute* Renderer::GetAlphaBlendAttribute(uint32_t blend, uint32_t sourceFactor,
-                                                      uint32_t destFactor) {
+AlphaBlendAttribute* Renderer::GetAlphaBlendAttribute(StateSwitch blend, BlendFactor sourceFactor,
+                                                      BlendFactor destFactor) {
     return Library(mAttributeLibrary).FindAlphaBlend(blend, sourceFactor, destFactor);
 }
 
-AntiAliasAttribute* Renderer::GetAntiAliasAttribute(uint32_t value) {
+AntiAliasAttribute* Renderer::GetAntiAliasAttribute(StateSwitch value) {
     return Library(mAttributeLibrary).FindAntiAlias(value);
 }
 
-ColorKeyAttribute* Renderer::GetColorKeyAttribute(uint32_t mode, uint32_t red, uint32_t green,
+ColorKeyAttribute* Renderer::GetColorKeyAttribute(StateSwitch mode, uint32_t red, uint32_t green,
                                                   uint32_t blue) {
     return Library(mAttributeLibrary).FindColorKey(mode, red, green, blue);
 }
@@ -549,15 +547,15 @@ ExtraTextureAttribute* Renderer::GetExtraTextureAttribute(Surface* texture, uint
     return Library(mAttributeLibrary).FindExtraTexture(texture, addressing, filter);
 }
 
-DitherAttribute* Renderer::GetDitherAttribute(uint32_t value) {
+DitherAttribute* Renderer::GetDitherAttribute(StateSwitch value) {
     return Library(mAttributeLibrary).FindDither(value);
 }
 
-FillModeAttribute* Renderer::GetFillModeAttribute(uint32_t value) {
+FillModeAttribute* Renderer::GetFillModeAttribute(FillMode value) {
     return Library(mAttributeLibrary).FindFillMode(value);
 }
 
-FogAttribute* Renderer::GetFogAttribute(uint32_t mode, uint32_t red, uint32_t green, uint32_t blue,
+FogAttribute* Renderer::GetFogAttribute(FogMode mode, uint32_t red, uint32_t green, uint32_t blue,
                                         float start, float end, float density) {
     return Library(mAttributeLibrary).FindFog(mode, red, green, blue, start, end, density);
 }
@@ -577,7 +575,7 @@ TexturePerspectiveAttribute* Renderer::GetTexturePerspectiveAttribute(uint32_t v
     return Library(mAttributeLibrary).FindTexturePerspective(value);
 }
 
-ShadeModeAttribute* Renderer::GetShadeModeAttribute(uint32_t value) {
+ShadeModeAttribute* Renderer::GetShadeModeAttribute(ShadeMode value) {
     return Library(mAttributeLibrary).FindShadeMode(value);
 }
 
@@ -590,11 +588,11 @@ TextureAttribute* Renderer::GetTextureAttribute(Surface* texture, uint32_t blend
     return Library(mAttributeLibrary).FindTexture(texture, blendKind, addressing, filter);
 }
 
-ColorModeAttribute* Renderer::GetColorModeAttribute(uint32_t mode, const Colour& colour, float intensity) {
+ColorModeAttribute* Renderer::GetColorModeAttribute(ColourMode mode, const Colour& colour, float intensity) {
     return Library(mAttributeLibrary).FindColorMode(mode, colour, intensity);
 }
 
-ZBufferAttribute* Renderer::GetZBufferAttribute(uint32_t enable, uint32_t compare, uint32_t write,
+ZBufferAttribute* Renderer::GetZBufferAttribute(uint32_t enable, ZFunction compare, uint32_t write,
                                                 uint32_t biasEnable, uint32_t bias) {
     return Library(mAttributeLibrary).FindZBuffer(enable, compare, write, biasEnable, bias);
 }
@@ -720,7 +718,7 @@ void Renderer::ClearStatistics() {
         counter = 0;
 }
 
-bool Renderer::ShowMessage(const char* text, uint32_t icon) {
+bool Renderer::ShowMessage(const char* text, MessageIcon icon) {
     if ((mMessageFlags & kMessagesSuppressed) != 0)
         return false;
     SetGdiMode(true);

@@ -24,6 +24,7 @@ class ScrollingSurfaceList;
 struct AnimatedSurface;
 struct ScrollingSurface;
 class MessageDialog;
+enum class MessageIcon : uint32_t;
 class PathTable;
 class Plane;
 class PrimitiveDriver;
@@ -100,21 +101,21 @@ public:
     bool ConnectManagers(float width, float height);
 
     // --- Render-state setters (values as the render-state attributes define them) ---
-    virtual void SetAlphaBlendState(uint32_t blend, uint32_t sourceFactor, uint32_t destFactor);
-    virtual void SetAntiAliasState(uint32_t value);
-    virtual void SetColorKeyState(uint32_t mode, uint32_t red, uint32_t green, uint32_t blue);
-    virtual void SetDitherState(uint32_t value);
-    virtual void SetFillModeState(uint32_t value);
+    virtual void SetAlphaBlendState(StateSwitch blend, BlendFactor sourceFactor, BlendFactor destFactor);
+    virtual void SetAntiAliasState(StateSwitch value);
+    virtual void SetColorKeyState(StateSwitch mode, uint32_t red, uint32_t green, uint32_t blue);
+    virtual void SetDitherState(StateSwitch value);
+    virtual void SetFillModeState(FillMode value);
     virtual void SetTexturePerspectiveState(uint32_t value);
-    virtual void SetShadeModeState(uint32_t value);
-    virtual void SetZBufferState(uint32_t enable, uint32_t compare, uint32_t write, uint32_t biasEnable,
+    virtual void SetShadeModeState(ShadeMode value);
+    virtual void SetZBufferState(uint32_t enable, ZFunction compare, uint32_t write, uint32_t biasEnable,
                                  uint32_t bias);
-    virtual void SetFog(uint32_t mode, uint32_t red, uint32_t green, uint32_t blue, float start, float end,
+    virtual void SetFog(FogMode mode, uint32_t red, uint32_t green, uint32_t blue, float start, float end,
                         float density);
     // The pipeline keeps the pointer and a copy with every colour channel times 255.
     virtual void SetMaterial(const MaterialColours* colours);
     virtual void SetVertexLighting(uint32_t value);
-    virtual void SetColorMode(uint32_t mode, const Colour& colour, float intensity);
+    virtual void SetColorMode(ColourMode mode, const Colour& colour, float intensity);
     virtual void SetTextureState(Surface* texture, uint32_t blendKind, uint32_t addressing, uint32_t filter);
     virtual void SetExtraTextureState(Surface* texture, uint32_t addressing, uint32_t filter);
     // A null texture array means no list.
@@ -193,13 +194,14 @@ public:
     ScrollingSurfaceList* GetScrollingSurfaces() const { return mScrollingSurfaces.get(); }
 
     // --- Attribute look-ups: the shared attribute with these values (no reference for the caller) ---
-    AlphaBlendAttribute* GetAlphaBlendAttribute(uint32_t blend, uint32_t sourceFactor, uint32_t destFactor);
-    AntiAliasAttribute* GetAntiAliasAttribute(uint32_t value);
-    ColorKeyAttribute* GetColorKeyAttribute(uint32_t mode, uint32_t red, uint32_t green, uint32_t blue);
+    AlphaBlendAttribute* GetAlphaBlendAttribute(StateSwitch blend, BlendFactor sourceFactor,
+                                                BlendFactor destFactor);
+    AntiAliasAttribute* GetAntiAliasAttribute(StateSwitch value);
+    ColorKeyAttribute* GetColorKeyAttribute(StateSwitch mode, uint32_t red, uint32_t green, uint32_t blue);
     ExtraTextureAttribute* GetExtraTextureAttribute(Surface* texture, uint32_t addressing, uint32_t filter);
-    DitherAttribute* GetDitherAttribute(uint32_t value);
-    FillModeAttribute* GetFillModeAttribute(uint32_t value);
-    FogAttribute* GetFogAttribute(uint32_t mode, uint32_t red, uint32_t green, uint32_t blue, float start,
+    DitherAttribute* GetDitherAttribute(StateSwitch value);
+    FillModeAttribute* GetFillModeAttribute(FillMode value);
+    FogAttribute* GetFogAttribute(FogMode mode, uint32_t red, uint32_t green, uint32_t blue, float start,
                                   float end, float density);
     MaterialAttribute* GetMaterialAttribute(const MaterialColours& colours);
     TextureListAttribute* GetTextureListAttribute(const GrowArray<Surface*>& textures,
@@ -207,12 +209,12 @@ public:
                                                   const GrowArray<uint32_t>& addressingModes,
                                                   const GrowArray<uint32_t>& filterLevels);
     TexturePerspectiveAttribute* GetTexturePerspectiveAttribute(uint32_t value);
-    ShadeModeAttribute* GetShadeModeAttribute(uint32_t value);
+    ShadeModeAttribute* GetShadeModeAttribute(ShadeMode value);
     VertexLightingAttribute* GetVertexLightingAttribute(uint32_t value);
     TextureAttribute* GetTextureAttribute(Surface* texture, uint32_t blendKind, uint32_t addressing,
                                           uint32_t filter);
-    ColorModeAttribute* GetColorModeAttribute(uint32_t mode, const Colour& colour, float intensity);
-    ZBufferAttribute* GetZBufferAttribute(uint32_t enable, uint32_t compare, uint32_t write,
+    ColorModeAttribute* GetColorModeAttribute(ColourMode mode, const Colour& colour, float intensity);
+    ZBufferAttribute* GetZBufferAttribute(uint32_t enable, ZFunction compare, uint32_t write,
                                           uint32_t biasEnable, uint32_t bias);
 
     // --- Files ---
@@ -241,7 +243,7 @@ public:
     const GrowArray<TextLine>& TextLines() const { return mTextLines; }
     void ClearStatistics();
     // Shows the modal message unless messages are suppressed (then false).
-    bool ShowMessage(const char* text, uint32_t icon);
+    bool ShowMessage(const char* text, MessageIcon icon);
     void SetMessageDialog(std::unique_ptr<MessageDialog> dialog);
     // entry i = integer part of 255 (i / 255)^(1 / gamma), kept within 0 to 255.
     void SetGamma(float gamma);

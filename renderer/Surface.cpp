@@ -5,6 +5,7 @@
 #include <new>
 
 #include "foundation/LogStream.h"
+#include "renderer/MessageDialog.h"
 #include "renderer/Renderer.h"
 #include "renderer/TextureCache.h"
 #include "renderer/TextureManager.h"
@@ -14,7 +15,7 @@ namespace {
 // Program-wide: every surface takes the next id when it is built.
 uint32_t gNextSurfaceId = 1;
 
-void ShowSurfaceMessage(const String& name, const char* rest, uint32_t icon) {
+void ShowSurfaceMessage(const String& name, const char* rest, MessageIcon icon) {
     if (gRenderer == nullptr)
         return;
     String text("Surface [");
@@ -100,7 +101,7 @@ int32_t Surface::GetTextureCategory(uint8_t setFlag) {
     uint32_t width = mWidth;
     uint32_t height = mHeight;
     if (LargestPowerOfTwoNotAbove(width) != width || LargestPowerOfTwoNotAbove(height) != height) {
-        ShowSurfaceMessage(mName, "] does not have dimensions that are a power of 2!", 0);
+        ShowSurfaceMessage(mName, "] does not have dimensions that are a power of 2!", MessageIcon::Notice);
         if (!MakeSquare(LargestPowerOfTwoNotAbove(std::min(width, height)), width, height)) {
             Log() << "Surface [" << mName << "] has no picture to resample" << '\n';
             Log().Emit();
@@ -108,9 +109,9 @@ int32_t Surface::GetTextureCategory(uint8_t setFlag) {
         }
     }
     int32_t category = Find(alternate, setFlag != 0, width, height);
-    if (category >= 0)
+    if (category != kNotFound)
         return category;
-    ShowSurfaceMessage(mName, "] does not fit into a texture category!", 2);
+    ShowSurfaceMessage(mName, "] does not fit into a texture category!", MessageIcon::Warning);
     // Every power-of-two square up to the largest side has a category, so one resample is the
     // last attempt; a larger square would fit no better the next time round.
     const uint32_t side = std::min(LargestPowerOfTwoNotAbove(std::min(width, height)), kMaxSide);
@@ -120,5 +121,5 @@ int32_t Surface::GetTextureCategory(uint8_t setFlag) {
         return kNone;
     }
     category = Find(alternate, setFlag != 0, width, height);
-    return category >= 0 ? category : kNone;
+    return category != kNotFound ? category : kNone;
 }

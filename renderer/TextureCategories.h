@@ -11,10 +11,12 @@ constexpr int32_t kCount = 78;
 constexpr int32_t kPerHalf = 39;
 // A surface filed in no list of a pool.
 constexpr int32_t kNone = 78;
+// Find's answer for a size that has no category in that variant.
+constexpr int32_t kNotFound = -1;
 // Sides never exceed this.
 constexpr uint32_t kMaxSide = 256;
 
-// The category of a power-of-two size, or -1 when the size has none for that variant. Width is
+// The category of a power-of-two size, or kNotFound when the size has none for that variant. Width is
 // the first dimension: 8 x 16 has a category, 16 x 8 has none.
 int32_t Find(bool alternate, bool setFlag, uint32_t width, uint32_t height);
 

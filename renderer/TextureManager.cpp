@@ -12,7 +12,7 @@ TextureStageEntry* TextureStageList::Add(Surface* texture, uint32_t blendKind, u
         return nullptr;
     TextureStageEntry& entry = (*this)[Count() - 1];
     entry.mTexture = texture;
-    if (blendKind <= 5)
+    if (blendKind <= texturestage::kLastBlendKind)
         entry.mBlendKind = blendKind;
     entry.mAddressing = addressing;
     entry.mFilter = filter;
@@ -44,8 +44,8 @@ void TextureManager::Reset() {
     mExtra.mBlendKind = 0;
     mList.mPresent = 0;
     for (uint32_t s = 0; s < kStageCount; ++s) {
-        mCurrentAddressing[s] = 4;
-        mCurrentFilter[s] = 6;
+        mCurrentAddressing[s] = texturestage::kUnsetAddressing;
+        mCurrentFilter[s] = texturestage::kUnsetFilter;
     }
     mPoolCount = 0;
     mSpareCount = 0;
@@ -114,8 +114,9 @@ void TextureManager::BuildStageList() {
             return values != nullptr && i < values->Count() ? (*values)[i] : unset;
         };
         for (int32_t i = 0; i < textures.Count(); ++i) {
-            AddEntry(textures[i], valueAt(mList.mBlendKinds, i, 12), valueAt(mList.mAddressingModes, i, 4),
-                     valueAt(mList.mFilterLevels, i, 6), mEntryCounts[1]);
+            AddEntry(textures[i], valueAt(mList.mBlendKinds, i, texturestage::kUnsetBlendKind),
+                     valueAt(mList.mAddressingModes, i, texturestage::kUnsetAddressing),
+                     valueAt(mList.mFilterLevels, i, texturestage::kUnsetFilter), mEntryCounts[1]);
         }
     }
 }
@@ -184,13 +185,13 @@ void TextureManager::BindPass() {
 
 void TextureManager::ChooseStageMode() {
     if (mBoundCount == 0) {
-        mStageMode = 0;
+        mStageMode = texturestage::kNoTexture;
     } else if (mBoundCount == 1) {
         const bool poolOne = mCurrentEntry < static_cast<uint32_t>(mStages.Count()) &&
                              mStages[static_cast<int32_t>(mCurrentEntry)].mPool == 1;
-        mStageMode = poolOne ? 2 : 1;
+        mStageMode = poolOne ? texturestage::kOneTextureFromPool1 : texturestage::kOneTextureFromPool0;
     } else {
-        mStageMode = 3;
+        mStageMode = texturestage::kTwoTextures;
     }
 }
 

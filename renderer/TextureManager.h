@@ -9,15 +9,32 @@
 class PrimitiveDriver;
 class Surface;
 
+// The values of a texture stage beyond those the attributes carry: the last blend kind, the
+// "unset" value of each parameter (one that matches no real value, so the first real one is
+// always applied), and the device stage modes of a pass.
+namespace texturestage {
+
+constexpr uint32_t kLastBlendKind = 5;
+constexpr uint32_t kUnsetBlendKind = 12;
+constexpr uint32_t kUnsetAddressing = 4;
+constexpr uint32_t kUnsetFilter = 6;
+
+constexpr uint32_t kNoTexture = 0;
+constexpr uint32_t kOneTextureFromPool0 = 1;
+constexpr uint32_t kOneTextureFromPool1 = 2;
+constexpr uint32_t kTwoTextures = 3;
+
+} // namespace texturestage
+
 // One texture of a draw, bound to a device stage in a pass of its own.
 struct TextureStageEntry {
     Surface* mTexture = nullptr;
-    // 0-5: how the pass drawn with this texture blends over the earlier ones; 12 until set.
-    uint32_t mBlendKind = 12;
-    // 0 wrap u and v, 1 wrap u clamp v, 2 clamp u wrap v, 3 clamp both; 4 until set.
-    uint32_t mAddressing = 4;
-    // 0 point, 1 bilinear, 2-5 the same with nearest or blended mip levels; 6 until set.
-    uint32_t mFilter = 6;
+    // 0-5: how the pass drawn with this texture blends over the earlier ones.
+    uint32_t mBlendKind = texturestage::kUnsetBlendKind;
+    // 0 wrap u and v, 1 wrap u clamp v, 2 clamp u wrap v, 3 clamp both.
+    uint32_t mAddressing = texturestage::kUnsetAddressing;
+    // 0 point, 1 bilinear, 2-5 the same with nearest or blended mip levels.
+    uint32_t mFilter = texturestage::kUnsetFilter;
     uint32_t mPool = 0;
     uint32_t mStage = 0;
 };
@@ -74,7 +91,7 @@ public:
     virtual void SetFilterLevelLimit(uint32_t level);
     virtual void SetStageTexture(uint32_t pool, uint32_t stage, Surface* texture) = 0;
     virtual void BindStageTexture(uint32_t pool, uint32_t stage, Surface* surface) = 0;
-    // 0 no texture, 1 one texture from pool 0, 2 one from pool 1, 3 two textures.
+    // One of the texturestage stage modes.
     virtual void SetStageMode(uint32_t mode) = 0;
     virtual void SetStageFilter(uint32_t stage, uint32_t level) = 0;
     virtual void SetStageAddressing(uint32_t stage, uint32_t mode) = 0;
@@ -130,8 +147,9 @@ public:
     uint8_t mDirty = 1;
     uint8_t mMainTextureSet = 0;
     uint8_t mSpareFlag = 0;
-    uint32_t mCurrentAddressing[kStageCount] = {4, 4};
-    uint32_t mCurrentFilter[kStageCount] = {6, 6};
+    uint32_t mCurrentAddressing[kStageCount] = {texturestage::kUnsetAddressing,
+                                                texturestage::kUnsetAddressing};
+    uint32_t mCurrentFilter[kStageCount] = {texturestage::kUnsetFilter, texturestage::kUnsetFilter};
     TextureBlock mMain;
     TextureBlock mExtra;
     TextureListBlock mList;
@@ -143,7 +161,7 @@ public:
     uint32_t mPoolCount = 0;
     uint32_t mSpareCount = 0;
     uint32_t mStagesPerPass = 0;
-    uint32_t mStageMode = 0;
+    uint32_t mStageMode = texturestage::kNoTexture;
     // The stage list of the current draw: its entry count, the index of the first entry of the
     // current pass and the number of entries that pass bound.
     uint32_t mEntryCount = 0;

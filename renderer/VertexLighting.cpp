@@ -246,7 +246,7 @@ bool CheckLightRange(const Light& light, const BoundingSphere& sphere) {
 }
 
 void LightVertices(const VertexLightingInput& in) {
-    if (in.mColourMode <= 5 || in.mVertices == nullptr || in.mPart == nullptr || in.mMaterial == nullptr)
+    if (!IsLit(in.mColourMode) || in.mVertices == nullptr || in.mPart == nullptr || in.mMaterial == nullptr)
         return;
     const LightManager* lights = in.mLights;
     const ModelPartView& part = *in.mPart;
@@ -352,19 +352,19 @@ void LightVertices(const VertexLightingInput& in) {
         if (layer != nullptr && vertex.mSourceIndex < part.mVertexCount) {
             const Colour& c = layer[vertex.mSourceIndex];
             switch (in.mColourMode) {
-            case 7:
+            case ColourMode::LitTimesLayer:
                 vertex.mColour[0] *= c.r;
                 vertex.mColour[1] *= c.g;
                 vertex.mColour[2] *= c.b;
                 vertex.mColour[3] *= c.a;
                 break;
-            case 8:
+            case ColourMode::LitPlusLayer:
                 vertex.mColour[0] += c.r * 255.0f;
                 vertex.mColour[1] += c.g * 255.0f;
                 vertex.mColour[2] += c.b * 255.0f;
                 vertex.mColour[3] *= c.a;
                 break;
-            case 9:
+            case ColourMode::LitMinusLayer:
                 vertex.mColour[0] -= c.r * 255.0f;
                 vertex.mColour[1] -= c.g * 255.0f;
                 vertex.mColour[2] -= c.b * 255.0f;

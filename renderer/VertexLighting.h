@@ -4,6 +4,7 @@
 
 #include "foundation/Colour.h"
 #include "foundation/maths/Vector3.h"
+#include "renderer/RenderStateValues.h"
 
 class BoundingSphere;
 class Light;
@@ -25,7 +26,7 @@ struct VertexLightingInput {
     const ModelPartView* mPart = nullptr;
     // The pipeline's material, every colour already on the 0-255 scale.
     const MaterialColours* mMaterial = nullptr;
-    uint32_t mColourMode = 0;
+    ColourMode mColourMode = ColourMode::White;
     uint32_t mVertexLighting = 0;
     // The enabled lights; null lights nothing (as if none were on).
     const LightManager* mLights = nullptr;

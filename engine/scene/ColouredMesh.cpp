@@ -1,7 +1,7 @@
 #include "engine/scene/ColouredMesh.h"
 
 #include "engine/scene/BodyCount.h"
-#include "engine/scene/BodyWriter.h"
+#include "foundation/ByteWriter.h"
 
 #include <istream>
 #include <ostream>
@@ -44,9 +44,9 @@ bool ColouredMesh::ReadColourLayers(std::istream& in, uint32_t& vertexCount, uin
 bool ColouredMesh::Write(std::ostream& out) {
     if (!Drawable::Write(out))
         return false;
-    BodyWriter writer(out);
-    writer.U8(mHasColours);
-    writer.U8(mHasTexCoords);
+    ByteWriter writer(out);
+    writer.Write<uint8_t>(mHasColours);
+    writer.Write<uint8_t>(mHasTexCoords);
     return WriteColourLayers(out, mVertexCount);
 }
 
@@ -55,11 +55,12 @@ bool ColouredMesh::WriteColourLayers(std::ostream& out, uint32_t vertexCount) {
     if (vertexCount > static_cast<uint32_t>(mColours.Count()) ||
         pairs > static_cast<uint64_t>(mTexCoords.Count()))
         return false;
-    BodyWriter writer(out);
-    writer.U32(vertexCount);
-    writer.F32s(reinterpret_cast<const float*>(mColours.Items()), std::size_t{vertexCount} * 4);
-    writer.U32(mLayerCount);
-    writer.F32s(reinterpret_cast<const float*>(mTexCoords.Items()), static_cast<std::size_t>(pairs) * 2);
+    ByteWriter writer(out);
+    writer.Write<uint32_t>(vertexCount);
+    writer.WriteArray<float>(reinterpret_cast<const float*>(mColours.Items()), std::size_t{vertexCount} * 4);
+    writer.Write<uint32_t>(mLayerCount);
+    writer.WriteArray<float>(reinterpret_cast<const float*>(mTexCoords.Items()),
+                             static_cast<std::size_t>(pairs) * 2);
     return writer.Ok();
 }
 

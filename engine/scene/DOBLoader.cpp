@@ -26,7 +26,6 @@ constexpr uint32_t kFaceRecordSize = 6 * 4 + 12 + 4 + 4;
 constexpr uint32_t kAttributeRecordSize = 12 + 12 + 12;
 constexpr uint32_t kTextureStatePlain = 3;
 constexpr uint32_t kFilterPlain = 1;
-constexpr uint32_t kColourModeVertex = 1;
 
 uint32_t U32At(const unsigned char* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
@@ -349,7 +348,7 @@ bool DOBLoader::BuildParts(LitModel& model) {
             if (group.mMaterial == kNoMaterial) {
                 part.AddAttribute(gRenderer->GetTextureAttribute(nullptr, 0, 0, 0));
                 part.AddAttribute(gRenderer->GetMaterialAttribute(MaterialColours()));
-                part.AddAttribute(gRenderer->GetColorModeAttribute(kColourModeVertex,
+                part.AddAttribute(gRenderer->GetColorModeAttribute(ColourMode::LayerColour,
                                                                    Colour(0.0f, 0.0f, 0.0f, 1.0f), 1.0f));
             } else {
                 const int32_t m = static_cast<int32_t>(group.mMaterial);

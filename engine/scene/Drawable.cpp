@@ -1,7 +1,7 @@
 #include "engine/scene/Drawable.h"
 
 #include "engine/scene/BodyCount.h"
-#include "engine/scene/BodyWriter.h"
+#include "foundation/ByteWriter.h"
 #include "renderer/MaterialColours.h"
 #include "renderer/RenderAttribute.h"
 
@@ -21,9 +21,9 @@ bool ReadSphere(BoundedReader& reader, BoundingSphere& sphere) {
     return true;
 }
 
-void WriteSphere(BodyWriter& writer, const BoundingSphere& sphere) {
+void WriteSphere(ByteWriter& writer, const BoundingSphere& sphere) {
     const float v[4] = {sphere.centre.x, sphere.centre.y, sphere.centre.z, sphere.radius};
-    writer.F32s(v, 4);
+    writer.WriteArray<float>(v, 4);
 }
 
 } // namespace
@@ -65,13 +65,13 @@ bool Drawable::Read(std::istream& in) {
 bool Drawable::Write(std::ostream& out) {
     if (!NamedObject::Write(out))
         return false;
-    BodyWriter writer(out);
-    writer.U8(mDeferred);
-    writer.U8(mCull);
-    writer.U8(mThirdFlag);
+    ByteWriter writer(out);
+    writer.Write<uint8_t>(mDeferred);
+    writer.Write<uint8_t>(mCull);
+    writer.Write<uint8_t>(mThirdFlag);
     WriteSphere(writer, mLocalSphere);
     WriteSphere(writer, mWorldSphere);
-    writer.U32(mAttributes.Count());
+    writer.Write<uint32_t>(mAttributes.Count());
     for (RenderAttributeList::Node* node = mAttributes.Head(); node != nullptr; node = node->mNext) {
         if (!node->mAttribute || !WriteTypedAttribute(out, *node->mAttribute))
             return false;

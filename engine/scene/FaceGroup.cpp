@@ -1,7 +1,7 @@
 #include "engine/scene/FaceGroup.h"
 
 #include "engine/scene/BodyCount.h"
-#include "engine/scene/BodyWriter.h"
+#include "foundation/ByteWriter.h"
 
 #include <istream>
 
@@ -25,10 +25,10 @@ bool FaceGroup::Read(std::istream& in) {
 }
 
 bool FaceGroup::Write(std::ostream& out) const {
-    BodyWriter writer(out);
-    writer.Text(mName);
-    writer.U32(mId);
-    writer.U32(static_cast<uint32_t>(mFaces.Count()));
-    writer.U16s(mFaces.Items(), static_cast<std::size_t>(mFaces.Count()));
+    ByteWriter writer(out);
+    WriteString(writer.Stream(), mName);
+    writer.Write<uint32_t>(mId);
+    writer.Write<uint32_t>(static_cast<uint32_t>(mFaces.Count()));
+    writer.WriteArray<uint16_t>(mFaces.Items(), static_cast<std::size_t>(mFaces.Count()));
     return writer.Ok();
 }

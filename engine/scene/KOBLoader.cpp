@@ -6,6 +6,7 @@
 #include "foundation/BoundedReader.h"
 #include "foundation/LogStream.h"
 #include "renderer/MaterialRecord.h"
+#include "renderer/MessageDialog.h"
 #include "renderer/Renderer.h"
 #include "renderer/Surface.h"
 
@@ -103,7 +104,8 @@ bool KOBLoader::ReadExtras(BoundedReader& in, KOBModel& model) {
     if (count == 0) {
         model.SetFaceCount(0);
         if (gRenderer != nullptr)
-            gRenderer->ShowMessage(("Model: " + model.GetName() + " has no faces.").Text(), 0);
+            gRenderer->ShowMessage(("Model: " + model.GetName() + " has no faces.").Text(),
+                                   MessageIcon::Notice);
     } else {
         mScratch.resize(size_t{count} * kFaceRecordSize);
         if (!model.SetFaceCount(count) || !in.ReadBytes(mScratch.data(), mScratch.size()))
@@ -133,7 +135,8 @@ bool KOBLoader::ReadExtras(BoundedReader& in, KOBModel& model) {
     if (count == 0) {
         model.SetGroupCount(0);
         if (gRenderer != nullptr)
-            gRenderer->ShowMessage(("Model: " + model.GetName() + " has no groups.").Text(), 0);
+            gRenderer->ShowMessage(("Model: " + model.GetName() + " has no groups.").Text(),
+                                   MessageIcon::Notice);
         return true;
     }
     if (!model.SetGroupCount(count))

@@ -1,9 +1,9 @@
 #include "engine/scene/KOBModel.h"
 
 #include "engine/scene/BodyCount.h"
-#include "engine/scene/BodyWriter.h"
 #include "engine/scene/ModelMesh.h"
 #include "foundation/BoundedReader.h"
+#include "foundation/ByteWriter.h"
 
 #include <istream>
 #include <new>
@@ -135,19 +135,19 @@ bool KOBModel::Read(std::istream& in) {
 bool KOBModel::Write(std::ostream& out) {
     if (!LitModel::Write(out))
         return false;
-    BodyWriter writer(out);
-    writer.U32(static_cast<uint32_t>(mVectors.Count()));
-    writer.F32s(reinterpret_cast<const float*>(mVectors.Items()),
-                static_cast<std::size_t>(mVectors.Count()) * 3);
-    writer.U32(static_cast<uint32_t>(mOwnPlanes.Count()));
-    writer.F32s(reinterpret_cast<const float*>(mOwnPlanes.Items()),
-                static_cast<std::size_t>(mOwnPlanes.Count()) * 4);
-    writer.U32(mFaceCount);
+    ByteWriter writer(out);
+    writer.Write(static_cast<uint32_t>(mVectors.Count()));
+    writer.WriteArray(reinterpret_cast<const float*>(mVectors.Items()),
+                      static_cast<uint64_t>(mVectors.Count()) * 3);
+    writer.Write(static_cast<uint32_t>(mOwnPlanes.Count()));
+    writer.WriteArray(reinterpret_cast<const float*>(mOwnPlanes.Items()),
+                      static_cast<uint64_t>(mOwnPlanes.Count()) * 4);
+    writer.Write(mFaceCount);
     for (uint32_t i = 0; i < mFaceCount; ++i) {
         if (!mFaces[i].Write(out))
             return false;
     }
-    writer.U32(mGroupCount);
+    writer.Write(mGroupCount);
     for (uint32_t i = 0; i < mGroupCount; ++i) {
         if (!mGroups[i].Write(out))
             return false;

@@ -1,8 +1,8 @@
 #include "engine/scene/LitModel.h"
 
 #include "engine/scene/BodyCount.h"
-#include "engine/scene/BodyWriter.h"
 #include "engine/scene/ModelMesh.h"
+#include "foundation/ByteWriter.h"
 #include "foundation/FastSqrt.h"
 #include "renderer/Camera.h"
 #include "renderer/GeometryPipeline.h"
@@ -10,7 +10,6 @@
 #include "renderer/Renderer.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <istream>
 #include <ostream>
@@ -41,58 +40,10 @@ GrowArray<uint16_t>& Corners() {
 // The clip-plane marks of the per-part sphere tests, shared by every model.
 uint8_t gPartClipMarks[16] = {};
 
-// The sphere that the preparation keeps around a set of points: the widest pair of axis
-// extremes as a first guess, grown by every point outside it, then 5 % larger. forEach(visit)
-// calls visit(point) for every point, in the same order each time. No points: the zero sphere.
-template <typename ForEach>
-BoundingSphere SphereAroundPoints(ForEach forEach) {
-    Vector3 low[3];
-    Vector3 high[3];
-    for (int axis = 0; axis < 3; ++axis) {
-        low[axis] = Vector3(FLT_MAX, FLT_MAX, FLT_MAX);
-        high[axis] = Vector3(-FLT_MAX, -FLT_MAX, -FLT_MAX);
-    }
-    uint64_t count = 0;
-    forEach([&](const Vector3& p) {
-        ++count;
-        const float c[3] = {p.x, p.y, p.z};
-        for (int axis = 0; axis < 3; ++axis) {
-            const float lowC[3] = {low[axis].x, low[axis].y, low[axis].z};
-            const float highC[3] = {high[axis].x, high[axis].y, high[axis].z};
-            if (c[axis] < lowC[axis])
-                low[axis] = p;
-            if (c[axis] > highC[axis])
-                high[axis] = p;
-        }
-    });
-    if (count == 0)
-        return BoundingSphere();
-
-    int widest = 0;
-    float widest2 = (high[0] - low[0]).LengthSquared();
-    for (int axis = 1; axis < 3; ++axis) {
-        const float span2 = (high[axis] - low[axis]).LengthSquared();
-        if (span2 > widest2) {
-            widest = axis;
-            widest2 = span2;
-        }
-    }
-    Vector3 centre = (low[widest] + high[widest]) * 0.5f;
-    float radius = FastSqrt((high[widest] - centre).LengthSquared());
-
-    forEach([&](const Vector3& p) {
-        const float d2 = (p - centre).LengthSquared();
-        if (!(d2 > radius * radius))
-            return;
-        const float d = FastSqrt(d2);
-        // Below the fast root's floor the point is as good as on the sphere; never divide by 0.
-        if (!(d > 0.0f))
-            return;
-        const float grown = (radius + d) * 0.5f;
-        centre = (centre * grown + p * (d - grown)) / d;
-        radius = grown;
-    });
-    return BoundingSphere(centre, radius * 1.05f);
+// Lit models keep their spheres 5 % larger than the enclosing sphere of their points: a margin
+// over the fast root's error.
+BoundingSphere WithMargin(const BoundingSphere& sphere) {
+    return BoundingSphere(sphere.centre, sphere.radius * 1.05f);
 }
 
 const RenderAttribute* TextureOf(const ModelMesh& part) {
@@ -237,25 +188,25 @@ bool LitModel::Write(std::ostream& out) {
         return false;
     if (!RenderObject::Write(out))
         return false;
-    BodyWriter writer(out);
-    writer.U32(static_cast<uint32_t>(mVertexRecords.Count()));
+    ByteWriter writer(out);
+    writer.Write<uint32_t>(static_cast<uint32_t>(mVertexRecords.Count()));
     for (const TransformedVertex& record : mVertexRecords) {
-        writer.U32(record.mStamp);
-        writer.F32(record.mPosition.x);
-        writer.F32(record.mPosition.y);
-        writer.F32(record.mPosition.z);
-        writer.F32(record.mScreenX);
-        writer.F32(record.mScreenY);
-        writer.F32(record.mDepth);
-        writer.F32(record.mRhw);
+        writer.Write<uint32_t>(record.mStamp);
+        writer.Write<float>(record.mPosition.x);
+        writer.Write<float>(record.mPosition.y);
+        writer.Write<float>(record.mPosition.z);
+        writer.Write<float>(record.mScreenX);
+        writer.Write<float>(record.mScreenY);
+        writer.Write<float>(record.mDepth);
+        writer.Write<float>(record.mRhw);
     }
-    writer.U32(mPartCount);
+    writer.Write<uint32_t>(mPartCount);
     for (uint32_t i = 0; i < mPartCount; ++i) {
         if (!mParts[static_cast<int32_t>(i)]->Write(out))
             return false;
     }
     for (uint32_t i = 0; i < mPartCount; ++i)
-        writer.U8(mStateChanges[static_cast<int32_t>(i)]);
+        writer.Write<uint8_t>(mStateChanges[static_cast<int32_t>(i)]);
     return writer.Ok();
 }
 
@@ -522,10 +473,8 @@ void LitModel::ComputeBounds() {
         return;
     for (const TransformedVertex& record : mVertexRecords)
         mVertexBox.AddPoint(record.mPosition);
-    mLocalSphere = SphereAroundPoints([this](auto&& visit) {
-        for (const TransformedVertex& record : mVertexRecords)
-            visit(record.mPosition);
-    });
+    mLocalSphere.EncloseEach(recordCount, [this](int32_t i) { return &mVertexRecords[i].mPosition; });
+    mLocalSphere = WithMargin(mLocalSphere);
     mWorldBoundsDirty = 1;
 
     for (uint32_t i = 0; i < mPartCount; ++i) {
@@ -533,13 +482,11 @@ void LitModel::ComputeBounds() {
         const int32_t corners = static_cast<int32_t>(std::min<uint64_t>(
             uint64_t{part.mTriangleCount} * 3, static_cast<uint64_t>(part.mModelIndices.Count())));
         // Every corner counts, repeats included; one naming no record is passed over.
-        part.mLocalSphere = SphereAroundPoints([&](auto&& visit) {
-            for (int32_t k = 0; k < corners; ++k) {
-                const uint16_t m = part.mModelIndices[k];
-                if (m < recordCount)
-                    visit(mVertexRecords[m].mPosition);
-            }
+        part.mLocalSphere.EncloseEach(corners, [&](int32_t k) -> const Vector3* {
+            const uint16_t m = part.mModelIndices[k];
+            return m < recordCount ? &mVertexRecords[m].mPosition : nullptr;
         });
+        part.mLocalSphere = WithMargin(part.mLocalSphere);
     }
 }
 

@@ -15,12 +15,8 @@
 
 namespace {
 
-// The kinds as the baking treats them; 4, 5 and those above 6 add nothing.
-constexpr uint32_t kAmbientKind = 0;
-constexpr uint32_t kDirectionalKind = 1;
-constexpr uint32_t kPointKind = 2;
-constexpr uint32_t kPointKind2 = 3;
-constexpr uint32_t kSpotKind = 6;
+// The baking knows the ambient, directional and first two point kinds, and lights
+// Light::kSpotAttenuated as its spot; kinds 4, 5 and those above 6 add nothing.
 
 constexpr float kDegreesToRadians = 3.14159265358979f / 180.0f;
 constexpr float kSingular = 0.0001f;
@@ -90,7 +86,7 @@ void AddLocalLight(ModelMesh& part, const GrowArray<TransformedVertex>& records,
         // Strictly inside the range; a zero range therefore lights nothing and never divides.
         if (!(d2 < light.range2))
             continue;
-        if (light.kind == kSpotKind) {
+        if (light.kind == Light::kSpotAttenuated) {
             if (Vector3::Dot(towardsSource, normal) <= 0.0f)
                 continue;
             const float cosine = std::clamp(Vector3::Dot(Normalised(offset), spotAxis), -1.0f, 1.0f);
@@ -146,13 +142,13 @@ void LitModel::AddLight(const Light& light, const Matrix43& model) {
             continue;
         ModelMesh& part = *mParts[static_cast<int32_t>(i)];
         switch (local.kind) {
-        case kAmbientKind: {
+        case Light::kAmbient: {
             const uint32_t vertices = ColouredVertices(part);
             for (uint32_t v = 0; v < vertices; ++v)
                 AddRgb(part.mColours[static_cast<int32_t>(v)], light.mAmbient, 1.0f);
             break;
         }
-        case kDirectionalKind: {
+        case Light::kDirectional: {
             const uint32_t vertices = LitVertices(part);
             for (uint32_t v = 0; v < vertices; ++v) {
                 const float facing = -Vector3::Dot(local.direction, part.mNormals[static_cast<int32_t>(v)]);
@@ -161,9 +157,9 @@ void LitModel::AddLight(const Light& light, const Matrix43& model) {
             }
             break;
         }
-        case kPointKind:
-        case kPointKind2:
-        case kSpotKind:
+        case Light::kPoint:
+        case Light::kPointAttenuated:
+        case Light::kSpotAttenuated:
             AddLocalLight(part, mVertexRecords, local);
             break;
         default:

@@ -1,7 +1,7 @@
 #include "engine/scene/MeshObject.h"
 
 #include "engine/scene/BodyCount.h"
-#include "engine/scene/BodyWriter.h"
+#include "foundation/ByteWriter.h"
 #include "renderer/Camera.h"
 #include "renderer/RenderStateManager.h"
 #include "renderer/Renderer.h"
@@ -48,12 +48,12 @@ bool MeshObject::Write(std::ostream& out) {
         return false;
     if (!RenderObject::Write(out))
         return false;
-    BodyWriter writer(out);
-    writer.U32(static_cast<uint32_t>(mPositions.Count()));
-    writer.F32s(reinterpret_cast<const float*>(mPositions.Items()),
-                static_cast<std::size_t>(mPositions.Count()) * 3);
-    writer.U32(mLineCount);
-    writer.U16s(mLineIndices.Items(), std::size_t{mLineCount} * 2);
+    ByteWriter writer(out);
+    writer.Write<uint32_t>(static_cast<uint32_t>(mPositions.Count()));
+    writer.WriteArray<float>(reinterpret_cast<const float*>(mPositions.Items()),
+                             static_cast<std::size_t>(mPositions.Count()) * 3);
+    writer.Write<uint32_t>(mLineCount);
+    writer.WriteArray<uint16_t>(mLineIndices.Items(), std::size_t{mLineCount} * 2);
     return writer.Ok();
 }
 

@@ -1,7 +1,7 @@
 #include "engine/scene/ModelFace.h"
 
-#include "engine/scene/BodyWriter.h"
 #include "foundation/BoundedReader.h"
+#include "foundation/ByteWriter.h"
 
 void ModelFace::CopyFrom(const ModelFace& other) {
     mTexture = other.mTexture;
@@ -26,10 +26,10 @@ bool ModelFace::Read(std::istream& in) {
 }
 
 bool ModelFace::Write(std::ostream& out) const {
-    BodyWriter writer(out);
-    writer.U16s(mVertexIndices, 3);
-    writer.U16(mPlaneIndex);
-    writer.U16(mPartIndex);
-    writer.U16(mGroupIndex);
+    ByteWriter writer(out);
+    writer.WriteArray<uint16_t>(mVertexIndices, 3);
+    writer.Write<uint16_t>(mPlaneIndex);
+    writer.Write<uint16_t>(mPartIndex);
+    writer.Write<uint16_t>(mGroupIndex);
     return writer.Ok();
 }

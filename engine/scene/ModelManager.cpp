@@ -129,10 +129,8 @@ void ModelManager::AddModel(LitModel* model) {
 void ApplySurfaceAttributes(Drawable& drawable, Surface* surface, uint32_t secondTextureWord) {
     if (gRenderer == nullptr)
         return;
-    constexpr uint32_t kColourModeVertex = 1;
-    constexpr uint32_t kKeyOn = 0;
     drawable.AddAttribute(
-        gRenderer->GetColorModeAttribute(kColourModeVertex, Colour(0.0f, 0.0f, 0.0f, 1.0f), 1.0f));
+        gRenderer->GetColorModeAttribute(ColourMode::LayerColour, Colour(0.0f, 0.0f, 0.0f, 1.0f), 1.0f));
     if (surface == nullptr)
         return;
     uint32_t textureState = 3;
@@ -144,20 +142,22 @@ void ApplySurfaceAttributes(Drawable& drawable, Surface* surface, uint32_t secon
         const bool blended = (record->mFlags & MaterialRecord::kAlphaBlend) != 0;
         if (!gRenderer->IsHardware() && gRenderer->UsesSoftwareRasteriser()) {
             if (keyed || blended) {
-                drawable.AddAttribute(keyed ? gRenderer->GetColorKeyAttribute(kKeyOn, red, green, blue)
-                                            : gRenderer->GetColorKeyAttribute(kKeyOn, 255, 0, 255));
-                drawable.AddAttribute(gRenderer->GetZBufferAttribute(1, 3, 0, 0, 0));
+                drawable.AddAttribute(keyed
+                                          ? gRenderer->GetColorKeyAttribute(StateSwitch::On, red, green, blue)
+                                          : gRenderer->GetColorKeyAttribute(StateSwitch::On, 255, 0, 255));
+                drawable.AddAttribute(gRenderer->GetZBufferAttribute(1, ZFunction::LessEqual, 0, 0, 0));
                 textureState = 4;
             }
         } else {
             if (blended) {
-                drawable.AddAttribute(gRenderer->GetAlphaBlendAttribute(0, 2, 3));
-                drawable.AddAttribute(gRenderer->GetZBufferAttribute(1, 3, 0, 0, 0));
+                drawable.AddAttribute(gRenderer->GetAlphaBlendAttribute(
+                    StateSwitch::On, BlendFactor::SourceAlpha, BlendFactor::InvSourceAlpha));
+                drawable.AddAttribute(gRenderer->GetZBufferAttribute(1, ZFunction::LessEqual, 0, 0, 0));
                 drawable.mDeferred = 1;
                 textureState = 4;
             }
             if (keyed) {
-                drawable.AddAttribute(gRenderer->GetColorKeyAttribute(kKeyOn, red, green, blue));
+                drawable.AddAttribute(gRenderer->GetColorKeyAttribute(StateSwitch::On, red, green, blue));
                 textureState = 4;
             }
         }

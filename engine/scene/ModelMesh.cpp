@@ -1,7 +1,7 @@
 #include "engine/scene/ModelMesh.h"
 
 #include "engine/scene/BodyCount.h"
-#include "engine/scene/BodyWriter.h"
+#include "foundation/ByteWriter.h"
 #include "renderer/Camera.h"
 #include "renderer/Renderer.h"
 
@@ -74,12 +74,14 @@ bool ModelMesh::Write(std::ostream& out) {
         return false;
     if (!ColouredMesh::Write(out) || !WriteColourLayers(out, mPartVertexCount))
         return false;
-    BodyWriter writer(out);
-    writer.F32s(reinterpret_cast<const float*>(mNormals.Items()), std::size_t{mPartVertexCount} * 3);
-    writer.U32(mTriangleCount);
-    writer.F32s(reinterpret_cast<const float*>(mPlanes.Items()), std::size_t{mTriangleCount} * 4);
-    writer.U16s(mModelIndices.Items(), static_cast<std::size_t>(corners));
-    writer.U16s(mPartIndices.Items(), static_cast<std::size_t>(corners));
+    ByteWriter writer(out);
+    writer.WriteArray<float>(reinterpret_cast<const float*>(mNormals.Items()),
+                             std::size_t{mPartVertexCount} * 3);
+    writer.Write<uint32_t>(mTriangleCount);
+    writer.WriteArray<float>(reinterpret_cast<const float*>(mPlanes.Items()),
+                             std::size_t{mTriangleCount} * 4);
+    writer.WriteArray<uint16_t>(mModelIndices.Items(), static_cast<std::size_t>(corners));
+    writer.WriteArray<uint16_t>(mPartIndices.Items(), static_cast<std::size_t>(corners));
     return writer.Ok();
 }
 

@@ -1,7 +1,7 @@
 #include "engine/scene/NamedObject.h"
 
-#include "engine/scene/BodyWriter.h"
 #include "foundation/BoundedReader.h"
+#include "foundation/ByteWriter.h"
 
 #include <istream>
 #include <ostream>
@@ -13,8 +13,8 @@ bool NamedObject::Read(std::istream& in) {
 }
 
 bool NamedObject::Write(std::ostream& out) {
-    BodyWriter writer(out);
-    writer.Text(mName);
-    writer.U32(mUserValue);
+    ByteWriter writer(out);
+    WriteString(writer.Stream(), mName);
+    writer.Write<uint32_t>(mUserValue);
     return writer.Ok();
 }

@@ -28,7 +28,6 @@ constexpr uint32_t kTextureStatePlain = 3;
 constexpr uint32_t kTextureStateKeyed = 4;
 constexpr uint32_t kFilterPlain = 1;
 constexpr uint32_t kFilterMipmapped = 5;
-constexpr uint32_t kColourModeVertex = 1;
 
 void LogLine(const char* text) {
     Log() << text;
@@ -88,27 +87,27 @@ void ApplyMaterialRecord(ModelMesh& part, Surface* surface, uint32_t& textureSta
     const uint32_t blue = ChannelByte(record->mColourKey.b);
     const bool keyed = (record->mFlags & MaterialRecord::kColourKey) != 0;
     const bool blended = (record->mFlags & MaterialRecord::kAlphaBlend) != 0;
-    constexpr uint32_t kKeyOn = 0;
     if (DrawsWithSoftwareRasteriser()) {
         // The software rasteriser keys what it would blend: magenta when no key is given.
         if (keyed || blended) {
             if (keyed)
-                part.AddAttribute(gRenderer->GetColorKeyAttribute(kKeyOn, red, green, blue));
+                part.AddAttribute(gRenderer->GetColorKeyAttribute(StateSwitch::On, red, green, blue));
             else
-                part.AddAttribute(gRenderer->GetColorKeyAttribute(kKeyOn, 255, 0, 255));
-            part.AddAttribute(gRenderer->GetZBufferAttribute(1, 3, 0, 0, 0));
+                part.AddAttribute(gRenderer->GetColorKeyAttribute(StateSwitch::On, 255, 0, 255));
+            part.AddAttribute(gRenderer->GetZBufferAttribute(1, ZFunction::LessEqual, 0, 0, 0));
             part.mDeferred = 1;
             textureState = kTextureStateKeyed;
         }
     } else {
         if (keyed) {
-            part.AddAttribute(gRenderer->GetColorKeyAttribute(kKeyOn, red, green, blue));
+            part.AddAttribute(gRenderer->GetColorKeyAttribute(StateSwitch::On, red, green, blue));
             textureState = kTextureStateKeyed;
         }
         if (blended) {
-            part.AddAttribute(gRenderer->GetAlphaBlendAttribute(0, 2, 3));
+            part.AddAttribute(gRenderer->GetAlphaBlendAttribute(StateSwitch::On, BlendFactor::SourceAlpha,
+                                                                BlendFactor::InvSourceAlpha));
             if (depthWithBlend)
-                part.AddAttribute(gRenderer->GetZBufferAttribute(1, 3, 0, 0, 0));
+                part.AddAttribute(gRenderer->GetZBufferAttribute(1, ZFunction::LessEqual, 0, 0, 0));
             part.mDeferred = 1;
             textureState = kTextureStateKeyed;
         }
@@ -277,7 +276,7 @@ bool QOBLoader::ReadParts(BoundedReader& in, LitModel& model, uint32_t version) 
     model.ClearParts();
     if (gRenderer != nullptr)
         model.AddAttribute(
-            gRenderer->GetColorModeAttribute(kColourModeVertex, Colour(0.0f, 0.0f, 0.0f, 1.0f), 1.0f));
+            gRenderer->GetColorModeAttribute(ColourMode::LayerColour, Colour(0.0f, 0.0f, 0.0f, 1.0f), 1.0f));
     for (uint32_t i = 0; i < count; ++i) {
         if (!ReadPart(in, model, i, version))
             return false;

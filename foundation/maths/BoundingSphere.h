@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <iosfwd>
 
+#include "foundation/FastSqrt.h"
 #include "foundation/maths/Vector3.h"
 
 class Plane;
@@ -31,6 +32,10 @@ public:
     // The same over points[indices[i]] in index order. Indices at or past pointCount are
     // passed over; with none left the sphere is the zero sphere.
     void Enclose(int32_t pointCount, const Vector3* points, int32_t indexCount, const uint16_t* indices);
+    // The same two passes over any sequence: pointAt(i), for i from 0 to count - 1, gives the
+    // i-th point, or nullptr for one to pass over. Both passes ask for every point in order.
+    template <typename PointAt>
+    void EncloseEach(int32_t count, PointAt pointAt);
 
     // 2 (Plane::kOnPlane) when the plane cuts or touches the sphere, else Plane::Classify of
     // the centre.
@@ -44,3 +49,85 @@ public:
 static_assert(sizeof(BoundingSphere) == 16);
 
 float DistanceSquared(const Vector3& a, const Vector3& b);
+
+template <typename PointAt>
+void BoundingSphere::EncloseEach(int32_t count, PointAt pointAt) {
+    constexpr float kBig = 3.4028235e38f;
+    Vector3 minX(kBig, kBig, kBig), minY(kBig, kBig, kBig), minZ(kBig, kBig, kBig);
+    Vector3 maxX(-kBig, -kBig, -kBig), maxY(-kBig, -kBig, -kBig), maxZ(-kBig, -kBig, -kBig);
+    bool any = false;
+    for (int32_t i = 0; i < count; ++i) {
+        const Vector3* p = pointAt(i);
+        if (p == nullptr) {
+            continue;
+        }
+        any = true;
+        if (p->x < minX.x) {
+            minX = *p;
+        }
+        if (p->x > maxX.x) {
+            maxX = *p;
+        }
+        if (p->y < minY.y) {
+            minY = *p;
+        }
+        if (p->y > maxY.y) {
+            maxY = *p;
+        }
+        if (p->z < minZ.z) {
+            minZ = *p;
+        }
+        if (p->z > maxZ.z) {
+            maxZ = *p;
+        }
+    }
+    if (!any) {
+        *this = BoundingSphere();
+        return;
+    }
+
+    const float spanX = DistanceSquared(maxX, minX);
+    const float spanY = DistanceSquared(maxY, minY);
+    const float spanZ = DistanceSquared(maxZ, minZ);
+    Vector3 low = minX;
+    Vector3 high = maxX;
+    float span = spanX;
+    if (spanY > span) {
+        low = minY;
+        high = maxY;
+        span = spanY;
+    }
+    if (spanZ > span) {
+        low = minZ;
+        high = maxZ;
+    }
+
+    Vector3 middle = (low + high) * 0.5f;
+    float radiusSquared = DistanceSquared(middle, high);
+    float r = FastSqrt(radiusSquared);
+
+    for (int32_t i = 0; i < count; ++i) {
+        const Vector3* p = pointAt(i);
+        if (p == nullptr) {
+            continue;
+        }
+        // Both tests are written so that a point with a NaN coordinate (a damaged model file)
+        // is passed over instead of turning the whole sphere into NaN.
+        const float distanceSquared = DistanceSquared(*p, middle);
+        if (!(distanceSquared > radiusSquared)) {
+            continue;
+        }
+        const float distance = FastSqrt(distanceSquared);
+        // The fast root is 0 below 2^-46: such a point is as good as on the centre, and
+        // dividing by it would spread a NaN through the sphere.
+        if (!(distance > 0.0f)) {
+            continue;
+        }
+        const float newRadius = (r + distance) * 0.5f;
+        radiusSquared = newRadius * newRadius;
+        middle = (middle * newRadius + *p * (distance - newRadius)) * (1.0f / distance);
+        r = newRadius;
+    }
+    centre = middle;
+    radius = r;
+}

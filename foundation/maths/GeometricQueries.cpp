@@ -10,8 +10,8 @@
 
 #include "foundation/FastSqrt.h"
 #include "foundation/maths/BoundingBox.h"
+#include "foundation/maths/FloatIO.h"
 #include "foundation/maths/LineSegment.h"
-#include "foundation/maths/Matrix4.h"
 #include "foundation/maths/Quaternion.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include "foundation/FastSqrt.h"
 #include "foundation/maths/BoundingSphere.h"
+#include "foundation/maths/FloatIO.h"
 #include "foundation/maths/GeometricQueries.h"
-#include "foundation/maths/Matrix4.h"
 
 namespace {
 

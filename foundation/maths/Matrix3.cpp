@@ -4,6 +4,7 @@
 #include <istream>
 #include <ostream>
 
+#include "foundation/maths/FloatIO.h"
 #include "foundation/maths/Matrix4.h"
 #include "foundation/maths/Matrix43.h"
 #include "foundation/maths/Quaternion.h"

@@ -2,11 +2,12 @@
 
 #include <iosfwd>
 
-#include "foundation/maths/Matrix4.h"
 #include "foundation/maths/Vector3.h"
 
 class Matrix3;
+class Matrix4;
 class Quaternion;
+struct Vector4;
 
 // The engine's affine transform: rows 0 to 2 (m0..m8) the rotation-and-scale part R, row 3
 // (m9, m10, m11) the translation t. A point maps as p' = p·R + t, and A × B applies A first.

@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "foundation/FastSqrt.h"
-#include "foundation/maths/Matrix4.h"
+#include "foundation/maths/FloatIO.h"
 
 Plane::Plane(const Vector3& a, const Vector3& b, const Vector3& c) {
     FromPoints(a, b, c);

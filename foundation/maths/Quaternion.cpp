@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "foundation/FastSqrt.h"
+#include "foundation/maths/FloatIO.h"
 #include "foundation/maths/Matrix3.h"
 #include "foundation/maths/Matrix4.h"
 #include "foundation/maths/Matrix43.h"

@@ -4,7 +4,7 @@
 #include <istream>
 #include <ostream>
 
-#include "foundation/maths/Matrix4.h"
+#include "foundation/ByteWriter.h"
 
 namespace {
 
@@ -170,9 +170,10 @@ std::istream& Transform::Read(std::istream& in, Transform& t) {
 }
 
 std::ostream& Transform::Write(std::ostream& out, const Transform& t) {
-    const char flags[4] = {char(t.mMatrixValid ? 1 : 0), char(t.mPositionValid ? 1 : 0),
-                           char(t.mRotationValid ? 1 : 0), char(t.mScaleValid ? 1 : 0)};
-    out.write(flags, 4);
+    ByteWriter writer(out);
+    for (bool valid : {t.mMatrixValid, t.mPositionValid, t.mRotationValid, t.mScaleValid}) {
+        writer.Write<uint8_t>(valid ? 1 : 0);
+    }
     if (t.mMatrixValid) {
         Matrix43::Write(out, t.mMatrix);
     }

@@ -5,7 +5,7 @@
 #include <numbers>
 #include <ostream>
 
-#include "foundation/maths/Matrix4.h"
+#include "foundation/maths/FloatIO.h"
 
 Vector2 Vector2::operator/(float s) const {
     const float r = 1.0f / s;

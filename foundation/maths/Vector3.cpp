@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "foundation/FastSqrt.h"
-#include "foundation/maths/Matrix4.h"
+#include "foundation/maths/FloatIO.h"
 #include "foundation/maths/Matrix43.h"
 
 const Vector3 Vector3::UnitX(1.0f, 0.0f, 0.0f);

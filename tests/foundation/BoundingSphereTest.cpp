@@ -144,6 +144,16 @@ TEST(BoundingSphere, IndexedEncloseSkipsIndicesPastThePoints) {
     EXPECT_EQ(sphere, BoundingSphere());
 }
 
+TEST(BoundingSphere, APointWithANaNCoordinateIsPassedOver) {
+    // A damaged model file can hold one; the sphere is still the one of the other points.
+    const float nan = std::nanf("");
+    const std::vector<Vector3> points = {{-1, 0, 0}, {nan, 0, 0}, {1, 0, 0}, {0, 0.5f, nan}, {nan, nan, nan}};
+    BoundingSphere sphere;
+    sphere.Enclose(static_cast<int32_t>(points.size()), points.data());
+    ExpectVectorNear(sphere.centre, 0, 0, 0, 1e-6);
+    EXPECT_NEAR(sphere.radius, 1.0f, 1e-5f);
+}
+
 TEST(BoundingSphere, OverlapAndEquality) {
     const BoundingSphere unit(Vector3(0, 0, 0), 1.0f);
     EXPECT_TRUE(unit.Overlaps(BoundingSphere(Vector3(1.9f, 0, 0), 1.0f)));

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/maths/Matrix3.h"
+#include "foundation/maths/Matrix4.h"
 #include "foundation/maths/Quaternion.h"
 #include "tests/support/VectorNear.h"
 

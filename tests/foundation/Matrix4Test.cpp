@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/maths/FloatIO.h"
 #include "foundation/maths/Matrix3.h"
 #include "foundation/maths/Matrix43.h"
 #include "foundation/maths/Quaternion.h"

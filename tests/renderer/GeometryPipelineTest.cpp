@@ -170,9 +170,7 @@ TEST_F(PipelineStages, ExtraTexturePassesDrawTheBatchAgainAndPutTheBlendStateBac
     mDriver.mPassCount = 3;
     mTextures.mEntryCount = 3;
     mTextures.mBoundCount = 1;
-    mApplier.mLastAlphaBlend[0] = 1;
-    mApplier.mLastAlphaBlend[1] = 5;
-    mApplier.mLastAlphaBlend[2] = 6;
+    mApplier.mLastAlphaBlend = {StateSwitch::Off, BlendFactor::InvSourceColour, BlendFactor::DestColour};
     mPipeline.CullFaces(Vector3(0.5f, 0.5f, 2.0f));
     mPipeline.SubmitModel();
     Log pass;
@@ -257,11 +255,11 @@ TEST_F(PipelineStages, LightingLeavesUnlitModesAloneAndColoursTheLitModesFromThe
     mPipeline.CullFaces(Vector3(0.5f, 0.5f, 2.0f));
     for (int i = 0; i < 4; ++i)
         mPart.Vertex(i)->mPackedColour = 0x01020304u;
-    mPipeline.mColourMode = 5;
+    mPipeline.mColourMode = ColourMode::MaterialTimesLayer;
     mPipeline.LightModel();
     EXPECT_EQ(mPart.Vertex(2)->mPackedColour, 0x01020304u);
     // No normals and no lights: ambient nothing, so emissive with the diffuse alpha.
-    mPipeline.mColourMode = 6;
+    mPipeline.mColourMode = ColourMode::Lit;
     mPipeline.LightModel();
     EXPECT_EQ(mPart.Vertex(2)->mColour[0], 10.0f);
     EXPECT_EQ(mPart.Vertex(2)->mColour[3], 200.0f);
@@ -316,7 +314,7 @@ TEST(GeometryPipelineInRenderer, ATriangleMeshIsFilledByPositionAndDrawnWhole) {
     mesh.mVertexCount = 4;
     mesh.mTriangleCount = 1;
     mesh.mTriangles = triangles;
-    renderer.SetColorMode(1, Colour::White, 1.0f);
+    renderer.SetColorMode(ColourMode::LayerColour, Colour::White, 1.0f);
     const Plane cut(Vector3(-1, 0, 0), 0.5f);
     const Plane* planes[] = {&cut};
     renderer.SetClipPlanes(1, planes, nullptr, nullptr);

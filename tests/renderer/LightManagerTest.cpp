@@ -106,7 +106,7 @@ TEST(LightManager, SpotConeBecomesRadiansWithSquaredSineAndCosine) {
         float cos2;
     };
     const Case cases[] = {{90, 1, 0}, {60, 0.75f, 0.25f}, {30, 0.25f, 0.75f}, {0, 0, 1}};
-    for (uint32_t kind : {5u, 6u, 7u}) {
+    for (uint32_t kind : {Light::kSpot, Light::kSpotAttenuated, Light::kSpotAttenuated2}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << "kind " << kind << " cone " << c.degrees);
             LightManager manager;
@@ -132,8 +132,13 @@ TEST(LightManager, OnlyTheGeometryOfTheKindIsCopied) {
         bool position;
         bool direction;
     };
-    const Case cases[] = {{0, false, false}, {1, false, true},  {2, true, false},  {4, true, false},
-                          {6, true, true},   {8, false, false}, {12, false, false}};
+    const Case cases[] = {{Light::kAmbient, false, false},
+                          {Light::kDirectional, false, true},
+                          {Light::kPoint, true, false},
+                          {Light::kPointAttenuated2, true, false},
+                          {Light::kSpotAttenuated, true, true},
+                          {8, false, false},
+                          {12, false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         LightManager manager;
@@ -145,7 +150,7 @@ TEST(LightManager, OnlyTheGeometryOfTheKindIsCopied) {
         const Light* copy = manager.ColouredList();
         ASSERT_NE(copy, nullptr);
         // A pooled record starts all zero; a kind above 9 leaves its kind as it was.
-        EXPECT_EQ(copy->mKind, c.kind <= 9 ? c.kind : 0u);
+        EXPECT_EQ(copy->mKind, c.kind <= Light::kLastKind ? c.kind : Light::kAmbient);
         EXPECT_EQ(copy->mPosition.x, c.position ? 5.0f : 0.0f);
         EXPECT_EQ(copy->mDirection.z, c.direction ? 1.0f : 0.0f);
     }
@@ -208,7 +213,7 @@ TEST(LightManager, LightSwitchedOffFirstGetsARefreshedCopyThatStaysOff) {
     Light* copy = manager.FindLight(light.mId);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->mOn, 0);
-    EXPECT_EQ(copy->mKind, 1u);
+    EXPECT_EQ(copy->mKind, Light::kDirectional);
     EXPECT_FLOAT_EQ(copy->mDirection.y, 1.0f);
     EXPECT_EQ(manager.ColouredCount(), 0u);
 }

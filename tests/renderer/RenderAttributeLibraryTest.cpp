@@ -4,20 +4,23 @@
 
 TEST(RenderAttributeLibrary, EqualRequestsShareOneAttribute) {
     RenderAttributeLibrary library;
-    ZBufferAttribute* first = library.FindZBuffer(1, 3, 0, 0, 0);
-    EXPECT_EQ(library.FindZBuffer(1, 3, 0, 0, 0), first);
+    ZBufferAttribute* first = library.FindZBuffer(1, ZFunction::LessEqual, 0, 0, 0);
+    EXPECT_EQ(library.FindZBuffer(1, ZFunction::LessEqual, 0, 0, 0), first);
     EXPECT_EQ(library.List(14).Count(), 1u);
     EXPECT_EQ(first->RefCount(), 1u); // the library's node only: the caller gets no reference
-    EXPECT_NE(library.FindZBuffer(1, 3, 0, 1, 0), first);
+    EXPECT_NE(library.FindZBuffer(1, ZFunction::LessEqual, 0, 1, 0), first);
     EXPECT_EQ(library.List(14).Count(), 2u);
 
-    AlphaBlendAttribute* blend = library.FindAlphaBlend(0, 2, 3);
-    EXPECT_EQ(library.FindAlphaBlend(0, 2, 3), blend);
-    EXPECT_NE(library.FindAlphaBlend(0, 3, 2), blend);
-    EXPECT_EQ(library.FindFog(3, 1, 2, 3, 10, 20, 0.5f), library.FindFog(3, 1, 2, 3, 10, 20, 0.5f));
-    EXPECT_NE(library.FindFog(3, 1, 2, 3, 10, 20, 0.5f), library.FindFog(3, 1, 2, 3, 10, 21, 0.5f));
-    EXPECT_EQ(library.FindDither(1), library.FindDither(1));
-    EXPECT_NE(library.FindDither(1), library.FindDither(0));
+    const BlendFactor srcAlpha = BlendFactor::SourceAlpha;
+    const BlendFactor invSrcAlpha = BlendFactor::InvSourceAlpha;
+    AlphaBlendAttribute* blend = library.FindAlphaBlend(StateSwitch::On, srcAlpha, invSrcAlpha);
+    EXPECT_EQ(library.FindAlphaBlend(StateSwitch::On, srcAlpha, invSrcAlpha), blend);
+    EXPECT_NE(library.FindAlphaBlend(StateSwitch::On, invSrcAlpha, srcAlpha), blend);
+    const FogMode linear = FogMode::Linear;
+    EXPECT_EQ(library.FindFog(linear, 1, 2, 3, 10, 20, 0.5f), library.FindFog(linear, 1, 2, 3, 10, 20, 0.5f));
+    EXPECT_NE(library.FindFog(linear, 1, 2, 3, 10, 20, 0.5f), library.FindFog(linear, 1, 2, 3, 10, 21, 0.5f));
+    EXPECT_EQ(library.FindDither(StateSwitch::Off), library.FindDither(StateSwitch::Off));
+    EXPECT_NE(library.FindDither(StateSwitch::Off), library.FindDither(StateSwitch::On));
 }
 
 TEST(RenderAttributeLibrary, MaterialAlphasAreNotCompared) {
@@ -41,11 +44,13 @@ TEST(RenderAttributeLibrary, MaterialAlphasAreNotCompared) {
 
 TEST(RenderAttributeLibrary, ColourModeAlphaIsNotCompared) {
     RenderAttributeLibrary library;
-    ColorModeAttribute* first = library.FindColorMode(2, Colour(1.0f, 1.0f, 1.0f, 1.0f), 1.0f);
-    ColorModeAttribute* second = library.FindColorMode(2, Colour(1.0f, 1.0f, 1.0f, 0.5f), 1.0f);
+    ColorModeAttribute* first =
+        library.FindColorMode(ColourMode::ConstantColour, Colour(1.0f, 1.0f, 1.0f, 1.0f), 1.0f);
+    ColorModeAttribute* second =
+        library.FindColorMode(ColourMode::ConstantColour, Colour(1.0f, 1.0f, 1.0f, 0.5f), 1.0f);
     EXPECT_EQ(second, first);
     EXPECT_EQ(first->mColour.a, 1.0f);
-    EXPECT_NE(library.FindColorMode(2, Colour(1.0f, 1.0f, 1.0f, 1.0f), 0.5f), first);
+    EXPECT_NE(library.FindColorMode(ColourMode::ConstantColour, Colour(1.0f, 1.0f, 1.0f, 1.0f), 0.5f), first);
 }
 
 TEST(RenderAttributeLibrary, EmptyTextureListsMatchWhateverParametersArePassed) {
@@ -72,7 +77,7 @@ TEST(RenderAttributeLibrary, EmptyTextureListsMatchWhateverParametersArePassed) 
 
 TEST(RenderAttributeLibrary, DefaultInstancesAreNotInTheLibrary) {
     RenderAttributeLibrary library;
-    FillModeAttribute* solid = library.FindFillMode(2);
+    FillModeAttribute* solid = library.FindFillMode(FillMode::Solid);
     EXPECT_NE(solid, RenderAttribute::Default(5));
     EXPECT_EQ(solid->mValue, AttributeCast<FillModeAttribute>(RenderAttribute::Default(5))->mValue);
 }

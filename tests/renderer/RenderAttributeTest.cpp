@@ -44,7 +44,7 @@ TEST(RenderAttribute, EveryTypeIdMakesItsClassAndNothingAboveFourteen) {
 TEST(RenderAttribute, DefaultsAreTheDocumentedValues) {
     auto* fog = AttributeCast<FogAttribute>(RenderAttribute::Default(6));
     ASSERT_NE(fog, nullptr);
-    EXPECT_EQ(fog->mMode, 0u);
+    EXPECT_EQ(fog->mMode, FogMode::None);
     EXPECT_EQ(fog->mStart, 0.0f);
     EXPECT_EQ(fog->mEnd, 1.0f);
     EXPECT_EQ(fog->mDensity, 1.0f);
@@ -88,16 +88,16 @@ TEST(RenderAttribute, ReferenceCountingDeletesWithTheLastHolder) {
 
 TEST(RenderAttribute, FixedFormsHaveThePartsByteCounts) {
     AlphaBlendAttribute blend;
-    blend.mBlend = 0;
-    blend.mSourceFactor = 5;
-    blend.mDestFactor = 9;
+    blend.mBlend = StateSwitch::On;
+    blend.mSourceFactor = BlendFactor::InvSourceColour;
+    blend.mDestFactor = BlendFactor::BothInvSourceAlpha;
     ColorKeyAttribute key;
-    key.mMode = 0;
+    key.mMode = StateSwitch::On;
     key.mRed = 255;
     key.mGreen = 128;
     key.mBlue = 7;
     FogAttribute fog;
-    fog.mMode = 3;
+    fog.mMode = FogMode::Linear;
     fog.mRed = 10;
     fog.mGreen = 20;
     fog.mBlue = 30;
@@ -108,12 +108,12 @@ TEST(RenderAttribute, FixedFormsHaveThePartsByteCounts) {
     material.mColours.mDiffuse = Colour(0.5f, 0.25f, 0.125f, 1.0f);
     material.mColours.mPower = 12;
     ColorModeAttribute mode;
-    mode.mMode = 7;
+    mode.mMode = ColourMode::LitTimesLayer;
     mode.mColour = Colour(0.1f, 0.2f, 0.3f, 0.4f);
     mode.mIntensity = 2.5f;
     ZBufferAttribute z;
     z.mEnable = 0;
-    z.mCompare = 7;
+    z.mCompare = ZFunction::Always;
     z.mWrite = 0;
 
     struct Case {
@@ -160,7 +160,7 @@ TEST(RenderAttribute, SingleValueFormsRoundTripInFourBytes) {
 TEST(RenderAttribute, ZBufferBiasIsNotStored) {
     ZBufferAttribute z;
     z.mEnable = 1;
-    z.mCompare = 2;
+    z.mCompare = ZFunction::Equal;
     z.mWrite = 0;
     z.mBiasEnable = 1;
     z.mBias = 9;
@@ -168,7 +168,7 @@ TEST(RenderAttribute, ZBufferBiasIsNotStored) {
     const auto* read = AttributeCast<ZBufferAttribute>(back.Get());
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->mEnable, 1u);
-    EXPECT_EQ(read->mCompare, 2u);
+    EXPECT_EQ(read->mCompare, ZFunction::Equal);
     EXPECT_EQ(read->mWrite, 0u);
     EXPECT_EQ(read->mBiasEnable, 0u);
     EXPECT_EQ(read->mBias, 0u);
@@ -279,14 +279,14 @@ TEST(RenderAttribute, TypedFormRefusesAnIdAboveFourteen) {
     EXPECT_TRUE(bad.fail());
 
     DitherAttribute dither;
-    dither.mValue = 1;
+    dither.mValue = StateSwitch::Off;
     std::ostringstream out;
     ASSERT_TRUE(WriteTypedAttribute(out, dither));
     EXPECT_EQ(out.str(), ByteBuilder().U32(4).U32(1).Str());
     std::istringstream in(out.str());
     AttributeRef back = ReadTypedAttribute(in);
     ASSERT_TRUE(back);
-    EXPECT_EQ(AttributeCast<DitherAttribute>(back.Get())->mValue, 1u);
+    EXPECT_EQ(AttributeCast<DitherAttribute>(back.Get())->mValue, StateSwitch::Off);
 }
 
 TEST(RenderAttribute, EveryTruncationOfATypedAttributeFailsCleanly) {

@@ -19,13 +19,14 @@ protected:
     // One attribute of every type, none equal to a default.
     RenderAttributeList EveryType() {
         RenderAttributeList list;
-        list.Append(mRenderer.GetAlphaBlendAttribute(0, 2, 3));
-        list.Append(mRenderer.GetAntiAliasAttribute(0));
-        list.Append(mRenderer.GetColorKeyAttribute(0, 1, 2, 3));
+        list.Append(mRenderer.GetAlphaBlendAttribute(StateSwitch::On, BlendFactor::SourceAlpha,
+                                                     BlendFactor::InvSourceAlpha));
+        list.Append(mRenderer.GetAntiAliasAttribute(StateSwitch::On));
+        list.Append(mRenderer.GetColorKeyAttribute(StateSwitch::On, 1, 2, 3));
         list.Append(mRenderer.GetExtraTextureAttribute(nullptr, 1, 1));
-        list.Append(mRenderer.GetDitherAttribute(1));
-        list.Append(mRenderer.GetFillModeAttribute(1));
-        list.Append(mRenderer.GetFogAttribute(3, 9, 9, 9, 1, 2, 1));
+        list.Append(mRenderer.GetDitherAttribute(StateSwitch::Off));
+        list.Append(mRenderer.GetFillModeAttribute(FillMode::Wireframe));
+        list.Append(mRenderer.GetFogAttribute(FogMode::Linear, 9, 9, 9, 1, 2, 1));
         MaterialColours material;
         material.mPower = 3;
         list.Append(mRenderer.GetMaterialAttribute(material));
@@ -33,11 +34,12 @@ protected:
         GrowArray<uint32_t> noValues(1);
         list.Append(mRenderer.GetTextureListAttribute(none, noValues, noValues, noValues));
         list.Append(mRenderer.GetTexturePerspectiveAttribute(0));
-        list.Append(mRenderer.GetShadeModeAttribute(0));
+        list.Append(mRenderer.GetShadeModeAttribute(ShadeMode::Flat));
         list.Append(mRenderer.GetVertexLightingAttribute(0));
         list.Append(mRenderer.GetTextureAttribute(nullptr, 5, 3, 2));
-        list.Append(mRenderer.GetColorModeAttribute(4, Colour(1.0f, 0.5f, 0.25f, 1.0f), 0.5f));
-        list.Append(mRenderer.GetZBufferAttribute(1, 3, 0, 0, 0));
+        list.Append(mRenderer.GetColorModeAttribute(ColourMode::MaterialColour,
+                                                    Colour(1.0f, 0.5f, 0.25f, 1.0f), 0.5f));
+        list.Append(mRenderer.GetZBufferAttribute(1, ZFunction::LessEqual, 0, 0, 0));
         return list;
     }
 
@@ -125,11 +127,13 @@ TEST_F(RenderStateManagerTest, PushThenPopRestoresRequestedAndTheListExactly) {
 TEST_F(RenderStateManagerTest, SecondDrawableWithTheSameInternedAttributesSendsNothing) {
     RenderStateManager manager;
     RenderAttributeList first;
-    first.Append(mRenderer.GetZBufferAttribute(1, 3, 0, 0, 0));
-    first.Append(mRenderer.GetAlphaBlendAttribute(0, 2, 3));
+    first.Append(mRenderer.GetZBufferAttribute(1, ZFunction::LessEqual, 0, 0, 0));
+    first.Append(mRenderer.GetAlphaBlendAttribute(StateSwitch::On, BlendFactor::SourceAlpha,
+                                                  BlendFactor::InvSourceAlpha));
     RenderAttributeList second;
-    second.Append(mRenderer.GetAlphaBlendAttribute(0, 2, 3));
-    second.Append(mRenderer.GetZBufferAttribute(1, 3, 0, 0, 0));
+    second.Append(mRenderer.GetAlphaBlendAttribute(StateSwitch::On, BlendFactor::SourceAlpha,
+                                                   BlendFactor::InvSourceAlpha));
+    second.Append(mRenderer.GetZBufferAttribute(1, ZFunction::LessEqual, 0, 0, 0));
     mRenderer.mLog.clear();
 
     manager.Push(first);
@@ -163,14 +167,16 @@ TEST_F(RenderStateManagerTest, EqualButDistinctAttributesAreSentAgainWhenTheyAlt
 
 TEST_F(RenderStateManagerTest, KeepOnPushPinsTheSlotUntilItsOwnListPops) {
     RenderStateManager manager;
-    ColorModeAttribute* pinned = mRenderer.GetColorModeAttribute(5, Colour(1.0f, 1.0f, 1.0f, 1.0f), 1.0f);
+    ColorModeAttribute* pinned =
+        mRenderer.GetColorModeAttribute(ColourMode::MaterialTimesLayer, Colour(1.0f, 1.0f, 1.0f, 1.0f), 1.0f);
     pinned->SetKeepOnPush(true);
-    ColorModeAttribute* other = mRenderer.GetColorModeAttribute(6, Colour(1.0f, 1.0f, 1.0f, 1.0f), 1.0f);
+    ColorModeAttribute* other =
+        mRenderer.GetColorModeAttribute(ColourMode::Lit, Colour(1.0f, 1.0f, 1.0f, 1.0f), 1.0f);
     RenderAttributeList overlay;
     overlay.Append(pinned);
     RenderAttributeList drawable;
     drawable.Append(other);
-    drawable.Append(mRenderer.GetDitherAttribute(1));
+    drawable.Append(mRenderer.GetDitherAttribute(StateSwitch::Off));
     mRenderer.mLog.clear();
 
     manager.Push(overlay);
@@ -196,11 +202,13 @@ TEST_F(RenderStateManagerTest, KeepOnPushPinsTheSlotUntilItsOwnListPops) {
 
 TEST_F(RenderStateManagerTest, ResetLeavesThePushCountsAsTheyAre) {
     RenderStateManager manager;
-    ColorModeAttribute* pinned = mRenderer.GetColorModeAttribute(8, Colour(1.0f, 1.0f, 1.0f, 1.0f), 1.0f);
+    ColorModeAttribute* pinned =
+        mRenderer.GetColorModeAttribute(ColourMode::LitPlusLayer, Colour(1.0f, 1.0f, 1.0f, 1.0f), 1.0f);
     pinned->SetKeepOnPush(true);
     RenderAttributeList overlay, drawable;
     overlay.Append(pinned);
-    drawable.Append(mRenderer.GetColorModeAttribute(9, Colour(1.0f, 1.0f, 1.0f, 1.0f), 1.0f));
+    drawable.Append(
+        mRenderer.GetColorModeAttribute(ColourMode::LitMinusLayer, Colour(1.0f, 1.0f, 1.0f, 1.0f), 1.0f));
     manager.Push(overlay);
     manager.Push(drawable);
     manager.Push(drawable);

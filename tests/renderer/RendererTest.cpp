@@ -10,6 +10,7 @@
 #include "platform/window/HeadlessWindow.h"
 #include "renderer/GeometryPipeline.h"
 #include "renderer/MeshView.h"
+#include "renderer/MessageDialog.h"
 #include "renderer/RenderAttributeLibrary.h"
 #include "renderer/RenderRecords.h"
 #include "renderer/TextureManager.h"
@@ -226,8 +227,8 @@ TEST(Renderer, MaterialAndColourModeGoToThePipeline) {
     EXPECT_EQ(pipeline.mMaterial.mDiffuse.g, 127.5f);
     EXPECT_FLOAT_EQ(pipeline.mMaterial.mDiffuse.a, 51.0f);
     EXPECT_EQ(pipeline.mMaterial.mPower, 9u);
-    renderer.SetColorMode(3, Colour(0.1f, 0.2f, 0.3f, 0.4f), 0.5f);
-    EXPECT_EQ(pipeline.mColourMode, 3u);
+    renderer.SetColorMode(ColourMode::ScaledLayerColour, Colour(0.1f, 0.2f, 0.3f, 0.4f), 0.5f);
+    EXPECT_EQ(pipeline.mColourMode, ColourMode::ScaledLayerColour);
     EXPECT_EQ(pipeline.mConstantColour.b, 0.3f);
     EXPECT_EQ(pipeline.mIntensity, 0.5f);
 }
@@ -425,13 +426,13 @@ TEST(Renderer, StatisticsWithEveryCounterZeroDrawElevenRows) {
 TEST(Renderer, ShowMessageIsSuppressedOnceTheDisplaySetsBitZero) {
     RecordingRenderer renderer;
     renderer.Start();
-    EXPECT_TRUE(renderer.ShowMessage("Could not find wall.bmp", 3));
+    EXPECT_TRUE(renderer.ShowMessage("Could not find wall.bmp", MessageIcon::FileError));
     const Log expected = {"Renderer.SetGdiMode 1", "Dialog.Show Could not find wall.bmp 3",
                           "Renderer.SetGdiMode 0"};
     EXPECT_EQ(renderer.mLog, expected);
     renderer.mLog.clear();
     renderer.mMessageFlags |= Renderer::kMessagesSuppressed;
-    EXPECT_FALSE(renderer.ShowMessage("hidden", 0));
+    EXPECT_FALSE(renderer.ShowMessage("hidden", MessageIcon::Notice));
     EXPECT_TRUE(renderer.mLog.empty());
 }
 

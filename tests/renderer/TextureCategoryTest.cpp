@@ -49,7 +49,7 @@ TEST(TextureCategories, EveryCategoryOfAHalfBelongsToExactlyOneSizeAndGrowsWithT
             for (uint32_t h = 1; h <= 512; h *= 2) {
                 for (bool alternate : {false, true}) {
                     const int32_t c = texturecategory::Find(alternate, set, w, h);
-                    if (c < 0)
+                    if (c == texturecategory::kNotFound)
                         continue;
                     EXPECT_TRUE(seen.insert(c).second) << w << "x" << h;
                     hits.push_back({uint64_t{w} * h, c, alternate});

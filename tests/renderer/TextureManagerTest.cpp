@@ -70,7 +70,7 @@ TEST_F(Draw, AnExtraTextureAloneGivesNoEntriesAndOneUntexturedPass) {
     DrawMesh(2);
     EXPECT_EQ(textures.mEntryCount, 0u);
     EXPECT_EQ(driver.mPassCount, 1u);
-    EXPECT_EQ(textures.mStageMode, 0u);
+    EXPECT_EQ(textures.mStageMode, texturestage::kNoTexture);
     EXPECT_EQ(driver.mStagesInUse, 0u);
     EXPECT_EQ(textures.mDirty, 0);
 }
@@ -113,7 +113,7 @@ TEST_F(Draw, ExtraAndMainTextureDrawTheExtraTextureFirstOnLayerZero) {
     EXPECT_EQ(driver.mPassCount, 2u);
     EXPECT_EQ(DrawPasses(), (std::vector<uint32_t>{0, 1}));
     EXPECT_EQ(Textures("SetStageTexture"), (Calls{"SetStageTexture 0 0 detail", "SetStageTexture 0 0 main"}));
-    EXPECT_EQ(textures.mStageMode, 1u);
+    EXPECT_EQ(textures.mStageMode, texturestage::kOneTextureFromPool0);
 }
 
 TEST_F(Draw, APassNeverReadsALayerTheMeshDoesNotHave) {
@@ -173,7 +173,7 @@ TEST_F(Draw, ABlendKindOutsideTheKnownOnesLeavesTheEntryItsOwn) {
     DrawMesh(2);
     ASSERT_EQ(textures.GetStages().Count(), 2);
     EXPECT_EQ(textures.GetStages()[0].mBlendKind, 3u);
-    EXPECT_EQ(textures.GetStages()[1].mBlendKind, 12u);
+    EXPECT_EQ(textures.GetStages()[1].mBlendKind, texturestage::kUnsetBlendKind);
 }
 
 TEST_F(Draw, LoadingUnloadingAndFlushingGoThroughTheCache) {

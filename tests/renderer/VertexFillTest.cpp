@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "foundation/EnumValue.h"
 #include "renderer/GeometryPipeline.h"
 #include "renderer/MeshView.h"
 #include "renderer/RenderRecords.h"
@@ -70,7 +71,7 @@ protected:
 
     enum class Kind { Model, Mesh, Triangles };
 
-    void Fill(Kind kind, uint32_t mode) {
+    void Fill(Kind kind, ColourMode mode) {
         mPipeline.mColourMode = mode;
         mPipeline.mCurrentPart = &mPart;
         mPipeline.mCurrentMesh = &mMesh;
@@ -114,17 +115,26 @@ protected:
 TEST_F(VertexFill, EachColourModeUsesTheMemberOfItsKindOfMeshAndItsLayerIndexing) {
     enum Member { W, L, C, S, M, ML, None };
     struct Case {
-        uint32_t mode;
+        ColourMode mode;
         Member model, mesh, triangles;
     };
-    const Case cases[] = {{0, W, W, W},    {1, L, L, L},    {2, C, C, C},          {3, S, S, S},
-                          {4, M, M, M},    {5, ML, ML, ML}, {6, W, L, None},       {7, W, L, None},
-                          {8, W, L, None}, {9, W, L, None}, {10, None, None, None}};
+    using enum ColourMode;
+    const Case cases[] = {{White, W, W, W},
+                          {LayerColour, L, L, L},
+                          {ConstantColour, C, C, C},
+                          {ScaledLayerColour, S, S, S},
+                          {MaterialColour, M, M, M},
+                          {MaterialTimesLayer, ML, ML, ML},
+                          {Lit, W, L, None},
+                          {LitTimesLayer, W, L, None},
+                          {LitPlusLayer, W, L, None},
+                          {LitMinusLayer, W, L, None},
+                          {static_cast<ColourMode>(10), None, None, None}};
     for (const Case& c : cases) {
         for (Kind kind : {Kind::Model, Kind::Mesh, Kind::Triangles}) {
             SetUp();
             const Member member = kind == Kind::Model ? c.model : (kind == Kind::Mesh ? c.mesh : c.triangles);
-            SCOPED_TRACE("mode " + std::to_string(c.mode) + " kind " +
+            SCOPED_TRACE("mode " + std::to_string(ValueOf(c.mode)) + " kind " +
                          std::to_string(static_cast<int>(kind)));
             Fill(kind, c.mode);
             for (int i = 0; i < 3; ++i) {
@@ -154,19 +164,19 @@ TEST_F(VertexFill, EachColourModeUsesTheMemberOfItsKindOfMeshAndItsLayerIndexing
 
 TEST_F(VertexFill, WithoutAColourLayerModesOneAndFiveFallBackAndModesTwoAndThreeUseOpaqueWhite) {
     struct Case {
-        uint32_t mode;
+        ColourMode mode;
         float expected[4];
     };
     const Case cases[] = {
-        {1, {255, 255, 255, 255}},
-        {2, {25.5f, 51, 127.5f, 255}},
-        {3, {127.5f, 127.5f, 127.5f, 255}},
-        {5, {200, 100, 50, 255}},
+        {ColourMode::LayerColour, {255, 255, 255, 255}},
+        {ColourMode::ConstantColour, {25.5f, 51, 127.5f, 255}},
+        {ColourMode::ScaledLayerColour, {127.5f, 127.5f, 127.5f, 255}},
+        {ColourMode::MaterialTimesLayer, {200, 100, 50, 255}},
     };
     for (const Case& c : cases) {
         for (Kind kind : {Kind::Model, Kind::Mesh}) {
             SetUp();
-            SCOPED_TRACE("mode " + std::to_string(c.mode) + " kind " +
+            SCOPED_TRACE("mode " + std::to_string(ValueOf(c.mode)) + " kind " +
                          std::to_string(static_cast<int>(kind)));
             mPart.mColours = nullptr;
             mMesh.mColours = nullptr;
@@ -179,13 +189,13 @@ TEST_F(VertexFill, WithoutAColourLayerModesOneAndFiveFallBackAndModesTwoAndThree
 
 TEST_F(VertexFill, TheMaterialAndConstantColourExamplesPackAsExpected) {
     mPipeline.mMaterial.mDiffuse = Colour(1.0f, 0.25f, 0.0f, 1.0f) * 255.0f;
-    Fill(Kind::Mesh, 4);
+    Fill(Kind::Mesh, ColourMode::MaterialColour);
     const float material[4] = {255.0f, 63.75f, 0.0f, 255.0f};
     ExpectColour(1, material);
     EXPECT_EQ(mBatch.mVertices[1].mPackedColour, 0xFFFF4000u);
 
     mPipeline.mConstantColour = Colour(1.0f, 0.0f, 0.0f, 1.0f);
-    Fill(Kind::Mesh, 2);
+    Fill(Kind::Mesh, ColourMode::ConstantColour);
     EXPECT_FLOAT_EQ(mBatch.mVertices[1].mColour[0], 127.5f);
     EXPECT_FLOAT_EQ(mBatch.mVertices[1].mColour[3], 0.6f * 255.0f);
     EXPECT_EQ(mBatch.mVertices[1].mPackedColour, 0x99800000u);
@@ -194,7 +204,7 @@ TEST_F(VertexFill, TheMaterialAndConstantColourExamplesPackAsExpected) {
 TEST_F(VertexFill, OutOfRangeColoursKeepTheirFloatsButPackWithinTheirOwnByte) {
     mPipeline.mConstantColour = Colour(-0.5f, 2.0f, 0.5f, 1.0f);
     mPipeline.mIntensity = 1.0f;
-    Fill(Kind::Mesh, 2);
+    Fill(Kind::Mesh, ColourMode::ConstantColour);
     const RenderVertex& v = mBatch.mVertices[2];
     EXPECT_FLOAT_EQ(v.mColour[0], -127.5f);
     EXPECT_FLOAT_EQ(v.mColour[1], 510.0f);
@@ -219,21 +229,21 @@ TEST_F(VertexFill, OutOfRangeColoursKeepTheirFloatsButPackWithinTheirOwnByte) {
 
 TEST_F(VertexFill, LayersThatCannotBeReadAreLeftAloneAndMoreThanFourLayersWritesNothing) {
     mPart.mLayerCount = 5;
-    Fill(Kind::Model, 0);
+    Fill(Kind::Model, ColourMode::White);
     for (int i = 0; i < 3; ++i)
         ExpectUntouched(i);
 
     // No texture coordinates: colours are written, coordinates are not.
     SetUp();
     mMesh.mTexCoords = nullptr;
-    Fill(Kind::Mesh, 1);
+    Fill(Kind::Mesh, ColourMode::LayerColour);
     ExpectColour(0, kFromLayer[0]);
     EXPECT_EQ(mBatch.mVertices[0].mTexCoords[0][0], kSentinel);
 
     // The mesh form reads entry i of every vertex: layers shorter than the batch are not read.
     SetUp();
     mMesh.mVertexCount = 2;
-    Fill(Kind::Mesh, 1);
+    Fill(Kind::Mesh, ColourMode::LayerColour);
     ExpectColour(2, kWhite);
     EXPECT_EQ(mBatch.mVertices[2].mTexCoords[0][0], kSentinel);
 }
@@ -244,7 +254,7 @@ TEST_F(VertexFill, FourLayersAreAllWrittenFromTheirOwnStretchOfTheArray) {
         texCoords[i] = static_cast<float>(i);
     mMesh.mTexCoords = texCoords;
     mMesh.mLayerCount = 4;
-    Fill(Kind::Mesh, 0);
+    Fill(Kind::Mesh, ColourMode::White);
     for (int i = 0; i < 3; ++i) {
         for (int s = 0; s < 4; ++s) {
             EXPECT_EQ(mBatch.mVertices[i].mTexCoords[s][0], static_cast<float>(2 * (3 * s + i)));

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "foundation/EnumValue.h"
 #include "foundation/FastSqrt.h"
 #include "foundation/maths/BoundingSphere.h"
 #include "renderer/Light.h"
@@ -31,7 +32,7 @@ Colour C4(const Vec4& v) {
 
 // One light as its owner defines it (colours 0-1, cone in degrees).
 struct LightSpec {
-    uint32_t kind = 2;
+    uint32_t kind = Light::kPoint;
     bool monochrome = false;
     Vec3 position = Vec3::Zero();
     Vec3 direction = Vec3(1, 0, 0);
@@ -48,7 +49,7 @@ struct Scenario {
     bool withNormals = true;
     Vec4 mDiff{0, 0, 0, 0}, mAmb{0, 0, 0, 0}, mSpec{0, 0, 0, 0}, mEmis{0, 0, 0, 0}; // 0-255 scale
     uint32_t power = 1;
-    uint32_t mode = 6;
+    ColourMode mode = ColourMode::Lit;
     uint32_t vertexLighting = 1;
     std::vector<LightSpec> lights;
     Vec3 sphereCentre = Vec3::Zero();
@@ -173,7 +174,7 @@ Terms LightTerms(const LightSpec& l, const Vec3& lp, const Vec3& P, const Vec3& 
     const Vec3& D = l.direction;
     const Vec3 V = E - P;
     auto raise = [&](double sp) { return power <= 1 ? sp : std::pow(sp, std::pow(2.0, double(power - 1))); };
-    if (l.kind == 1) {
+    if (l.kind == Light::kDirectional) {
         const double ndl = -n.dot(D);
         if (ndl > 0)
             out.diffuse = ndl;
@@ -183,7 +184,7 @@ Terms LightTerms(const LightSpec& l, const Vec3& lp, const Vec3& P, const Vec3& 
             out.specular = raise(sp) * 1.0 / V.dot(V);
         return out;
     }
-    if (l.kind < 2 || l.kind > 7)
+    if (l.kind < Light::kPoint || l.kind > Light::kSpotAttenuated2)
         return out;
     const Vec3 L = lp - P;
     const double d2 = L.dot(L), len = std::sqrt(d2), ndl = n.dot(L);
@@ -191,14 +192,18 @@ Terms LightTerms(const LightSpec& l, const Vec3& lp, const Vec3& P, const Vec3& 
     const double sin2 = std::sin(cone) * std::sin(cone), cos2 = std::cos(cone) * std::cos(cone);
     double Q = 0, factor = 1;
     bool inCone = true;
-    if (l.kind >= 5) {
+    if (l.kind >= Light::kSpot) {
         const double c = L.dot(D), t = c * c - d2 * cos2;
         inCone = c < 0 && t > 0;
         factor = t;
         const double cc = c * c * sin2;
-        Q = l.kind == 5 ? len * cc : l.kind == 6 ? cc * d2 * l.a1 : (l.a1 + l.a2 * d2) * d2 * cc;
+        Q = l.kind == Light::kSpot             ? len * cc
+            : l.kind == Light::kSpotAttenuated ? cc * d2 * l.a1
+                                               : (l.a1 + l.a2 * d2) * d2 * cc;
     } else {
-        Q = l.kind == 2 ? len : l.kind == 3 ? l.a1 * d2 : (l.a1 + l.a2 * d2) * d2;
+        Q = l.kind == Light::kPoint             ? len
+            : l.kind == Light::kPointAttenuated ? l.a1 * d2
+                                                : (l.a1 + l.a2 * d2) * d2;
     }
     if (inCone && ndl > 0)
         out.diffuse = ndl * factor / Q;
@@ -238,7 +243,8 @@ std::vector<Expected> Reference(const Scenario& s) {
         l.specular *= l.intensity;
     }
     auto inReach = [&](const LightSpec& l) {
-        if (l.kind != 3 && l.kind != 4 && l.kind != 6 && l.kind != 7)
+        if (l.kind != Light::kPointAttenuated && l.kind != Light::kPointAttenuated2 &&
+            l.kind != Light::kSpotAttenuated && l.kind != Light::kSpotAttenuated2)
             return true;
         return (l.position - s.sphereCentre).squaredNorm() <= std::pow(s.sphereRadius + l.range, 2);
     };
@@ -258,7 +264,7 @@ std::vector<Expected> Reference(const Scenario& s) {
     std::vector<Expected> out;
     for (size_t i = 0; i < s.positions.size(); ++i) {
         Expected e{};
-        if (s.mode <= 5) {
+        if (!IsLit(s.mode)) {
             e.colour = Vec4(kStartColour[0], kStartColour[1], kStartColour[2], kStartColour[3]);
             e.specular = kStartSpecular;
             out.push_back(e);
@@ -278,7 +284,7 @@ std::vector<Expected> Reference(const Scenario& s) {
             for (const LightSpec& l : lights) {
                 if (!inReach(l))
                     continue;
-                const bool normalised = !l.monochrome && l.kind == 2 && specularPath;
+                const bool normalised = !l.monochrome && l.kind == Light::kPoint && specularPath;
                 const Terms t = LightTerms(l, toObject(l.position), P, n, E, s.power, normalised);
                 if (l.monochrome) {
                     intensity += l.diffuse[2] * t.diffuse;
@@ -311,10 +317,10 @@ std::vector<Expected> Reference(const Scenario& s) {
             } else {
                 if (!s.layer.empty()) {
                     const Vec4 c = s.layer[i];
-                    if (s.mode == 7)
+                    if (s.mode == ColourMode::LitTimesLayer)
                         e.colour = Mod(e.colour, c);
-                    if (s.mode == 8 || s.mode == 9) {
-                        const double sign = s.mode == 8 ? 1 : -1;
+                    if (s.mode == ColourMode::LitPlusLayer || s.mode == ColourMode::LitMinusLayer) {
+                        const double sign = s.mode == ColourMode::LitPlusLayer ? 1 : -1;
                         e.colour.head<3>() += sign * 255.0 * c.head<3>();
                         e.colour[3] *= c[3];
                     }
@@ -392,7 +398,8 @@ LightSpec RandomLight(std::mt19937& rng, uint32_t kind, bool monochrome) {
     l.kind = kind;
     l.monochrome = monochrome;
     l.position = RandomUnit(rng) * dist(rng);
-    l.direction = kind == 1 ? RandomUnit(rng) : Vec3((-l.position + RandomUnit(rng) * 0.5).normalized());
+    l.direction = kind == Light::kDirectional ? RandomUnit(rng)
+                                              : Vec3((-l.position + RandomUnit(rng) * 0.5).normalized());
     l.coneDegrees = 30 + 40 * unit(rng);
     l.a1 = 0.2 + 0.8 * unit(rng);
     l.a2 = 0.05 * unit(rng);
@@ -407,7 +414,7 @@ LightSpec RandomLight(std::mt19937& rng, uint32_t kind, bool monochrome) {
 TEST(VertexLighting, EveryLightKindMatchesTheFormulasOnBothPathsAndBothLists) {
     std::mt19937 rng(20240517);
     int unclamped = 0;
-    for (uint32_t kind = 0; kind <= 9; ++kind) {
+    for (uint32_t kind = Light::kAmbient; kind <= Light::kLastKind; ++kind) {
         for (bool monochrome : {true, false}) {
             for (uint32_t lighting : {1u, 0u}) {
                 for (uint32_t power : {1u, 2u, 3u}) {
@@ -433,14 +440,14 @@ TEST(VertexLighting, MixedListsUnderAWorldTransformMatchTheFormulas) {
         Scenario s = RandomScene(rng);
         s.vertexLighting = round % 2;
         s.power = 1 + round % 3;
-        s.mode = 6 + round % 5;
+        s.mode = static_cast<ColourMode>(ValueOf(ColourMode::Lit) + round % 5);
         s.rotation = Eigen::AngleAxisd(0.3 + round, RandomUnit(rng)).toRotationMatrix();
         s.scale = 0.5 + 0.1 * round;
         s.translation = Vec3(1, -2, 0.5) * 0.1 * round;
         s.sphereCentre = s.translation;
         // The lights are placed in world space around the moved object.
         for (int k = 0; k < 4; ++k) {
-            LightSpec l = RandomLight(rng, 1 + (round + k) % 7, k % 2 == 0);
+            LightSpec l = RandomLight(rng, Light::kDirectional + (round + k) % 7, k % 2 == 0);
             l.position = s.translation + s.rotation * l.position * s.scale;
             l.direction = s.rotation * l.direction;
             s.lights.push_back(l);
@@ -451,24 +458,27 @@ TEST(VertexLighting, MixedListsUnderAWorldTransformMatchTheFormulas) {
 
 TEST(VertexLighting, MonochromeLightsCombineTheColourLayerByModeAndRewriteThePackedColour) {
     std::mt19937 rng(99);
-    for (uint32_t mode : {6u, 7u, 8u, 9u, 12u}) {
-        SCOPED_TRACE(testing::Message() << "mode " << mode);
+    for (ColourMode mode : {ColourMode::Lit, ColourMode::LitTimesLayer, ColourMode::LitPlusLayer,
+                            ColourMode::LitMinusLayer, static_cast<ColourMode>(12)}) {
+        SCOPED_TRACE(testing::Message() << "mode " << ValueOf(mode));
         Scenario s = RandomScene(rng);
         s.mode = mode;
-        s.lights.push_back(RandomLight(rng, 2, true));
-        s.lights.push_back(RandomLight(rng, 5, true));
+        s.lights.push_back(RandomLight(rng, Light::kPoint, true));
+        s.lights.push_back(RandomLight(rng, Light::kSpot, true));
         Compare(s, RunLighting(s), Reference(s));
     }
 }
 
 TEST(VertexLighting, ColourModesBelowSixLeaveTheVerticesAlone) {
     std::mt19937 rng(3);
-    for (uint32_t mode = 0; mode <= 5; ++mode) {
-        SCOPED_TRACE(testing::Message() << "mode " << mode);
+    for (ColourMode mode :
+         {ColourMode::White, ColourMode::LayerColour, ColourMode::ConstantColour,
+          ColourMode::ScaledLayerColour, ColourMode::MaterialColour, ColourMode::MaterialTimesLayer}) {
+        SCOPED_TRACE(testing::Message() << "mode " << ValueOf(mode));
         Scenario s = RandomScene(rng);
         s.mode = mode;
         s.vertexLighting = 0;
-        s.lights.push_back(RandomLight(rng, 2, false));
+        s.lights.push_back(RandomLight(rng, Light::kPoint, false));
         const Result r = RunLighting(s);
         for (const RenderVertex& v : r.vertices) {
             EXPECT_EQ(v.mColour[0], kStartColour[0]);
@@ -488,12 +498,12 @@ TEST(VertexLighting, WithoutNormalsEveryVertexGetsAmbientPlusEmissiveOnly) {
     s.mAmb = Vec4(100, 50, 20, 255);
     s.mEmis = Vec4(10, 20, 30, 255);
     LightSpec directional;
-    directional.kind = 1;
+    directional.kind = Light::kDirectional;
     directional.monochrome = true;
     directional.ambient = Vec4(0, 0, 0.5, 1);
     directional.direction = Vec3(0, 0, -1);
     LightSpec ambient;
-    ambient.kind = 0;
+    ambient.kind = Light::kAmbient;
     ambient.ambient = Vec4(0.2, 0.4, 1.0, 1);
     s.lights = {directional, ambient};
     const Result r = RunLighting(s);
@@ -531,7 +541,7 @@ TEST(VertexLighting, OnlyTheBlueChannelOfAMonochromeLightCounts) {
     s.normals = {Vec3(0, 0, 1)};
     s.mDiff = Vec4(100, 100, 100, 255);
     LightSpec l;
-    l.kind = 1;
+    l.kind = Light::kDirectional;
     l.monochrome = true;
     l.direction = Vec3(0, 0, -1);
     l.diffuse = Vec4(1, 1, 0, 1);
@@ -550,14 +560,14 @@ TEST(VertexLighting, PackedColourClampsEachChannelWithoutSpillingIntoItsNeighbou
     s.normals = {Vec3(0, 0, 1)};
     s.mDiff = Vec4(300, 100, 0, 255);
     LightSpec l;
-    l.kind = 1;
+    l.kind = Light::kDirectional;
     l.direction = Vec3(0, 0, -1);
     s.lights = {l};
     const RenderVertex bright = RunLighting(s).vertices[0];
     EXPECT_FLOAT_EQ(bright.mColour[0], 255.0f);
     EXPECT_EQ(bright.mPackedColour, 0xFFu << 24 | 0xFFu << 16 | 100u << 8 | 0u);
 
-    s.mode = 9;
+    s.mode = ColourMode::LitMinusLayer;
     s.lights[0].monochrome = true;
     s.lights[0].diffuse = Vec4(0, 0, 1, 1);
     s.mDiff = Vec4(10, 100, 50, 255);
@@ -596,7 +606,7 @@ TEST(VertexLighting, DivisionsByZeroNeverReachAColour) {
     base.eye = Vec3(0, 0, 5);
     base.mDiff = Vec4(100, 100, 100, 255);
     base.mSpec = Vec4(100, 100, 100, 255);
-    for (uint32_t kind = 1; kind <= 7; ++kind) {
+    for (uint32_t kind = Light::kDirectional; kind <= Light::kSpotAttenuated2; ++kind) {
         for (uint32_t lighting : {0u, 1u}) {
             for (bool monochrome : {false, true}) {
                 SCOPED_TRACE(testing::Message()
@@ -636,8 +646,13 @@ TEST(VertexLighting, AttenuatedLightsApplyOnlyWithinTheSpherePlusTheirRange) {
         bool lit;
     };
     // Sphere at the origin, radius 2, range 3: the light reaches up to x = 5 inclusive.
-    const Case cases[] = {{3, 4.0, true}, {3, 5.0, true},  {3, 5.5, false}, {4, 5.5, false},
-                          {6, 4.5, true}, {7, 6.0, false}, {2, 50.0, true}};
+    const Case cases[] = {{Light::kPointAttenuated, 4.0, true},
+                          {Light::kPointAttenuated, 5.0, true},
+                          {Light::kPointAttenuated, 5.5, false},
+                          {Light::kPointAttenuated2, 5.5, false},
+                          {Light::kSpotAttenuated, 4.5, true},
+                          {Light::kSpotAttenuated2, 6.0, false},
+                          {Light::kPoint, 50.0, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << " at " << c.lightX);
         Scenario s;
@@ -677,7 +692,7 @@ TEST(VertexLighting, SpecularPowerSquaresAndAHugePowerStillEnds) {
         s.power = c.power;
         s.mSpec = Vec4(255, 255, 255, 255);
         LightSpec l;
-        l.kind = 1;
+        l.kind = Light::kDirectional;
         l.monochrome = true;
         l.direction = Vec3(0, 0, -1);
         l.specular = Vec4(0, 0, 1, 1);
@@ -692,7 +707,7 @@ TEST(VertexLighting, SpecularPowerSquaresAndAHugePowerStillEnds) {
     s.power = 0xFFFFFFFFu;
     s.mSpec = Vec4(1, 1, 1, 1);
     LightSpec l;
-    l.kind = 1;
+    l.kind = Light::kDirectional;
     l.direction = Vec3(0, 0, -1);
     l.specular = Vec4(0, 0, 1, 1);
     s.lights = {l};

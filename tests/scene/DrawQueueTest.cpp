@@ -189,7 +189,7 @@ TEST_F(DrawQueueTest, EntriesDrawWithTheirRecordedStateAndTheCameraGetsItsOwnBac
     auto* z = new ZBufferAttribute;
     z->mWrite = 0;
     auto* noDither = new DitherAttribute;
-    noDither->mValue = 1;
+    noDither->mValue = StateSwitch::Off;
     AttributeRef noDepthWrites(z);
     AttributeRef dither(noDither);
     RenderAttributeList first;

@@ -22,7 +22,7 @@ std::vector<RenderAttribute*> ListOf(const Drawable& d) {
     return out;
 }
 
-ZBufferAttribute* MakeZBuffer(uint32_t compare) {
+ZBufferAttribute* MakeZBuffer(ZFunction compare) {
     auto* z = new ZBufferAttribute;
     z->mCompare = compare;
     return z;
@@ -32,9 +32,9 @@ ZBufferAttribute* MakeZBuffer(uint32_t compare) {
 
 TEST(Drawable, AddingAnAttributeOfAKnownTypeReplacesItAndMovesToTheEnd) {
     Drawable d;
-    AttributeRef first(MakeZBuffer(1));
+    AttributeRef first(MakeZBuffer(ZFunction::Less));
     AttributeRef dither(new DitherAttribute);
-    AttributeRef second(MakeZBuffer(2));
+    AttributeRef second(MakeZBuffer(ZFunction::Equal));
     d.AddAttribute(first.Get());
     d.AddAttribute(dither.Get());
     EXPECT_EQ(first->RefCount(), 2u);
@@ -51,8 +51,8 @@ TEST(Drawable, AddingAnAttributeOfAKnownTypeReplacesItAndMovesToTheEnd) {
 
 TEST(Drawable, RemoveAttributeTakesOnlyTheVeryObject) {
     Drawable d;
-    AttributeRef held(MakeZBuffer(3));
-    AttributeRef equal(MakeZBuffer(3));
+    AttributeRef held(MakeZBuffer(ZFunction::LessEqual));
+    AttributeRef equal(MakeZBuffer(ZFunction::LessEqual));
     d.AddAttribute(held.Get());
     d.RemoveAttribute(equal.Get());
     EXPECT_EQ(d.GetAttributes().Count(), 1u);
@@ -75,7 +75,7 @@ TEST(Drawable, CopyAssignmentSharesTheAttributesAndSelfAssignmentKeepsTheList) {
     d.SetUserValue(5);
     d.mDeferred = 1;
     d.mLocalSphere = BoundingSphere(Vector3(1, 1, 1), 2);
-    AttributeRef z(MakeZBuffer(4));
+    AttributeRef z(MakeZBuffer(ZFunction::Greater));
     d.AddAttribute(z.Get());
 
     Drawable& self = d;
@@ -122,13 +122,13 @@ TEST(Drawable, ABodyListingTwoAttributesOfOneTypeReadsBackAsTwoEntries) {
     body.Text("d").U32(0).U8(0).U8(1).U8(0).F32s({0, 0, 0, 0}).F32s({0, 0, 0, 0});
     body.U32(2).U32(4).U32(0).U32(4).U32(1);
     Drawable d;
-    d.AddAttribute(MakeZBuffer(1));
+    d.AddAttribute(MakeZBuffer(ZFunction::Less));
     std::istringstream in(body.Str(), std::ios::binary);
     ASSERT_TRUE(d.Read(in));
     const auto list = ListOf(d);
     ASSERT_EQ(list.size(), 2u) << "the list is emptied first and nothing is replaced by type";
-    EXPECT_EQ(AttributeCast<DitherAttribute>(list[0])->mValue, 0u);
-    EXPECT_EQ(AttributeCast<DitherAttribute>(list[1])->mValue, 1u);
+    EXPECT_EQ(AttributeCast<DitherAttribute>(list[0])->mValue, StateSwitch::On);
+    EXPECT_EQ(AttributeCast<DitherAttribute>(list[1])->mValue, StateSwitch::Off);
 }
 
 TEST(RenderObject, WorldBoundsTurnTheLocalCentreAsAColumnVectorWhateverThePlacementMode) {

@@ -134,21 +134,21 @@ std::array<std::array<double, 4>, 4> Expected(const Light& light, const Placemen
         double factor = 0.0;
         const double* colour = diffuse;
         switch (light.mKind) {
-        case 0:
+        case Light::kAmbient:
             factor = 1.0;
             colour = ambient;
             break;
-        case 1:
+        case Light::kDirectional:
             factor = std::max(0.0, -Dir.dot(n));
             break;
-        case 2:
-        case 3:
-        case 6: {
+        case Light::kPoint:
+        case Light::kPointAttenuated:
+        case Light::kSpotAttenuated: {
             const double d2 = (p - L).squaredNorm();
             const double r2 = double(light.mRange) * light.mRange;
             if (!(d2 < r2))
                 break;
-            if (light.mKind == 6) {
+            if (light.mKind == Light::kSpotAttenuated) {
                 if (Dir.norm() == 0.0 || (-Dir.normalized()).dot(n) <= 0.0)
                     break;
                 const double cosine = std::clamp((p - L).normalized().dot(Dir.normalized()), -1.0, 1.0);
@@ -188,17 +188,17 @@ void ExpectColours(const ModelMesh& part, const std::array<std::array<double, 4>
 // 60 degree cone holds three corners (13.3, 27.8 and 27.8 degrees off its axis) but not the one
 // at 35.3 degrees.
 const LightCase kCases[] = {
-    {"ambient", 0, {0, 0, 0}, {0, 0, 0}, 0, 0},
-    {"directional from above", 1, {0, 0, 0}, {0.3, -1, 0.2}, 0, 0},
-    {"directional from below", 1, {0, 0, 0}, {0, 1, 0}, 0, 0},
-    {"point", 2, {0.5, 1.5, 0.8}, {0, 0, 0}, 0, 2.4},
-    {"point, one attenuation factor", 3, {0.5, 1.5, 0.8}, {0, 0, 0}, 0, 2.4},
-    {"point below the quad", 3, {1, -1, 1}, {0, 0, 0}, 0, 5},
-    {"spot", 6, {0.5, 3, 0.5}, {0, -1, 0}, 60, 4},
-    {"spot pointing away", 6, {0.5, 3, 0.5}, {0, 1, 0}, 60, 4},
-    {"kind 4", 4, {0.5, 1.5, 0.8}, {0, -1, 0}, 60, 4},
-    {"kind 5", 5, {0.5, 1.5, 0.8}, {0, -1, 0}, 60, 4},
-    {"kind 7", 7, {0.5, 1.5, 0.8}, {0, -1, 0}, 60, 4},
+    {"ambient", Light::kAmbient, {0, 0, 0}, {0, 0, 0}, 0, 0},
+    {"directional from above", Light::kDirectional, {0, 0, 0}, {0.3, -1, 0.2}, 0, 0},
+    {"directional from below", Light::kDirectional, {0, 0, 0}, {0, 1, 0}, 0, 0},
+    {"point", Light::kPoint, {0.5, 1.5, 0.8}, {0, 0, 0}, 0, 2.4},
+    {"point, one attenuation factor", Light::kPointAttenuated, {0.5, 1.5, 0.8}, {0, 0, 0}, 0, 2.4},
+    {"point below the quad", Light::kPointAttenuated, {1, -1, 1}, {0, 0, 0}, 0, 5},
+    {"spot", Light::kSpotAttenuated, {0.5, 3, 0.5}, {0, -1, 0}, 60, 4},
+    {"spot pointing away", Light::kSpotAttenuated, {0.5, 3, 0.5}, {0, 1, 0}, 60, 4},
+    {"kind 4", Light::kPointAttenuated2, {0.5, 1.5, 0.8}, {0, -1, 0}, 60, 4},
+    {"kind 5", Light::kSpot, {0.5, 1.5, 0.8}, {0, -1, 0}, 60, 4},
+    {"kind 7", Light::kSpotAttenuated2, {0.5, 1.5, 0.8}, {0, -1, 0}, 60, 4},
 };
 
 } // namespace
@@ -233,7 +233,7 @@ TEST(LitModelLighting, DirectionalLightAddsNothingAlongTheNormalAndAllOfItAgains
     auto model = MakeQuad();
     model->ClearColours();
     Light light;
-    light.mKind = 1;
+    light.mKind = Light::kDirectional;
     light.mDiffuse = Colour(0.5f, 0.25f, 1.0f, 0.5f);
     light.mDirection = Vector3(0, 1, 0);
     model->AddLight(light, Matrix43());
@@ -251,7 +251,7 @@ TEST(LitModelLighting, PointLightReachEndsBeforeTheRangeAndSkipsAVertexUnderTheL
     auto model = MakeQuad();
     model->ClearColours();
     Light light;
-    light.mKind = 2;
+    light.mKind = Light::kPoint;
     light.mDiffuse = Colour(1.0f, 1.0f, 1.0f, 1.0f);
     // On vertex 0: its zero-length direction faces nothing. Vertex 1 lies exactly at the range,
     // vertex 3 as well, and vertex 2 beyond it.
@@ -272,12 +272,13 @@ TEST(LitModelLighting, DivisionsByZeroNeverReachAColour) {
         float cone;
     };
     const Case cases[] = {
-        {"point light on a vertex", 2, Vector3(2, 0, 0), Vector3(1, 0, 0), 3.0f, 90.0f},
-        {"spot light on a vertex", 6, Vector3(2, 0, 0), Vector3(0, -1, 0), 3.0f, 90.0f},
-        {"spot without direction", 6, Vector3(1, 1, 1), Vector3(0, 0, 0), 3.0f, 90.0f},
-        {"zero range", 3, Vector3(1, 1, 1), Vector3(0, -1, 0), 0.0f, 90.0f},
-        {"zero cone", 6, Vector3(1, 1, 1), Vector3(0, -1, 0), 3.0f, 0.0f},
-        {"directional without direction", 1, Vector3(1, 1, 1), Vector3(0, 0, 0), 3.0f, 90.0f},
+        {"point light on a vertex", Light::kPoint, Vector3(2, 0, 0), Vector3(1, 0, 0), 3.0f, 90.0f},
+        {"spot light on a vertex", Light::kSpotAttenuated, Vector3(2, 0, 0), Vector3(0, -1, 0), 3.0f, 90.0f},
+        {"spot without direction", Light::kSpotAttenuated, Vector3(1, 1, 1), Vector3(0, 0, 0), 3.0f, 90.0f},
+        {"zero range", Light::kPointAttenuated, Vector3(1, 1, 1), Vector3(0, -1, 0), 0.0f, 90.0f},
+        {"zero cone", Light::kSpotAttenuated, Vector3(1, 1, 1), Vector3(0, -1, 0), 3.0f, 0.0f},
+        {"directional without direction", Light::kDirectional, Vector3(1, 1, 1), Vector3(0, 0, 0), 3.0f,
+         90.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -306,7 +307,7 @@ TEST(LitModelLighting, ASelfLitPartKeepsItsTextureColourThroughLightsAndClearing
     model->GetPart(0)->AddAttribute(texture.Get());
     model->ClearColours();
     Light light;
-    light.mKind = 0;
+    light.mKind = Light::kAmbient;
     model->AddLight(light, Matrix43());
     model->AddLight(light, Matrix43());
     for (const Colour& c : model->GetPart(0)->mColours) {

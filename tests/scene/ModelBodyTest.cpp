@@ -129,10 +129,10 @@ TEST(ModelBodies, DrawableStoresFlagsSpheresAndTypedAttributesInListOrder) {
     drawable.mLocalSphere = BoundingSphere(Vector3(1, 2, 3), 4);
     drawable.mWorldSphere = BoundingSphere(Vector3(5, 6, 7), 8);
     auto* zbuffer = new ZBufferAttribute;
-    zbuffer->mCompare = 4;
+    zbuffer->mCompare = ZFunction::Greater;
     zbuffer->mWrite = 0;
     auto* dither = new DitherAttribute;
-    dither->mValue = 1;
+    dither->mValue = StateSwitch::Off;
     drawable.AddAttribute(zbuffer);
     drawable.AddAttribute(dither);
 
@@ -148,7 +148,7 @@ TEST(ModelBodies, DrawableStoresFlagsSpheresAndTypedAttributesInListOrder) {
     EXPECT_EQ(copy.GetAttributes().Count(), 2u);
     const auto* readZ = AttributeCast<ZBufferAttribute>(copy.GetAttributes().Find(ZBufferAttribute::kType));
     ASSERT_NE(readZ, nullptr);
-    EXPECT_EQ(readZ->mCompare, 4u);
+    EXPECT_EQ(readZ->mCompare, ZFunction::Greater);
     EXPECT_EQ(readZ->mWrite, 0u);
 }
 
@@ -188,7 +188,7 @@ TEST(ModelBodies, MeshObjectStoresPositionsAndLinePairs) {
     MeshObject mesh;
     mesh.SetName("walls");
     auto* blend = new AlphaBlendAttribute;
-    blend->mBlend = 0;
+    blend->mBlend = StateSwitch::On;
     mesh.AddAttribute(blend);
     mesh.mLayerCount = 1;
     mesh.SetVertexCount(3);

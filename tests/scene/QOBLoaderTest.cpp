@@ -95,13 +95,15 @@ TEST_F(QOBLoaderFiles, PartsTakeTheRenderStatesOfTheirTextureMaterials) {
         const auto* key =
             AttributeCast<ColorKeyAttribute>(keyed.GetAttributes().Find(ColorKeyAttribute::kType));
         ASSERT_NE(key, nullptr);
-        EXPECT_EQ((std::vector<uint32_t>{key->mMode, key->mRed, key->mGreen, key->mBlue}),
-                  (std::vector<uint32_t>{0, 255, 0, 255}));
+        EXPECT_EQ(key->mMode, StateSwitch::On);
+        EXPECT_EQ((std::vector<uint32_t>{key->mRed, key->mGreen, key->mBlue}),
+                  (std::vector<uint32_t>{255, 0, 255}));
         const auto* depth =
             AttributeCast<ZBufferAttribute>(keyed.GetAttributes().Find(ZBufferAttribute::kType));
         ASSERT_NE(depth, nullptr);
-        EXPECT_EQ((std::vector<uint32_t>{depth->mEnable, depth->mCompare, depth->mWrite}),
-                  (std::vector<uint32_t>{1, 3, 0}));
+        EXPECT_EQ(depth->mEnable, 1u);
+        EXPECT_EQ(depth->mCompare, ZFunction::LessEqual);
+        EXPECT_EQ(depth->mWrite, 0u);
         EXPECT_EQ(keyed.mDeferred, 1);
         Surface* texture = nullptr;
         uint32_t parameters[3] = {};

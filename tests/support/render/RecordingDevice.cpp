@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "foundation/EnumValue.h"
 #include "renderer/MeshView.h"
 #include "renderer/ScreenSize.h"
 
@@ -32,37 +33,39 @@ Log Filter(const Log& log, const std::string& prefix) {
     return out;
 }
 
-void Applier::SetAlphaBlend(uint32_t blend, uint32_t source, uint32_t dest) {
-    mLog.push_back(Format("Applier.SetAlphaBlend", {double(blend), double(source), double(dest)}));
+void Applier::SetAlphaBlend(StateSwitch blend, BlendFactor source, BlendFactor dest) {
+    mLog.push_back(Format("Applier.SetAlphaBlend",
+                          {double(ValueOf(blend)), double(ValueOf(source)), double(ValueOf(dest))}));
 }
-void Applier::SetAntiAlias(uint32_t value) {
-    mLog.push_back(Format("Applier.SetAntiAlias", {double(value)}));
+void Applier::SetAntiAlias(StateSwitch value) {
+    mLog.push_back(Format("Applier.SetAntiAlias", {double(ValueOf(value))}));
 }
-void Applier::SetColorKey(uint32_t mode, uint32_t red, uint32_t green, uint32_t blue) {
-    mLog.push_back(Format("Applier.SetColorKey", {double(mode), double(red), double(green), double(blue)}));
+void Applier::SetColorKey(StateSwitch mode, uint32_t red, uint32_t green, uint32_t blue) {
+    mLog.push_back(
+        Format("Applier.SetColorKey", {double(ValueOf(mode)), double(red), double(green), double(blue)}));
 }
-void Applier::SetDither(uint32_t value) {
-    mLog.push_back(Format("Applier.SetDither", {double(value)}));
+void Applier::SetDither(StateSwitch value) {
+    mLog.push_back(Format("Applier.SetDither", {double(ValueOf(value))}));
 }
-void Applier::SetFillMode(uint32_t value) {
-    mLog.push_back(Format("Applier.SetFillMode", {double(value)}));
+void Applier::SetFillMode(FillMode value) {
+    mLog.push_back(Format("Applier.SetFillMode", {double(ValueOf(value))}));
 }
 void Applier::SetTexturePerspective(uint32_t value) {
     mLog.push_back(Format("Applier.SetTexturePerspective", {double(value)}));
 }
-void Applier::SetShadeMode(uint32_t value) {
-    mLog.push_back(Format("Applier.SetShadeMode", {double(value)}));
+void Applier::SetShadeMode(ShadeMode value) {
+    mLog.push_back(Format("Applier.SetShadeMode", {double(ValueOf(value))}));
 }
-void Applier::SetZBuffer(uint32_t enable, uint32_t compare, uint32_t write, uint32_t biasEnable,
+void Applier::SetZBuffer(uint32_t enable, ZFunction compare, uint32_t write, uint32_t biasEnable,
                          uint32_t bias) {
-    mLog.push_back(Format("Applier.SetZBuffer", {double(enable), double(compare), double(write),
+    mLog.push_back(Format("Applier.SetZBuffer", {double(enable), double(ValueOf(compare)), double(write),
                                                  double(biasEnable), double(bias)}));
 }
 
-void Fog::Apply(uint32_t mode, uint32_t red, uint32_t green, uint32_t blue, float start, float end,
+void Fog::Apply(FogMode mode, uint32_t red, uint32_t green, uint32_t blue, float start, float end,
                 float density) {
-    mLog.push_back(
-        Format("Fog.Apply", {double(mode), double(red), double(green), double(blue), start, end, density}));
+    mLog.push_back(Format(
+        "Fog.Apply", {double(ValueOf(mode)), double(red), double(green), double(blue), start, end, density}));
 }
 
 void Driver::ClearStageStates() {
@@ -164,8 +167,9 @@ Surface* Surfaces::CreateSurface(uint32_t width, uint32_t height) {
     return mUnnamed.back().get();
 }
 
-void Dialog::Show(const char* text, uint32_t icon) {
-    mLog.push_back(std::string("Dialog.Show ") + (text != nullptr ? text : "") + " " + std::to_string(icon));
+void Dialog::Show(const char* text, MessageIcon icon) {
+    mLog.push_back(std::string("Dialog.Show ") + (text != nullptr ? text : "") + " " +
+                   std::to_string(ValueOf(icon)));
 }
 
 RecordingRenderer::RecordingRenderer() {
@@ -256,30 +260,32 @@ void RecordingRenderer::DrawText(const char* text, int32_t x, int32_t y, const c
                    std::to_string(y) + " " + fontName);
 }
 
-void RecordingRenderer::SetAlphaBlendState(uint32_t blend, uint32_t sourceFactor, uint32_t destFactor) {
+void RecordingRenderer::SetAlphaBlendState(StateSwitch blend, BlendFactor sourceFactor,
+                                           BlendFactor destFactor) {
     mLog.push_back(
-        Format("Renderer.SetAlphaBlendState", {double(blend), double(sourceFactor), double(destFactor)}));
+        Format("Renderer.SetAlphaBlendState",
+               {double(ValueOf(blend)), double(ValueOf(sourceFactor)), double(ValueOf(destFactor))}));
     Renderer::SetAlphaBlendState(blend, sourceFactor, destFactor);
 }
 
-void RecordingRenderer::SetAntiAliasState(uint32_t value) {
-    mLog.push_back(Format("Renderer.SetAntiAliasState", {double(value)}));
+void RecordingRenderer::SetAntiAliasState(StateSwitch value) {
+    mLog.push_back(Format("Renderer.SetAntiAliasState", {double(ValueOf(value))}));
     Renderer::SetAntiAliasState(value);
 }
 
-void RecordingRenderer::SetColorKeyState(uint32_t mode, uint32_t red, uint32_t green, uint32_t blue) {
-    mLog.push_back(
-        Format("Renderer.SetColorKeyState", {double(mode), double(red), double(green), double(blue)}));
+void RecordingRenderer::SetColorKeyState(StateSwitch mode, uint32_t red, uint32_t green, uint32_t blue) {
+    mLog.push_back(Format("Renderer.SetColorKeyState",
+                          {double(ValueOf(mode)), double(red), double(green), double(blue)}));
     Renderer::SetColorKeyState(mode, red, green, blue);
 }
 
-void RecordingRenderer::SetDitherState(uint32_t value) {
-    mLog.push_back(Format("Renderer.SetDitherState", {double(value)}));
+void RecordingRenderer::SetDitherState(StateSwitch value) {
+    mLog.push_back(Format("Renderer.SetDitherState", {double(ValueOf(value))}));
     Renderer::SetDitherState(value);
 }
 
-void RecordingRenderer::SetFillModeState(uint32_t value) {
-    mLog.push_back(Format("Renderer.SetFillModeState", {double(value)}));
+void RecordingRenderer::SetFillModeState(FillMode value) {
+    mLog.push_back(Format("Renderer.SetFillModeState", {double(ValueOf(value))}));
     Renderer::SetFillModeState(value);
 }
 
@@ -288,22 +294,22 @@ void RecordingRenderer::SetTexturePerspectiveState(uint32_t value) {
     Renderer::SetTexturePerspectiveState(value);
 }
 
-void RecordingRenderer::SetShadeModeState(uint32_t value) {
-    mLog.push_back(Format("Renderer.SetShadeModeState", {double(value)}));
+void RecordingRenderer::SetShadeModeState(ShadeMode value) {
+    mLog.push_back(Format("Renderer.SetShadeModeState", {double(ValueOf(value))}));
     Renderer::SetShadeModeState(value);
 }
 
-void RecordingRenderer::SetZBufferState(uint32_t enable, uint32_t compare, uint32_t write,
+void RecordingRenderer::SetZBufferState(uint32_t enable, ZFunction compare, uint32_t write,
                                         uint32_t biasEnable, uint32_t bias) {
-    mLog.push_back(Format("Renderer.SetZBufferState", {double(enable), double(compare), double(write),
-                                                       double(biasEnable), double(bias)}));
+    mLog.push_back(Format("Renderer.SetZBufferState", {double(enable), double(ValueOf(compare)),
+                                                       double(write), double(biasEnable), double(bias)}));
     Renderer::SetZBufferState(enable, compare, write, biasEnable, bias);
 }
 
-void RecordingRenderer::SetFog(uint32_t mode, uint32_t red, uint32_t green, uint32_t blue, float start,
+void RecordingRenderer::SetFog(FogMode mode, uint32_t red, uint32_t green, uint32_t blue, float start,
                                float end, float density) {
-    mLog.push_back(Format("Renderer.SetFog",
-                          {double(mode), double(red), double(green), double(blue), start, end, density}));
+    mLog.push_back(Format("Renderer.SetFog", {double(ValueOf(mode)), double(red), double(green), double(blue),
+                                              start, end, density}));
     Renderer::SetFog(mode, red, green, blue, start, end, density);
 }
 
@@ -318,9 +324,9 @@ void RecordingRenderer::SetVertexLighting(uint32_t value) {
     Renderer::SetVertexLighting(value);
 }
 
-void RecordingRenderer::SetColorMode(uint32_t mode, const Colour& colour, float intensity) {
-    mLog.push_back(
-        Format("Renderer.SetColorMode", {double(mode), colour.r, colour.g, colour.b, colour.a, intensity}));
+void RecordingRenderer::SetColorMode(ColourMode mode, const Colour& colour, float intensity) {
+    mLog.push_back(Format("Renderer.SetColorMode",
+                          {double(ValueOf(mode)), colour.r, colour.g, colour.b, colour.a, intensity}));
     Renderer::SetColorMode(mode, colour, intensity);
 }
 

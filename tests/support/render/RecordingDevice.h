@@ -31,14 +31,14 @@ Log Filter(const Log& log, const std::string& prefix);
 class Applier : public DeviceStateApplier {
 public:
     explicit Applier(Log& log) : mLog(log) {}
-    void SetAlphaBlend(uint32_t blend, uint32_t source, uint32_t dest) override;
-    void SetAntiAlias(uint32_t value) override;
-    void SetColorKey(uint32_t mode, uint32_t red, uint32_t green, uint32_t blue) override;
-    void SetDither(uint32_t value) override;
-    void SetFillMode(uint32_t value) override;
+    void SetAlphaBlend(StateSwitch blend, BlendFactor source, BlendFactor dest) override;
+    void SetAntiAlias(StateSwitch value) override;
+    void SetColorKey(StateSwitch mode, uint32_t red, uint32_t green, uint32_t blue) override;
+    void SetDither(StateSwitch value) override;
+    void SetFillMode(FillMode value) override;
     void SetTexturePerspective(uint32_t value) override;
-    void SetShadeMode(uint32_t value) override;
-    void SetZBuffer(uint32_t enable, uint32_t compare, uint32_t write, uint32_t biasEnable,
+    void SetShadeMode(ShadeMode value) override;
+    void SetZBuffer(uint32_t enable, ZFunction compare, uint32_t write, uint32_t biasEnable,
                     uint32_t bias) override;
 
 private:
@@ -48,7 +48,7 @@ private:
 class Fog : public FogApplier {
 public:
     explicit Fog(Log& log) : mLog(log) {}
-    void Apply(uint32_t mode, uint32_t red, uint32_t green, uint32_t blue, float start, float end,
+    void Apply(FogMode mode, uint32_t red, uint32_t green, uint32_t blue, float start, float end,
                float density) override;
 
 private:
@@ -120,7 +120,7 @@ public:
 class Dialog : public MessageDialog {
 public:
     explicit Dialog(Log& log) : mLog(log) {}
-    void Show(const char* text, uint32_t icon) override;
+    void Show(const char* text, MessageIcon icon) override;
 
 private:
     Log& mLog;
@@ -150,20 +150,20 @@ public:
     bool EndScene() override;
     void DrawText(const char* text, int32_t x, int32_t y, const char* fontName) override;
 
-    void SetAlphaBlendState(uint32_t blend, uint32_t sourceFactor, uint32_t destFactor) override;
-    void SetAntiAliasState(uint32_t value) override;
-    void SetColorKeyState(uint32_t mode, uint32_t red, uint32_t green, uint32_t blue) override;
-    void SetDitherState(uint32_t value) override;
-    void SetFillModeState(uint32_t value) override;
+    void SetAlphaBlendState(StateSwitch blend, BlendFactor sourceFactor, BlendFactor destFactor) override;
+    void SetAntiAliasState(StateSwitch value) override;
+    void SetColorKeyState(StateSwitch mode, uint32_t red, uint32_t green, uint32_t blue) override;
+    void SetDitherState(StateSwitch value) override;
+    void SetFillModeState(FillMode value) override;
     void SetTexturePerspectiveState(uint32_t value) override;
-    void SetShadeModeState(uint32_t value) override;
-    void SetZBufferState(uint32_t enable, uint32_t compare, uint32_t write, uint32_t biasEnable,
+    void SetShadeModeState(ShadeMode value) override;
+    void SetZBufferState(uint32_t enable, ZFunction compare, uint32_t write, uint32_t biasEnable,
                          uint32_t bias) override;
-    void SetFog(uint32_t mode, uint32_t red, uint32_t green, uint32_t blue, float start, float end,
+    void SetFog(FogMode mode, uint32_t red, uint32_t green, uint32_t blue, float start, float end,
                 float density) override;
     void SetMaterial(const MaterialColours* colours) override;
     void SetVertexLighting(uint32_t value) override;
-    void SetColorMode(uint32_t mode, const Colour& colour, float intensity) override;
+    void SetColorMode(ColourMode mode, const Colour& colour, float intensity) override;
     void SetTextureState(Surface* texture, uint32_t blendKind, uint32_t addressing, uint32_t filter) override;
     void SetExtraTextureState(Surface* texture, uint32_t addressing, uint32_t filter) override;
     void SetTextureListState(const GrowArray<Surface*>* textures, const GrowArray<uint32_t>* blendKinds,
