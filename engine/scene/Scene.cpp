@@ -10,6 +10,7 @@
 #include "foundation/Colour.h"
 #include "foundation/String.h"
 #include "renderer/Camera.h"
+#include "renderer/RenderStateValues.h"
 #include "renderer/Renderer.h"
 
 #include <algorithm>
@@ -33,7 +34,7 @@ uint8_t ToByte(float channel) {
 
 void SetNoFog() {
     if (gRenderer != nullptr)
-        gRenderer->SetFog(0, 0, 0, 0, 0.0f, 1.0f, 1.0f);
+        gRenderer->SetFog(FogMode::None, 0, 0, 0, 0.0f, 1.0f, 1.0f);
 }
 
 } // namespace
@@ -208,9 +209,11 @@ void Scene::SetRoomFog(const Room& room) {
         return;
     const RoomFog& fog = room.mFog;
     if (mFogOverride != 0)
-        gRenderer->SetFog(fog.mMode, mFogRed, mFogGreen, mFogBlue, fog.mStart, fog.mEnd, fog.mDensity);
+        gRenderer->SetFog(static_cast<FogMode>(fog.mMode), mFogRed, mFogGreen, mFogBlue, fog.mStart, fog.mEnd,
+                          fog.mDensity);
     else
-        gRenderer->SetFog(fog.mMode, fog.mRed, fog.mGreen, fog.mBlue, fog.mStart, fog.mEnd, fog.mDensity);
+        gRenderer->SetFog(static_cast<FogMode>(fog.mMode), fog.mRed, fog.mGreen, fog.mBlue, fog.mStart,
+                          fog.mEnd, fog.mDensity);
 }
 
 void Scene::ShowStatistics() const {
