@@ -1,6 +1,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Actor.h"
 #include "engine/scene/LitModel.h"
+#include "engine/scene/ModelMesh.h"
 #include "engine/scene/Portal.h"
 #include "engine/scene/Room.h"
 #include "engine/scene/SceneLight.h"
@@ -327,4 +328,21 @@ TEST_F(PortalWalk, StatisticsLinesShowTheWalkCounters) {
         EXPECT_EQ(lines[11 + i].mX, 400);
         EXPECT_EQ(lines[11 + i].mY, 50 + 20 * i);
     }
+}
+
+TEST(Scene, FlipWindingExchangesTheFirstTwoCornersOfEveryTriangleInBothIndexSets) {
+    LitModel model;
+    auto part = std::make_unique<ModelMesh>();
+    part->mTriangleCount = 2;
+    for (uint16_t k : {0, 1, 2, 0, 2, 3})
+        part->mModelIndices.Append(k);
+    for (uint16_t k : {4, 5, 6, 4, 6, 7})
+        part->mPartIndices.Append(k);
+    model.AddPart(std::move(part));
+    Scene::FlipWinding(model);
+    const ModelMesh& flipped = *model.GetPart(0);
+    const std::vector<uint16_t> modelIndices(flipped.mModelIndices.begin(), flipped.mModelIndices.end());
+    const std::vector<uint16_t> partIndices(flipped.mPartIndices.begin(), flipped.mPartIndices.end());
+    EXPECT_EQ(modelIndices, (std::vector<uint16_t>{1, 0, 2, 2, 0, 3}));
+    EXPECT_EQ(partIndices, (std::vector<uint16_t>{5, 4, 6, 6, 4, 7}));
 }
