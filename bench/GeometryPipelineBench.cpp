@@ -1,8 +1,9 @@
 // Model-part draws through the geometry pipeline (cull, fill, optional lighting, submit, flush)
 // into a driver that draws nothing, with no clip planes and with six frustum-like planes of
 // which four cut the part, unlit (colour layer) and lit (two coloured lights). The baseline
-// hands the same triangles to the driver one by one with no pipeline work. Every draw after the
-// warm-up counts its heap allocations through the replaced global operator new.
+// hands the same triangles to the driver one by one with no pipeline work. Items are the
+// triangles the driver was handed. Every draw after the warm-up counts its heap allocations
+// through the replaced global operator new.
 
 #include <atomic>
 #include <cstdlib>
@@ -18,47 +19,7 @@
 #include "renderer/PrimitiveDriver.h"
 #include "renderer/RenderRecords.h"
 
-namespace {
-
-std::atomic<uint64_t> gAllocations{0};
-
-} // namespace
-
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-    return operator new(size, tag);
-}
-
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "bench/AllocationCounting.h"
 
 namespace {
 
@@ -200,18 +161,21 @@ void DrawModelPart(benchmark::State& state) {
     Scene scene(static_cast<uint32_t>(state.range(0)), state.range(1) != 0);
     for (int i = 0; i < 3; ++i)
         scene.Draw();
-    const uint64_t allocationsBefore = gAllocations.load();
+    const uint64_t allocationsBefore = benchalloc::Count();
+    const uint64_t drawnBefore = scene.mDriver.mTriangles;
     uint64_t draws = 0;
     for (auto _ : state) {
         scene.Draw();
         ++draws;
     }
-    const uint64_t allocations = gAllocations.load() - allocationsBefore;
+    const uint64_t allocations = benchalloc::Count() - allocationsBefore;
+    const uint64_t drawn = scene.mDriver.mTriangles - drawnBefore;
     benchmark::DoNotOptimize(scene.mDriver.mChecksum);
-    state.SetItemsProcessed(static_cast<int64_t>(draws) * scene.mPart.mView.mTriangleCount);
+    // Items are the triangles the driver was handed: what survived the cull, clipped into pieces.
+    state.SetItemsProcessed(static_cast<int64_t>(drawn));
     state.counters["allocs_per_draw"] = draws > 0 ? static_cast<double>(allocations) / draws : 0.0;
-    state.counters["drawn_per_draw"] =
-        draws > 0 ? static_cast<double>(scene.mDriver.mTriangles) / (draws + 3) : 0.0;
+    state.counters["drawn_per_draw"] = draws > 0 ? static_cast<double>(drawn) / draws : 0.0;
+    state.counters["input_per_draw"] = scene.mPart.mView.mTriangleCount;
 }
 BENCHMARK(DrawModelPart)->ArgNames({"planes", "lit"})->Args({0, 0})->Args({6, 0})->Args({0, 1})->Args({6, 1});
 

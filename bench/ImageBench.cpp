@@ -1,5 +1,7 @@
 // Picture loading: BMP and TGA decoding into the renderer's 16-bit images, and loading a qvb,
-// each beside a plain read() of the same file, the physical limit of getting its bytes.
+// each beside a plain read() of the same file, the physical limit of getting its bytes; the qvb
+// load also beside a plain loader that opens the file, checks the header as the load does and
+// reads the pixels with one read().
 #include "renderer/BmpImage.h"
 #include "renderer/Image.h"
 #include "renderer/TgaImage.h"
@@ -9,11 +11,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -159,6 +164,38 @@ void BM_TgaDecode(benchmark::State& state) {
     SetBytes(state, file);
 }
 
+// The baseline of the qvb load: open, read the header with the loader's checks (version 1, a
+// size the file holds, no more), allocate the pixels and fill them with one read().
+bool PlainQvbLoad(const char* path, std::unique_ptr<uint16_t[]>& pixels) {
+    const int fd = ::open(path, O_RDONLY);
+    if (fd < 0)
+        return false;
+    uint32_t header[7] = {};
+    struct stat status {};
+    bool ok = ::fstat(fd, &status) == 0 && ::read(fd, header, sizeof header) == ssize_t{sizeof header} &&
+              header[0] == Image::kVersion;
+    const uint64_t count = uint64_t{header[1]} * header[2];
+    ok = ok && count != 0 && count <= (static_cast<uint64_t>(status.st_size) - sizeof header) / 2;
+    if (ok) {
+        pixels.reset(new (std::nothrow) uint16_t[count]);
+        const auto bytes = static_cast<ssize_t>(count * 2);
+        ok = pixels && ::read(fd, pixels.get(), static_cast<size_t>(bytes)) == bytes;
+    }
+    ::close(fd);
+    return ok;
+}
+
+void BM_PlainQvbLoad(benchmark::State& state) {
+    const fs::path& file = FileOf(4);
+    for (auto _ : state) {
+        std::unique_ptr<uint16_t[]> pixels;
+        if (!PlainQvbLoad(file.c_str(), pixels))
+            state.SkipWithError("qvb not read");
+        benchmark::DoNotOptimize(pixels.get());
+    }
+    SetBytes(state, file);
+}
+
 void BM_QvbLoad(benchmark::State& state) {
     const fs::path& file = FileOf(4);
     for (auto _ : state) {
@@ -178,3 +215,4 @@ BENCHMARK(BM_PlainRead)->DenseRange(0, 4);
 BENCHMARK(BM_BmpDecode)->Arg(0)->Arg(1);
 BENCHMARK(BM_TgaDecode)->Arg(2)->Arg(3);
 BENCHMARK(BM_QvbLoad);
+BENCHMARK(BM_PlainQvbLoad);

@@ -15,49 +15,7 @@
 #include "foundation/maths/Matrix43.h"
 #include "renderer/Light.h"
 
-namespace {
-
-std::atomic<uint64_t> gAllocations{0};
-
-} // namespace
-
-// All kept out of line: inlined, the compiler takes malloc and free beside new and delete for a
-// mismatched pair.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-[[gnu::noinline]] void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-
-[[gnu::noinline]] void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-
-[[gnu::noinline]] void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-    return operator new(size, tag);
-}
-
-[[gnu::noinline]] void operator delete(void* p) noexcept {
-    std::free(p);
-}
-
-[[gnu::noinline]] void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "bench/AllocationCounting.h"
 
 namespace {
 
@@ -114,14 +72,17 @@ void BakeOneLight(benchmark::State& state, uint32_t kind) {
     Matrix43 placement;
     placement.Translate(Vector3(10.0f, 0.0f, -5.0f));
     model->AddLight(light, placement);
-    const uint64_t before = gAllocations.load();
+    const uint64_t before = benchalloc::Count();
     for (auto _ : state) {
         model->AddLight(light, placement);
         benchmark::ClobberMemory();
     }
+    // Read before the counters below are set: they are map entries, allocated by the benchmark.
+    const uint64_t allocations = benchalloc::Count() - before;
     const uint32_t vertices = model->GetPart(0)->mPartVertexCount;
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * vertices);
-    state.counters["allocations"] = static_cast<double>(gAllocations.load() - before);
+    state.counters["allocations"] =
+        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
 }
 
 // The baseline: the point-light rule over the part vertices in order, light already local.

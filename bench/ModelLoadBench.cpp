@@ -6,8 +6,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
-#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -24,9 +24,10 @@ std::string ModelPath(const char* name) {
     return std::string(QVEDITOR_SAMPLEDATA_DIR) + "/data/models/" + name;
 }
 
+// A plain read of the whole file as a load would do it: open, size, a buffer of that size
+// allocated for this read (left uninitialised, as read() fills it), one read(), close.
 void ReadWhole(benchmark::State& state, const char* name) {
     const std::string path = ModelPath(name);
-    std::vector<char> buffer;
     int64_t bytes = 0;
     for (auto _ : state) {
         const int fd = open(path.c_str(), O_RDONLY);
@@ -36,10 +37,15 @@ void ReadWhole(benchmark::State& state, const char* name) {
         }
         const off_t size = lseek(fd, 0, SEEK_END);
         lseek(fd, 0, SEEK_SET);
-        buffer.resize(static_cast<size_t>(size));
-        const ssize_t got = read(fd, buffer.data(), buffer.size());
+        std::unique_ptr<char[]> buffer(new char[static_cast<size_t>(size)]);
+        const ssize_t got = read(fd, buffer.get(), static_cast<size_t>(size));
         close(fd);
-        benchmark::DoNotOptimize(buffer.data());
+        if (got != size) {
+            state.SkipWithError("short read");
+            return;
+        }
+        benchmark::DoNotOptimize(buffer.get());
+        benchmark::ClobberMemory();
         bytes += got;
     }
     state.SetBytesProcessed(bytes);

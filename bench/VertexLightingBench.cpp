@@ -1,7 +1,8 @@
 // Vertex lighting of one model part by 1, 4 and 8 coloured lights (point, attenuated point and
-// spot in turn), on the diffuse and the specular path, beside a plain per-vertex loop that
-// decides the light kind for every vertex and uses the library square root. Every allocation is
-// counted: after the first lighting, lighting again must allocate nothing.
+// spot in turn), on the diffuse and the specular path, each beside a plain per-vertex loop that
+// decides the light kind for every vertex and uses the library square root. Before timing, each
+// baseline is checked to give the colours the lighting gives. Every allocation is counted: after
+// the first lighting, lighting again must allocate nothing.
 
 #include <atomic>
 #include <cmath>
@@ -23,24 +24,7 @@
 #include "renderer/TransformState.h"
 #include "renderer/VertexLighting.h"
 
-namespace {
-std::atomic<uint64_t> gAllocations{0};
-} // namespace
-
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    ++gAllocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-// All three kept out of line: inlined into a caller, malloc() and free() would stand beside
-// the operators there and look mismatched to the compiler.
-[[gnu::noinline]] void operator delete(void* p) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "bench/AllocationCounting.h"
 
 namespace {
 
@@ -113,17 +97,128 @@ struct Part {
     }
 };
 
+// The plain loop: per vertex, every light in turn, its kind decided there; the specular term
+// (the normalised form for a point light, the general form otherwise) when Specular is set.
+template <bool Specular>
+void PlainLighting(Part& part) {
+    const MaterialColours& m = part.material;
+    Colour ambient(0.0f, 0.0f, 0.0f, 0.0f);
+    for (const Light* l = part.manager.ColouredList(); l != nullptr; l = l->mNext)
+        ambient = ambient + l->mAmbient;
+    const float baseR = m.mEmissive.r + ambient.r * m.mAmbient.r;
+    const float baseG = m.mEmissive.g + ambient.g * m.mAmbient.g;
+    const float baseB = m.mEmissive.b + ambient.b * m.mAmbient.b;
+    const Vector3 eye = part.transform.mEyeInObject;
+    auto raise = [&](float sp) {
+        for (uint32_t k = 1; k < m.mPower; ++k)
+            sp *= sp;
+        return sp;
+    };
+    for (uint32_t i = 0; i < kVertices; ++i) {
+        RenderVertex& v = part.vertices[i];
+        const Vector3& p = v.mTransformed->mPosition;
+        const Vector3& n = part.normals[v.mSourceIndex];
+        const Vector3 V = eye - p;
+        const float vv = Vector3::Dot(V, V);
+        const Vector3 Vh = V * (1.0f / std::sqrt(vv));
+        float r = baseR, g = baseG, b = baseB, spec = 0.0f;
+        for (const Light* light = part.manager.ColouredList(); light != nullptr; light = light->mNext) {
+            const Vector3 L = light->mPosition - p;
+            const float d2 = Vector3::Dot(L, L);
+            const float ndl = Vector3::Dot(n, L);
+            float k = 0.0f;
+            switch (light->mKind) {
+            case Light::kPoint: {
+                const float length = std::sqrt(d2);
+                if (ndl > 0) {
+                    k = ndl / length;
+                    if (Specular) {
+                        const Vector3 Lh = L * (1.0f / length);
+                        const Vector3 R = Vector3::Scale(2.0f * Vector3::Dot(n, Lh), n) - Lh;
+                        const float sp = Vector3::Dot(R * (1.0f / std::sqrt(Vector3::Dot(R, R))), Vh);
+                        if (sp > 0)
+                            spec += raise(sp) * k * light->mSpecular.b * m.mSpecular.b;
+                    }
+                }
+                break;
+            }
+            case Light::kPointAttenuated: {
+                const float q = light->mAttenuation[1] * d2;
+                k = ndl > 0 ? ndl / q : 0.0f;
+                if (Specular) {
+                    const float sp = Vector3::Dot(Vector3::Scale(2.0f * ndl, n) - L, V);
+                    if (sp > 0)
+                        spec += light->mSpecular.b * m.mSpecular.b * (raise(sp) * q / vv);
+                }
+                break;
+            }
+            case Light::kSpot: {
+                const float c = Vector3::Dot(L, light->mDirection);
+                const float t = c * c - d2 * light->mConeCos2;
+                const bool inside = c < 0 && t > 0;
+                const float q = std::sqrt(d2) * c * c * light->mConeSin2;
+                k = inside && ndl > 0 ? ndl * t / q : 0.0f;
+                if (Specular && inside) {
+                    const float sp = Vector3::Dot(Vector3::Scale(2.0f * ndl, n) - L, V);
+                    if (sp > 0)
+                        spec += light->mSpecular.b * m.mSpecular.b * (raise(sp) * q / vv);
+                }
+                break;
+            }
+            default:
+                break;
+            }
+            r += light->mDiffuse.r * m.mDiffuse.r * k;
+            g += light->mDiffuse.g * m.mDiffuse.g * k;
+            b += light->mDiffuse.b * m.mDiffuse.b * k;
+        }
+        v.mColour[0] = std::fmin(r + spec, 255.0f);
+        v.mColour[1] = std::fmin(g + spec, 255.0f);
+        v.mColour[2] = std::fmin(b + spec, 255.0f);
+        v.mColour[3] = std::fmin(m.mDiffuse.a, 255.0f);
+        if (Specular)
+            v.mSpecular = spec;
+        v.mPackedColour = PackColour(v.mColour);
+    }
+}
+
+// Whether the plain loop gives the lighting's colours on this part: floats within 0.01 (the
+// library and the table square roots differ in the last bits; the unclamped specular term
+// relatively), each packed channel within one.
+bool PlainLoopAgrees(int lightCount, bool specular) {
+    Part lit(lightCount), plain(lightCount);
+    LightVertices(lit.Input(specular ? 0 : 1));
+    if (specular)
+        PlainLighting<true>(plain);
+    else
+        PlainLighting<false>(plain);
+    for (uint32_t i = 0; i < kVertices; ++i) {
+        const RenderVertex& a = lit.vertices[i];
+        const RenderVertex& b = plain.vertices[i];
+        for (int c = 0; c < 4; ++c) {
+            if (!(std::fabs(a.mColour[c] - b.mColour[c]) <= 0.01f))
+                return false;
+            const int shift = 8 * c;
+            if (std::abs(int((a.mPackedColour >> shift) & 0xFF) - int((b.mPackedColour >> shift) & 0xFF)) > 1)
+                return false;
+        }
+        if (specular && !(std::fabs(a.mSpecular - b.mSpecular) <= 0.01f + 1e-5f * std::fabs(a.mSpecular)))
+            return false;
+    }
+    return true;
+}
+
 void LightVerticesBench(benchmark::State& state) {
     Part part(static_cast<int>(state.range(0)));
     const VertexLightingInput input = part.Input(static_cast<uint32_t>(state.range(1)));
     LightVertices(input);
-    const uint64_t before = gAllocations.load();
+    const uint64_t before = benchalloc::Count();
     for (auto _ : state) {
         LightVertices(input);
         benchmark::DoNotOptimize(part.vertices.data());
         benchmark::ClobberMemory();
     }
-    state.counters["allocations"] = double(gAllocations.load() - before);
+    state.counters["allocations"] = double(benchalloc::Count() - before);
     state.SetItemsProcessed(state.iterations() * kVertices);
 }
 BENCHMARK(LightVerticesBench)
@@ -135,55 +230,32 @@ BENCHMARK(LightVerticesBench)
     ->Args({4, 0})
     ->Args({8, 0});
 
-// The baseline: diffuse only, the light kind decided per vertex and per light, std::sqrt.
+// The baselines, with the same arguments.
 void PlainPerVertexBench(benchmark::State& state) {
-    Part part(static_cast<int>(state.range(0)));
-    std::vector<const Light*> lights;
-    for (const Light* l = part.manager.ColouredList(); l != nullptr; l = l->mNext)
-        lights.push_back(l);
-    const MaterialColours& m = part.material;
+    const int lightCount = static_cast<int>(state.range(0));
+    const bool specular = state.range(1) == 0;
+    if (!PlainLoopAgrees(lightCount, specular)) {
+        state.SkipWithError("the plain loop gives other colours than the lighting");
+        return;
+    }
+    Part part(lightCount);
     for (auto _ : state) {
-        for (uint32_t i = 0; i < kVertices; ++i) {
-            RenderVertex& v = part.vertices[i];
-            const Vector3& p = v.mTransformed->mPosition;
-            const Vector3& n = part.normals[v.mSourceIndex];
-            float r = m.mEmissive.r, g = m.mEmissive.g, b = m.mEmissive.b;
-            for (const Light* light : lights) {
-                const Vector3 L = light->mPosition - p;
-                const float d2 = Vector3::Dot(L, L);
-                const float ndl = Vector3::Dot(n, L);
-                float k = 0.0f;
-                switch (light->mKind) {
-                case Light::kPoint:
-                    k = ndl > 0 ? ndl / std::sqrt(d2) : 0.0f;
-                    break;
-                case Light::kPointAttenuated:
-                    k = ndl > 0 ? ndl / (light->mAttenuation[1] * d2) : 0.0f;
-                    break;
-                case Light::kSpot: {
-                    const float c = Vector3::Dot(L, light->mDirection);
-                    const float t = c * c - d2 * light->mConeCos2;
-                    k = (c < 0 && t > 0 && ndl > 0) ? ndl * t / (std::sqrt(d2) * c * c * light->mConeSin2)
-                                                    : 0.0f;
-                    break;
-                }
-                default:
-                    break;
-                }
-                r += light->mDiffuse.r * m.mDiffuse.r * k;
-                g += light->mDiffuse.g * m.mDiffuse.g * k;
-                b += light->mDiffuse.b * m.mDiffuse.b * k;
-            }
-            v.mColour[0] = std::fmin(r, 255.0f);
-            v.mColour[1] = std::fmin(g, 255.0f);
-            v.mColour[2] = std::fmin(b, 255.0f);
-            v.mPackedColour = PackColour(v.mColour);
-        }
+        if (specular)
+            PlainLighting<true>(part);
+        else
+            PlainLighting<false>(part);
         benchmark::DoNotOptimize(part.vertices.data());
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kVertices);
 }
-BENCHMARK(PlainPerVertexBench)->ArgName("lights")->Arg(1)->Arg(4)->Arg(8);
+BENCHMARK(PlainPerVertexBench)
+    ->ArgNames({"lights", "diffuse"})
+    ->Args({1, 1})
+    ->Args({4, 1})
+    ->Args({8, 1})
+    ->Args({1, 0})
+    ->Args({4, 0})
+    ->Args({8, 0});
 
 } // namespace

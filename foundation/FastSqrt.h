@@ -39,11 +39,12 @@ inline float FastInvSqrt(float x) {
 // sqrt(x), within 0.001 % relative; 0 below 2^-46, negative x included.
 inline float FastSqrt(float x) {
     using namespace fastsqrt_detail;
-    if (x < 1.4210855e-14f) {
-        return 0.0f;
-    }
     const uint32_t b = std::bit_cast<uint32_t>(x);
     const uint32_t exponent = (((b & 0x7F800000u) + 0x3F800000u) >> 1) & 0x7F800000u;
     const float y0 = std::bit_cast<float>(exponent | gSqrtTable[TableIndex(b)]);
-    return (3.0f - y0 * y0 / x) * y0 * 0.5f;
+    const float root = (3.0f - y0 * y0 / x) * y0 * 0.5f;
+    // The small inputs are masked out rather than branched around, so that a loop of roots
+    // still vectorises; their quotient is worked out and dropped.
+    const uint32_t keep = 0u - static_cast<uint32_t>(!(x < 1.4210855e-14f));
+    return std::bit_cast<float>(std::bit_cast<uint32_t>(root) & keep);
 }

@@ -219,6 +219,8 @@ Options::~Options() = default;
 
 bool Options::Load() {
     const char* key = kRegistryKey;
+    // One reading of the file for all 120 values; each default written still replaces the file.
+    const Registry::Batch batch(mRegistry);
     bool result = true;
     for (const OptionValue& value : LoadOrder()) {
         bool ok = true;
@@ -251,9 +253,12 @@ bool Options::Load() {
                 value.field);
         }
         if (!ok) {
-            // Only the name: the value may be the multiplayer password.
-            Log() << "OPTIONS: Could not read registry value " << value.name << '\n';
-            Log().Emit();
+            // A failure of the file itself has been logged once, with its reason; only the
+            // name here: the value may be the multiplayer password.
+            if (!mRegistry.FileFailed()) {
+                Log() << "OPTIONS: Could not read registry value " << value.name << '\n';
+                Log().Emit();
+            }
             result = false;
             if (IsStopAtOnce(value.name))
                 return false;
@@ -268,6 +273,7 @@ bool Options::Load() {
 
 bool Options::Save() {
     const char* key = kRegistryKey;
+    const Registry::Batch batch(mRegistry);
     bool result = true;
     for (const OptionValue& value : SaveOrder()) {
         const bool ok = std::visit(

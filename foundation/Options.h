@@ -26,7 +26,7 @@ public:
     Options& operator=(const Options&) = delete;
 
     // Reads the 120 values, writing each missing one with the field's value. True only when
-    // every read succeeded.
+    // every read succeeded. The registry file is read once; each value written replaces it.
     bool Load();
     // Writes them; true only when every write succeeded.
     bool Save();

@@ -2,11 +2,142 @@
 
 #include "foundation/String.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <istream>
 #include <limits>
+#include <streambuf>
 #include <system_error>
+
+namespace {
+
+using Traits = std::istream::traits_type;
+
+// The characters a stream buffer already holds, read in place: a line is found and copied in one
+// pass and the buffer is advanced past that line alone, so the stream is left exactly where a
+// line-by-line reader leaves it, without the cost of getline and peek on every line.
+class GetArea : public std::streambuf {
+public:
+    static const char* Begin(const std::streambuf& buffer) { return (buffer.*&GetArea::gptr)(); }
+    static std::size_t Size(const std::streambuf& buffer) {
+        return static_cast<std::size_t>((buffer.*&GetArea::egptr)() - (buffer.*&GetArea::gptr)());
+    }
+    static void Consume(std::streambuf& buffer, std::size_t count) {
+        (buffer.*&GetArea::gbump)(static_cast<int>(count));
+    }
+};
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// Copies a plain token from line into token and returns its length: the bytes before the first
+// blank, tab or NUL. Eight bytes at a time while both buffers have room for a whole word.
+std::size_t CopyPlainToken(char* token, const char* line, std::size_t tokenRoom, std::size_t lineRoom) {
+    std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr uint64_t kOnes = 0x0101010101010101u;
+        constexpr uint64_t kHighBits = 0x8080808080808080u;
+        for (; i + 8 <= tokenRoom && i + 8 <= lineRoom; i += 8) {
+            uint64_t word;
+            std::memcpy(&word, line + i, 8);
+            std::memcpy(token + i, &word, 8);
+            const uint64_t blanks = word ^ (kOnes * ' ');
+            const uint64_t tabs = word ^ (kOnes * '\t');
+            const uint64_t ends =
+                ((blanks - kOnes) & ~blanks) | ((tabs - kOnes) & ~tabs) | ((word - kOnes) & ~word);
+            if ((ends & kHighBits) != 0)
+                return i + static_cast<std::size_t>(std::countr_zero(ends & kHighBits)) / 8;
+        }
+    }
+    for (; !IsBlank(line[i]) && line[i] != '\0'; ++i)
+        token[i] = line[i];
+    return i;
+}
+
+// Copies bytes from begin into line up to the first line feed among the first limit bytes and
+// returns how many came before it, or limit when none is there. Lines are short, so a word at a
+// time without a call beats memchr and memcpy: a line feed in a word is the lowest byte that
+// borrows when one is taken from every byte of the word xor line feeds.
+std::size_t CopyToLineFeed(char* line, const char* begin, std::size_t limit) {
+    std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr uint64_t kOnes = 0x0101010101010101u;
+        constexpr uint64_t kHighBits = 0x8080808080808080u;
+        constexpr uint64_t kFeeds = kOnes * '\n';
+        for (; i + 8 <= limit; i += 8) {
+            uint64_t word;
+            std::memcpy(&word, begin + i, 8);
+            std::memcpy(line + i, &word, 8);
+            const uint64_t x = word ^ kFeeds;
+            const uint64_t feeds = (x - kOnes) & ~x & kHighBits;
+            if (feeds != 0)
+                return i + static_cast<std::size_t>(std::countr_zero(feeds)) / 8;
+        }
+    }
+    for (; i < limit && begin[i] != '\n'; ++i)
+        line[i] = begin[i];
+    return i;
+}
+
+// Terminates a line that ended at a line feed; files written on Windows put a carriage return
+// before it.
+void EndLine(char* line, std::size_t length) {
+    if (length > 0 && line[length - 1] == '\r')
+        --length;
+    line[length] = '\0';
+}
+
+// ReadLine for a line that runs past the characters in the buffer: the buffer is refilled as
+// often as it takes.
+[[gnu::noinline]] bool ReadLineAcrossBuffers(std::istream& stream, std::streambuf& source, char* line) {
+    std::size_t length = 0;
+    bool taken = false;
+    for (;;) {
+        if (GetArea::Size(source) == 0 && Traits::eq_int_type(source.sgetc(), Traits::eof())) {
+            stream.setstate(std::ios::eofbit);
+            line[length] = '\0';
+            return taken;
+        }
+        // A buffer without a get area is read a character at a time.
+        const bool buffered = GetArea::Size(source) != 0;
+        const char single = buffered ? '\0' : Traits::to_char_type(source.sgetc());
+        const char* begin = buffered ? GetArea::Begin(source) : &single;
+        const std::size_t available = buffered ? GetArea::Size(source) : 1;
+        auto consume = [&](std::size_t count) {
+            if (buffered)
+                GetArea::Consume(source, count);
+            else if (count != 0)
+                source.sbumpc();
+            taken = taken || count != 0;
+        };
+
+        const std::size_t room = Parser::kMaxLineLength - length;
+        const auto* feed = static_cast<const char*>(std::memchr(begin, '\n', std::min(available, room + 1)));
+        if (feed != nullptr) {
+            const auto count = static_cast<std::size_t>(feed - begin);
+            std::memcpy(line + length, begin, count);
+            consume(count + 1);
+            EndLine(line, length + count);
+            return true;
+        }
+        if (room == 0) {
+            // A full piece of a longer line: the rest comes as the next line.
+            line[length] = '\0';
+            return true;
+        }
+        const std::size_t count = std::min(available, room);
+        std::memcpy(line + length, begin, count);
+        length += count;
+        consume(count);
+    }
+}
+
+} // namespace
 
 Parser::Parser() = default;
 
@@ -29,34 +160,25 @@ bool Parser::EndOfInput() {
     return false;
 }
 
-// Called at the end of the current line: reads the next one, or reports that none follows.
-bool Parser::EndOfLine() {
-    if (!mSource || mSource->peek() == std::istream::traits_type::eof())
-        return false;
-    ReadLine();
-    return true;
-}
-
-void Parser::ReadLine() {
+// The next line into mLine, as getline with room for kMaxLineLength characters takes it: up to
+// and including the line feed, or a piece of kMaxLineLength characters of a longer line (a line
+// feed right after them still belongs to it), or the rest of the input. False when the input
+// had nothing left.
+bool Parser::ReadLine() {
     mCursor = 0;
     mLine[0] = '\0';
-    if (!mSource)
-        return;
-    std::istream& in = *mSource;
-    in.getline(mLine, static_cast<std::streamsize>(kMaxLineLength + 1));
-    if (in.eof())
-        return;
-    const std::streamsize count = in.gcount();
-    if (in.fail()) {
-        // A full piece of a longer line: the rest comes as the next line.
-        if (count == static_cast<std::streamsize>(kMaxLineLength))
-            in.clear(in.rdstate() & ~std::ios::failbit);
-        return;
+    std::streambuf* source = mSource != nullptr && mSource->good() ? mSource->rdbuf() : nullptr;
+    if (source == nullptr)
+        return false;
+    // Most lines lie whole in the buffer.
+    const std::size_t window = std::min(GetArea::Size(*source), kMaxLineLength + 1);
+    const std::size_t length = CopyToLineFeed(mLine, GetArea::Begin(*source), window);
+    if (length < window) {
+        GetArea::Consume(*source, length + 1);
+        EndLine(mLine, length);
+        return true;
     }
-    // The line feed was taken; files written on Windows put a carriage return before it.
-    const std::streamsize length = count - 1;
-    if (length > 0 && mLine[length - 1] == '\r')
-        mLine[length - 1] = '\0';
+    return ReadLineAcrossBuffers(*mSource, *source, mLine);
 }
 
 bool Parser::NextToken() {
@@ -69,55 +191,43 @@ bool Parser::NextToken() {
         return true;
     }
     for (;;) {
-        const char c = mLine[mCursor++];
-        if (c == '\0' || (c == '/' && mLine[mCursor] == '/')) {
-            if (!EndOfLine())
+        std::size_t at = mCursor;
+        while (IsBlank(mLine[at]))
+            ++at;
+        const char c = mLine[at];
+        if (c == '\0' || (c == '/' && mLine[at + 1] == '/')) {
+            if (!ReadLine())
                 return EndOfInput();
             continue;
         }
-        if (c == '/' && mLine[mCursor] == '*') {
-            ++mCursor;
-            for (;;) {
-                const char d = mLine[mCursor];
-                if (d == '\0') {
-                    if (!EndOfLine())
-                        return EndOfInput();
-                } else if (d == '*' && mLine[mCursor + 1] == '/') {
-                    mCursor += 2;
-                    break;
-                } else {
-                    ++mCursor;
-                }
+        if (c == '/' && mLine[at + 1] == '*') {
+            // The comment ends at the first "*/" on one line, however many lines it runs over.
+            const char* close = std::strstr(mLine + at + 2, "*/");
+            while (close == nullptr) {
+                if (!ReadLine())
+                    return EndOfInput();
+                close = std::strstr(mLine, "*/");
             }
+            mCursor = static_cast<std::size_t>(close - mLine) + 2;
             continue;
         }
-        if (c == ' ' || c == '\t')
-            continue;
 
         // A line holds at most 1023 characters, so a token always fits its buffer.
+        std::size_t end = at;
         std::size_t length = 0;
         if (c == '"') {
-            while (mLine[mCursor] != '"' && mLine[mCursor] != '\0')
-                mToken[length++] = mLine[mCursor++];
-            if (mLine[mCursor] == '"')
-                ++mCursor;
-            else
-                ReadLine();
-        } else {
-            mToken[length++] = c;
-            for (;;) {
-                const char d = mLine[mCursor];
-                if (d == '\0') {
-                    ReadLine();
-                    break;
-                }
-                ++mCursor;
-                if (d == ' ' || d == '\t')
-                    break;
+            for (char d = mLine[++end]; d != '"' && d != '\0'; d = mLine[++end])
                 mToken[length++] = d;
-            }
+        } else {
+            length = CopyPlainToken(mToken, mLine + at, kTokenBufferSize - 1, kLineBufferSize - at);
+            end = at + length;
         }
         mToken[length] = '\0';
+        // A token that ends its line takes the next line in at once.
+        if (mLine[end] == '\0')
+            ReadLine();
+        else
+            mCursor = end + 1;
         return true;
     }
 }

@@ -44,8 +44,7 @@ public:
     void PushBack() { mPushBack = true; }
 
 private:
-    bool EndOfLine();
-    void ReadLine();
+    bool ReadLine();
     bool EndOfInput();
 
     std::istream* mSource = nullptr;

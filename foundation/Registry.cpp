@@ -1,7 +1,9 @@
 #include "foundation/Registry.h"
 
+#include "foundation/LogStream.h"
 #include "foundation/String.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +13,7 @@
 
 using qvplatform::RegistryKey;
 using qvplatform::RegistryRoot;
+using qvplatform::RegistrySession;
 using qvplatform::RegistryValue;
 
 namespace {
@@ -58,35 +61,88 @@ std::string DwordData(uint32_t value) {
     return data;
 }
 
-// What every read shares: an existing value goes through accept, which fails, leaving the value
-// stored as it is, when it does not fit the kind; a missing one is written as the default.
-template <class Accept, class TakeDefault>
-bool ReadValue(RegistryRoot root, const char* subKey, const char* name, uint32_t type,
-               const std::optional<std::string>& defaultData, Accept accept, TakeDefault takeDefault) {
-    RegistryKey key;
-    if (!key.Create(root, View(subKey), kClassText))
-        return false;
-    if (const RegistryValue* value = key.QueryValue(View(name)))
-        return accept(*value);
-    if (!defaultData || !key.SetValue(View(name), type, *defaultData))
-        return false;
-    takeDefault();
-    return true;
-}
-
-bool WriteValue(RegistryRoot root, const char* subKey, const char* name, uint32_t type,
-                const std::optional<std::string>& data) {
-    RegistryKey key;
-    return data && key.Create(root, View(subKey), kClassText) && key.SetValue(View(name), type, *data);
-}
-
 } // namespace
+
+Registry::Batch::Batch(Registry& registry) : mRegistry(registry), mOwns(!registry.mBatch) {
+    if (mOwns)
+        mRegistry.mBatch = std::make_unique<RegistrySession>();
+}
+
+Registry::Batch::~Batch() {
+    if (mOwns)
+        mRegistry.mBatch.reset();
+}
+
+std::string Registry::FilePath() {
+    return qvplatform::RegistryFile::DefaultPath().string();
+}
+
+void Registry::LogOnce(const std::string& line) {
+    if (std::find(mLogged.begin(), mLogged.end(), line) != mLogged.end())
+        return;
+    mLogged.push_back(line);
+    Log() << line.c_str() << '\n';
+    Log().Emit();
+}
+
+void Registry::Report(RegistrySession& session, const std::string& failure) {
+    for (const qvplatform::RegistryFile::Problem& problem : session.TakeProblems()) {
+        std::string line = "REGISTRY: " + session.File().string();
+        line += problem.firstLine == problem.lastLine
+                    ? " line " + std::to_string(problem.firstLine)
+                    : " lines " + std::to_string(problem.firstLine) + "-" + std::to_string(problem.lastLine);
+        LogOnce(line + ": " + problem.reason);
+    }
+    if (!failure.empty()) {
+        mFileFailed = true;
+        LogOnce("REGISTRY: " + failure);
+    }
+}
+
+// What every read shares: an existing value goes through accept, which fails, leaving the value
+// stored as it is, when it does not fit the kind; a value that is in the file but could not be
+// read fails the same way; a missing one is written as the default.
+template <class Accept, class TakeDefault>
+bool Registry::ReadValue(const char* subKey, const char* name, uint32_t type,
+                         const std::optional<std::string>& defaultData, Accept accept,
+                         TakeDefault takeDefault) {
+    mFileFailed = false;
+    std::optional<RegistrySession> own;
+    RegistrySession& session = mBatch ? *mBatch : own.emplace();
+    RegistryKey key;
+    bool ok = false;
+    if (!key.Create(mRoot, View(subKey), kClassText, session)) {
+        ok = false;
+    } else if (const RegistryValue* value = key.QueryValue(View(name))) {
+        ok = accept(*value);
+    } else if (!key.HasUnreadableValue(View(name)) && defaultData &&
+               key.SetValue(View(name), type, *defaultData)) {
+        takeDefault();
+        ok = true;
+    }
+    Report(session, key.Failure());
+    return ok;
+}
+
+bool Registry::WriteValue(const char* subKey, const char* name, uint32_t type,
+                          const std::optional<std::string>& data) {
+    mFileFailed = false;
+    if (!data)
+        return false;
+    std::optional<RegistrySession> own;
+    RegistrySession& session = mBatch ? *mBatch : own.emplace();
+    RegistryKey key;
+    const bool ok =
+        key.Create(mRoot, View(subKey), kClassText, session) && key.SetValue(View(name), type, *data);
+    Report(session, key.Failure());
+    return ok;
+}
 
 bool Registry::ReadString(const char* subKey, const char* name, String& result, const String& defaultValue) {
     // The default may be the result itself.
     const String fallback(defaultValue);
     return ReadValue(
-        mRoot, subKey, name, qvplatform::RegString, TextData(fallback.Text()),
+        subKey, name, qvplatform::RegString, TextData(fallback.Text()),
         [&](const RegistryValue& value) {
             const std::optional<std::string> text = StoredText(value);
             if (!text)
@@ -98,12 +154,12 @@ bool Registry::ReadString(const char* subKey, const char* name, String& result, 
 }
 
 bool Registry::WriteString(const char* subKey, const char* name, const String& value) {
-    return WriteValue(mRoot, subKey, name, qvplatform::RegString, TextData(value.Text()));
+    return WriteValue(subKey, name, qvplatform::RegString, TextData(value.Text()));
 }
 
 bool Registry::ReadDword(const char* subKey, const char* name, uint32_t& result, uint32_t defaultValue) {
     return ReadValue(
-        mRoot, subKey, name, qvplatform::RegDword, DwordData(defaultValue),
+        subKey, name, qvplatform::RegDword, DwordData(defaultValue),
         [&](const RegistryValue& value) {
             if (value.type != qvplatform::RegDword || value.data.size() != 4)
                 return false;
@@ -117,12 +173,12 @@ bool Registry::ReadDword(const char* subKey, const char* name, uint32_t& result,
 }
 
 bool Registry::WriteDword(const char* subKey, const char* name, uint32_t value) {
-    return WriteValue(mRoot, subKey, name, qvplatform::RegDword, DwordData(value));
+    return WriteValue(subKey, name, qvplatform::RegDword, DwordData(value));
 }
 
 bool Registry::ReadFloat(const char* subKey, const char* name, float& result, float defaultValue) {
     return ReadValue(
-        mRoot, subKey, name, qvplatform::RegString, TextData(FloatText(defaultValue).c_str()),
+        subKey, name, qvplatform::RegString, TextData(FloatText(defaultValue).c_str()),
         [&](const RegistryValue& value) {
             const std::optional<std::string> text = StoredText(value);
             if (!text)
@@ -134,13 +190,13 @@ bool Registry::ReadFloat(const char* subKey, const char* name, float& result, fl
 }
 
 bool Registry::WriteFloat(const char* subKey, const char* name, float value) {
-    return WriteValue(mRoot, subKey, name, qvplatform::RegString, TextData(FloatText(value).c_str()));
+    return WriteValue(subKey, name, qvplatform::RegString, TextData(FloatText(value).c_str()));
 }
 
 bool Registry::ReadGuid(const char* subKey, const char* name, Guid& result, const Guid& defaultValue) {
     const Guid fallback = defaultValue;
     return ReadValue(
-        mRoot, subKey, name, qvplatform::RegBinary,
+        subKey, name, qvplatform::RegBinary,
         std::string(reinterpret_cast<const char*>(fallback.data()), fallback.size()),
         [&](const RegistryValue& value) {
             if (value.type != qvplatform::RegBinary || value.data.size() != result.size())
@@ -152,7 +208,7 @@ bool Registry::ReadGuid(const char* subKey, const char* name, Guid& result, cons
 }
 
 bool Registry::WriteGuid(const char* subKey, const char* name, const Guid& value) {
-    return WriteValue(mRoot, subKey, name, qvplatform::RegBinary,
+    return WriteValue(subKey, name, qvplatform::RegBinary,
                       std::string(reinterpret_cast<const char*>(value.data()), value.size()));
 }
 

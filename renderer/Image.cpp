@@ -2,16 +2,23 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <istream>
+#include <limits>
 #include <new>
+#include <optional>
 #include <ostream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "foundation/BoundedReader.h"
@@ -57,6 +64,114 @@ void ShowRendererMessage(const String& text, MessageIcon icon) {
 
 bool FindRendererFile(FileName& result, const FileName& name) {
     return gRenderer && gRenderer->FindFile(result, name);
+}
+
+// A read-only stream buffer over an open file, for loading one qvb: small reads come from a
+// little buffer, a large one goes from the file straight into the caller's array, and a seek
+// only moves the position the next read starts from. So the checks of a BoundedReader (a seek to
+// the end and back, the position at every size check) cost no system call, where a file stream
+// asks the system each time and fills its buffer with the first pixels.
+class QvbFileBuffer : public std::streambuf {
+public:
+    // Takes the descriptor of a file of size bytes, read from its start.
+    QvbFileBuffer(int fd, uint64_t size) : mFd(fd), mSize(static_cast<off_type>(size)) {
+        setg(mBuffer, mBuffer, mBuffer);
+    }
+    ~QvbFileBuffer() override { ::close(mFd); }
+    QvbFileBuffer(const QvbFileBuffer&) = delete;
+    QvbFileBuffer& operator=(const QvbFileBuffer&) = delete;
+
+protected:
+    int_type underflow() override {
+        const std::streamsize count = ReadFile(mBuffer, sizeof mBuffer);
+        if (count <= 0)
+            return traits_type::eof();
+        setg(mBuffer, mBuffer, mBuffer + count);
+        return traits_type::to_int_type(mBuffer[0]);
+    }
+
+    std::streamsize xsgetn(char* data, std::streamsize count) override {
+        const std::streamsize buffered = std::min<std::streamsize>(count, egptr() - gptr());
+        std::memcpy(data, gptr(), static_cast<size_t>(buffered));
+        gbump(static_cast<int>(buffered));
+        const std::streamsize rest = count - buffered;
+        if (rest < static_cast<std::streamsize>(sizeof mBuffer))
+            return buffered + std::streambuf::xsgetn(data + buffered, rest);
+        return buffered + std::max<std::streamsize>(ReadFile(data + buffered, rest), 0);
+    }
+
+    pos_type seekoff(off_type offset, std::ios::seekdir dir, std::ios::openmode which) override {
+        if (!(which & std::ios::in))
+            return pos_type(off_type(-1));
+        const off_type here = mEnd - (egptr() - gptr());
+        const off_type base = dir == std::ios::beg ? 0 : dir == std::ios::cur ? here : mSize;
+        if ((offset > 0 && offset > std::numeric_limits<off_type>::max() - base) || base + offset < 0)
+            return pos_type(off_type(-1));
+        const off_type target = base + offset;
+        if (target != here) {
+            setg(mBuffer, mBuffer, mBuffer);
+            mEnd = target;
+        }
+        return pos_type(target);
+    }
+
+    pos_type seekpos(pos_type position, std::ios::openmode which) override {
+        return seekoff(off_type(position), std::ios::beg, which);
+    }
+
+private:
+    // Up to count bytes from mEnd on; -1 when the file cannot be read there.
+    std::streamsize ReadFile(char* data, std::streamsize count) {
+        if (mFileOffset != mEnd) {
+            if (::lseek(mFd, mEnd, SEEK_SET) < 0)
+                return -1;
+            mFileOffset = mEnd;
+        }
+        std::streamsize done = 0;
+        while (done < count) {
+            const ssize_t n = ::read(mFd, data + done, static_cast<size_t>(count - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        mFileOffset += done;
+        mEnd += done;
+        return done;
+    }
+
+    int mFd;
+    off_type mSize;
+    // The file position of the buffer's end, and where the descriptor stands.
+    off_type mEnd = 0;
+    off_type mFileOffset = 0;
+    char mBuffer[256];
+};
+
+// The descriptor of the regular file a data name resolves to, and its size; -1 when there is
+// none. The exact spelling is opened first, as ResolvePath looks for it first, so the usual name
+// costs one walk of its path, not a test for it and then the open.
+int OpenRegularFile(const FileName& name, uint64_t& size) {
+    if (!name.Text())
+        return -1;
+    const std::optional<std::filesystem::path> native = qvplatform::ToNativePath(name.Text());
+    if (!native)
+        return -1;
+    int fd = ::open(native->c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+        const std::optional<std::filesystem::path> resolved = qvplatform::ResolvePath(name.Text());
+        fd = resolved ? ::open(resolved->c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    }
+    if (fd < 0)
+        return -1;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    size = static_cast<uint64_t>(status.st_size);
+    return fd;
 }
 
 } // namespace
@@ -257,10 +372,17 @@ bool Image::WriteQvb(std::ostream& out) const {
 }
 
 bool Image::LoadQvbFile() {
-    // The pixels are one block that a file stream reads straight into the array; mapping the
-    // file would add a page fault per page and a second copy, for nothing a qvb needs.
-    std::ifstream file;
-    if (!mName.Text() || !qvplatform::OpenInputFile(file, mName.Text()) || !ReadQvb(file)) {
+    // The header comes in one read and the pixels in one more, straight into the array; mapping
+    // the file would add a page fault per page and a second copy, for nothing a qvb needs.
+    uint64_t size = 0;
+    const int fd = OpenRegularFile(mName, size);
+    bool loaded = false;
+    if (fd >= 0) {
+        QvbFileBuffer buffer(fd, size);
+        std::istream file(&buffer);
+        loaded = ReadQvb(file);
+    }
+    if (!loaded) {
         Log() << "Cannot read " << mName << '\n';
         Log().Emit();
         return false;

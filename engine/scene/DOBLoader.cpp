@@ -8,7 +8,6 @@
 #include "foundation/BoundedReader.h"
 #include "foundation/FastSqrt.h"
 #include "foundation/FileName.h"
-#include "foundation/MappedFileStream.h"
 #include "renderer/Renderer.h"
 
 #include <algorithm>
@@ -55,13 +54,14 @@ bool DOBLoader::Load(const FileName& path, LitModel& model, bool resolve) {
     FileName file(path);
     if (resolve && (gRenderer == nullptr || !gRenderer->FindFile(file, path)))
         return false;
-    MappedFileStream stream;
-    if (stream.Open(file) == nullptr || stream.Stream() == nullptr) {
+    modelload::FileBytes bytes;
+    std::istream* stream = bytes.Open(file);
+    if (stream == nullptr) {
         mSurfaces.SetSize(0);
         mMaterials.SetSize(0);
         return false;
     }
-    return LoadStream(*stream.Stream(), model);
+    return LoadStream(*stream, model);
 }
 
 bool DOBLoader::LoadStream(std::istream& stream, LitModel& model) {
@@ -224,7 +224,7 @@ bool DOBLoader::ReadFaces(BoundedReader& in, LitModel& model) {
             return in.Fail();
         mFaceMaterials[i] = material;
     }
-    GroupFaces();
+    GroupFaces(positions);
     return BuildParts(model) || in.Fail();
 }
 
@@ -249,11 +249,56 @@ bool DOBLoader::SkipTrailer(BoundedReader& in, uint32_t version) {
     return in.Ok();
 }
 
+void DOBLoader::PairTable::Reset(size_t n) {
+    size_t capacity = 16;
+    while (capacity < n * 2)
+        capacity *= 2;
+    mSlots.assign(capacity, kEmpty);
+    mCount = 0;
+}
+
+// Keys take 48 bits (a group below 2^32, a position below 2^16), so a slot holds the key above
+// its attribute and one load answers a lookup.
+size_t DOBLoader::PairTable::Slot(uint64_t key) const {
+    const size_t mask = mSlots.size() - 1;
+    size_t slot = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+    while (mSlots[slot] != kEmpty && mSlots[slot] >> 16 != key)
+        slot = (slot + 1) & mask;
+    return slot;
+}
+
+int32_t DOBLoader::PairTable::Find(uint64_t key) const {
+    const uint64_t held = mSlots[Slot(key)];
+    return held != kEmpty ? static_cast<int32_t>(held & 0xFFFF) : -1;
+}
+
+bool DOBLoader::PairTable::Add(uint64_t key, uint16_t attribute) {
+    size_t slot = Slot(key);
+    if (mSlots[slot] != kEmpty)
+        return false;
+    if ((mCount + 1) * 2 > mSlots.size()) {
+        Grow();
+        slot = Slot(key);
+    }
+    mSlots[slot] = key << 16 | attribute;
+    ++mCount;
+    return true;
+}
+
+void DOBLoader::PairTable::Grow() {
+    std::vector<uint64_t> slots(mSlots.size() * 2, kEmpty);
+    slots.swap(mSlots);
+    for (const uint64_t held : slots) {
+        if (held != kEmpty)
+            mSlots[Slot(held >> 16)] = held;
+    }
+}
+
 bool DOBLoader::FaceFitsGroup(uint32_t face, uint32_t group) const {
     for (int k = 0; k < 3; ++k) {
         const uint64_t key = uint64_t{group} << 16 | mFacePositions[size_t{face} * 3 + k];
-        const auto found = mGroupPairs.find(key);
-        if (found != mGroupPairs.end() && found->second != mFaceAttributes[size_t{face} * 3 + k])
+        const int32_t held = mGroupPairs.Find(key);
+        if (held >= 0 && held != mFaceAttributes[size_t{face} * 3 + k])
             return false;
     }
     return true;
@@ -264,7 +309,7 @@ void DOBLoader::AddFaceToGroup(uint32_t face, uint32_t group) {
     for (int k = 0; k < 3; ++k) {
         const uint16_t position = mFacePositions[size_t{face} * 3 + k];
         const uint16_t attribute = mFaceAttributes[size_t{face} * 3 + k];
-        if (mGroupPairs.emplace(uint64_t{group} << 16 | position, attribute).second) {
+        if (mGroupPairs.Add(uint64_t{group} << 16 | position, attribute)) {
             target.mPositions.push_back(position);
             target.mAttributes.push_back(attribute);
         }
@@ -273,9 +318,10 @@ void DOBLoader::AddFaceToGroup(uint32_t face, uint32_t group) {
     mFaceGroups[face] = group;
 }
 
-void DOBLoader::GroupFaces() {
+void DOBLoader::GroupFaces(uint32_t positions) {
     mGroups.clear();
-    mGroupPairs.clear();
+    // Most models hold each position in one part or a few.
+    mGroupPairs.Reset(std::min<uint32_t>(positions, kIndexLimit + 1));
     const uint32_t count = static_cast<uint32_t>(mFaceMaterials.size());
     mFaceGroups.assign(count, 0);
     for (uint32_t face = 0; face < count; ++face) {
@@ -361,6 +407,13 @@ bool DOBLoader::BuildParts(LitModel& model) {
             }
         }
 
+        // Every corner with one attribute shares its part vertex, so each is filled once.
+        for (uint32_t v = 0; v < vertices; ++v) {
+            const uint16_t attribute = used[v];
+            part.mColours[static_cast<int32_t>(v)] = mColours[attribute];
+            part.mTexCoords[static_cast<int32_t>(v)] = mTexCoords[attribute];
+            part.mNormals[static_cast<int32_t>(v)] = mNormals[attribute];
+        }
         for (uint32_t f = 0; f < faces; ++f) {
             const uint32_t face = group.mFaces[f];
             for (int k = 0; k < 3; ++k) {
@@ -369,9 +422,6 @@ bool DOBLoader::BuildParts(LitModel& model) {
                 const int32_t vertex = mRemap[attribute];
                 part.mModelIndices[corner] = mFacePositions[size_t{face} * 3 + k];
                 part.mPartIndices[corner] = static_cast<uint16_t>(vertex);
-                part.mColours[vertex] = mColours[attribute];
-                part.mTexCoords[vertex] = mTexCoords[attribute];
-                part.mNormals[vertex] = mNormals[attribute];
             }
             const Vector3& p0 =
                 model.mVertexRecords[part.mModelIndices[static_cast<int32_t>(f * 3)]].mPosition;

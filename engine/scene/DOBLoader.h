@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <iosfwd>
-#include <unordered_map>
 #include <vector>
 
 class BoundedReader;
@@ -56,7 +55,8 @@ private:
     bool ReadVertexAttributes(BoundedReader& in);
     bool ReadFaces(BoundedReader& in, LitModel& model);
     bool SkipTrailer(BoundedReader& in, uint32_t version);
-    void GroupFaces();
+    // positions: the size of the position table.
+    void GroupFaces(uint32_t positions);
     bool FaceFitsGroup(uint32_t face, uint32_t group) const;
     void AddFaceToGroup(uint32_t face, uint32_t group);
     bool BuildParts(LitModel& model);
@@ -69,8 +69,26 @@ private:
     std::vector<uint32_t> mFaceMaterials;
     std::vector<uint32_t> mFaceGroups;
     std::vector<DOBFaceGroup> mGroups;
-    // (group, position) -> the attribute the group holds the position with.
-    std::unordered_map<uint64_t, uint16_t> mGroupPairs;
+    // (group, position) -> the attribute the group holds the position with: an open-addressing
+    // table, emptied for every load, that grows to stay at most half full.
+    class PairTable {
+    public:
+        // Empty, with room for about n pairs before it grows.
+        void Reset(size_t n);
+        // The attribute held for the key, or -1.
+        int32_t Find(uint64_t key) const;
+        // Holds the pair unless the key is held already; true when it was added.
+        bool Add(uint64_t key, uint16_t attribute);
+
+    private:
+        static constexpr uint64_t kEmpty = ~uint64_t{0};
+        size_t Slot(uint64_t key) const;
+        void Grow();
+
+        std::vector<uint64_t> mSlots;
+        size_t mCount = 0;
+    };
+    PairTable mGroupPairs;
     // Attribute index -> part vertex of the part being built; -1 when unused.
     std::vector<int32_t> mRemap;
     std::vector<uint16_t> mUsed;

@@ -7,15 +7,21 @@
 #include "foundation/BoundedReader.h"
 #include "foundation/FileName.h"
 #include "foundation/LogStream.h"
-#include "foundation/MappedFileStream.h"
+#include "platform/files/PathResolver.h"
 #include "renderer/MaterialRecord.h"
 #include "renderer/Renderer.h"
 #include "renderer/Surface.h"
 #include "renderer/SurfaceManager.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <istream>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -115,6 +121,64 @@ void ApplyMaterialRecord(ModelMesh& part, Surface* surface, uint32_t& textureSta
     filter = (record->mFlags & MaterialRecord::kMipmap) != 0 ? kFilterMipmapped : kFilterPlain;
 }
 
+std::istream* FileBytes::Open(const FileName& name) {
+    mStream.reset();
+    mBytes.reset();
+    if (name.Text() == nullptr)
+        return nullptr;
+    const auto path = qvplatform::ResolvePath(name.Text());
+    if (!path)
+        return nullptr;
+    const int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0 ||
+        static_cast<uint64_t>(info.st_size) > std::numeric_limits<uint32_t>::max()) {
+        ::close(fd);
+        return nullptr;
+    }
+    const auto size = static_cast<uint32_t>(info.st_size);
+    // Left uninitialised: the read fills it, and a short read refuses the file.
+    std::unique_ptr<char[]> bytes(new (std::nothrow) char[size]);
+    uint32_t got = 0;
+    while (bytes && got < size) {
+        const ssize_t n = ::read(fd, bytes.get() + got, size - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<uint32_t>(n);
+    }
+    ::close(fd);
+    if (!bytes || got != size)
+        return nullptr;
+    mBytes = std::move(bytes);
+    mBuffer.Set(mBytes.get(), size);
+    mStream = std::make_unique<std::istream>(&mBuffer);
+    return mStream.get();
+}
+
+FileBytes::Buffer::pos_type FileBytes::Buffer::seekoff(off_type offset, std::ios::seekdir dir,
+                                                       std::ios::openmode which) {
+    if (!(which & std::ios::in))
+        return pos_type(off_type(-1));
+    off_type base = 0;
+    if (dir == std::ios::cur)
+        base = gptr() - eback();
+    else if (dir == std::ios::end)
+        base = egptr() - eback();
+    const off_type size = egptr() - eback();
+    if ((offset < 0 && -offset > base) || (offset > 0 && offset > size - base))
+        return pos_type(off_type(-1));
+    setg(eback(), eback() + base + offset, egptr());
+    return pos_type(base + offset);
+}
+
+FileBytes::Buffer::pos_type FileBytes::Buffer::seekpos(pos_type position, std::ios::openmode which) {
+    return seekoff(off_type(position), std::ios::beg, which);
+}
+
 } // namespace modelload
 
 void QOBLoader::ResetMaterials() {
@@ -126,14 +190,15 @@ bool QOBLoader::Load(const FileName& path, LitModel& model, bool resolve) {
     FileName file(path);
     if (resolve && (gRenderer == nullptr || !gRenderer->FindFile(file, path)))
         return false;
-    MappedFileStream stream;
-    // A file that cannot be mapped (an empty one among them) holds no tag.
-    if (stream.Open(file) == nullptr || stream.Stream() == nullptr) {
+    modelload::FileBytes bytes;
+    std::istream* stream = bytes.Open(file);
+    // A file that cannot be read (an empty one among them) holds no tag.
+    if (stream == nullptr) {
         ResetMaterials();
         LogLine(kNotQob);
         return false;
     }
-    return LoadStream(*stream.Stream(), model);
+    return LoadStream(*stream, model);
 }
 
 bool QOBLoader::LoadStream(std::istream& stream, LitModel& model) {

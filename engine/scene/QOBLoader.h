@@ -4,7 +4,9 @@
 #include "renderer/MaterialColours.h"
 
 #include <cstdint>
-#include <iosfwd>
+#include <istream>
+#include <memory>
+#include <streambuf>
 
 class BoundedReader;
 class FileName;
@@ -82,4 +84,32 @@ void ApplyMaterialRecord(ModelMesh& part, Surface* surface, uint32_t& textureSta
                          bool depthWithBlend);
 // float to integer toward zero, 0 for what no 32-bit integer holds.
 int32_t TruncateToInt(float value);
+
+// A whole model file read into memory with one read() and offered as a seekable input stream.
+// The loaders walk a file front to back once, so this costs one copy out of the page cache
+// and no mapping to set up and tear down. Files that cannot be opened, are not regular, are
+// empty or longer than 32 bits can count are refused, as the mapped files are.
+class FileBytes {
+public:
+    FileBytes() = default;
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+
+    // The stream over the bytes, or null when the file cannot be read whole.
+    std::istream* Open(const FileName& name);
+
+private:
+    class Buffer : public std::streambuf {
+    public:
+        void Set(char* data, uint32_t size) { setg(data, data, data + size); }
+
+    protected:
+        pos_type seekoff(off_type offset, std::ios::seekdir dir, std::ios::openmode which) override;
+        pos_type seekpos(pos_type position, std::ios::openmode which) override;
+    };
+
+    std::unique_ptr<char[]> mBytes;
+    Buffer mBuffer;
+    std::unique_ptr<std::istream> mStream;
+};
 } // namespace modelload

@@ -22,7 +22,7 @@ void LogLine(const char* text) {
 void CopyName(char (&target)[256], const char* text) {
     std::memset(target, 0, sizeof(target));
     if (text != nullptr)
-        std::strncpy(target, text, sizeof(target) - 1);
+        std::memcpy(target, text, strnlen(text, sizeof(target) - 1));
 }
 
 } // namespace

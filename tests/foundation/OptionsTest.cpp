@@ -18,6 +18,7 @@
 #include "foundation/LogStream.h"
 #include "tests/support/CommaLocale.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/RegistryText.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -430,4 +431,151 @@ TEST(Options, TheLanguageListFollowsTheLanguageOption) {
     options.mLanguage = 2;
     EXPECT_EQ(options.mLanguageList.CurrentIndex(), 2);
     EXPECT_EQ(options.mRegistryKey, "Software\\Parlowe\\Tesmark");
+}
+
+namespace {
+
+std::vector<std::string> LinesWith(const std::vector<std::string>& lines, const std::string& part) {
+    std::vector<std::string> found;
+    for (const std::string& line : lines) {
+        if (line.find(part) != std::string::npos)
+            found.push_back(line);
+    }
+    return found;
+}
+
+std::size_t LineNumberOf(const std::string& text, const std::string& line) {
+    const std::vector<std::string> lines = qvtest::TextLines(text);
+    return static_cast<std::size_t>(std::find(lines.begin(), lines.end(), line) - lines.begin()) + 1;
+}
+
+} // namespace
+
+// The data loss this guards against: a key header without its closing bracket made the reader
+// skip the key, Load write 120 defaults under a new header and report success.
+TEST_F(OptionsRegistry, ADamagedKeyHeaderFailsTheLoadAndLeavesTheFileAsItWas) {
+    Store({{"GammaValue", "\"2.250000\""}});
+    std::string text = qvtest::ReadFileBytes(file);
+    text.replace(text.find(kKeyHeader), kKeyHeader.size(), kKeyHeader.substr(0, kKeyHeader.size() - 1));
+    qvtest::WriteFileBytes(file, text);
+
+    LogCapture log;
+    Options options(settings);
+    EXPECT_FALSE(options.Load());
+    EXPECT_EQ(qvtest::ReadFileBytes(file), text);
+    EXPECT_EQ(options.mGammaValue, 1.5f);
+    // The header is line 3, the class line 4 and the 120 values lines 5 to 124.
+    const std::vector<std::string> expected = {
+        "REGISTRY: " + file.string() +
+            " lines 3-124: a key header without its closing bracket; the key's lines are kept as they are "
+            "and not "
+            "read\n",
+        "REGISTRY: The key HKEY_LOCAL_MACHINE\\Software\\Parlowe\\Tesmark in the registry file " +
+            file.string() + " is not used: its header at line 3 cannot be read\n",
+    };
+    EXPECT_EQ(log.Lines(), expected);
+}
+
+// Lines the reader cannot take stay in their places while the missing values are written; the
+// values they hold keep their defaults and fail the load, each line logged with its number.
+TEST_F(OptionsRegistry, DamagedLinesAreKeptAndReportedWhileMissingValuesAreWritten) {
+    const std::string mapPath = R"("MapPath"="C:\games\data\")";
+    const std::string frameRate = R"("MaxFrameRate"=dword:00000003c)";
+    const std::string resolution = R"("VideoResolution"="800x600)";
+    Store({{"MapPath", ""},
+           {"MaxFrameRate", ""},
+           {"VideoResolution", ""},
+           {"GoreOn", ""},
+           {"GammaValue", "\"2.250000\""}});
+    std::string text = qvtest::ReadFileBytes(file);
+    text.insert(text.find("\"Movie On\""), "; my settings, edited by hand\n" + mapPath + "\n");
+    text.insert(text.find("\"DetailLevel\""), frameRate + "\n" + resolution + "\n");
+    qvtest::WriteFileBytes(file, text);
+
+    LogCapture log;
+    Options options(settings);
+    EXPECT_FALSE(options.Load());
+    EXPECT_EQ(options.mPathTable[PathTable::MapPath], (install + "\\data\\map").c_str());
+    EXPECT_EQ(options.mMaxFrameRate, 60);
+    EXPECT_EQ(options.mVideoResolution, "640x480");
+    EXPECT_EQ(options.mGammaValue, 2.25f);
+    EXPECT_TRUE(options.mGoreOn);
+
+    const std::string after = qvtest::ReadFileBytes(file);
+    EXPECT_TRUE(qvtest::EveryLineKept(text, after));
+    EXPECT_NE(after.find("\"GoreOn\"=\"TRUE\"\n"), std::string::npos);
+    EXPECT_EQ(after.find("\"MapPath\"=\"" + install), std::string::npos);
+    EXPECT_EQ(after.find("\"MaxFrameRate\"=dword:0000003c"), std::string::npos);
+
+    for (const std::string& line : {mapPath, frameRate, resolution}) {
+        SCOPED_TRACE(line);
+        const std::string where =
+            "REGISTRY: " + file.string() + " line " + std::to_string(LineNumberOf(text, line)) + ": ";
+        EXPECT_EQ(LinesWith(log.Lines(), where).size(), 1u);
+    }
+    EXPECT_EQ(LinesWith(log.Lines(), "REGISTRY: ").size(), 3u);
+    EXPECT_EQ(LinesWith(log.Lines(), "OPTIONS: Could not read registry value ").size(), 3u);
+}
+
+TEST_F(OptionsRegistry, AFileThatCannotBeWrittenGivesOneLineNamingItAndTheReason) {
+    qvtest::WriteFileBytes(file, "REGEDIT4\n");
+    ::chmod(file.c_str(), 0444);
+    {
+        LogCapture log;
+        Options options(settings);
+        EXPECT_FALSE(options.Load());
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_EQ(
+            log.Lines()[0].rfind("REGISTRY: Could not write the registry file " + file.string() + ": ", 0),
+            0u)
+            << log.Lines()[0];
+        EXPECT_EQ(qvtest::ReadFileBytes(file), "REGEDIT4\n");
+    }
+    // A full file needs no write.
+    ::chmod(file.c_str(), 0600);
+    Store({});
+    ::chmod(file.c_str(), 0444);
+    LogCapture log;
+    Options options(settings);
+    EXPECT_TRUE(options.Load());
+    EXPECT_TRUE(log.Lines().empty());
+    ::chmod(file.c_str(), 0600);
+}
+
+// A user may copy a Windows export of the key: both of its encodings are read, and the values
+// the program adds are written in the file's own encoding.
+TEST_F(OptionsRegistry, AWindowsExportIsReadInEitherEncodingAndWrittenBackInKind) {
+    std::u16string values;
+    for (const auto& [name, data] : ExpectedDefaults(install)) {
+        std::string line = Quoted(name) + "=" + data;
+        if (name == "Language")
+            line = "\"Language\"=dword:00000001";
+        if (name == "GoreOn" || name == "MultiplayerPlayerName")
+            continue;
+        values += std::u16string(line.begin(), line.end()) + u"\r\n";
+    }
+    const std::u16string head = u"Windows Registry Editor Version 5.00\r\n\r\n"
+                                u"[HKEY_LOCAL_MACHINE\\SOFTWARE\\Parlowe\\Tesmark]\r\n";
+    const std::u16string player = u"\"MultiplayerPlayerName\"=\"Zo\u00eb\"\r\n";
+    const std::u16string exported = head + values + player + u"\r\n";
+    const std::u16string expected = head + values + player + u"\"GoreOn\"=\"TRUE\"\r\n\r\n";
+
+    struct Case {
+        const char* what;
+        std::string (*encode)(std::u16string_view);
+    };
+    const Case cases[] = {
+        {"UTF-16", [](std::u16string_view t) { return qvtest::Utf16WithMark(t); }},
+        {"UTF-8", [](std::u16string_view t) { return qvtest::Utf8Of(t); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qvtest::WriteFileBytes(file, c.encode(exported));
+        Options options(settings);
+        EXPECT_TRUE(options.Load());
+        EXPECT_EQ(options.mLanguage, 1);
+        EXPECT_EQ(options.mMultiplayerPlayerName, "Zo\xeb");
+        EXPECT_EQ(options.mPathTable[PathTable::MapPath], (install + "\\data\\map").c_str());
+        EXPECT_EQ(qvtest::ReadFileBytes(file), c.encode(expected));
+    }
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <locale>
 #include <random>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -215,6 +217,7 @@ std::vector<std::pair<std::string, std::string>> AgreementInputs() {
         {"long_line_3000_crlf", std::string(2000, 'M') + " " + std::string(999, 'N') + "\r\nafter\r\n"},
         {"exact_1023_crlf", std::string(1023, 'e') + "\r\nnext\r\n"},
         {"cr_at_1024", std::string(1023, 'f') + "\r\nnext"},
+        {"crlf_at_1023", std::string(1022, 'g') + "\r\nnext"},
         {"crlf", "Team\r\n{\r\n\tName \"Red\"\t// team name\r\n}\r\n"},
         {"lone_cr", "a\rb\r\rc \r"},
         {"ends_in_plain_token", "x y z"},
@@ -271,6 +274,75 @@ TEST(Parser, AgreesTokenForTokenWithTheReferenceReader) {
         ASSERT_EQ(ours.size(), reference.size());
         for (size_t i = 0; i < ours.size(); ++i)
             ASSERT_EQ(ours[i], reference[i]) << "token " << i;
+    }
+}
+
+namespace {
+
+// Hands its text out a few characters per refill, or with a chunk of 0 without any get area:
+// every character through underflow and uflow, as an unbuffered source gives it.
+class TrickleBuffer : public std::streambuf {
+public:
+    TrickleBuffer(std::string text, std::size_t chunk) : mText(std::move(text)), mChunk(chunk) {}
+
+protected:
+    int_type underflow() override {
+        if (mNext >= mText.size())
+            return traits_type::eof();
+        if (mChunk == 0)
+            return traits_type::to_int_type(mText[mNext]);
+        char* begin = mText.data() + mNext;
+        const std::size_t count = std::min(mChunk, mText.size() - mNext);
+        setg(begin, begin, begin + count);
+        mNext += count;
+        return traits_type::to_int_type(*begin);
+    }
+    int_type uflow() override {
+        if (mChunk != 0)
+            return std::streambuf::uflow();
+        if (mNext >= mText.size())
+            return traits_type::eof();
+        return traits_type::to_int_type(mText[mNext++]);
+    }
+
+private:
+    std::string mText;
+    std::size_t mChunk;
+    std::size_t mNext = 0;
+};
+
+} // namespace
+
+// The tokens of a string stream, which the reference reader checks above, are the tokens of any
+// other way of handing out the same bytes: lines that run across refills (the 1023-character
+// cut and a CRLF split between two refills among them) and a source with no buffer at all.
+TEST(Parser, ReadsAStreamHandedOutInPiecesAsAWholeOne) {
+    for (const auto& [name, text] : AgreementInputs()) {
+        SCOPED_TRACE(name);
+        const Tokens whole = TokensOf(text);
+        for (const std::size_t chunk : {0, 1, 2, 7, 1023, 1024}) {
+            SCOPED_TRACE(chunk);
+            TrickleBuffer buffer(text, chunk);
+            std::istream in(&buffer);
+            Parser parser(in);
+            EXPECT_EQ(AllTokens(parser), whole);
+        }
+    }
+}
+
+TEST(Parser, TakesNoMoreThanTheCurrentLineFromAStreamHandedOutInPieces) {
+    for (const std::size_t chunk : {0, 1, 3}) {
+        SCOPED_TRACE(chunk);
+        TrickleBuffer buffer("a b\r\nc d\n", chunk);
+        std::istream in(&buffer);
+        std::istringstream other("x");
+        Parser parser(in);
+        ASSERT_TRUE(parser.NextToken());
+        EXPECT_STREQ(parser.Token(), "a");
+        parser.Attach(other);
+        std::string rest;
+        std::getline(in, rest);
+        EXPECT_EQ(rest, "c d");
     }
 }
 

@@ -2,16 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <functional>
 #include <locale>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
+#include <system_error>
 
 #include "foundation/GameSettings.h"
 #include "foundation/String.h"
 #include "tests/support/CommaLocale.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/RegistryText.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -264,4 +269,112 @@ TEST(GameSettings, HoldsTheBuiltInDefaults) {
     EXPECT_EQ(settings.mUpVector.y, 1.0f);
     EXPECT_EQ(settings.mRightVector.x, 1.0f);
     EXPECT_TRUE(settings.mBuildNavigationGraph);
+}
+
+// A value that is in the file but cannot be read fails its read, is never replaced by the
+// default, and its line survives the writes of other values; the line is logged once, with
+// the file and its line number.
+TEST_F(RegistryStore, AValueThatCannotBeReadKeepsItsLineThroughLaterWrites) {
+    struct Case {
+        const char* what;
+        const char* line;
+        std::function<bool(Registry&)> readFails;
+    };
+    const auto text = [](Registry& r) {
+        String s("kept");
+        return !r.ReadString(kSubKey, "V", s, String("default")) && s == "kept";
+    };
+    const auto number = [](Registry& r) {
+        uint32_t n = 5;
+        return !r.ReadDword(kSubKey, "V", n, 60) && n == 5;
+    };
+    const Case cases[] = {
+        {"missing closing quote", R"("V"="C:\games)", text},
+        {"path ending in \\\"", R"("V"="C:\games\data\")", text},
+        {"nine-digit dword", R"("V"=dword:00000003c)", number},
+        {"broken hex list", R"("V"=hex:3c,zz,00)", number},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qvtest::LogCapture log;
+        Store(std::string("; the user's note\n") + c.line + "\n\"After\"=\"x\"\n\n");
+        const std::string before = Bytes();
+        EXPECT_TRUE(c.readFails(registry));
+        EXPECT_FALSE(registry.FileFailed());
+        EXPECT_EQ(Bytes(), before);
+
+        bool flag = false;
+        ASSERT_TRUE(registry.ReadBool(kSubKey, "Missing", flag, true));
+        ASSERT_TRUE(registry.WriteDword(kSubKey, "After", 7));
+        EXPECT_EQ(Bytes(), kHeader + "; the user's note\n" + c.line + "\n\"After\"=dword:00000007\n" +
+                               "\"Missing\"=\"TRUE\"\n\n");
+
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_EQ(log.Lines()[0].rfind("REGISTRY: " + file.string() + " line 6: ", 0), 0u) << log.Lines()[0];
+    }
+}
+
+// Failures of the file itself are logged once each, naming the file and the reason, however
+// many values fail with them.
+TEST_F(RegistryStore, AFileThatCannotBeWrittenOrReadIsLoggedOnceWithTheReason) {
+    {
+        qvtest::LogCapture log;
+        Store("\"Kept\"=\"x\"\n");
+        ::chmod(file.c_str(), 0444);
+        String text;
+        for (const char* name : {"A", "B", "C"}) {
+            EXPECT_FALSE(registry.ReadString(kSubKey, name, text, String("d")));
+            EXPECT_TRUE(registry.FileFailed());
+        }
+        EXPECT_TRUE(registry.ReadString(kSubKey, "Kept", text, String("d")));
+        EXPECT_FALSE(registry.FileFailed());
+        EXPECT_EQ(text, "x");
+        ASSERT_EQ(log.Lines().size(), 1u);
+        const std::string expected = "REGISTRY: Could not write the registry file " + file.string() + ": ";
+        EXPECT_EQ(log.Lines()[0].rfind(expected, 0), 0u) << log.Lines()[0];
+        EXPECT_EQ(Bytes(), kHeader + "\"Kept\"=\"x\"\n");
+        ::chmod(file.c_str(), 0600);
+    }
+    {
+        qvtest::LogCapture log;
+        const auto blocked = dir / "blocker" / "registry.reg";
+        qvtest::WriteFileBytes(dir / "blocker", "not a folder");
+        qvtest::ScopedRegistryFile elsewhere(blocked);
+        uint32_t n = 0;
+        EXPECT_FALSE(registry.ReadDword(kSubKey, "A", n, 1));
+        EXPECT_FALSE(registry.WriteDword(kSubKey, "B", 1));
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_EQ(log.Lines()[0], "REGISTRY: Could not read the registry file " + blocked.string() + ": " +
+                                      std::error_code(ENOTDIR, std::generic_category()).message() + "\n");
+    }
+    {
+        qvtest::LogCapture log;
+        qvtest::WriteFileBytes(file, std::string("R\0E\0G\0", 6));
+        String text;
+        EXPECT_FALSE(registry.ReadString(kSubKey, "A", text, String("d")));
+        EXPECT_FALSE(registry.ReadString(kSubKey, "B", text, String("d")));
+        EXPECT_TRUE(registry.FileFailed());
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_EQ(log.Lines()[0], "REGISTRY: Could not read the registry file " + file.string() +
+                                      ": UTF-16 text without a byte-order mark\n");
+    }
+}
+
+// Within a batch the file is read once: a change made behind its back is not seen, while every
+// value written still replaces the file at once.
+TEST_F(RegistryStore, ABatchReadsTheFileOnceAndWritesEachValue) {
+    Store("\"A\"=\"first\"\n");
+    String text;
+    {
+        const Registry::Batch batch(registry);
+        ASSERT_TRUE(registry.ReadString(kSubKey, "A", text, String("d")));
+        EXPECT_EQ(text, "first");
+        ASSERT_TRUE(registry.ReadString(kSubKey, "B", text, String("b")));
+        EXPECT_EQ(Bytes(), kHeader + "\"A\"=\"first\"\n\"B\"=\"b\"\n");
+        Store("\"A\"=\"second\"\n");
+        ASSERT_TRUE(registry.ReadString(kSubKey, "A", text, String("d")));
+        EXPECT_EQ(text, "first");
+    }
+    ASSERT_TRUE(registry.ReadString(kSubKey, "A", text, String("d")));
+    EXPECT_EQ(text, "second");
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -304,6 +305,65 @@ TEST(Image, QvbStreamsAlreadyAtTheirEndAreRefused) {
     bad.setstate(std::ios::badbit);
     ASSERT_TRUE(ReadQvbBytes(image, qvtest::ReadFileBytes(SampleTexture("img_ramp.qvb"))));
     EXPECT_FALSE(image.WriteQvb(bad));
+}
+
+TEST(Image, QvbFilesLoadFromTheirNamesAsTheirBytesRead) {
+    // Both forms, named exactly, in another case and with Windows separators.
+    qvtest::TempDir dir;
+    fs::create_directories(dir / "Tex");
+    for (const char* name : {"img_ramp.qvb", "img_legacy.qvb"}) {
+        SCOPED_TRACE(name);
+        const fs::path sample = SampleTexture(name);
+        fs::copy_file(sample, dir / "Tex" / name);
+        const std::string folder = dir.Path().string();
+        std::string upper = name;
+        std::transform(upper.begin(), upper.end(), upper.begin(),
+                       [](unsigned char c) { return std::toupper(c); });
+        for (const std::string& given :
+             {folder + "/Tex/" + name, folder + "/tex/" + upper, folder + "\\Tex\\" + name}) {
+            SCOPED_TRACE(given);
+            Image image;
+            image.SetName(FileName(given.c_str()));
+            ASSERT_TRUE(image.LoadQvbFile());
+            EXPECT_EQ(image.GetVersion(), imagetest::ExpectedNumbers(sample, "version").at(0));
+            EXPECT_EQ(image.GetWidth(), imagetest::ExpectedNumbers(sample, "width").at(0));
+            EXPECT_EQ(Pixels(image), ExpectedPixels(sample, "pixels"));
+        }
+    }
+
+    // Damaged files fail as their bytes do, with the log line and no pixels left; a folder and a
+    // missing file of the name fail with the log line.
+    const std::string whole = qvtest::ReadFileBytes(SampleTexture("img_ramp.qvb"));
+    const std::string legacy = qvtest::ReadFileBytes(SampleTexture("img_legacy.qvb"));
+    const std::string damaged[] = {
+        "",
+        whole.substr(0, 20),
+        whole.substr(0, whole.size() - 1),
+        legacy.substr(0, 500),
+        Bytes().U32(1).U32(0xFFFFFFFF).U32(0xFFFFFFFF).U32(5).U32(6).U32(5).U32(0).Fill(64, 1).Str(),
+        // 512 MB claimed by a file of 92 bytes: refused before the allocation, which the
+        // suites' allocation ceiling would stop.
+        Bytes().U32(1).U32(16384).U32(16384).U32(5).U32(6).U32(5).U32(0).Fill(64, 1).Str(),
+        Bytes().U32(0).U32(0x7FFFFFFF).U32(0x7FFFFFFF).U32(1).Fill(64, 1).Str(),
+    };
+    fs::create_directories(dir / "folder.qvb");
+    std::vector<fs::path> bad = {dir / "folder.qvb", dir / "missing.qvb"};
+    for (size_t i = 0; i < std::size(damaged); ++i) {
+        bad.push_back(dir / ("bad" + std::to_string(i) + ".qvb"));
+        qvtest::WriteFileBytes(bad.back(), damaged[i]);
+    }
+    for (const fs::path& file : bad) {
+        SCOPED_TRACE(file);
+        qvtest::LogCapture log;
+        Image image;
+        ASSERT_TRUE(ReadQvbBytes(image, whole));
+        image.SetName(FileName(file.c_str()));
+        EXPECT_FALSE(image.LoadQvbFile());
+        if (fs::is_regular_file(file)) {
+            EXPECT_EQ(image.GetPixels(), nullptr);
+        }
+        EXPECT_TRUE(LogHas(log, "Cannot read " + file.string() + "\n"));
+    }
 }
 
 TEST(Image, ScalingWithAKeyTurnsBlocksThatHeldTheKeyIntoTheKey) {
