@@ -12,6 +12,7 @@ class BoundingSphere;
 class DeferredDrawQueue;
 class Drawable;
 class Light;
+class Room;
 struct DrawPlacement;
 
 // A view of the scene: eye, orientation or target, field of view, aspect, near and far, and the
@@ -75,6 +76,9 @@ public:
     Plane* GetPlane(uint32_t slot) const { return mPlanes[slot]; }
     const Plane* const* ActivePlanes() const { return mActivePlanes; }
 
+    // The room the camera stands in; the scene's portal walk starts there. The renderer never
+    // looks into it.
+    Room* mRoom = nullptr;
     uint8_t mDeferDrawing = 0;
     DeferredDrawQueue* mDrawQueue;
     Vector3 mPosition{0.0f, 0.0f, 0.0f};

@@ -1,0 +1,303 @@
+#include "engine/scene/Scene.h"
+
+#include "engine/scene/Actor.h"
+#include "engine/scene/LitModel.h"
+#include "engine/scene/ModelMesh.h"
+#include "engine/scene/Portal.h"
+#include "engine/scene/Room.h"
+#include "engine/scene/SceneLight.h"
+#include "engine/scene/ViewRegion.h"
+#include "foundation/Colour.h"
+#include "foundation/String.h"
+#include "renderer/Camera.h"
+#include "renderer/RenderStateValues.h"
+#include "renderer/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+constexpr float kAmbientGrey = 0.5f;
+
+void SwapTriangleCorners(GrowArray<uint16_t>& indices) {
+    for (int32_t i = 0; i + 2 < indices.Count(); i += 3)
+        std::swap(indices[i], indices[i + 1]);
+}
+
+uint8_t ToByte(float channel) {
+    return static_cast<uint8_t>(std::lround(channel * 255.0f));
+}
+
+void SetNoFog() {
+    if (gRenderer != nullptr)
+        gRenderer->SetFog(FogMode::None, 0, 0, 0, 0.0f, 1.0f, 1.0f);
+}
+
+} // namespace
+
+Scene::Scene() : mAmbientLight(new SceneLight) {
+    mAmbientLight->mKind = Light::kAmbient;
+    mAmbientLight->mAmbient = Colour(kAmbientGrey, kAmbientGrey, kAmbientGrey, 1.0f);
+    mVisibleRooms.SetSize(kVisibleStep);
+}
+
+Scene::~Scene() {
+    if (!HoldsLight(mAmbientLight))
+        delete mAmbientLight;
+    for (SceneLight* light : mLights)
+        delete light;
+}
+
+Actor* Scene::CreateActor() {
+    return new Actor;
+}
+
+bool Scene::HoldsLight(const SceneLight* light) const {
+    for (const SceneLight* held : mLights) {
+        if (held == light)
+            return true;
+    }
+    return false;
+}
+
+Room* Scene::FindRoom(const char* name) const {
+    for (Room* room : mRooms) {
+        if (room->mGeometry != nullptr && std::strcmp(room->mGeometry->GetName().Text(), name) == 0)
+            return room;
+    }
+    return nullptr;
+}
+
+void Scene::SetAmbientLight(SceneLight* light) {
+    if (light == mAmbientLight)
+        return;
+    if (!HoldsLight(mAmbientLight))
+        delete mAmbientLight;
+    mAmbientLight = light;
+}
+
+void Scene::SetFogColour(const Colour& colour) {
+    mFogRed = ToByte(colour.r);
+    mFogGreen = ToByte(colour.g);
+    mFogBlue = ToByte(colour.b);
+}
+
+void Scene::FinishLoad() {
+    for (Room* room : mRooms) {
+        if (room->mGeometry != nullptr) {
+            room->mGeometry->ComputeBounds();
+            room->mGeometry->UpdateWorldBounds();
+        }
+    }
+    for (Portal* portal : mPortals)
+        portal->ComputeBounds();
+}
+
+void Scene::ComputeLighting(int32_t mode) {
+    for (Room* room : mRooms)
+        room->ClearLighting(mode);
+    for (Room* room : mRooms)
+        room->AddAmbientLight(mode);
+    for (Room* room : mRooms)
+        room->AddLights(mode);
+    for (Room* room : mRooms)
+        room->ApplyColourTable(mode);
+}
+
+void Scene::CollectVisibleRooms(Camera& camera) {
+    ++mFrameNumber;
+    mDrawnActors = 0;
+    mVisibleCount = 0;
+    camera.Apply();
+    Room* room = camera.mRoom;
+    if (room == nullptr)
+        return;
+    const ScreenRect viewport(camera.mViewport[0], camera.mViewport[1], camera.mViewport[2],
+                              camera.mViewport[3]);
+    AddVisibleRoom(room, viewport, 0);
+    room->CollectNeighbourActors(camera);
+    Plane planes[4];
+    ComputeViewPlanes(camera, viewport, planes);
+    room->CollectVisibleActors(camera, nullptr, planes, room->mViewRegion);
+    mPortalsExamined = 0;
+    mDistinctPortals = 0;
+    mGreatestDepth = 0;
+    mPortalsFacing = 0;
+    mPortalsPassed = 0;
+    mPortalsVisible = 0;
+    mPortalsProjected = 0;
+    TraversePortals(room, camera, room->mViewRegion.mRect, 0);
+}
+
+void Scene::AddVisibleRoom(Room* room, const ScreenRect& rect, int32_t depth) {
+    const int32_t frame = static_cast<int32_t>(mFrameNumber);
+    if (room->mViewStamp == frame) {
+        room->mViewRegion.mRect.Union(rect);
+        return;
+    }
+    ViewRegion& region = room->mViewRegion;
+    region.mRect = rect;
+    room->mViewStamp = frame;
+    region.mRoom = room;
+    region.mFirstActor = nullptr;
+    region.mLastActor = nullptr;
+    region.mDepth = depth;
+    if (mVisibleCount >= mVisibleRooms.Count() &&
+        !mVisibleRooms.SetSize(mVisibleRooms.Count() + kVisibleStep))
+        return;
+    mVisibleRooms[mVisibleCount++] = room;
+}
+
+void Scene::TraversePortals(Room* room, Camera& camera, const ScreenRect& clip, int32_t depth) {
+    const int32_t frame = static_cast<int32_t>(mFrameNumber);
+    if (depth > mGreatestDepth)
+        mGreatestDepth = depth;
+    // The table is walked by index: nothing below adds portals, but the room may be re-entered.
+    for (int32_t i = 0; i < room->mPortals.Count(); ++i) {
+        Portal* portal = room->mPortals[i];
+        ++mPortalsExamined;
+        if (portal->mVisitStamp != frame) {
+            portal->mVisitStamp = frame;
+            ++mDistinctPortals;
+        }
+        if (portal->mOnWalk != 0)
+            continue;
+        portal->mOnWalk = 1;
+        if (portal->IsFacing(camera, room)) {
+            ++mPortalsFacing;
+            if (portal->mProjectionStamp != frame) {
+                portal->Project(camera);
+                portal->mProjectionStamp = frame;
+                ++mPortalsProjected;
+            }
+            if (portal->mVisible != 0) {
+                ScreenRect seen = portal->mScreenRect;
+                ++mPortalsVisible;
+                if (seen.Intersect(clip)) {
+                    ++mPortalsPassed;
+                    Room* next = portal->OtherRoom(room);
+                    if (next != nullptr) {
+                        AddVisibleRoom(next, seen, depth + 1);
+                        next->CollectVisibleActors(camera, portal, portal->mViewPlanes,
+                                                   camera.mRoom->mViewRegion);
+                        if (portal->mOpen != 0)
+                            TraversePortals(next, camera, seen, depth + 1);
+                    }
+                }
+            }
+        }
+        portal->mOnWalk = 0;
+    }
+}
+
+void Scene::SortVisibleRooms() {
+    mDrawOrder.SetSize(mVisibleCount);
+    for (int32_t i = 0; i < mVisibleCount; ++i)
+        mDrawOrder[i] = &mVisibleRooms[i]->mViewRegion;
+    // A stable sort: rooms of equal depth keep the order the walk reached them in, which a plain
+    // exchange of every deeper later entry would not.
+    std::stable_sort(mDrawOrder.begin(), mDrawOrder.end(),
+                     [](const ViewRegion* a, const ViewRegion* b) { return a->mDepth > b->mDepth; });
+}
+
+void Scene::SetRoomFog(const Room& room) {
+    if (gRenderer == nullptr)
+        return;
+    const RoomFog& fog = room.mFog;
+    if (mFogOverride != 0)
+        gRenderer->SetFog(static_cast<FogMode>(fog.mMode), mFogRed, mFogGreen, mFogBlue, fog.mStart, fog.mEnd,
+                          fog.mDensity);
+    else
+        gRenderer->SetFog(static_cast<FogMode>(fog.mMode), fog.mRed, fog.mGreen, fog.mBlue, fog.mStart,
+                          fog.mEnd, fog.mDensity);
+}
+
+void Scene::ShowStatistics() const {
+    if (gRenderer == nullptr)
+        return;
+    constexpr uint32_t kFirstLine = 11;
+    constexpr uint32_t kLines = 7;
+    constexpr int32_t kX = 400;
+    constexpr int32_t kFirstY = 50;
+    constexpr int32_t kLineStep = 20;
+    char texts[kLines][96] = {};
+    std::snprintf(texts[0], sizeof texts[0], "Drawing %d rooms and %d actors", mVisibleCount, mDrawnActors);
+    std::snprintf(texts[1], sizeof texts[1], "Portal counter = %d", mPortalsExamined);
+    std::snprintf(texts[2], sizeof texts[2], "Unique portal counter = %d", mDistinctPortals);
+    std::snprintf(texts[3], sizeof texts[3], "Portal depth = %d", mGreatestDepth);
+    std::snprintf(texts[6], sizeof texts[6], "Portal projected counter = %d", mPortalsProjected);
+    for (uint32_t i = 0; i < kLines; ++i) {
+        gRenderer->SetTextLine(kFirstLine + i, String(texts[i]));
+        gRenderer->SetTextLinePosition(kFirstLine + i, kX, kFirstY + kLineStep * static_cast<int32_t>(i));
+    }
+}
+
+void Scene::Draw(Camera& camera) {
+    if (mShowStatistics != 0)
+        ShowStatistics();
+    SortVisibleRooms();
+    Room* cameraRoom = camera.mRoom;
+    if (cameraRoom == nullptr)
+        return;
+    const bool cameraFog = cameraRoom->mFog.mOn != 0;
+    if (cameraFog)
+        SetRoomFog(*cameraRoom);
+    else
+        SetNoFog();
+    if (camera.mDeferDrawing != 0)
+        camera.ClearDeferred();
+    for (int32_t i = 0; i < mDrawOrder.Count(); ++i) {
+        ViewRegion& region = *mDrawOrder[i];
+        region.PushClipPlanes(camera);
+        Room* room = region.mRoom;
+        const bool roomFog = !cameraFog && room->mFog.mOn != 0;
+        if (roomFog)
+            SetRoomFog(*room);
+        if (room->mGeometry != nullptr)
+            room->mGeometry->Draw(camera);
+        for (Actor* actor = region.mFirstActor; actor != nullptr; actor = actor->mNextInRegion) {
+            actor->Draw(camera, static_cast<uint32_t>(-1));
+            ++mDrawnActors;
+            if (actor == region.mLastActor)
+                break;
+        }
+        if (roomFog)
+            SetNoFog();
+        region.PopClipPlanes(camera);
+    }
+    if (camera.mDeferDrawing != 0)
+        camera.FlushDeferred();
+    if (cameraFog)
+        SetNoFog();
+}
+
+void Scene::ComputeViewPlanes(const Camera& camera, const ScreenRect& rect, Plane planes[4]) {
+    const Vector3& eye = camera.GetPosition();
+    Vector3 ray;
+    camera.ScreenToRay(rect.mLeft, rect.mTop, ray);
+    const Vector3 a = eye + ray;
+    camera.ScreenToRay(rect.mRight, rect.mTop, ray);
+    const Vector3 b = eye + ray;
+    camera.ScreenToRay(rect.mRight, rect.mBottom, ray);
+    const Vector3 c = eye + ray;
+    camera.ScreenToRay(rect.mLeft, rect.mBottom, ray);
+    const Vector3 d = eye + ray;
+    planes[0].FromPoints(eye, b, c);
+    planes[1].FromPoints(eye, a, b);
+    planes[2].FromPoints(eye, d, a);
+    planes[3].FromPoints(eye, c, d);
+}
+
+void Scene::FlipWinding(LitModel& model) {
+    for (uint32_t i = 0; i < model.GetPartCount(); ++i) {
+        ModelMesh* part = model.GetPart(i);
+        if (part == nullptr)
+            continue;
+        SwapTriangleCorners(part->mModelIndices);
+        SwapTriangleCorners(part->mPartIndices);
+    }
+}

@@ -1,0 +1,211 @@
+#include "engine/scene/Room.h"
+#include "engine/scene/Actor.h"
+#include "engine/scene/LitModel.h"
+#include "engine/scene/ModelMesh.h"
+#include "engine/scene/Portal.h"
+#include "engine/scene/RenderObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneLight.h"
+#include "foundation/Colour.h"
+#include "renderer/Camera.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+std::vector<Actor*> Chain(const ViewRegion& region) {
+    std::vector<Actor*> out;
+    for (Actor* a = region.mFirstActor; a != nullptr; a = a->mNextInRegion) {
+        out.push_back(a);
+        if (a == region.mLastActor)
+            break;
+    }
+    return out;
+}
+
+std::vector<Actor*> Members(const Room& room) {
+    std::vector<Actor*> out;
+    for (auto node = room.mActors.Head(); node != nullptr; node = node->Next())
+        out.push_back(node->Item());
+    return out;
+}
+
+} // namespace
+
+TEST(Room, RemovingAnActorThatIsNotInTheRoomChangesNothing) {
+    Room room;
+    Actor a, b, stranger;
+    room.AddActor(&a);
+    room.AddActor(&b);
+    room.RemoveActor(&stranger);
+    EXPECT_EQ(Members(room), (std::vector<Actor*>{&a, &b}));
+    room.RemoveActor(&a);
+    EXPECT_EQ(Members(room), (std::vector<Actor*>{&b}));
+    room.RemoveActor(&b);
+}
+
+TEST(Room, RemoveLightClosesTheGapAndAnswersTheCountWhenAbsent) {
+    Room room;
+    auto* l0 = new SceneLight;
+    auto* l1 = new SceneLight;
+    auto* l2 = new SceneLight;
+    room.AddSceneLight(l0);
+    room.AddSceneLight(l1);
+    room.AddSceneLight(l2);
+    SceneLight absent;
+    EXPECT_EQ(room.RemoveLight(&absent), 3);
+    EXPECT_EQ(room.RemoveLight(l1), 1);
+    ASSERT_EQ(room.mLights.Count(), 2);
+    EXPECT_EQ(room.mLights[0], l0);
+    EXPECT_EQ(room.mLights[1], l2);
+    delete l1;
+}
+
+TEST(Room, ViewRectangleIsSetOnANewFrameAndWidenedWithinOne) {
+    Room room;
+    room.ExtendViewRect(ScreenRect(10, 20, 10, 20), 4);
+    room.ExtendViewRect(ScreenRect(0, 15, 12, 30), 4);
+    EXPECT_EQ(room.mViewRegion.mRect, ScreenRect(0, 20, 10, 30));
+    room.ExtendViewRect(ScreenRect(1, 2, 3, 4), 5);
+    EXPECT_EQ(room.mViewRegion.mRect, ScreenRect(1, 2, 3, 4));
+    EXPECT_EQ(room.mViewStamp, 5);
+}
+
+// The portal is a 2 x 2 square round (0, 0, 10) (sphere radius about 1.414); each actor's model
+// has a unit sphere round the actor. The four planes all keep z > 0.
+TEST(Room, ActorsTouchingThePortalGoWithTheCameraRoomOthersAreCulledByThePlanes) {
+    Scene scene;
+    scene.mFrameNumber = 3;
+    Room room, cameraRoom;
+    room.mScene = &scene;
+    Portal portal;
+    portal.mCorners[0] = Vector3(-1, -1, 10);
+    portal.mCorners[1] = Vector3(-1, 1, 10);
+    portal.mCorners[2] = Vector3(1, 1, 10);
+    portal.mCorners[3] = Vector3(1, -1, 10);
+    portal.ComputeBounds();
+
+    RenderObject models[5];
+    Actor actors[5];
+    const float z[5] = {11.5f, 15.0f, -20.0f, 13.0f, 50.0f};
+    for (int i = 0; i < 5; ++i) {
+        models[i].mLocalSphere = BoundingSphere(Vector3(0, 0, 0), 1.0f);
+        actors[i].SetModel(&models[i]);
+        actors[i].GetLocalTransform().SetPosition(0, 0, z[i]);
+        actors[i].InvalidateTransform();
+        actors[i].SetRoom(&room);
+    }
+    actors[3].mHidden = 1;
+    actors[4].mDrawStamp = 3;
+    Plane planes[4];
+    for (Plane& p : planes)
+        p = Plane(Vector3(0, 0, 1), 0.0f);
+
+    Camera camera;
+    room.CollectVisibleActors(camera, &portal, planes, cameraRoom.mViewRegion);
+    EXPECT_EQ(Chain(cameraRoom.mViewRegion), (std::vector<Actor*>{&actors[0]}));
+    EXPECT_EQ(Chain(room.mViewRegion), (std::vector<Actor*>{&actors[1]}));
+    EXPECT_EQ(scene.mDrawnActors, 2);
+    EXPECT_EQ(actors[0].mDrawStamp, 3u);
+    EXPECT_EQ(actors[2].mDrawStamp, Actor::kNotDrawn);
+    for (Actor& a : actors)
+        a.SetRoom(nullptr);
+}
+
+namespace {
+
+// One triangle in the plane z = 0 facing +z, its colours cleared to begin with.
+std::unique_ptr<LitModel> MakeTriangle() {
+    auto model = std::make_unique<LitModel>();
+    model->mVertexRecords.SetSize(3);
+    auto part = std::make_unique<ModelMesh>();
+    part->mPartVertexCount = 3;
+    part->mVertexCount = 3;
+    part->mColours.SetSize(3);
+    part->mNormals.SetSize(3);
+    const Vector3 positions[3] = {Vector3(-1, -1, 0), Vector3(1, -1, 0), Vector3(0, 1, 0)};
+    for (int i = 0; i < 3; ++i) {
+        model->mVertexRecords[i].mPosition = positions[i];
+        part->mNormals[i] = Vector3(0, 0, 1);
+    }
+    part->mTriangleCount = 1;
+    for (uint16_t k : {0, 1, 2}) {
+        part->mModelIndices.Append(k);
+        part->mPartIndices.Append(k);
+    }
+    model->AddPart(std::move(part));
+    model->ComputeBounds();
+    model->ClearColours();
+    return model;
+}
+
+std::vector<float> Colours(const LitModel& model) {
+    std::vector<float> out;
+    const ModelMesh& part = *model.GetPart(0);
+    for (int i = 0; i < 3; ++i) {
+        const Colour& c = part.mColours[i];
+        out.insert(out.end(), {c.r, c.g, c.b});
+    }
+    return out;
+}
+
+} // namespace
+
+// The portal's centre is at the origin. Beyond it stand a door 60 units away, a door 150 units
+// away and a crate 10 units away; a light of this room reaches only the near door, and only when it
+// is neither ambient nor directional.
+TEST(Room, RoomLightsReachOnlyDoorsStandingInAPortal) {
+    Room room, beyond;
+    Portal portal;
+    portal.mFirstRoom = &room;
+    portal.mSecondRoom = &beyond;
+    portal.mCorners[0] = Vector3(-1, -1, 0);
+    portal.mCorners[1] = Vector3(-1, 1, 0);
+    portal.mCorners[2] = Vector3(1, 1, 0);
+    portal.mCorners[3] = Vector3(1, -1, 0);
+    portal.ComputeBounds();
+    room.AddPortal(&portal);
+
+    struct Placed {
+        const char* name;
+        float x;
+    };
+    const Placed placed[3] = {{"near_door", 60}, {"far_door", 150}, {"crate", 10}};
+    std::unique_ptr<LitModel> models[3];
+    Actor actors[3];
+    for (int i = 0; i < 3; ++i) {
+        models[i] = MakeTriangle();
+        actors[i].SetName(placed[i].name);
+        actors[i].SetModel(models[i].get());
+        actors[i].GetLocalTransform().SetPosition(placed[i].x, 0, 0);
+        actors[i].InvalidateTransform();
+        actors[i].SetRoom(&beyond);
+    }
+    const std::vector<float> cleared = Colours(*models[0]);
+
+    for (uint32_t kind : {Light::kAmbient, Light::kDirectional, Light::kPoint}) {
+        SCOPED_TRACE(kind);
+        SceneLight light;
+        light.mKind = kind;
+        light.mPosition = Vector3(60, 0, 20);
+        light.mDirection = Vector3(0, 0, -1);
+        light.mAmbient = Colour(0.25f, 0.25f, 0.25f, 1.0f);
+        light.mRange = 1000.0f;
+        for (auto& m : models)
+            m->ClearColours();
+        room.AddLight(light, 0);
+
+        auto reference = MakeTriangle();
+        Transform world = actors[0].GetWorldTransform();
+        reference->AddLight(light, world.GetMatrix());
+        ASSERT_NE(Colours(*reference), cleared);
+        EXPECT_EQ(Colours(*models[0]), kind == Light::kPoint ? Colours(*reference) : cleared);
+        EXPECT_EQ(Colours(*models[1]), cleared);
+        EXPECT_EQ(Colours(*models[2]), cleared);
+    }
+    for (Actor& a : actors)
+        a.SetRoom(nullptr);
+}
