@@ -31,23 +31,6 @@ uint32_t FloatBits(float value) {
     return std::bit_cast<uint32_t>(value);
 }
 
-template <class Interface>
-class Counted : public Interface {
-public:
-    Counted() { detail::ObjectCreated(); }
-    ~Counted() override { detail::ObjectDestroyed(); }
-    uint32_t AddRef() override { return ++mReferences; }
-    uint32_t Release() override {
-        const uint32_t left = --mReferences;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-
-private:
-    uint32_t mReferences = 1;
-};
-
 // What a viewport needs of the device it was added to.
 class ViewportHost {
 public:
@@ -59,7 +42,7 @@ protected:
     ~ViewportHost() = default;
 };
 
-class ViewportObject final : public Counted<IDirect3DViewport3> {
+class ViewportObject final : public detail::Counted<IDirect3DViewport3> {
 public:
     HRESULT QueryInterface(const GUID&, void** out) override {
         if (out != nullptr)
@@ -162,7 +145,7 @@ RasterImage ImageOf(const detail::SurfaceMemory& memory) {
     return image;
 }
 
-class DeviceObject final : public Counted<IDirect3DDevice3>, private ViewportHost {
+class DeviceObject final : public detail::Counted<IDirect3DDevice3>, private ViewportHost {
 public:
     DeviceObject(const DriverConfig& driver, const DeviceConfig& device, IDirectDrawSurface4* target)
         : mTextureFormats(driver.textureFormats), mHardware(device.hardware), mSoftware(device.software),

@@ -52,24 +52,7 @@ void CopyText(char* target, size_t size, const std::string& text) {
     target[n] = '\0';
 }
 
-template <class Interface>
-class Counted : public Interface {
-public:
-    Counted() { detail::ObjectCreated(); }
-    ~Counted() override { detail::ObjectDestroyed(); }
-    uint32_t AddRef() override { return ++mReferences; }
-    uint32_t Release() override {
-        const uint32_t left = --mReferences;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-
-private:
-    uint32_t mReferences = 1;
-};
-
-class Direct3DObject final : public Counted<IDirect3D3> {
+class Direct3DObject final : public detail::Counted<IDirect3D3> {
 public:
     explicit Direct3DObject(const DriverConfig& driver) : mDriver(driver) {}
     HRESULT QueryInterface(const GUID& iid, void** out) override {

@@ -60,4 +60,23 @@ HRESULT CreateDevice(const DriverConfig& driver, const DeviceConfig& device, IDi
                      IDirect3DDevice3** out);
 HRESULT CreateViewport(IDirect3DViewport3** out);
 
+// The reference count every stand-in object keeps; the last Release deletes it. Created and
+// destroyed objects are counted for the tests' leak checks.
+template <class Interface>
+class Counted : public Interface {
+public:
+    Counted() { ObjectCreated(); }
+    ~Counted() override { ObjectDestroyed(); }
+    uint32_t AddRef() override { return ++mReferences; }
+    uint32_t Release() override {
+        const uint32_t left = --mReferences;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
+private:
+    uint32_t mReferences = 1;
+};
+
 } // namespace qvdirectx::detail

@@ -14,24 +14,7 @@ namespace {
 
 using detail::TakeFailure;
 
-template <class Interface>
-class Object : public Interface {
-public:
-    Object() { detail::ObjectCreated(); }
-    ~Object() override { detail::ObjectDestroyed(); }
-    uint32_t AddRef() override { return ++mReferences; }
-    uint32_t Release() override {
-        const uint32_t left = --mReferences;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-
-private:
-    uint32_t mReferences = 1;
-};
-
-class ClipperObject final : public Object<IDirectDrawClipper> {
+class ClipperObject final : public detail::Counted<IDirectDrawClipper> {
 public:
     HRESULT QueryInterface(const GUID&, void** out) override {
         if (out != nullptr)
@@ -53,7 +36,7 @@ private:
     qvplatform::Window* mWindow = nullptr;
 };
 
-class PaletteObject final : public Object<IDirectDrawPalette> {
+class PaletteObject final : public detail::Counted<IDirectDrawPalette> {
 public:
     explicit PaletteObject(uint32_t count) : mEntries(count) {}
     HRESULT QueryInterface(const GUID&, void** out) override {
@@ -116,7 +99,7 @@ private:
     SurfaceObject* mOwner;
 };
 
-class SurfaceObject final : public Object<IDirectDrawSurface4> {
+class SurfaceObject final : public detail::Counted<IDirectDrawSurface4> {
 public:
     SurfaceObject(const detail::SurfaceRequest& request, uint32_t width, uint32_t height,
                   std::shared_ptr<detail::VideoMemory> memory, uint32_t videoBytes)
