@@ -15,6 +15,20 @@
 //     BoundedReader in(*stream.Stream());
 //     uint32_t count = 0;
 //     if (!in.Read(count) || !in.Fits(count, sizeof(Vertex))) return false;
+// A little-endian field of T from bytes already read and checked in one block (a fixed-size
+// record read whole): the decoding every read of the reader uses.
+template <typename T>
+T LittleEndianAt(const unsigned char* bytes) {
+    static_assert(std::is_arithmetic_v<T> || std::is_enum_v<T>, "fields are read one by one");
+    unsigned char field[sizeof(T)];
+    std::memcpy(field, bytes, sizeof(T));
+    if constexpr (std::endian::native == std::endian::big)
+        std::reverse(field, field + sizeof(T));
+    T value;
+    std::memcpy(&value, field, sizeof(T));
+    return value;
+}
+
 class BoundedReader {
 public:
     explicit BoundedReader(std::istream& in) : mIn(in) {
@@ -55,9 +69,7 @@ public:
         unsigned char bytes[sizeof(T)];
         if (!ReadExact(bytes, sizeof(T)))
             return false;
-        if constexpr (std::endian::native == std::endian::big)
-            std::reverse(bytes, bytes + sizeof(T));
-        std::memcpy(&value, bytes, sizeof(T));
+        value = LittleEndianAt<T>(bytes);
         return true;
     }
 

@@ -24,19 +24,13 @@ constexpr uint32_t kIndexLimit = 0xFFFF;
 constexpr uint32_t kFaceRecordSize = 6 * 4 + 12 + 4 + 4;
 // Per attribute: a normal, (u, v, w) and three colour words.
 constexpr uint32_t kAttributeRecordSize = 12 + 12 + 12;
-constexpr uint32_t kTextureStatePlain = 3;
-constexpr uint32_t kFilterPlain = 1;
 
 uint32_t U32At(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+    return LittleEndianAt<uint32_t>(p);
 }
 
 float F32At(const unsigned char* p) {
-    const uint32_t bits = U32At(p);
-    float value;
-    std::memcpy(&value, &bits, 4);
-    return value;
+    return LittleEndianAt<float>(p);
 }
 
 Colour ByteColour(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
@@ -400,11 +394,11 @@ bool DOBLoader::BuildParts(LitModel& model) {
             } else {
                 const int32_t m = static_cast<int32_t>(group.mMaterial);
                 part.AddAttribute(gRenderer->GetMaterialAttribute(mMaterials[m]));
-                uint32_t textureState = kTextureStatePlain;
-                uint32_t filter = kFilterPlain;
+                uint32_t textureState = modelload::kTextureStatePlain;
+                uint32_t filter = modelload::kFilterPlain;
                 modelload::ApplyMaterialRecord(part, mSurfaces[m], textureState, filter, false);
                 part.AddAttribute(
-                    gRenderer->GetTextureAttribute(mSurfaces[m], textureState, 0, kFilterPlain));
+                    gRenderer->GetTextureAttribute(mSurfaces[m], textureState, 0, modelload::kFilterPlain));
             }
         }
 

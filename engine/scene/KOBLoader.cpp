@@ -22,7 +22,7 @@ void LogLine(const char* text) {
 constexpr uint32_t kFaceRecordSize = 16;
 
 uint16_t U16At(const unsigned char* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+    return LittleEndianAt<uint16_t>(p);
 }
 
 } // namespace

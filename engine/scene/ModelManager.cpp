@@ -133,7 +133,7 @@ void ApplySurfaceAttributes(Drawable& drawable, Surface* surface, uint32_t secon
         gRenderer->GetColorModeAttribute(ColourMode::LayerColour, Colour(0.0f, 0.0f, 0.0f, 1.0f), 1.0f));
     if (surface == nullptr)
         return;
-    uint32_t textureState = 3;
+    uint32_t textureState = modelload::kTextureStatePlain;
     if (const MaterialRecord* record = gRenderer->FindMaterial(surface->GetName())) {
         const uint32_t red = KeyByte(record->mColourKey.r);
         const uint32_t green = KeyByte(record->mColourKey.g);
@@ -146,7 +146,7 @@ void ApplySurfaceAttributes(Drawable& drawable, Surface* surface, uint32_t secon
                                           ? gRenderer->GetColorKeyAttribute(StateSwitch::On, red, green, blue)
                                           : gRenderer->GetColorKeyAttribute(StateSwitch::On, 255, 0, 255));
                 drawable.AddAttribute(gRenderer->GetZBufferAttribute(1, ZFunction::LessEqual, 0, 0, 0));
-                textureState = 4;
+                textureState = modelload::kTextureStateKeyed;
             }
         } else {
             if (blended) {
@@ -154,13 +154,14 @@ void ApplySurfaceAttributes(Drawable& drawable, Surface* surface, uint32_t secon
                     StateSwitch::On, BlendFactor::SourceAlpha, BlendFactor::InvSourceAlpha));
                 drawable.AddAttribute(gRenderer->GetZBufferAttribute(1, ZFunction::LessEqual, 0, 0, 0));
                 drawable.mDeferred = 1;
-                textureState = 4;
+                textureState = modelload::kTextureStateKeyed;
             }
             if (keyed) {
                 drawable.AddAttribute(gRenderer->GetColorKeyAttribute(StateSwitch::On, red, green, blue));
-                textureState = 4;
+                textureState = modelload::kTextureStateKeyed;
             }
         }
     }
-    drawable.AddAttribute(gRenderer->GetTextureAttribute(surface, textureState, secondTextureWord, 1));
+    drawable.AddAttribute(
+        gRenderer->GetTextureAttribute(surface, textureState, secondTextureWord, modelload::kFilterPlain));
 }

@@ -24,12 +24,6 @@ namespace {
 
 constexpr const char* kNotQob = "QOBLoader: File is not of type .QOB\n";
 
-// Texture-state words and filter words of the texture attribute.
-constexpr uint32_t kTextureStatePlain = 3;
-constexpr uint32_t kTextureStateKeyed = 4;
-constexpr uint32_t kFilterPlain = 1;
-constexpr uint32_t kFilterMipmapped = 5;
-
 void LogLine(const char* text) {
     Log() << text;
     Log().Emit();
@@ -299,8 +293,8 @@ bool QOBLoader::ReadPart(BoundedReader& in, LitModel& model, uint32_t, uint32_t)
             LogLine("QOBLoader: Invalid material index.\n");
             return in.Fail();
         }
-        uint32_t textureState = kTextureStatePlain;
-        uint32_t filter = kFilterPlain;
+        uint32_t textureState = modelload::kTextureStatePlain;
+        uint32_t filter = modelload::kFilterPlain;
         Surface* surface = mSurfaces[static_cast<int32_t>(material)];
         if (gRenderer != nullptr) {
             part.AddAttribute(gRenderer->GetMaterialAttribute(mMaterials[static_cast<int32_t>(material)]));

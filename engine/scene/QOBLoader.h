@@ -70,6 +70,13 @@ protected:
 
 // Shared by the model loaders.
 namespace modelload {
+// The blend kinds and filters the loaders give a part's texture attribute: a plain texture, or
+// one drawn with a colour key or alpha blend; point filtering, or mip-mapped.
+constexpr uint32_t kTextureStatePlain = 3;
+constexpr uint32_t kTextureStateKeyed = 4;
+constexpr uint32_t kFilterPlain = 1;
+constexpr uint32_t kFilterMipmapped = 5;
+
 // The texture name of a material record, lower-cased: null for "null", "none" or empty,
 // otherwise the surface of that file made resident.
 Surface* SurfaceForTexture(const String& lowerName);
