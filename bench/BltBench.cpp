@@ -30,13 +30,8 @@ struct Draw {
     }
     ~Draw() { draw->Release(); }
     IDirectDrawSurface4* Make(uint32_t width, uint32_t height, const DDPIXELFORMAT& format) const {
-        DDSURFACEDESC2 desc;
-        desc.dwSize = DDSURFACEDESC2::kSize;
-        desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
-        desc.dwWidth = width;
-        desc.dwHeight = height;
-        desc.ddpfPixelFormat = format;
-        desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
+        DDSURFACEDESC2 desc =
+            qvdirectx::MakeSurfaceDesc(width, height, format, DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY);
         IDirectDrawSurface4* surface = nullptr;
         draw->CreateSurface(&desc, &surface, nullptr);
         return surface;

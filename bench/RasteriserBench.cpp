@@ -26,13 +26,7 @@ struct Vertex {
 
 IDirectDrawSurface4* Make(IDirectDraw4* draw, uint32_t width, uint32_t height, const DDPIXELFORMAT& format,
                           uint32_t caps) {
-    DDSURFACEDESC2 desc;
-    desc.dwSize = DDSURFACEDESC2::kSize;
-    desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
-    desc.dwWidth = width;
-    desc.dwHeight = height;
-    desc.ddpfPixelFormat = format;
-    desc.ddsCaps.dwCaps = caps | DDSCAPS_SYSTEMMEMORY;
+    DDSURFACEDESC2 desc = qvdirectx::MakeSurfaceDesc(width, height, format, caps | DDSCAPS_SYSTEMMEMORY);
     IDirectDrawSurface4* surface = nullptr;
     draw->CreateSurface(&desc, &surface, nullptr);
     return surface;

@@ -102,10 +102,9 @@ bool DOBLoader::LoadMaterials(BoundedReader& in) {
 
 bool DOBLoader::LoadMaterial(BoundedReader& in, uint32_t index) {
     String name;
-    if (!ReadString(in.Stream(), name))
+    Surface* surface = nullptr;
+    if (!modelload::ReadMaterialTexture(in, name, surface))
         return false;
-    name.ToLower();
-    Surface* surface = modelload::SurfaceForTexture(name);
     mSurfaces[static_cast<int32_t>(index)] = surface;
     float opacity = 0.0f;
     float grey = 0.0f;

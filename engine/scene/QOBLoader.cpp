@@ -64,6 +64,15 @@ Surface* SurfaceForTexture(const String& lowerName) {
     return surface;
 }
 
+bool ReadMaterialTexture(BoundedReader& in, String& lowerName, Surface*& surface) {
+    surface = nullptr;
+    if (!ReadString(in.Stream(), lowerName))
+        return false;
+    lowerName.ToLower();
+    surface = SurfaceForTexture(lowerName);
+    return true;
+}
+
 void ApplyGreyLevel(Surface* surface, const String& lowerName, float grey) {
     const char* text = lowerName.Text();
     if (surface != nullptr && grey > 0.0f && (text == nullptr || std::strstr(text, "none") == nullptr))
@@ -197,10 +206,9 @@ bool QOBLoader::LoadMaterials(BoundedReader& in) {
 
 bool QOBLoader::LoadMaterial(BoundedReader& in, uint32_t index) {
     String name;
-    if (!ReadString(in.Stream(), name))
+    Surface* surface = nullptr;
+    if (!modelload::ReadMaterialTexture(in, name, surface))
         return false;
-    name.ToLower();
-    Surface* surface = modelload::SurfaceForTexture(name);
     mSurfaces[static_cast<int32_t>(index)] = surface;
 
     float reserved = 0.0f;

@@ -80,6 +80,8 @@ constexpr uint32_t kFilterMipmapped = 5;
 // The texture name of a material record, lower-cased: null for "null", "none" or empty,
 // otherwise the surface of that file made resident.
 Surface* SurfaceForTexture(const String& lowerName);
+// A material record's texture name, lower-cased, and its surface (see SurfaceForTexture).
+bool ReadMaterialTexture(BoundedReader& in, String& lowerName, Surface*& surface);
 // A material's grey level switches the surface's flat colour on when it is above 0 and the name
 // does not contain "none".
 void ApplyGreyLevel(Surface* surface, const String& lowerName, float grey);

@@ -337,6 +337,17 @@ DDPIXELFORMAT FormatZ(uint32_t bits) {
     return RgbFormat(DDPF_ZBUFFER, bits, mask, 0, 0, 0);
 }
 
+DDSURFACEDESC2 MakeSurfaceDesc(uint32_t width, uint32_t height, const DDPIXELFORMAT& format, uint32_t caps) {
+    DDSURFACEDESC2 desc;
+    desc.dwSize = DDSURFACEDESC2::kSize;
+    desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+    desc.dwWidth = width;
+    desc.dwHeight = height;
+    desc.ddpfPixelFormat = format;
+    desc.ddsCaps.dwCaps = caps;
+    return desc;
+}
+
 DDSURFACEDESC2 MakeMode(uint32_t width, uint32_t height, uint32_t bits) {
     DDSURFACEDESC2 mode;
     mode.dwSize = DDSURFACEDESC2::kSize;

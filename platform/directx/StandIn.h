@@ -67,6 +67,8 @@ DDPIXELFORMAT Format888();
 DDPIXELFORMAT Format8888();
 DDPIXELFORMAT FormatZ(uint32_t bits);
 DDSURFACEDESC2 MakeMode(uint32_t width, uint32_t height, uint32_t bits);
+// The description of a surface of the given size, format and capabilities, for CreateSurface.
+DDSURFACEDESC2 MakeSurfaceDesc(uint32_t width, uint32_t height, const DDPIXELFORMAT& format, uint32_t caps);
 D3DDEVICEDESC MakeDeviceDesc(bool hardware, uint32_t renderDepths);
 
 // The next count calls of the named method ("Lock", "Blt", "BltFast", "CreateSurface",

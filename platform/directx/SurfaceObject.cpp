@@ -190,18 +190,27 @@ public:
             Fill(clipped, fx->dwFillColor);
             return DD_OK;
         }
-        auto* src = dynamic_cast<SurfaceObject*>(source);
+        SurfaceObject* src = nullptr;
+        Area srcArea;
+        if (HRESULT failure = TakeSource(source, sourceRect, src, srcArea); failure != DD_OK)
+            return failure;
+        return Copy(*src, srcArea, dest, clipped, (flags & DDBLT_KEYSRC) != 0, (flags & DDBLT_KEYDEST) != 0);
+    }
+
+    // The source of a blit and the rectangle read from it: a stand-in surface that is neither
+    // lost nor locked by another, and a rectangle wholly inside it (the whole surface when none).
+    HRESULT TakeSource(IDirectDrawSurface4* source, const RECT* sourceRect, SurfaceObject*& src, Area& area) {
+        src = dynamic_cast<SurfaceObject*>(source);
         if (src == nullptr)
             return DDERR_INVALIDPARAMS;
         if (src->mLost)
             return DDERR_SURFACELOST;
         if (src->mLocked && src != this)
             return DDERR_SURFACEBUSY;
-        const Area srcArea =
-            sourceRect != nullptr ? ToArea(*sourceRect) : Area{0, 0, src->mWidth, src->mHeight};
-        if (srcArea.Empty() || !Inside(srcArea, Area{0, 0, src->mWidth, src->mHeight}))
+        area = sourceRect != nullptr ? ToArea(*sourceRect) : Area{0, 0, src->mWidth, src->mHeight};
+        if (area.Empty() || !Inside(area, Area{0, 0, src->mWidth, src->mHeight}))
             return DDERR_INVALIDRECT;
-        return Copy(*src, srcArea, dest, clipped, (flags & DDBLT_KEYSRC) != 0, (flags & DDBLT_KEYDEST) != 0);
+        return DD_OK;
     }
 
     HRESULT BltFast(int32_t x, int32_t y, IDirectDrawSurface4* source, const RECT* sourceRect,
@@ -214,17 +223,10 @@ public:
             return DDERR_SURFACEBUSY;
         if (mClipper != nullptr)
             return DDERR_BLTFASTCANTCLIP;
-        auto* src = dynamic_cast<SurfaceObject*>(source);
-        if (src == nullptr)
-            return DDERR_INVALIDPARAMS;
-        if (src->mLost)
-            return DDERR_SURFACELOST;
-        if (src->mLocked && src != this)
-            return DDERR_SURFACEBUSY;
-        const Area srcArea =
-            sourceRect != nullptr ? ToArea(*sourceRect) : Area{0, 0, src->mWidth, src->mHeight};
-        if (srcArea.Empty() || !Inside(srcArea, Area{0, 0, src->mWidth, src->mHeight}))
-            return DDERR_INVALIDRECT;
+        SurfaceObject* src = nullptr;
+        Area srcArea;
+        if (HRESULT failure = TakeSource(source, sourceRect, src, srcArea); failure != DD_OK)
+            return failure;
         const Area dest{x, y, int64_t{x} + srcArea.Width(), int64_t{y} + srcArea.Height()};
         if (!Inside(dest, Area{0, 0, mWidth, mHeight}))
             return DDERR_INVALIDRECT;

@@ -49,13 +49,7 @@ public:
     std::unique_ptr<DirectDrawSurface> Make(uint32_t width, uint32_t height, const DDPIXELFORMAT& format,
                                             uint32_t caps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY) {
         auto wrapper = std::make_unique<DirectDrawSurface>(nullptr, mDraw);
-        DDSURFACEDESC2 desc;
-        desc.dwSize = DDSURFACEDESC2::kSize;
-        desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
-        desc.dwWidth = width;
-        desc.dwHeight = height;
-        desc.ddpfPixelFormat = format;
-        desc.ddsCaps.dwCaps = caps;
+        DDSURFACEDESC2 desc = qvdirectx::MakeSurfaceDesc(width, height, format, caps);
         EXPECT_EQ(mDraw->CreateSurface(&desc, &wrapper->mSurface, nullptr), DD_OK);
         wrapper->GetSurfaceDesc();
         return wrapper;

@@ -95,13 +95,7 @@ protected:
     }
 
     IDirectDrawSurface4* Make(uint32_t width, uint32_t height, const DDPIXELFORMAT& format, uint32_t caps) {
-        DDSURFACEDESC2 desc;
-        desc.dwSize = DDSURFACEDESC2::kSize;
-        desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
-        desc.dwWidth = width;
-        desc.dwHeight = height;
-        desc.ddpfPixelFormat = format;
-        desc.ddsCaps.dwCaps = caps | DDSCAPS_SYSTEMMEMORY;
+        DDSURFACEDESC2 desc = qvdirectx::MakeSurfaceDesc(width, height, format, caps | DDSCAPS_SYSTEMMEMORY);
         IDirectDrawSurface4* surface = nullptr;
         EXPECT_EQ(mDraw->CreateSurface(&desc, &surface, nullptr), DD_OK);
         if (surface != nullptr)

@@ -37,13 +37,7 @@ protected:
 
     IDirectDrawSurface4* Make(uint32_t width, uint32_t height, const DDPIXELFORMAT& format,
                               uint32_t caps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY) {
-        DDSURFACEDESC2 desc;
-        desc.dwSize = DDSURFACEDESC2::kSize;
-        desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
-        desc.dwWidth = width;
-        desc.dwHeight = height;
-        desc.ddpfPixelFormat = format;
-        desc.ddsCaps.dwCaps = caps;
+        DDSURFACEDESC2 desc = qvdirectx::MakeSurfaceDesc(width, height, format, caps);
         IDirectDrawSurface4* surface = nullptr;
         EXPECT_EQ(mDraw->CreateSurface(&desc, &surface, nullptr), DD_OK);
         if (surface != nullptr)
@@ -386,13 +380,8 @@ TEST(StandInBudget, ExceedingTheBudgetGivesOutOfVideoMemory) {
     first->QueryInterface(IID_IDirectDraw4, &raw);
     first->Release();
     auto* draw = static_cast<IDirectDraw4*>(raw);
-    DDSURFACEDESC2 desc;
-    desc.dwSize = DDSURFACEDESC2::kSize;
-    desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
-    desc.dwWidth = 256;
-    desc.dwHeight = 256;
-    desc.ddpfPixelFormat = qvdirectx::Format565();
-    desc.ddsCaps.dwCaps = DDSCAPS_TEXTURE | DDSCAPS_VIDEOMEMORY;
+    DDSURFACEDESC2 desc =
+        qvdirectx::MakeSurfaceDesc(256, 256, qvdirectx::Format565(), DDSCAPS_TEXTURE | DDSCAPS_VIDEOMEMORY);
     IDirectDrawSurface4* one = nullptr;
     IDirectDrawSurface4* two = nullptr;
     ASSERT_EQ(draw->CreateSurface(&desc, &one, nullptr), DD_OK);
