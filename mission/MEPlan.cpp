@@ -257,13 +257,7 @@ bool MEPlan::LoadStartLocations(Parser& parser) {
         }
         // Record by record, so a count larger than the file holds ends at the end of input.
         for (int32_t i = 0; i < count; ++i) {
-            Vector3 position;
-            parser.ReadToken(token);
-            position.x = ParseFloat(token.Text());
-            parser.ReadToken(token);
-            position.y = ParseFloat(token.Text());
-            parser.ReadToken(token);
-            position.z = ParseFloat(token.Text());
+            const Vector3 position = PlanText::ReadVector3(parser);
             parser.ReadToken(token);
             const int32_t heading = ParseInt(token.Text());
             // Whole turns dropped first, so the angle stays exact for any stored number.

@@ -342,13 +342,7 @@ bool MEVehiclePatrolPathPlanStep::Read(Parser& parser) {
         }
         // Record by record: a count is only believed as far as the file holds its records.
         for (int32_t i = 0; i < count; ++i) {
-            Vector3 position;
-            parser.ReadToken(word);
-            position.x = ParseFloat(word.Text());
-            parser.ReadToken(word);
-            position.y = ParseFloat(word.Text());
-            parser.ReadToken(word);
-            position.z = ParseFloat(word.Text());
+            const Vector3 position = PlanText::ReadVector3(parser);
             parser.ReadToken(word);
             const bool hidden = ParseInt(word.Text()) != 0;
             if (planMap)

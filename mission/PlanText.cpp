@@ -2,6 +2,7 @@
 
 #include "foundation/Parser.h"
 #include "foundation/String.h"
+#include "foundation/maths/Vector3.h"
 
 #include <charconv>
 #include <cstring>
@@ -75,6 +76,18 @@ void WriteWord(std::ostream& out, const String& word) {
 
 bool IsWritableName(const char* text) {
     return !std::strpbrk(text, "\"\r\n");
+}
+
+Vector3 ReadVector3(Parser& parser) {
+    String token;
+    Vector3 position;
+    parser.ReadToken(token);
+    position.x = ParseFloat(token.Text());
+    parser.ReadToken(token);
+    position.y = ParseFloat(token.Text());
+    parser.ReadToken(token);
+    position.z = ParseFloat(token.Text());
+    return position;
 }
 
 } // namespace PlanText

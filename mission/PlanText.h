@@ -2,9 +2,11 @@
 
 #include <iosfwd>
 
+class Parser;
 class String;
+class Vector3;
 
-// Number and name forms shared by the plan and mission writers, independent of the process
+// Number and name forms shared by the plan and mission readers and writers, independent of the process
 // locale.
 namespace PlanText {
 
@@ -17,6 +19,8 @@ void WriteName(std::ostream& out, const String& name);
 // a carriage return, a leading quote or comment opener).
 void WriteWord(std::ostream& out, const String& word);
 void WriteWord(std::ostream& out, const char* word);
+// Three numbers read as a position (x, y, z), in the "C" rules.
+Vector3 ReadVector3(Parser& parser);
 // Whether text may stand in a name: no double quote, carriage return or line feed.
 bool IsWritableName(const char* text);
 
