@@ -24,6 +24,8 @@ public:
     virtual void ShowMessage(const String& caption, const String& text) = 0;
     // Appends one line to the validation error list and sets its errors-present flag.
     virtual void AddValidationError(const String& line) = 0;
+    // Appends a section heading, which leaves the flag as it is.
+    virtual void AddValidationHeading(const String& line) { (void)line; }
     // How many characters, mission objective objects, teams and vehicles of the mission being
     // validated carry the name.
     virtual int32_t CountCharacters(const String& name) = 0;

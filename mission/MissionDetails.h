@@ -1,0 +1,81 @@
+#pragma once
+
+#include "foundation/FileName.h"
+#include "foundation/String.h"
+#include "mission/MEPlanMapPoint.h"
+
+#include <array>
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <vector>
+
+class MEBasePairData;
+class MECharacterData;
+class MELandmarkData;
+class MEMissionObjectiveData;
+class MESoundEmitterData;
+class METeamMissionData;
+class METouchplateData;
+class MEVehicleData;
+class MEZoneData;
+class MissionEditorUI;
+class Parser;
+
+// One difficulty level's mission: teams in fixed slots, characters in fixed slots, the placed
+// elements in lists, the extraction zone and the adversarial data. It owns every element.
+// Lists hold their elements first to last; every add and every read puts the new element first,
+// except base pairs read from a file, which go last.
+class MissionDetails {
+public:
+    static constexpr int32_t kTeamSlots = 128;
+    static constexpr int32_t kCharacterSlots = 256;
+    static constexpr int32_t kPageStateWords = 9;
+    static constexpr int32_t kMinimumSpawnPoints = 16;
+
+    MissionDetails();
+    MissionDetails(const MissionDetails&) = delete;
+    MissionDetails& operator=(const MissionDetails&) = delete;
+    virtual ~MissionDetails();
+
+    bool Load(const FileName& path);
+    bool Read(const FileName& path, Parser& parser);
+    // Writes beside the file and renames over it.
+    bool Save(const FileName& path);
+    bool Write(std::ostream& out);
+    // False (after the "Couldn't save localized mission text file " box) when it cannot be written.
+    bool WriteLocalizedText(const FileName& path, MissionEditorUI* ui);
+    // name: the name and extension of the body's file.
+    void ReadIconDescriptions(const String& name);
+    void ReadIconDescriptionsFrom(std::istream& in, const String& path);
+    void WriteLocalizedTextTo(std::ostream& out) const;
+    bool Validate();
+
+    void HideAll();
+    void RestoreVisibility();
+    void SetIconScale(const Vector3& markerScale, float connectorScale);
+    // The centre of the index-th insertion zone and the height of its level. False, with
+    // nothing written, when there is no such zone or it is incomplete.
+    bool GetInsertionZonePoint(int32_t index, Vector3& position, float& height) const;
+
+    int32_t CountCharacters(const String& name) const;
+    int32_t CountTeams(const String& name) const;
+    int32_t CountVehicles(const String& name) const;
+    int32_t CountObjectiveObjects(const String& name) const;
+    bool IsUniqueCharacterName(const String& name) const { return CountCharacters(name) == 1; }
+    bool IsUniqueTeamName(const String& name) const { return CountTeams(name) == 1; }
+    bool IsUniqueVehicleName(const String& name) const { return CountVehicles(name) == 1; }
+    bool HasMissionObjectiveObject(const String& name) const { return CountObjectiveObjects(name) > 0; }
+
+    String mVictoryConditionsFile{"VicCondNone.txt"};
+    bool mAdversarial = false;
+    MEPlanMapPath mSpawnPoints;
+    bool mExtractionZoneDefined = false;
+    bool mExtractionZoneRequired = false;
+    std::vector<int> mInsertionZones;
+    std::array<int32_t, kPageStateWords> mPageState{};
+
+private:
+    void ReadBody(const FileName& path, Parser& parser, bool& elementsFailed);
+    void ReadSpawnPoints(Parser& parser, int32_t count);
+};
