@@ -3,6 +3,7 @@
 #include "foundation/FileName.h"
 #include "foundation/String.h"
 #include "mission/MEPlanMapPoint.h"
+#include "mission/METeamMissionData.h"
 
 #include <array>
 #include <cstdint>
@@ -26,7 +27,7 @@ class Parser;
 // elements in lists, the extraction zone and the adversarial data. It owns every element.
 // Lists hold their elements first to last; every add and every read puts the new element first,
 // except base pairs read from a file, which go last.
-class MissionDetails {
+class MissionDetails : public MECharacterTable {
 public:
     static constexpr int32_t kTeamSlots = 128;
     static constexpr int32_t kCharacterSlots = 256;
@@ -36,7 +37,7 @@ public:
     MissionDetails();
     MissionDetails(const MissionDetails&) = delete;
     MissionDetails& operator=(const MissionDetails&) = delete;
-    virtual ~MissionDetails();
+    ~MissionDetails() override;
 
     bool Load(const FileName& path);
     bool Read(const FileName& path, Parser& parser);
@@ -58,6 +59,15 @@ public:
     // nothing written, when there is no such zone or it is incomplete.
     bool GetInsertionZonePoint(int32_t index, Vector3& position, float& height) const;
 
+    METeamMissionData* AddTeam(const char* kindWord, const char* name);
+    MECharacterData* AddHostage(const char* name, METeamMissionData* team);
+    MECharacterData* AddTerrorist(const char* name, METeamMissionData* team);
+
+    void RemoveTeam(METeamMissionData* team);
+    void RemoveCharacterFromTeams(int32_t slot);
+    void RemoveCharacter(MECharacterData* character);
+    void DeleteCharacter(int32_t slot);
+
     int32_t CountCharacters(const String& name) const;
     int32_t CountTeams(const String& name) const;
     int32_t CountVehicles(const String& name) const;
@@ -67,7 +77,13 @@ public:
     bool IsUniqueVehicleName(const String& name) const { return CountVehicles(name) == 1; }
     bool HasMissionObjectiveObject(const String& name) const { return CountObjectiveObjects(name) > 0; }
 
+    METeamMissionData* GetTeam(int32_t slot) const;
+    MECharacterData* GetCharacter(int32_t slot) const override;
+    int32_t FindCharacterSlot(const MECharacterData* character) const;
+
     String mVictoryConditionsFile{"VicCondNone.txt"};
+    std::array<std::unique_ptr<METeamMissionData>, kTeamSlots> mTeams;
+    std::array<std::unique_ptr<MECharacterData>, kCharacterSlots> mCharacters;
     bool mAdversarial = false;
     MEPlanMapPath mSpawnPoints;
     bool mExtractionZoneDefined = false;
@@ -76,6 +92,11 @@ public:
     std::array<int32_t, kPageStateWords> mPageState{};
 
 private:
-    void ReadBody(const FileName& path, Parser& parser, bool& elementsFailed);
+    // False as soon as an element's own reader fails; a missing token throws.
+    bool ReadBody(const FileName& path, Parser& parser);
+    bool ReadTeams(Parser& parser);
+    MECharacterData* AddCharacter(const char* kindWord, const char* name, const char* actorFile,
+                                  METeamMissionData* team);
+    void WriteTeams(std::ostream& out) const;
     void ReadSpawnPoints(Parser& parser, int32_t count);
 };

@@ -181,8 +181,21 @@ void MissionEditor::AddValidationError(const String& line) {
     mErrorsPresent = true;
 }
 
-void MissionEditor::AddValidationHeading(const String& line) {
-    mErrorList.Append(line);
+int32_t MissionEditor::GetValidationLineCount() {
+    return static_cast<int32_t>(mErrorList.Count());
+}
+
+void MissionEditor::InsertValidationLine(int32_t place, const String& line, bool problem) {
+    // Place 0 goes before the first line; a place past the end appends.
+    StringList::Iterator after = nullptr;
+    if (place > 0) {
+        after = mErrorList.Head();
+        for (int32_t i = 1; i < place && after && after->Next(); ++i)
+            after = after->Next();
+    }
+    mErrorList.InsertAfter(after, line);
+    if (problem)
+        mErrorsPresent = true;
 }
 
 int32_t MissionEditor::CountCharacters(const String& name) {

@@ -82,7 +82,8 @@ public:
     // The editor's side of the mission model.
     void ShowMessage(const String& caption, const String& text) override;
     void AddValidationError(const String& line) override;
-    void AddValidationHeading(const String& line) override;
+    int32_t GetValidationLineCount() override;
+    void InsertValidationLine(int32_t place, const String& line, bool problem) override;
     int32_t CountCharacters(const String& name) override;
     int32_t CountObjectiveObjects(const String& name) override;
     int32_t CountTeams(const String& name) override;

@@ -50,7 +50,15 @@ public:
     void ShowMessage(const String& caption, const String& text) override {
         messages.push_back(std::string(caption.Text()) + ": " + text.Text());
     }
-    void AddValidationError(const String& line) override { errors.emplace_back(line.Text()); }
+    void AddValidationError(const String& line) override {
+        errors.emplace_back(line.Text());
+        errorsPresent = true;
+    }
+    int32_t GetValidationLineCount() override { return static_cast<int32_t>(errors.size()); }
+    void InsertValidationLine(int32_t place, const String& line, bool problem) override {
+        errors.insert(errors.begin() + place, line.Text());
+        errorsPresent = errorsPresent || problem;
+    }
     int32_t CountCharacters(const String& name) override {
         return characters[name.Text() ? name.Text() : ""];
     }
@@ -63,6 +71,7 @@ public:
 
     std::vector<std::string> messages;
     std::vector<std::string> errors;
+    bool errorsPresent = false;
     std::map<std::string, int32_t> characters, objects, teams, vehicles, zones;
 };
 
