@@ -3,6 +3,7 @@
 #include "tests/mission/FakeScene.h"
 
 #include "foundation/Parser.h"
+#include "mission/MEBasePairData.h"
 #include "mission/MEZoneData.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/VectorNear.h"
