@@ -1,5 +1,6 @@
 #include "mission/MissionDetails.h"
 
+#include "foundation/DataFile.h"
 #include "foundation/LogStream.h"
 #include "foundation/Parser.h"
 #include "foundation/ReplacingFile.h"
@@ -53,7 +54,43 @@ MissionDetails::~MissionDetails() {
         team.reset();
     for (auto& character : mCharacters)
         character.reset();
+    mInsertionZones.clear();
+    mBasePairs.clear();
     DeletePathPoints(mSpawnPoints);
+}
+
+MEBasePairData* MissionDetails::AddBasePair(const char* name) {
+    auto pair = std::make_unique<MEBasePairData>();
+    pair->mName = name;
+    mBasePairs.insert(mBasePairs.begin(), std::move(pair));
+    return mBasePairs.front().get();
+}
+
+MEZoneData* MissionDetails::AddInsertionZone() {
+    mInsertionZones.insert(mInsertionZones.begin(), std::make_unique<MEZoneData>());
+    return mInsertionZones.front().get();
+}
+
+namespace {
+
+template <typename T>
+void RemoveFrom(std::vector<std::unique_ptr<T>>& list, const T* element) {
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (it->get() == element) {
+            list.erase(it);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+void MissionDetails::RemoveBasePair(MEBasePairData* pair) {
+    RemoveFrom(mBasePairs, pair);
+}
+
+void MissionDetails::RemoveInsertionZone(MEZoneData* zone) {
+    RemoveFrom(mInsertionZones, zone);
 }
 
 METeamMissionData* MissionDetails::GetTeam(int32_t slot) const {
@@ -227,20 +264,37 @@ bool MissionDetails::ReadBody(const FileName& path, Parser& parser) {
     for (int32_t i = 0; i < 3; ++i)
         if (NextInt(parser) > 0)
             elementsFailed = true;
-    if (NextInt(parser) > 0)
-        elementsFailed = true;
+    const int32_t insertionZones = NextInt(parser);
+    for (int32_t i = 0; i < insertionZones; ++i) {
+        auto zone = std::make_unique<MEZoneData>();
+        zone->mName = (std::string("Insertion") + std::to_string(i)).c_str();
+        const bool read = zone->Read(parser, MEPlanMap::InsertionZone);
+        mInsertionZones.insert(mInsertionZones.begin(), std::move(zone));
+        if (!read)
+            return false;
+    }
     mExtractionZoneDefined = NextInt(parser) != 0;
-    if (mExtractionZoneDefined)
-        elementsFailed = true;
-    else
+    if (mExtractionZoneDefined) {
+        mExtractionZoneRequired = NextInt(parser) != 0;
+        if (!mExtractionZone.Read(parser, MEPlanMap::ExtractionZone))
+            return false;
+    } else {
         mExtractionZoneRequired = false;
+    }
     mAdversarial = NextInt(parser) != 0;
     if (mAdversarial) {
         const int32_t spawnPoints = NextInt(parser);
         if (spawnPoints > 0)
             ReadSpawnPoints(parser, spawnPoints);
-        if (NextInt(parser) > 0)
-            elementsFailed = true;
+        const int32_t basePairs = NextInt(parser);
+        for (int32_t i = 0; i < basePairs; ++i) {
+            auto pair = std::make_unique<MEBasePairData>();
+            pair->mName = (std::string("Base") + std::to_string(i)).c_str();
+            const bool read = pair->Read(parser);
+            mBasePairs.push_back(std::move(pair));
+            if (!read)
+                return false;
+        }
     }
     return !elementsFailed;
 }
@@ -287,11 +341,25 @@ bool MissionDetails::Write(std::ostream& out) {
     Section(out, "//-- Sound Emitter Data -----------------------------------");
     out << '\n' << 0 << "\t// Number of Sound Emitters\n\n";
     out << '\n';
+    // Incomplete zones write no corners, so they are left out of the file and its counts: every
+    // file written reads back.
     Section(out, "//-- Single Player Insertion Zones ------------------------");
-    out << 0 << "\t// Number of Insertion Zones\n\n";
+    int32_t completeZones = 0;
+    for (const auto& zone : mInsertionZones)
+        if (zone->IsComplete())
+            ++completeZones;
+    out << completeZones << "\t// Number of Insertion Zones\n\n";
+    for (const auto& zone : mInsertionZones)
+        if (zone->IsComplete())
+            zone->Write(out);
     out << '\n';
     Section(out, "//-- Extraction Zone --------------------------------------");
-    out << '0' << "\t\t// Extraction Zone Defined\n";
+    const bool extraction = mExtractionZoneDefined && mExtractionZone.IsComplete();
+    out << (extraction ? '1' : '0') << "\t\t// Extraction Zone Defined\n";
+    if (extraction) {
+        out << (mExtractionZoneRequired ? '1' : '0') << "\t\t// Extraction Zone Required for Game End\n";
+        mExtractionZone.Write(out);
+    }
     out << "\n\n\n";
     Section(out, "//--  Adversarial Data ------------------------------------");
     out << (mAdversarial ? '1' : '0') << "\t\t// This is an adversarial mission?\n\n";
@@ -305,7 +373,14 @@ bool MissionDetails::Write(std::ostream& out) {
             WriteFloat(out, point->mPosition.z);
             out << '\n';
         }
-        out << "\n\n" << 0 << "\t\t// Number of base pairs\n";
+        int32_t completePairs = 0;
+        for (const auto& pair : mBasePairs)
+            if (pair->IsComplete())
+                ++completePairs;
+        out << "\n\n" << completePairs << "\t\t// Number of base pairs\n";
+        for (const auto& pair : mBasePairs)
+            if (pair->IsComplete())
+                pair->Write(out);
         out << '\n';
     }
     return true;
@@ -343,13 +418,22 @@ bool MissionDetails::Validate() {
             Problem(String("Error: ") + std::to_string(mSpawnPoints.size()).c_str() +
                     " spawns points, at least 16 is required.");
         Heading("Bases");
-        Problem("Error: At least one base pair is required.");
+        if (mBasePairs.empty())
+            Problem("Error: At least one base pair is required.");
+        for (const auto& pair : mBasePairs)
+            pair->Validate();
+    }
+    if (mExtractionZoneDefined) {
+        Heading("Extraction Zone");
+        mExtractionZone.Validate();
     }
     if (mExtractionZoneRequired && !mExtractionZoneDefined)
         Problem("Error: Team must reach extraction zone flag is set, but no extraction zone is given.");
     Heading("Insertion Zone");
     if (!mAdversarial && mInsertionZones.empty())
         Problem("Warning: No insertion zone exists.");
+    for (const auto& zone : mInsertionZones)
+        zone->Validate();
     Heading("Landmarks");
     Heading("Touchplates");
     Heading("Sound Emitters");
@@ -368,6 +452,11 @@ void MissionDetails::HideAll() {
             point->mActionIcon->mHidden = true;
         point->mHiddenState = true;
     }
+    for (const auto& pair : mBasePairs)
+        pair->SaveVisibilityAndHide();
+    mExtractionZone.SaveVisibilityAndHide();
+    for (const auto& zone : mInsertionZones)
+        zone->SaveVisibilityAndHide();
 }
 
 void MissionDetails::RestoreVisibility() {
@@ -376,6 +465,11 @@ void MissionDetails::RestoreVisibility() {
             team->RestoreVisibility();
     for (MEPlanMapPoint* point : mSpawnPoints)
         point->mMarker.mModel->mHidden = false;
+    for (const auto& pair : mBasePairs)
+        pair->RestoreVisibility();
+    mExtractionZone.RestoreVisibility();
+    for (const auto& zone : mInsertionZones)
+        zone->RestoreVisibility();
 }
 
 void MissionDetails::SetIconScale(const Vector3& markerScale, float connectorScale) {
@@ -387,10 +481,15 @@ void MissionDetails::SetIconScale(const Vector3& markerScale, float connectorSca
 }
 
 bool MissionDetails::GetInsertionZonePoint(int32_t index, Vector3& position, float& height) const {
-    (void)index;
-    (void)position;
-    (void)height;
-    return false;
+    if (index < 0 || index >= static_cast<int32_t>(mInsertionZones.size()))
+        return false;
+    const MEZoneData& zone = *mInsertionZones[static_cast<std::size_t>(index)];
+    const MEPlanMapPoint* centre = zone.GetCentre();
+    if (!zone.IsComplete() || centre == nullptr)
+        return false;
+    position = centre->mPosition;
+    height = zone.GetLevelHeight();
+    return true;
 }
 
 int32_t MissionDetails::CountCharacters(const String& name) const {
@@ -415,21 +514,107 @@ int32_t MissionDetails::CountObjectiveObjects(const String&) const {
     return 0;
 }
 
-void MissionDetails::ReadIconDescriptions(const String& name) {
-    (void)name;
+namespace {
+
+const char* const kTextRule = "//-----------------------------------------------------------";
+const char* const kIdFormat = "// Format: <token> \t<Localized name>\t<description> \n";
+
+void WriteTextLine(std::ostream& out, const String& id, const String& name, const String& description) {
+    PlanText::WriteName(out, id);
+    out << '\t';
+    PlanText::WriteName(out, name);
+    out << '\t';
+    PlanText::WriteName(out, description);
+    out << '\n';
 }
 
-void MissionDetails::ReadIconDescriptionsFrom(std::istream& in, const String& path) {
-    (void)in;
-    (void)path;
-}
+} // namespace
 
 void MissionDetails::WriteLocalizedTextTo(std::ostream& out) const {
-    (void)out;
+    out << kTextRule << "\n//-- Landmarks ----------------------------------------------\n"
+        << kTextRule << '\n';
+    out << "// Format: <String> Id\t<String> name <String>\tDescription\n\n";
+    out << 0 << "\t// Number of landmarks\n";
+    out << "\n\n\n\n";
+    out << kTextRule << "\n//-- Character Teams ----------------------------------------\n"
+        << kTextRule << '\n';
+    out << kIdFormat << '\n';
+    int32_t teams = 0;
+    for (const auto& team : mTeams)
+        if (team)
+            ++teams;
+    out << teams << "\t// Number of teams\n";
+    for (const auto& team : mTeams)
+        if (team)
+            WriteTextLine(out, team->mName, team->mLocalizedName, team->mDescription);
+    out << "\n\n\n\n";
+    out << kTextRule << "\n//-- Vehicles -----------------------------------------------\n"
+        << kTextRule << '\n';
+    out << kIdFormat << '\n';
+    out << 0 << "\t// Number of vehicles\n";
 }
 
 bool MissionDetails::WriteLocalizedText(const FileName& path, MissionEditorUI* ui) {
-    (void)path;
-    (void)ui;
-    return true;
+    ReplacingFile file;
+    if (file.Open(path.Text())) {
+        WriteLocalizedTextTo(file.Stream());
+        if (file.Commit())
+            return true;
+    }
+    if (ui)
+        ui->ShowMessage("Save Error", String("Couldn't save localized mission text file ") + path);
+    return false;
+}
+
+void MissionDetails::ReadIconDescriptionsFrom(std::istream& in, const String& path) {
+    Parser parser(in);
+    try {
+        const int32_t landmarks = NextInt(parser);
+        for (int32_t i = 0; i < landmarks; ++i) {
+            const String id = NextToken(parser);
+            const String name = NextToken(parser);
+            const String description = NextToken(parser);
+            (void)id;
+            (void)name;
+            (void)description;
+        }
+        const int32_t teams = NextInt(parser);
+        for (int32_t i = 0; i < teams; ++i) {
+            const String id = NextToken(parser);
+            const String name = NextToken(parser);
+            const String description = NextToken(parser);
+            // Only the first team of that name, in slot order.
+            for (const auto& team : mTeams) {
+                if (team && team->mName == id) {
+                    team->mLocalizedName = name;
+                    team->mDescription = description;
+                    break;
+                }
+            }
+        }
+        const int32_t vehicles = NextInt(parser);
+        for (int32_t i = 0; i < vehicles; ++i) {
+            const String id = NextToken(parser);
+            const String name = NextToken(parser);
+            const String description = NextToken(parser);
+            (void)id;
+            (void)name;
+            (void)description;
+        }
+    } catch (const Parser::ReadException&) {
+        Log() << "MISSION: Error reading localized icon decriptions file " << path << '\n';
+        Log().Emit();
+    }
+}
+
+void MissionDetails::ReadIconDescriptions(const String& name) {
+    FileName textName(name);
+    textName.SetExtension("mtd");
+    DataFile file;
+    if (!DataFile::IsIndexBuilt() || !file.FindLocalized(textName.GetName()))
+        return;
+    std::ifstream in;
+    if (!qvplatform::OpenInputFile(in, file.Text()))
+        return;
+    ReadIconDescriptionsFrom(in, file);
 }

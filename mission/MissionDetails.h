@@ -2,8 +2,10 @@
 
 #include "foundation/FileName.h"
 #include "foundation/String.h"
+#include "mission/MEBasePairData.h"
 #include "mission/MEPlanMapPoint.h"
 #include "mission/METeamMissionData.h"
+#include "mission/MEZoneData.h"
 
 #include <array>
 #include <cstdint>
@@ -62,11 +64,15 @@ public:
     METeamMissionData* AddTeam(const char* kindWord, const char* name);
     MECharacterData* AddHostage(const char* name, METeamMissionData* team);
     MECharacterData* AddTerrorist(const char* name, METeamMissionData* team);
+    MEBasePairData* AddBasePair(const char* name);
+    MEZoneData* AddInsertionZone();
 
     void RemoveTeam(METeamMissionData* team);
     void RemoveCharacterFromTeams(int32_t slot);
     void RemoveCharacter(MECharacterData* character);
     void DeleteCharacter(int32_t slot);
+    void RemoveBasePair(MEBasePairData* pair);
+    void RemoveInsertionZone(MEZoneData* zone);
 
     int32_t CountCharacters(const String& name) const;
     int32_t CountTeams(const String& name) const;
@@ -86,9 +92,11 @@ public:
     std::array<std::unique_ptr<MECharacterData>, kCharacterSlots> mCharacters;
     bool mAdversarial = false;
     MEPlanMapPath mSpawnPoints;
+    std::vector<std::unique_ptr<MEBasePairData>> mBasePairs;
     bool mExtractionZoneDefined = false;
+    MEZoneData mExtractionZone;
     bool mExtractionZoneRequired = false;
-    std::vector<int> mInsertionZones;
+    std::vector<std::unique_ptr<MEZoneData>> mInsertionZones;
     std::array<int32_t, kPageStateWords> mPageState{};
 
 private:

@@ -27,8 +27,15 @@ public:
     void UseLandmarkIcon() override { calls.push_back("landmark"); }
     void UseZoneIcon(int32_t kind) override { calls.push_back("zone " + std::to_string(kind)); }
     MEPlanMapPoint* InsertPoint(const Vector3& position, float heading, bool hidden) override;
-    void CreateZone(const Vector3&, SimLevel*) override { calls.push_back("createzone"); }
-    void MoveSelectedPoint(const Vector3&, SimLevel*) override { calls.push_back("move"); }
+    // As the plan map does it: both corners 10 above the position, the centre between them
+    // flat, appended as corner, centre, corner, and the first in the path selected.
+    void CreateZone(const Vector3& position, SimLevel* level) override;
+    void EndZoneCreation() override {
+        creatingZone = false;
+        calls.push_back("endzone");
+    }
+    // The selected corner takes the position as given; the box is refitted between the corners.
+    void MoveSelectedPoint(const Vector3& position, SimLevel* level) override;
     void MoveViewTo(const Vector3&, float) override { calls.push_back("view"); }
     int32_t GetSelectedPointAction() override { return selected ? selected->mAction : 0; }
     void SetSelectedPointAction(int32_t action) override;
@@ -39,6 +46,7 @@ public:
     MEPlanMapPath* path = nullptr;
     int32_t mode = 0;
     MEPlanMapPoint* selected = nullptr;
+    bool creatingZone = false;
 };
 
 // The editor's side of validation and messages, with the mission's names given by the test.
