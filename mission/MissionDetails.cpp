@@ -56,7 +56,36 @@ MissionDetails::~MissionDetails() {
         character.reset();
     mInsertionZones.clear();
     mBasePairs.clear();
+    mLandmarks.clear();
+    mTouchplates.clear();
+    mSoundEmitters.clear();
     DeletePathPoints(mSpawnPoints);
+}
+
+MELandmarkData* MissionDetails::AddLandmark() {
+    // The lowest free number, so that removing a landmark frees its name again.
+    for (int32_t n = 0;; ++n) {
+        const String name = (std::string("landmark") + std::to_string(n)).c_str();
+        bool taken = false;
+        for (const auto& landmark : mLandmarks)
+            taken = taken || landmark->mName == name;
+        if (!taken) {
+            auto landmark = std::make_unique<MELandmarkData>();
+            landmark->mName = name;
+            mLandmarks.insert(mLandmarks.begin(), std::move(landmark));
+            return mLandmarks.front().get();
+        }
+    }
+}
+
+METouchplateData* MissionDetails::AddTouchplate() {
+    mTouchplates.insert(mTouchplates.begin(), std::make_unique<METouchplateData>());
+    return mTouchplates.front().get();
+}
+
+MESoundEmitterData* MissionDetails::AddSoundEmitter() {
+    mSoundEmitters.insert(mSoundEmitters.begin(), std::make_unique<MESoundEmitterData>());
+    return mSoundEmitters.front().get();
 }
 
 MEBasePairData* MissionDetails::AddBasePair(const char* name) {
@@ -84,6 +113,18 @@ void RemoveFrom(std::vector<std::unique_ptr<T>>& list, const T* element) {
 }
 
 } // namespace
+
+void MissionDetails::RemoveLandmark(MELandmarkData* landmark) {
+    RemoveFrom(mLandmarks, landmark);
+}
+
+void MissionDetails::RemoveTouchplate(METouchplateData* touchplate) {
+    RemoveFrom(mTouchplates, touchplate);
+}
+
+void MissionDetails::RemoveSoundEmitter(MESoundEmitterData* emitter) {
+    RemoveFrom(mSoundEmitters, emitter);
+}
 
 void MissionDetails::RemoveBasePair(MEBasePairData* pair) {
     RemoveFrom(mBasePairs, pair);
@@ -221,6 +262,25 @@ void MissionDetails::ReadSpawnPoints(Parser& parser, int32_t count) {
         planMap->SetCurrentPath(nullptr);
 }
 
+namespace {
+
+// A count, then as many elements, each put first; false as soon as one fails (it has logged
+// its own line). Nothing is made before its block has begun, so a lying count costs nothing.
+template <typename T>
+bool ReadElements(Parser& parser, std::vector<std::unique_ptr<T>>& list) {
+    const int32_t count = NextInt(parser);
+    for (int32_t i = 0; i < count; ++i) {
+        auto element = std::make_unique<T>();
+        const bool read = element->Read(parser);
+        list.insert(list.begin(), std::move(element));
+        if (!read)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool MissionDetails::ReadTeams(Parser& parser) {
     // The word before the teams is not compared: the writer always writes "BeginTeams".
     NextToken(parser);
@@ -255,15 +315,16 @@ bool MissionDetails::ReadBody(const FileName& path, Parser& parser) {
     (void)path;
     bool elementsFailed = false;
     mVictoryConditionsFile = NextToken(parser);
-    if (NextInt(parser) > 0)
-        elementsFailed = true;
+    if (!ReadElements(parser, mLandmarks))
+        return false;
     if (NextInt(parser) > 0)
         elementsFailed = true;
     if (!ReadTeams(parser))
         return false;
-    for (int32_t i = 0; i < 3; ++i)
-        if (NextInt(parser) > 0)
-            elementsFailed = true;
+    if (NextInt(parser) > 0)
+        elementsFailed = true;
+    if (!ReadElements(parser, mTouchplates) || !ReadElements(parser, mSoundEmitters))
+        return false;
     const int32_t insertionZones = NextInt(parser);
     for (int32_t i = 0; i < insertionZones; ++i) {
         auto zone = std::make_unique<MEZoneData>();
@@ -322,7 +383,16 @@ bool MissionDetails::Write(std::ostream& out) {
         PlanText::WriteWord(out, mVictoryConditionsFile);
     out << "\n\n";
     Section(out, "//-- Landmarks --------------------------------------------");
-    out << '\n' << 0 << "\t// Number of landmarks\n";
+    int32_t completeLandmarks = 0;
+    for (const auto& landmark : mLandmarks)
+        if (landmark->Validate(false))
+            ++completeLandmarks;
+    out << '\n' << completeLandmarks << "\t// Number of landmarks\n";
+    for (const auto& landmark : mLandmarks) {
+        if (landmark->Validate(false))
+            landmark->Write(out);
+        out << '\n';
+    }
     out << '\n';
     Section(out, "//-- Mission Objective Objects ----------------------------");
     out << '\n' << 0 << "\t// Number of mission objective objects\n";
@@ -336,10 +406,18 @@ bool MissionDetails::Write(std::ostream& out) {
     out << '\n' << 0 << "\t// Number of Vehicles\n\n";
     out << '\n';
     Section(out, "//-- Touchplate Data --------------------------------------");
-    out << '\n' << 0 << "\t// Number of Touchplates\n\n";
+    out << '\n' << mTouchplates.size() << "\t// Number of Touchplates\n\n";
+    for (const auto& touchplate : mTouchplates) {
+        touchplate->Write(out);
+        out << '\n';
+    }
     out << '\n';
     Section(out, "//-- Sound Emitter Data -----------------------------------");
-    out << '\n' << 0 << "\t// Number of Sound Emitters\n\n";
+    out << '\n' << mSoundEmitters.size() << "\t// Number of Sound Emitters\n\n";
+    for (const auto& emitter : mSoundEmitters) {
+        emitter->Write(out);
+        out << '\n';
+    }
     out << '\n';
     // Incomplete zones write no corners, so they are left out of the file and its counts: every
     // file written reads back.
@@ -435,8 +513,14 @@ bool MissionDetails::Validate() {
     for (const auto& zone : mInsertionZones)
         zone->Validate();
     Heading("Landmarks");
+    for (const auto& landmark : mLandmarks)
+        landmark->Validate(true);
     Heading("Touchplates");
+    for (const auto& touchplate : mTouchplates)
+        touchplate->Validate();
     Heading("Sound Emitters");
+    for (const auto& emitter : mSoundEmitters)
+        emitter->Validate();
     return true;
 }
 
@@ -457,6 +541,12 @@ void MissionDetails::HideAll() {
     mExtractionZone.SaveVisibilityAndHide();
     for (const auto& zone : mInsertionZones)
         zone->SaveVisibilityAndHide();
+    for (const auto& landmark : mLandmarks)
+        landmark->SaveVisibilityAndHide();
+    for (const auto& touchplate : mTouchplates)
+        touchplate->SaveVisibilityAndHide();
+    for (const auto& emitter : mSoundEmitters)
+        emitter->SaveVisibilityAndHide();
 }
 
 void MissionDetails::RestoreVisibility() {
@@ -470,6 +560,12 @@ void MissionDetails::RestoreVisibility() {
     mExtractionZone.RestoreVisibility();
     for (const auto& zone : mInsertionZones)
         zone->RestoreVisibility();
+    for (const auto& landmark : mLandmarks)
+        landmark->RestoreVisibility();
+    for (const auto& touchplate : mTouchplates)
+        touchplate->RestoreVisibility();
+    for (const auto& emitter : mSoundEmitters)
+        emitter->RestoreVisibility();
 }
 
 void MissionDetails::SetIconScale(const Vector3& markerScale, float connectorScale) {
@@ -478,6 +574,8 @@ void MissionDetails::SetIconScale(const Vector3& markerScale, float connectorSca
             team->SetIconScale(markerScale, connectorScale);
     for (MEPlanMapPoint* point : mSpawnPoints)
         point->mMarker.mModel->mScale = markerScale;
+    for (const auto& landmark : mLandmarks)
+        landmark->SetIconScale(markerScale);
 }
 
 bool MissionDetails::GetInsertionZonePoint(int32_t index, Vector3& position, float& height) const {
@@ -534,7 +632,9 @@ void MissionDetails::WriteLocalizedTextTo(std::ostream& out) const {
     out << kTextRule << "\n//-- Landmarks ----------------------------------------------\n"
         << kTextRule << '\n';
     out << "// Format: <String> Id\t<String> name <String>\tDescription\n\n";
-    out << 0 << "\t// Number of landmarks\n";
+    out << mLandmarks.size() << "\t// Number of landmarks\n";
+    for (const auto& landmark : mLandmarks)
+        WriteTextLine(out, landmark->mName, landmark->mLocalizedName, landmark->mDescription);
     out << "\n\n\n\n";
     out << kTextRule << "\n//-- Character Teams ----------------------------------------\n"
         << kTextRule << '\n';
@@ -574,9 +674,13 @@ void MissionDetails::ReadIconDescriptionsFrom(std::istream& in, const String& pa
             const String id = NextToken(parser);
             const String name = NextToken(parser);
             const String description = NextToken(parser);
-            (void)id;
-            (void)name;
-            (void)description;
+            // Every landmark of that identifier.
+            for (const auto& landmark : mLandmarks) {
+                if (landmark->mName == id) {
+                    landmark->mLocalizedName = name;
+                    landmark->mDescription = description;
+                }
+            }
         }
         const int32_t teams = NextInt(parser);
         for (int32_t i = 0; i < teams; ++i) {

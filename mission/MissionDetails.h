@@ -3,8 +3,11 @@
 #include "foundation/FileName.h"
 #include "foundation/String.h"
 #include "mission/MEBasePairData.h"
+#include "mission/MELandmarkData.h"
 #include "mission/MEPlanMapPoint.h"
+#include "mission/MESoundEmitterData.h"
 #include "mission/METeamMissionData.h"
+#include "mission/METouchplateData.h"
 #include "mission/MEZoneData.h"
 
 #include <array>
@@ -64,6 +67,9 @@ public:
     METeamMissionData* AddTeam(const char* kindWord, const char* name);
     MECharacterData* AddHostage(const char* name, METeamMissionData* team);
     MECharacterData* AddTerrorist(const char* name, METeamMissionData* team);
+    MELandmarkData* AddLandmark();
+    METouchplateData* AddTouchplate();
+    MESoundEmitterData* AddSoundEmitter();
     MEBasePairData* AddBasePair(const char* name);
     MEZoneData* AddInsertionZone();
 
@@ -71,6 +77,9 @@ public:
     void RemoveCharacterFromTeams(int32_t slot);
     void RemoveCharacter(MECharacterData* character);
     void DeleteCharacter(int32_t slot);
+    void RemoveLandmark(MELandmarkData* landmark);
+    void RemoveTouchplate(METouchplateData* touchplate);
+    void RemoveSoundEmitter(MESoundEmitterData* emitter);
     void RemoveBasePair(MEBasePairData* pair);
     void RemoveInsertionZone(MEZoneData* zone);
 
@@ -97,6 +106,9 @@ public:
     MEZoneData mExtractionZone;
     bool mExtractionZoneRequired = false;
     std::vector<std::unique_ptr<MEZoneData>> mInsertionZones;
+    std::vector<std::unique_ptr<MELandmarkData>> mLandmarks;
+    std::vector<std::unique_ptr<METouchplateData>> mTouchplates;
+    std::vector<std::unique_ptr<MESoundEmitterData>> mSoundEmitters;
     std::array<int32_t, kPageStateWords> mPageState{};
 
 private:
