@@ -38,6 +38,8 @@ MEPlanMapPoint* FakePlanMap::InsertPoint(const Vector3& position, float heading,
     p->mKeepHidden = hidden;
     p->mPickable = !hidden;
     p->mMarker.mModel->mPosition = position;
+    // Markers are made hidden and shown unless the point is kept hidden.
+    p->mMarker.mModel->mHidden = hidden;
     if (heading != 0.0f)
         p->mMarker.mModel->mRotation.FromAxisAngle(Vector3(0.0f, 1.0f, 0.0f), heading);
     if (!path->empty() && mode != UnlinkedPoints && selected) {
