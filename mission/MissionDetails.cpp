@@ -54,12 +54,29 @@ MissionDetails::~MissionDetails() {
         team.reset();
     for (auto& character : mCharacters)
         character.reset();
+    mVehicles.clear();
+    mObjectives.clear();
     mInsertionZones.clear();
     mBasePairs.clear();
     mLandmarks.clear();
     mTouchplates.clear();
     mSoundEmitters.clear();
     DeletePathPoints(mSpawnPoints);
+}
+
+MEVehicleData* MissionDetails::AddVehicle(const char* name) {
+    auto vehicle = std::make_unique<MEVehicleData>();
+    vehicle->mName = name;
+    vehicle->SetVehicleFile("truck.vcl");
+    mVehicles.insert(mVehicles.begin(), std::move(vehicle));
+    return mVehicles.front().get();
+}
+
+MEMissionObjectiveData* MissionDetails::AddMissionObjective() {
+    auto object = std::make_unique<MEMissionObjectiveData>();
+    object->LoadActorFile();
+    mObjectives.insert(mObjectives.begin(), std::move(object));
+    return mObjectives.front().get();
 }
 
 MELandmarkData* MissionDetails::AddLandmark() {
@@ -113,6 +130,14 @@ void RemoveFrom(std::vector<std::unique_ptr<T>>& list, const T* element) {
 }
 
 } // namespace
+
+void MissionDetails::RemoveVehicle(MEVehicleData* vehicle) {
+    RemoveFrom(mVehicles, vehicle);
+}
+
+void MissionDetails::RemoveMissionObjective(MEMissionObjectiveData* object) {
+    RemoveFrom(mObjectives, object);
+}
 
 void MissionDetails::RemoveLandmark(MELandmarkData* landmark) {
     RemoveFrom(mLandmarks, landmark);
@@ -313,17 +338,13 @@ bool MissionDetails::ReadTeams(Parser& parser) {
 
 bool MissionDetails::ReadBody(const FileName& path, Parser& parser) {
     (void)path;
-    bool elementsFailed = false;
     mVictoryConditionsFile = NextToken(parser);
-    if (!ReadElements(parser, mLandmarks))
+    if (!ReadElements(parser, mLandmarks) || !ReadElements(parser, mObjectives))
         return false;
-    if (NextInt(parser) > 0)
-        elementsFailed = true;
     if (!ReadTeams(parser))
         return false;
-    if (NextInt(parser) > 0)
-        elementsFailed = true;
-    if (!ReadElements(parser, mTouchplates) || !ReadElements(parser, mSoundEmitters))
+    if (!ReadElements(parser, mVehicles) || !ReadElements(parser, mTouchplates) ||
+        !ReadElements(parser, mSoundEmitters))
         return false;
     const int32_t insertionZones = NextInt(parser);
     for (int32_t i = 0; i < insertionZones; ++i) {
@@ -357,7 +378,7 @@ bool MissionDetails::ReadBody(const FileName& path, Parser& parser) {
                 return false;
         }
     }
-    return !elementsFailed;
+    return true;
 }
 
 bool MissionDetails::Read(const FileName& path, Parser& parser) {
@@ -395,7 +416,11 @@ bool MissionDetails::Write(std::ostream& out) {
     }
     out << '\n';
     Section(out, "//-- Mission Objective Objects ----------------------------");
-    out << '\n' << 0 << "\t// Number of mission objective objects\n";
+    out << '\n' << mObjectives.size() << "\t// Number of mission objective objects\n";
+    for (const auto& object : mObjectives) {
+        object->Write(out);
+        out << '\n';
+    }
     out << '\n';
     Section(out, "//-- Start Teams Data -------------------------------------");
     out << "\nBeginTeams\n\n// teams can be listed in any order - terrorists do not have to be before "
@@ -403,7 +428,11 @@ bool MissionDetails::Write(std::ostream& out) {
     WriteTeams(out);
     out << "EndTeams\n\n\n";
     Section(out, "//-- Vehicle Data -----------------------------------------");
-    out << '\n' << 0 << "\t// Number of Vehicles\n\n";
+    out << '\n' << mVehicles.size() << "\t// Number of Vehicles\n\n";
+    for (const auto& vehicle : mVehicles) {
+        vehicle->Write(out);
+        out << '\n';
+    }
     out << '\n';
     Section(out, "//-- Touchplate Data --------------------------------------");
     out << '\n' << mTouchplates.size() << "\t// Number of Touchplates\n\n";
@@ -489,7 +518,11 @@ bool MissionDetails::Validate() {
         if (character)
             character->Validate();
     Heading("Vehicles");
+    for (const auto& vehicle : mVehicles)
+        vehicle->Validate();
     Heading("Mission Objective Objects");
+    for (const auto& object : mObjectives)
+        object->Validate();
     if (mAdversarial) {
         Heading("Spawn Points");
         if (static_cast<int32_t>(mSpawnPoints.size()) < kMinimumSpawnPoints)
@@ -528,6 +561,10 @@ void MissionDetails::HideAll() {
     for (const auto& team : mTeams)
         if (team)
             team->SaveVisibilityAndHide();
+    for (const auto& vehicle : mVehicles)
+        vehicle->SaveVisibilityAndHide();
+    for (const auto& object : mObjectives)
+        object->SaveVisibilityAndHide();
     for (MEPlanMapPoint* point : mSpawnPoints) {
         point->mMarker.mModel->mHidden = true;
         for (auto& connector : point->mConnectors)
@@ -553,6 +590,10 @@ void MissionDetails::RestoreVisibility() {
     for (const auto& team : mTeams)
         if (team)
             team->RestoreVisibility();
+    for (const auto& vehicle : mVehicles)
+        vehicle->RestoreVisibility();
+    for (const auto& object : mObjectives)
+        object->RestoreVisibility();
     for (MEPlanMapPoint* point : mSpawnPoints)
         point->mMarker.mModel->mHidden = false;
     for (const auto& pair : mBasePairs)
@@ -572,6 +613,8 @@ void MissionDetails::SetIconScale(const Vector3& markerScale, float connectorSca
     for (const auto& team : mTeams)
         if (team)
             team->SetIconScale(markerScale, connectorScale);
+    for (const auto& vehicle : mVehicles)
+        vehicle->SetIconScale(markerScale, connectorScale);
     for (MEPlanMapPoint* point : mSpawnPoints)
         point->mMarker.mModel->mScale = markerScale;
     for (const auto& landmark : mLandmarks)
@@ -605,11 +648,20 @@ int32_t MissionDetails::CountTeams(const String& name) const {
             ++count;
     return count;
 }
-int32_t MissionDetails::CountVehicles(const String&) const {
-    return 0;
+int32_t MissionDetails::CountVehicles(const String& name) const {
+    int32_t count = 0;
+    for (const auto& vehicle : mVehicles)
+        if (vehicle->mName == name)
+            ++count;
+    return count;
 }
-int32_t MissionDetails::CountObjectiveObjects(const String&) const {
-    return 0;
+
+int32_t MissionDetails::CountObjectiveObjects(const String& name) const {
+    int32_t count = 0;
+    for (const auto& object : mObjectives)
+        if (object->mName == name)
+            ++count;
+    return count;
 }
 
 namespace {
@@ -651,7 +703,9 @@ void MissionDetails::WriteLocalizedTextTo(std::ostream& out) const {
     out << kTextRule << "\n//-- Vehicles -----------------------------------------------\n"
         << kTextRule << '\n';
     out << kIdFormat << '\n';
-    out << 0 << "\t// Number of vehicles\n";
+    out << mVehicles.size() << "\t// Number of vehicles\n";
+    for (const auto& vehicle : mVehicles)
+        WriteTextLine(out, vehicle->mName, vehicle->mLocalizedName, vehicle->mDescription);
 }
 
 bool MissionDetails::WriteLocalizedText(const FileName& path, MissionEditorUI* ui) {
@@ -701,9 +755,12 @@ void MissionDetails::ReadIconDescriptionsFrom(std::istream& in, const String& pa
             const String id = NextToken(parser);
             const String name = NextToken(parser);
             const String description = NextToken(parser);
-            (void)id;
-            (void)name;
-            (void)description;
+            for (const auto& vehicle : mVehicles) {
+                if (vehicle->mName == id) {
+                    vehicle->mLocalizedName = name;
+                    vehicle->mDescription = description;
+                }
+            }
         }
     } catch (const Parser::ReadException&) {
         Log() << "MISSION: Error reading localized icon decriptions file " << path << '\n';

@@ -4,10 +4,13 @@
 #include "foundation/String.h"
 #include "mission/MEBasePairData.h"
 #include "mission/MELandmarkData.h"
+#include "mission/MEMissionObjectiveData.h"
 #include "mission/MEPlanMapPoint.h"
+#include "mission/MEPlanStep.h"
 #include "mission/MESoundEmitterData.h"
 #include "mission/METeamMissionData.h"
 #include "mission/METouchplateData.h"
+#include "mission/MEVehicleData.h"
 #include "mission/MEZoneData.h"
 
 #include <array>
@@ -67,6 +70,8 @@ public:
     METeamMissionData* AddTeam(const char* kindWord, const char* name);
     MECharacterData* AddHostage(const char* name, METeamMissionData* team);
     MECharacterData* AddTerrorist(const char* name, METeamMissionData* team);
+    MEVehicleData* AddVehicle(const char* name);
+    MEMissionObjectiveData* AddMissionObjective();
     MELandmarkData* AddLandmark();
     METouchplateData* AddTouchplate();
     MESoundEmitterData* AddSoundEmitter();
@@ -77,6 +82,8 @@ public:
     void RemoveCharacterFromTeams(int32_t slot);
     void RemoveCharacter(MECharacterData* character);
     void DeleteCharacter(int32_t slot);
+    void RemoveVehicle(MEVehicleData* vehicle);
+    void RemoveMissionObjective(MEMissionObjectiveData* object);
     void RemoveLandmark(MELandmarkData* landmark);
     void RemoveTouchplate(METouchplateData* touchplate);
     void RemoveSoundEmitter(MESoundEmitterData* emitter);
@@ -99,6 +106,8 @@ public:
     String mVictoryConditionsFile{"VicCondNone.txt"};
     std::array<std::unique_ptr<METeamMissionData>, kTeamSlots> mTeams;
     std::array<std::unique_ptr<MECharacterData>, kCharacterSlots> mCharacters;
+    std::vector<std::unique_ptr<MEVehicleData>> mVehicles;
+    std::vector<std::unique_ptr<MEMissionObjectiveData>> mObjectives;
     bool mAdversarial = false;
     MEPlanMapPath mSpawnPoints;
     std::vector<std::unique_ptr<MEBasePairData>> mBasePairs;

@@ -427,7 +427,7 @@ def body_expected(b):
         path = v["steps"][0]
         vehicles.append({"type": v["type"], "icon": v["icon"], "primary": v["primary"], "avoids": v["avoids"],
                          "name": v["name"], "file": v["file"], "passengers": v["passengers"], "delay": v["delay"],
-                         "path_mode": path[1], "path": path[2], "speed": f32(f32(f32(10.0) * MPH_TO_CMS) * CMS_TO_MPH),
+                         "path_mode": path[1], "path": path[2], "speed": f32(f32(float(g(f32(f32(v["steps"][1][1]) * MPH_TO_CMS)))) * CMS_TO_MPH),
                          "localized": v["localized"][li], "description": v["description"][li]})
     return {
         "victory": b["victory"], "adversarial": b["adversarial"], "teams": teams, "characters": characters,

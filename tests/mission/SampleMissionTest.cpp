@@ -4,10 +4,13 @@
 #include "mission/MEBasePairData.h"
 #include "mission/MECharacterData.h"
 #include "mission/MELandmarkData.h"
+#include "mission/MEMissionObjectiveData.h"
 #include "mission/MEPlan.h"
+#include "mission/MEPlanSteps.h"
 #include "mission/MESoundEmitterData.h"
 #include "mission/METeamMissionData.h"
 #include "mission/METouchplateData.h"
+#include "mission/MEVehicleData.h"
 #include "mission/MEZoneData.h"
 #include "mission/MissionDetails.h"
 #include "mission/MissionEditor.h"
@@ -153,8 +156,9 @@ void ExpectHeader(const MissionEditor& e, const JsonValue& h) {
     EXPECT_EQ(e.mNearSoftwareClip, clip[2]);
     EXPECT_EQ(e.mFarSoftwareClip, clip[3]);
     EXPECT_EQ(e.mFogOn, h["fog_on"].Bool());
-    for (const auto& [colour, key] : {std::pair{e.mFogColour, "fog_colour"}, std::pair{e.mAmbientColour, "ambient_colour"},
-                                      std::pair{e.mBackgroundColour, "background_colour"}}) {
+    for (const auto& [colour, key] :
+         {std::pair{e.mFogColour, "fog_colour"}, std::pair{e.mAmbientColour, "ambient_colour"},
+          std::pair{e.mBackgroundColour, "background_colour"}}) {
         const std::vector<double> c = h[key].Numbers();
         EXPECT_EQ(colour.r, static_cast<float>(c[0])) << key;
         EXPECT_EQ(colour.g, static_cast<float>(c[1])) << key;
@@ -243,7 +247,8 @@ void ExpectTeams(const MissionDetails& m, const JsonValue& d) {
         EXPECT_EQ(team->mStartsActive, flags[0] != 0);
         EXPECT_EQ(team->mIsLocationKnown, flags[1] != 0);
         EXPECT_EQ(team->mIsIconShown, flags[2] != 0);
-        EXPECT_EQ(std::vector<int64_t>(team->mMembers.begin(), team->mMembers.end()), t["members"].Integers());
+        EXPECT_EQ(std::vector<int64_t>(team->mMembers.begin(), team->mMembers.end()),
+                  t["members"].Integers());
         EXPECT_EQ(Text(team->mLocalizedName), t["localized"].Text());
         EXPECT_EQ(Text(team->mDescription), t["description"].Text());
 
@@ -307,6 +312,54 @@ void ExpectPlacedElements(MissionDetails& m, const JsonValue& d, bool flipped) {
         EXPECT_EQ(lm[i]->mIsPrimaryObjective, landmarks[i]["primary"].Integer() != 0);
         EXPECT_EQ(Text(lm[i]->mLocalizedName), landmarks[i]["localized"].Text());
         EXPECT_EQ(Text(lm[i]->mDescription), landmarks[i]["description"].Text());
+    }
+    const JsonValue::List& objects = d["objectives"].Items();
+    std::vector<MEMissionObjectiveData*> ob;
+    for (const auto& p : m.mObjectives)
+        ob.push_back(p.get());
+    if (flipped)
+        std::reverse(ob.begin(), ob.end());
+    ASSERT_EQ(ob.size(), objects.size());
+    for (std::size_t i = 0; i < ob.size(); ++i) {
+        const JsonValue& e = objects[i];
+        SCOPED_TRACE(e["name"].Text());
+        EXPECT_EQ(ob[i]->mType, e["type"].Integer());
+        EXPECT_EQ(Text(ob[i]->mName), e["name"].Text());
+        EXPECT_EQ(Text(ob[i]->mActorFile), e["actor"].Text());
+        ExpectPoint(ob[i]->GetPosition(), e["position"]);
+        const Quaternion r = ob[i]->GetRotation();
+        const std::vector<double> q = e["rotation"].Numbers();
+        EXPECT_NEAR(r.x, q[0], 1e-6);
+        EXPECT_NEAR(r.y, q[1], 1e-6);
+        EXPECT_NEAR(r.z, q[2], 1e-6);
+        EXPECT_NEAR(r.w, q[3], 1e-6);
+        EXPECT_EQ(Texts(ob[i]->mDependants), e["dependants"].Texts());
+    }
+    const JsonValue::List& vehicles = d["vehicles"].Items();
+    const auto vh = InOrder(m.mVehicles, flipped);
+    ASSERT_EQ(vh.size(), vehicles.size());
+    for (std::size_t i = 0; i < vh.size(); ++i) {
+        const JsonValue& e = vehicles[i];
+        const MEVehicleData& v = *vh[i];
+        SCOPED_TRACE(e["name"].Text());
+        EXPECT_EQ(v.mType, e["type"].Integer());
+        EXPECT_EQ(v.mIsIconShown, e["icon"].Integer() != 0);
+        EXPECT_EQ(v.mIsPrimaryObjective, e["primary"].Integer() != 0);
+        EXPECT_EQ(v.mAvoidsHumans, e["avoids"].Integer() != 0);
+        EXPECT_EQ(Text(v.mName), e["name"].Text());
+        EXPECT_EQ(Text(v.mVehicleFile), e["file"].Text());
+        EXPECT_EQ(Texts(v.mPassengers), e["passengers"].Texts());
+        EXPECT_EQ(v.mTimeDelay, e["delay"].Integer());
+        EXPECT_EQ(Text(v.mLocalizedName), e["localized"].Text());
+        EXPECT_EQ(Text(v.mDescription), e["description"].Text());
+        ASSERT_EQ(v.mPlan.size(), 2u);
+        const auto* path = dynamic_cast<const MEVehiclePatrolPathPlanStep*>(v.mPlan[0].get());
+        ASSERT_NE(path, nullptr);
+        EXPECT_EQ(path->mMode, e["path_mode"].Integer());
+        ExpectPath(path->mPoints, e["path"]);
+        const auto* speed = dynamic_cast<const MEChangeSpeedPlanStep*>(v.mPlan[1].get());
+        ASSERT_NE(speed, nullptr);
+        EXPECT_EQ(speed->mSpeed, static_cast<float>(e["speed"].Number()));
     }
     const JsonValue::List& plates = d["touchplates"].Items();
     std::vector<METouchplateData*> tp;
@@ -403,7 +456,8 @@ std::string FilesOf(const fs::path& missionDir, const fs::path& textDir) {
         all += "== " + file.filename().string() + "\n" + qvtest::ReadFileBytes(file);
     }
     for (const char* suffix : {"Easy", "Med", "Hard"}) {
-        const fs::path file = textDir / "text" / "mission" / "english" / (std::string(kMission) + suffix + ".mtd");
+        const fs::path file =
+            textDir / "text" / "mission" / "english" / (std::string(kMission) + suffix + ".mtd");
         all += "== " + file.filename().string() + "\n" + qvtest::ReadFileBytes(file);
     }
     return all;
@@ -433,7 +487,8 @@ TEST(SampleMission, SavedAndReadAgainGivesTheSameModelAndStableBytes) {
         const fs::path out = dir / ("pass" + std::to_string(pass));
         fs::create_directories(out / "text" / "mission" / "english");
         // Each pass reads the texts that the pass before it wrote.
-        SampleWorld world(pass == 0 ? qvtest::SampleDataDir() / "data" : dir / ("pass" + std::to_string(pass - 1)));
+        SampleWorld world(pass == 0 ? qvtest::SampleDataDir() / "data"
+                                    : dir / ("pass" + std::to_string(pass - 1)));
         qvtest::LogCapture log;
         ASSERT_TRUE(world.editor.LoadMission(source.string().c_str()));
         // Every read reverses the lists: the passes alternate between file order and its reverse.
