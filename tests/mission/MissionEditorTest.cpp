@@ -4,6 +4,7 @@
 #include "mission/METeamMissionData.h"
 #include "mission/MissionDetails.h"
 #include "tests/mission/FakePlanMap.h"
+#include "tests/mission/FakeScene.h"
 #include "tests/mission/RecordingEditorUI.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
@@ -264,16 +265,28 @@ TEST(MissionValidation, TeamAndCharacterLinesStandUnderTheirHeadings) {
 }
 
 TEST(MissionValidation, PassingContainerShowsNoDialogAndKeepsOnlyHeadings) {
+    missiontest::FakeScene scene;
+    scene.AddLevel(0.0f, 0.0f, 1000.0f, 1000.0f, 0.0f);
     EditorFixture f;
     MissionDetails& details = *f.editor.GetMissionDetails(MissionEditor::Easy);
-    details.mAdversarial = true;
-    AddSpawnPoints(details, 16);
-    // Without base pairs an adversarial mission fails; a single player one without insertion
-    // zones warns: the passing case needs a base pair, which the next test suite builds.
-    details.mAdversarial = false;
+    // An adversarial body with 16 spawn points and one complete base pair.
+    std::string body = "VicCondNone.txt 0 0 BeginTeams EndTeams 0 0 0 0 0 1 16\n";
+    for (int i = 0; i < 16; ++i)
+        body += std::to_string(i * 10) + " 0 5\n";
+    body += "1 \"pair\" 10 0 10 20 0 20 \"blue\" 30 0 30 40 0 40 \"gold\"\n";
+    std::istringstream in(body);
+    Parser parser(in);
+    ASSERT_TRUE(details.Read("m.mdf", parser));
     EXPECT_TRUE(f.editor.ValidateMission());
-    EXPECT_TRUE(f.editor.HasErrors()); // the insertion-zone warning alone opens the dialog
-    EXPECT_EQ(f.ui.errorDialogs.size(), 1u);
+    EXPECT_FALSE(f.editor.HasErrors());
+    EXPECT_TRUE(f.ui.errorDialogs.empty());
+    const std::string h = "      --- Validating ";
+    const std::vector<std::string> headings = {h + "Teams ---",          h + "Characters ---",
+                                               h + "Vehicles ---",       h + "Mission Objective Objects ---",
+                                               h + "Spawn Points ---",   h + "Bases ---",
+                                               h + "Insertion Zone ---", h + "Landmarks ---",
+                                               h + "Touchplates ---",    h + "Sound Emitters ---"};
+    EXPECT_EQ(Lines(f.editor.GetErrorList()), headings);
 }
 
 TEST(MissionValidation, StopSaveAtMediumSkipsHardAndWritesNothing) {
