@@ -4,6 +4,7 @@
 #include "foundation/HeaderTables.h"
 #include "mission/MissionDetails.h"
 #include "mission/MissionEditorUI.h"
+#include "mission/PlanText.h"
 
 const char* const MissionEditor::kDifficultyNames[DifficultyCount] = {"EASY", "MEDIUM", "HARD"};
 const char* const MissionEditor::kDetailSuffixes[DifficultyCount] = {"Easy", "Med", "Hard"};
@@ -157,11 +158,31 @@ bool MissionEditor::ValidateDifficulty(int32_t difficulty) {
     MEPlanEditorHost* previous = CurrentPlanEditorHost();
     SetPlanEditorHost(this);
     mValidated->Validate();
+    ValidateRoomNames();
     SetPlanEditorHost(previous);
     if (!mErrorsPresent)
         return true;
     mErrorList.Prepend(String("Difficulty Setting: ") + kDifficultyNames[difficulty]);
     return mUI == nullptr || mUI->ShowErrorMessages(mErrorList);
+}
+
+void MissionEditor::ValidateRoomNames() {
+    // The header carries room and zone names between double quotes, which cannot hold a double
+    // quote or a line break; only a mission with such a name gets this section.
+    bool heading = false;
+    for (const MERoomData& room : mRooms) {
+        for (const String* name : {&room.mRoomName, &room.mZoneName}) {
+            if (PlanText::IsWritableName(name->Text() ? name->Text() : ""))
+                continue;
+            if (!heading) {
+                InsertValidationLine(GetValidationLineCount(), "      --- Validating Rooms ---", false);
+                heading = true;
+            }
+            AddValidationError(String("Error: Room: ") + room.mRoomName +
+                               (name == &room.mZoneName ? String(", zone ") + room.mZoneName : String("")) +
+                               " holds a double quote or a line break.");
+        }
+    }
 }
 
 bool MissionEditor::ZoneExists(const String& zone) {

@@ -145,6 +145,7 @@ private:
     bool ReadDetailFiles(Parser& parser);
     FileName LocalizedTextPath(const String& baseName) const;
     void ResetSettings();
+    void ValidateRoomNames();
 
     MissionEditorUI* mUI;
     MissionMapLoader* mMapLoader;

@@ -441,3 +441,21 @@ TEST(MissionFiles, SaveReplacesTheFileWithoutLeavingATemporary) {
     EXPECT_NE(qvtest::ReadFileBytes(dir / "M01.MIS"), "old");
     EXPECT_EQ(std::filesystem::status(dir / "M01.MIS").permissions(), before);
 }
+
+TEST(MissionValidation, RoomAndZoneNamesThatCannotBeQuotedAreReported) {
+    EditorFixture f;
+    f.loader.rooms = {"Hall", "Bad\"Room", "Roof"};
+    f.editor.LoadMap("a.map", "a");
+    f.editor.mRooms[0].mZoneName = "Zone \"A\"";
+    f.editor.mRooms[2].mZoneName = "Fine zone";
+    MissionDetails& details = *f.editor.GetMissionDetails(MissionEditor::Easy);
+    details.AddInsertionZone();
+    f.editor.ValidateDifficulty(MissionEditor::Easy);
+    std::vector<std::string> lines = Lines(f.editor.GetErrorList());
+    ASSERT_GE(lines.size(), 3u);
+    const std::vector<std::string> tail(lines.end() - 3, lines.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{
+                        "      --- Validating Rooms ---",
+                        "Error: Room: Hall, zone Zone \"A\" holds a double quote or a line break.",
+                        "Error: Room: Bad\"Room holds a double quote or a line break."}));
+}
