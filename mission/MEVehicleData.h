@@ -5,13 +5,13 @@
 #include "foundation/String.h"
 #include "foundation/maths/Vector3.h"
 #include "mission/MEPlanMapPoint.h"
+#include "mission/MEPlanStep.h"
 
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
 #include <vector>
 
-class MEPlanStep;
 class Parser;
 
 // A car or plane with passengers and a plan of its own: patrol paths and speed changes. Its

@@ -179,6 +179,22 @@ TEST_F(TeamTest, TeamPlanFailuresAreReported) {
          {},
          3},
         {"BeginPlan EndPlan EndTeams", false, {}, 2},
+        {"Plan EndPlan EndTeamPlan",
+         false,
+         {"METeamMissionData: Error loading default plan for team:Red\n"},
+         2},
+        // A trigger plan whose game plan fails is taken out again.
+        {"BeginPlan EndPlan BeginTriggerPlan Name A Priority 1 Trigger GloballyAware EndTriggers Plan "
+         "EndPlan",
+         false,
+         {"TEAMMISSIONDATA:: LoadTriggerPlan: Error loading trigger plan. \n",
+          "METeamMissionData: Error loading trigger plan for team: Red\n"},
+         2},
+        // So is one whose header fails, without a line of its own.
+        {"BeginPlan EndPlan BeginTriggerPlan Name A Priority 1 EndTriggers BeginPlan EndPlan EndTriggerPlan",
+         false,
+         {"METeamMissionData: Error loading trigger plan for team: Red\n"},
+         2},
         {"BeginPlan EndPlan", false, {"METeamMissionData: LoadTeamPlan: Problem parsing file\n"}, 2},
         {"BeginPlan MoveTo 1 2", false, {"METeamMissionData: LoadTeamPlan: Problem parsing file\n"}, 2},
         {"BeginPlan EndPlan BeginTriggerPlan Name A Priority 1 Trigger GloballyAware EndTriggers BeginPlan "

@@ -315,11 +315,27 @@ TEST_F(VehicleTest, MarkerStandsAtThePathStartOnTheFloor) {
     v.mMarker.GetLocalTransform().GetRotation().Rotate(forward, Vector3(0, 0, 1));
     qvtest::ExpectVectorNear(forward, 1, 0, 0, 1e-4);
 
-    // Over no level the marker stays where it was.
+    // A path point over a floorless part of the level: the marker stays where it was.
+    scene.levels[0].floorMaxX = 4000;
+    scene.levels[0].maxX = 6000;
+    MEVehicleData floorless;
+    ASSERT_TRUE(ReadText(floorless, CarWithSteps("1 PatrolPath Once 1 5000 10 50 0")));
+    EXPECT_EQ(floorless.mMarker.GetRoom(), nullptr);
+    qvtest::ExpectVectorNear(floorless.mMarker.GetLocalTransform().GetPosition(), 0, 0, 0);
+
+    // Over no level the plan map makes no point: the path is empty, the start is written as
+    // 0 0 0 0 after the message, and validation reports it.
+    FakeEditorHost host;
+    host.vehicles["Van"] = 1;
+    map.refused = {Vector3(9000, 10, 50)};
     MEVehicleData far;
-    ASSERT_TRUE(ReadText(far, CarWithSteps("1 PatrolPath Once 1 5000 10 50 0")));
+    ASSERT_TRUE(ReadText(far, CarWithSteps("1 PatrolPath Once 1 9000 10 50 0")));
     EXPECT_EQ(far.mMarker.GetRoom(), nullptr);
-    qvtest::ExpectVectorNear(far.mMarker.GetLocalTransform().GetPosition(), 0, 0, 0);
+    EXPECT_NE(Written(far).find("\n0 0 0 0\n"), std::string::npos);
+    EXPECT_EQ(host.messages.size(), 1u);
+    EXPECT_FALSE(far.Validate());
+    EXPECT_EQ(host.errors,
+              (std::vector<std::string>{"Errors for vehicle: Van...", "Error: Path has zero points."}));
 }
 
 // The vehicle file is read from the actor folder: a short one fails the vehicle's read, and a
