@@ -13,6 +13,7 @@
 #include "foundation/maths/Transform.h"
 #include "renderer/Renderer.h"
 
+#include <algorithm>
 #include <istream>
 #include <limits>
 #include <ostream>
@@ -46,11 +47,14 @@ void GiveColourMode(Drawable& drawable) {
             gRenderer->GetColorModeAttribute(ColourMode::LayerColour, Colour(0.0f, 0.0f, 0.0f, 1.0f), 1.0f));
 }
 
+// The arrays grow by at least what they hold, so that adding many lines copies them a few times,
+// not once per line.
 void PrepareLineMesh(MeshObject& mesh) {
-    mesh.mPositions.SetGrowStep(kLineGrowStep);
-    mesh.mColours.SetGrowStep(kLineGrowStep);
-    mesh.mTexCoords.SetGrowStep(kLineGrowStep);
-    mesh.mLineIndices.SetGrowStep(kLineGrowStep);
+    const int32_t step = std::max(kLineGrowStep, mesh.mPositions.Count());
+    mesh.mPositions.SetGrowStep(step);
+    mesh.mColours.SetGrowStep(step);
+    mesh.mTexCoords.SetGrowStep(step);
+    mesh.mLineIndices.SetGrowStep(step);
 }
 
 void EmptyLineMesh(MeshObject& mesh) {
@@ -257,6 +261,8 @@ bool PlanningLevel::AddLine(MeshObject& mesh, const char* what, float x1, float 
         return false;
     }
     const uint32_t line = mesh.mLineCount;
+    if (n + 2 > static_cast<uint32_t>(mesh.mPositions.Capacity()))
+        PrepareLineMesh(mesh);
     if (!mesh.mLineIndices.SetSize(static_cast<int32_t>(2 * (line + 1))))
         return false;
     mesh.SetVertexCount(n + 2);
@@ -426,6 +432,11 @@ bool PlanningLevel::Write(std::ostream& out) {
         writer.WriteBytes(bytes.data(), bytes.size());
     } else {
         writer.Write<uint8_t>(0);
+    }
+    // Bounds of lines added after the last FinishLines are stored up to date.
+    for (MeshObject* mesh : {&mWallLines, &mWindowLines}) {
+        if (NeedsFinishing(*mesh))
+            FinishMesh(*mesh);
     }
     if (!writer.Ok() || !mWallLines.Write(out) || !mWindowLines.Write(out))
         return false;
