@@ -1,7 +1,14 @@
 // The floor and wall questions a walkable level answers through its grid and its lists.
+#include "engine/sim/LevelQueries.h"
+
 #include "engine/sim/FloorTriangle.h"
 #include "engine/sim/RoomSurfaces.h"
 #include "engine/sim/SimLevel.h"
+#include "engine/sim/WallSegment.h"
+#include "foundation/GameSettings.h"
+#include "foundation/maths/GeometricQueries.h"
+
+#include <cmath>
 
 namespace {
 
@@ -43,4 +50,55 @@ bool SimLevel::CollideCircle(const Vector3& previous, Vector3& position, float r
         return false;
     return mGrid.Collide(previous, position, radius, height, resolve, mSurfaces->NextSearchId(),
                          includeFlagged);
+}
+
+bool FindNearestCrossedWall(const SimLevel& level, const Vector2& a, const Vector2& b,
+                            float& bestDistanceSquared, Vector2& start, Vector2& end) {
+    const GameSettings& settings = GameSettings::Instance();
+    const float d = settings.mCharacterRadius;
+    const Vector2 move = b - a;
+    bool found = false;
+    for (int32_t i = 0; i < level.mWalls.Count(); ++i) {
+        const WallSegment* wall = level.GetWall(i);
+        if (wall == nullptr ||
+            (wall->mFlags & (WallSegment::kNoCrossing | WallSegment::kNoCrossingHigh)) != 0)
+            continue;
+        const Vector2& n = wall->mNormal2;
+        // Only a move that approaches the wall from its front crosses it.
+        if (move.Dot(n) > 0.0f)
+            continue;
+        Vector2 q;
+        float t = 0.0f;
+        if (IntersectSegments2D(wall->Start(), wall->End(), a, b, q, t) != kSegmentsCross)
+            continue;
+
+        float front = 0.0f;
+        float behind = 0.0f;
+        FloorTriangle* hint = nullptr;
+        const bool frontFound = level.FindNearestFloor(
+            Vector3(q.x + 2 * d * n.x, kAboveEveryFloor, q.y + 2 * d * n.y), front, hint);
+        if (frontFound &&
+            (wall->Bottom() - front > settings.mLevelChangeHeight || wall->Top() - front <= 0.0f))
+            continue;
+        hint = nullptr;
+        const bool behindFound = level.FindNearestFloor(
+            Vector3(q.x - 2 * d * n.x, kAboveEveryFloor, q.y - 2 * d * n.y), behind, hint);
+        if (frontFound && behindFound) {
+            const float rise = std::fabs(behind - front);
+            const bool counts = (behind <= front && wall->Top() - front > settings.mMaxStepHeight) ||
+                                rise > settings.mLevelChangeHeight || rise <= settings.mMaxStepHeight ||
+                                (wall->Bottom() - front <= settings.mLevelChangeHeight &&
+                                 wall->Top() - front >= settings.mLevelChangeHeight);
+            if (!counts)
+                continue;
+        }
+        const float distanceSquared = (a - q).LengthSquared();
+        if (distanceSquared < bestDistanceSquared) {
+            bestDistanceSquared = distanceSquared;
+            start = wall->Start() + n * d;
+            end = wall->End() + n * d;
+            found = true;
+        }
+    }
+    return found;
 }

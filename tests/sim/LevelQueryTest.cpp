@@ -1,5 +1,6 @@
 #include "engine/scene/KOBModel.h"
 #include "engine/sim/FloorTriangle.h"
+#include "engine/sim/LevelQueries.h"
 #include "engine/sim/RoomSurfaces.h"
 #include "engine/sim/SimLevel.h"
 #include "engine/sim/WallSegment.h"
@@ -354,6 +355,115 @@ TEST(LevelQueries, TopFloorIgnoresTheHeight) {
     EXPECT_TRUE(room.level.FindTopFloor(Vector2(150, 150)));
     EXPECT_TRUE(room.level.FindTopFloor(Vector2(900, 200)));
     EXPECT_FALSE(room.level.FindTopFloor(Vector2(-10, 150)));
+}
+
+// A level of the given floors and walls, without a grid: the crossed-edge search scans its lists.
+struct EdgeLevel {
+    EdgeLevel(const std::vector<Triangle>& floors, const std::vector<WallSpec>& walls)
+        : model(simtest::FaceModel(floors)) {
+        surfaces.mFloors.SetSize(static_cast<int32_t>(floors.size()));
+        for (int32_t i = 0; i < surfaces.mFloors.Count(); ++i)
+            surfaces.mFloors[i].Set(model->GetFace(static_cast<uint32_t>(i)), static_cast<uint16_t>(i));
+        surfaces.mWalls.SetSize(static_cast<int32_t>(walls.size()));
+        for (int32_t i = 0; i < surfaces.mWalls.Count(); ++i)
+            surfaces.mWalls[i] = MakeWall(walls[static_cast<std::size_t>(i)]);
+        level.mSurfaces = &surfaces;
+        for (int32_t i = 0; i < surfaces.mFloors.Count(); ++i)
+            level.AddFloorTriangle(static_cast<uint16_t>(i));
+        for (int32_t i = 0; i < surfaces.mWalls.Count(); ++i)
+            level.mWalls.Append(static_cast<uint16_t>(i));
+    }
+
+    std::unique_ptr<KOBModel> model;
+    RoomSurfaces surfaces;
+    SimLevel level;
+};
+
+std::vector<Triangle> Square(float x0, float z0, float x1, float z1, float y) {
+    return {Flat(x0, z0, x1, z0, x1, z1, y), Flat(x0, z0, x1, z1, x0, z1, y)};
+}
+
+TEST(LevelQueries, ACrossedWallCountsAsAnEdgeByTheFloorsInFrontAndBehindIt) {
+    // The wall stands along x = 400 facing -x; floor A lies in front of it (x < 400), floor B
+    // behind it. The move goes from (300, 200) to (500, 200) and crosses it at (400, 200).
+    constexpr float kNone = -1e9f;
+    struct Case {
+        const char* name;
+        float frontFloor, behindFloor;
+        float bottom, top;
+        uint16_t flags;
+        bool counts;
+    };
+    const Case cases[] = {
+        {"a full wall between floors of one height", 0, 0, 0, 300, 0, true},
+        {"a kerb between floors of one height", 0, 0, 0, 50, 0, true},
+        {"a low wall before a floor 100 higher", 0, 100, 0, 50, 0, false},
+        {"a full wall before a floor 100 higher", 0, 100, 0, 300, 0, true},
+        {"a floor 200 higher behind a low wall", 0, 200, 0, 50, 0, true},
+        {"hanging more than 175 above the front floor", 0, 0, 200, 400, 0, false},
+        {"its top level with the front floor", 0, 0, -100, 0, 0, false},
+        {"no floor behind it", 0, kNone, 0, 50, 0, true},
+        // No floor in front: no front height exists to measure the wall against.
+        {"no floor in front, hanging high", kNone, 0, 500, 600, 0, true},
+        {"no floor on either side", kNone, kNone, 500, 600, 0, true},
+        {"flagged 0x0002", 0, 0, 0, 300, WallSegment::kNoCrossing, false},
+        {"flagged 0x8000", 0, 0, 0, 300, WallSegment::kNoCrossingHigh, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Triangle> floors;
+        if (c.frontFloor != kNone)
+            floors = Square(0, 0, 400, 400, c.frontFloor);
+        if (c.behindFloor != kNone) {
+            const std::vector<Triangle> behind = Square(400, 0, 800, 400, c.behindFloor);
+            floors.insert(floors.end(), behind.begin(), behind.end());
+        }
+        EdgeLevel fixture(floors, {{{400, 0}, {400, 400}, c.bottom, c.top, 1, c.flags}});
+        ASSERT_EQ(fixture.surfaces.mWalls[0].mNormal2.x, -1.0f);
+        float best = std::numeric_limits<float>::max();
+        Vector2 start(-1, -1), end(-1, -1);
+        EXPECT_EQ(
+            FindNearestCrossedWall(fixture.level, Vector2(300, 200), Vector2(500, 200), best, start, end),
+            c.counts);
+        if (c.counts) {
+            // The footprint moved out in front by the walker's radius (36.25).
+            EXPECT_FLOAT_EQ(best, 100.0f * 100.0f);
+            EXPECT_FLOAT_EQ(start.x, 363.75f);
+            EXPECT_FLOAT_EQ(end.x, 363.75f);
+            EXPECT_NEAR(std::min(start.y, end.y), 0.0f, 0.01f);
+            EXPECT_NEAR(std::max(start.y, end.y), 400.0f, 0.01f);
+        } else {
+            EXPECT_EQ(start.x, -1.0f);
+            EXPECT_EQ(end.y, -1.0f);
+        }
+    }
+}
+
+TEST(LevelQueries, OnlyTheNearestWallCrossedFromTheFrontIsTaken) {
+    std::vector<Triangle> floors = Square(0, 0, 800, 400, 0);
+    EdgeLevel fixture(floors, {{{400, 0}, {400, 400}, 0, 300, 1, 0},
+                               {{350, 0}, {350, 400}, 0, 300, 1, 0},
+                               {{600, 400}, {600, 0}, 0, 300, 1, 0}});
+    float best = std::numeric_limits<float>::max();
+    Vector2 start, end;
+    ASSERT_TRUE(
+        FindNearestCrossedWall(fixture.level, Vector2(300, 200), Vector2(700, 200), best, start, end));
+    EXPECT_FLOAT_EQ(start.x, 350.0f - 36.25f);
+    EXPECT_FLOAT_EQ(best, 50.0f * 50.0f);
+    // Going the other way only the wall at 600 faces the move.
+    best = std::numeric_limits<float>::max();
+    ASSERT_TRUE(
+        FindNearestCrossedWall(fixture.level, Vector2(700, 200), Vector2(300, 200), best, start, end));
+    EXPECT_FLOAT_EQ(start.x, 600.0f + 36.25f);
+    // A nearer edge found before keeps its place; a move that stops short crosses nothing.
+    best = 10.0f;
+    Vector2 kept(-5, -5);
+    EXPECT_FALSE(
+        FindNearestCrossedWall(fixture.level, Vector2(300, 200), Vector2(700, 200), best, kept, kept));
+    EXPECT_EQ(kept.x, -5.0f);
+    best = std::numeric_limits<float>::max();
+    EXPECT_FALSE(
+        FindNearestCrossedWall(fixture.level, Vector2(300, 200), Vector2(340, 200), best, kept, kept));
 }
 
 } // namespace
