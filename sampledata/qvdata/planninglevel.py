@@ -13,8 +13,9 @@ A planning-level record, all fields little-endian:
 A line mesh stores no shared vertices: line k joins vertices 2k and 2k + 1, both at the level's
 height.
 
-The map's chunk 24 body (level_list_body) is the level list of the plan map: a u32 level count,
-then for each level its number f32, its height f32, a u32 room count and the room names.
+The map's chunk 24 body is the level list of the plan map: a u32 level count, then for each
+level its number f32, its height f32, a u32 room count and the room names. chunk_body makes it
+from the rooms' planning levels, level_list_body from a list of levels.
 
 Beside the sample, sample_planning.bin.expected.json holds what a reader must find, with the
 offsets at which each record's parts end, so that a test can cut the file anywhere and know
@@ -189,6 +190,17 @@ def level_list_body(levels):
     for number, height, rooms in levels:
         body += f32(number) + f32(height) + u32(len(rooms)) + b"".join(text(name) for name in rooms)
     return body
+
+
+def chunk_body(rooms):
+    """Map chunk 24 from the rooms' planning levels ({room name: [PlanningLevel]}): every level
+    number that a room has, lowest first, with its height and the names of the rooms on it."""
+    levels = {}
+    for name, room_planning in rooms.items():
+        for level in room_planning:
+            entry = levels.setdefault(level.number, (level.height, []))
+            entry[1].append(name)
+    return level_list_body([(number, height, names) for number, (height, names) in sorted(levels.items())])
 
 
 def rectangle(x0, z0, x1, z1):
