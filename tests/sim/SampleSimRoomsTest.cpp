@@ -1,4 +1,5 @@
 #include "engine/scene/ChunkHeader.h"
+#include "engine/scene/MAPLoader.h"
 #include "engine/sim/SimRoom.h"
 #include "foundation/BoundedReader.h"
 #include "foundation/String.h"
@@ -27,8 +28,8 @@ struct RoomEntry {
     std::unique_ptr<SimRoom> room;
 };
 
-// Walks the chunks after the map's tag and header word to the room list, then reads every room
-// entry's header and simulation record.
+// Finds the room list after the map's tag and header word, then reads every room entry's header
+// and simulation record.
 std::vector<RoomEntry> ReadRoomList(const std::string& bytes) {
     std::istringstream in(bytes, std::ios::binary);
     BoundedReader reader(in);
@@ -37,9 +38,7 @@ std::vector<RoomEntry> ReadRoomList(const std::string& bytes) {
     uint32_t headerWord = 0;
     EXPECT_TRUE(reader.Read(headerWord));
     ChunkHeader header;
-    while (ReadChunkHeader(reader, header) && header.mId != 11)
-        SkipChunk(reader, header);
-    EXPECT_EQ(header.mId, 11u);
+    EXPECT_TRUE(MAPLoader::FindChunk(reader, chunkid::kRoomList, &header));
     const uint64_t end = reader.BytesLeft() - header.mSize;
 
     std::vector<RoomEntry> entries;
