@@ -56,6 +56,10 @@ public:
     void SortVisibleRooms();
     void Draw(Camera& camera);
 
+    // A debugging aid: the bitmap "blot2.bmp" centred on the four corners of every visible
+    // room's rectangle, kept on the screen.
+    void DrawRegionMarkers();
+
     // The planes through the eye and the rectangle's corners: right, top, left, bottom edge.
     static void ComputeViewPlanes(const Camera& camera, const ScreenRect& rect, Plane planes[4]);
     // Exchanges the first two corners of every triangle of every part.
