@@ -6,6 +6,7 @@ data/map/sample.map                 four rooms on two planning heights, joined b
                                     "NONE"; the room list with the simulation room records and the
                                     transition lines
 data/map/sample.map.expected.json   what the readers must find
+data/map/line3.map                  three rooms in a line, as generate_room_line writes them
 
 The map container: a tag String containing "BeginMap" and ending "v2.1", a u32 header word, the
 material list (id 8), the geometry list (id 7: per entry a chunk header, id 4 for a room, and a
@@ -448,3 +449,5 @@ def generate(root):
     path = folder / "sample.map"
     write_bytes(path, data)
     write_expected(path, expected)
+    # A short line of rooms: a second seed for the map fuzzer.
+    generate_room_line(folder / "line3.map", 3)
