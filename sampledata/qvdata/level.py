@@ -7,6 +7,7 @@ data/map/sample.map                 four rooms on two planning heights, joined b
                                     transition lines
 data/map/sample.map.expected.json   what the readers must find
 data/map/line3.map                  three rooms in a line, as generate_room_line writes them
+data/map/line300.map                300 rooms in a line, for the benchmarks
 
 The map container: a tag String containing "BeginMap" and ending "v2.1", a u32 header word, the
 material list (id 8), the geometry list (id 7: per entry a chunk header, id 4 for a room, and a
@@ -330,9 +331,10 @@ def sample_level():
                 (ROOM_GEOMETRY, "4", rooms["4"]), (ROOM_GEOMETRY, "3", rooms["3"])]
     room_order = ["1", "2", "4", "3"]
 
+    # A portal's plane (through its first three corners) faces from its first room into its second.
     portals = [
-        ("door", [(400.0, 0.0, 150.0), (400.0, 200.0, 150.0), (400.0, 200.0, 250.0), (400.0, 0.0, 250.0)], 1, 2),
-        ("win", [(800.0, 100.0, 150.0), (800.0, 200.0, 150.0), (800.0, 200.0, 250.0), (800.0, 100.0, 250.0)], 2, 4),
+        ("door", [(400.0, 0.0, 150.0), (400.0, 0.0, 250.0), (400.0, 200.0, 250.0), (400.0, 200.0, 150.0)], 1, 2),
+        ("win", [(800.0, 100.0, 150.0), (800.0, 100.0, 250.0), (800.0, 200.0, 250.0), (800.0, 200.0, 150.0)], 2, 4),
         ("arch", [(800.0, 300.0, 100.0), (800.0, 500.0, 100.0), (800.0, 500.0, 300.0), (800.0, 300.0, 300.0)], 4, 3),
     ]
 
@@ -429,7 +431,7 @@ def generate_room_line(path, count):
         name = str(i + 1)
         geometry.append((ROOM_GEOMETRY, name, box_model((x, 0.0, 0.0), (x + 400.0, 300.0, 400.0))))
         if i > 0:
-            portals.append(("door", [(x, 0.0, 100.0), (x, 250.0, 100.0), (x, 250.0, 300.0), (x, 0.0, 300.0)],
+            portals.append(("door", [(x, 0.0, 100.0), (x, 0.0, 300.0), (x, 250.0, 300.0), (x, 250.0, 100.0)],
                             i, i + 1))
         light = LightV3("Lamp", 3, (0.0, -1.0, 0.0), (x + 200.0, 280.0, 200.0), [90.0, 1.0, 0.0, 1.0, 0.0, 0.0, 600.0],
                         [(0.1, 0.1, 0.1, 1.0), (0.8, 0.8, 0.8, 1.0), (0.0, 0.0, 0.0, 1.0)], (0.0, 0.0, 0.0, 1.0), 1)
@@ -451,3 +453,5 @@ def generate(root):
     write_expected(path, expected)
     # A short line of rooms: a second seed for the map fuzzer.
     generate_room_line(folder / "line3.map", 3)
+    # The long line the load and portal-walk benchmarks measure.
+    generate_room_line(folder / "line300.map", 300)

@@ -8,6 +8,8 @@
 #include "engine/scene/SceneLight.h"
 #include "foundation/BoundedReader.h"
 #include "foundation/FileName.h"
+#include "renderer/Camera.h"
+#include "tests/scene/SceneRecorder.h"
 #include "tests/support/ByteBuilder.h"
 #include "tests/support/ExpectedValues.h"
 #include "tests/support/LogCapture.h"
@@ -476,4 +478,43 @@ TEST(MAPLoader, RandomByteFlipsOfTheSampleMapNeverCrash) {
     }
     // Most flips land in floats and names that any value of fits.
     EXPECT_GT(loaded, 0);
+}
+
+TEST(MAPLoader, LoadedLineOfRoomsIsWalkedThroughItsDoorsUntilOneIsClosed) {
+    scenetest::RecordingRenderer renderer;
+    renderer.Start();
+    MAPLoader loader;
+    const auto path = qvtest::SampleDataDir() / "data" / "map" / "line3.map";
+    std::unique_ptr<MapScene> scene = loader.LoadMap(FileName(path.c_str()), false);
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(scene->mRooms.Count(), 3);
+    Camera camera;
+    camera.mPosition = Vector3(20.0f, 125.0f, 200.0f);
+    camera.mTarget = camera.mPosition + Vector3(1.0f, 0.0f, 0.0f);
+    camera.mUp = Vector3(0.0f, 1.0f, 0.0f);
+    camera.mLookAt = 1;
+    camera.mNear = 1.0f;
+    camera.mFar = 10000.0f;
+    camera.mViewport[0] = 0;
+    camera.mViewport[1] = 640;
+    camera.mViewport[2] = 0;
+    camera.mViewport[3] = 480;
+    camera.Update();
+    camera.mRoom = scene->mRooms[0];
+
+    // Each door leads one room further: rooms 1, 2, 3 at depths 0, 1, 2.
+    scene->CollectVisibleRooms(camera);
+    ASSERT_EQ(scene->VisibleCount(), 3);
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(scene->VisibleRoom(i), scene->mRooms[i]);
+        EXPECT_EQ(scene->VisibleRoom(i)->mViewRegion.mDepth, i);
+    }
+    // A closed door still shows the room behind it but the walk stops there: closing the second
+    // door keeps room 3; closing the first leaves room 3 unreached.
+    scene->mPortals[1]->mOpen = 0;
+    scene->CollectVisibleRooms(camera);
+    EXPECT_EQ(scene->VisibleCount(), 3);
+    scene->mPortals[0]->mOpen = 0;
+    scene->CollectVisibleRooms(camera);
+    EXPECT_EQ(scene->VisibleCount(), 2);
 }
