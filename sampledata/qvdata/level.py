@@ -29,6 +29,19 @@ Every room model is a box of triangles: a floor (normal up), four walls facing i
 a ceiling (normal down, neither floor nor wall). One face group per kind; the walls of the
 landing room's gallery are left out to keep the level small.
 
+The expected values: rooms in map order with their model boxes; portal names (running number and
+entry name), their two rooms and corners, and each room's portals (indices into the portal list);
+the lights' names after loading (a version-2 or -3 record renames its light), the index of the
+ambient light that replaces the scene's, the fields of the version-2 and -3 lights, the room
+number each light names; the actors the plain loader makes (every object but the "NONE" one) with
+their rooms, positions, scales and turns about y; and per simulation room ("sim_rooms", by name,
+in room-list order "sim_room_order"): the record's version, flag bytes, point pair, levels (name,
+planning-level numbers, volume count), planning levels as (number, display height) pairs, hidden
+levels; the floor triangles the consolidation keeps (face id, top, bottom, group flags, corners,
+the level index each goes to); the wall segments (one per wall: group flags, plane normal and d,
+box, footprint start and end in x/z, the levels that claim it and its flags once built); and the
+transition lines.
+
 generate_room_line(path, rooms) writes a long level of the same kind for the benchmarks: a line of
 rooms joined by doors, each with a light, a prop and a simulation record.
 """
@@ -162,6 +175,34 @@ class RoomModel:
             result.append({"flags": self.groups[group][1], "normal": list(n), "d": d, "min": lo, "max": hi,
                            "start": list(start), "end": list(end)})
         return result
+
+    def claims(self, walls, floors, level_count):
+        """For each wall, the levels that claim it: those with a floor triangle under the point a
+        character's radius (36.25) in front of the wall's middle, lying more than 2 below the wall's
+        top, on which the wall stands as a barrier (bottom at most 180 above the floor, top at least
+        61 above it). Claimed walls gain the claimed (0x1000) and standing (0x4000) bits."""
+        for wall in walls:
+            mid = ((wall["start"][0] + wall["end"][0]) / 2, (wall["start"][1] + wall["end"][1]) / 2)
+            probe = (mid[0] + wall["normal"][0] * 36.25, mid[1] + wall["normal"][2] * 36.25)
+            bottom, top = wall["min"][1], wall["max"][1]
+            levels = []
+            for level in range(level_count):
+                heights = [f["top"] for f in floors if f["level"] == level and inside_xz(f["corners"], probe)]
+                heights = [h for h in heights if h < top - 2.0]
+                if heights and bottom <= max(heights) + 180.0 and top >= max(heights) + 61.0:
+                    levels.append(level)
+            wall["claimed_by"] = levels
+            wall["flags_built"] = wall["flags"] | (0x5000 if levels else 0)
+
+
+def inside_xz(corners, p):
+    """Whether the flat triangle holds the point in x/z, its edges included."""
+    pts = [(corners[3 * i], corners[3 * i + 2]) for i in range(3)]
+    signs = []
+    for i in range(3):
+        a, b = pts[i], pts[(i + 1) % 3]
+        signs.append((b[0] - a[0]) * (p[1] - a[1]) - (b[1] - a[1]) * (p[0] - a[0]))
+    return all(v >= 0 for v in signs) or all(v <= 0 for v in signs)
 
 
 class Volume:
@@ -416,6 +457,7 @@ def sample_level():
         values = sim[name].expected()
         values["floors"] = rooms[name].floors(sim[name].levels)
         values["walls"] = rooms[name].walls()
+        rooms[name].claims(values["walls"], values["floors"], len(sim[name].levels))
         expected["sim_rooms"][name] = values
     expected["sim_room_order"] = ["1", "2", "4", "3"]
     expected["transition_lines"] = [{"name": n, "a": list(a), "b": list(b)} for n, a, b in lines]
