@@ -359,7 +359,9 @@ def box_model(lo, hi, landing=None):
     return model
 
 
-def sample_level():
+def sample_level(tail=b""):
+    """The sample map and its expected values. tail: chunks written after the transition lines,
+    where the planning levels (id 24) belong."""
     rooms = {
         "1": box_model((0.0, 0.0, 0.0), (400.0, 300.0, 400.0)),
         "2": box_model((400.0, 0.0, 0.0), (800.0, 300.0, 400.0)),
@@ -418,7 +420,7 @@ def sample_level():
              ("Ladder4", (1180.0, 0.0, 350.0), (1180.0, 300.0, 350.0))]
     between = chunk(40, "Unread", b"\xAB" * 13)
     data = map_file(geometry, portals, lights, objects, [(n, sim[n]) for n in ["1", "2", "4", "3"]], lines,
-                    between)
+                    between, tail)
 
     expected = {"loads": 1, "header_word": HEADER_WORD, "room_names": room_order}
     for name in room_order:
