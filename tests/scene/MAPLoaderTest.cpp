@@ -518,3 +518,28 @@ TEST(MAPLoader, LoadedLineOfRoomsIsWalkedThroughItsDoorsUntilOneIsClosed) {
     scene->CollectVisibleRooms(camera);
     EXPECT_EQ(scene->VisibleCount(), 2);
 }
+
+TEST(MAPLoader, GeneratedLinesOfRoomsLoadWithEveryRoomJoinedToTheNext) {
+    for (int rooms : {3, 300}) {
+        SCOPED_TRACE(rooms);
+        const auto path =
+            qvtest::SampleDataDir() / "data" / "map" / ("line" + std::to_string(rooms) + ".map");
+        MAPLoader loader;
+        std::unique_ptr<MapScene> scene = loader.LoadMap(FileName(path.c_str()), false);
+        ASSERT_NE(scene, nullptr);
+        // A room, a lamp and a crate per room, a door between neighbours, and the ambient light.
+        ASSERT_EQ(scene->mRooms.Count(), rooms);
+        ASSERT_EQ(scene->mPortals.Count(), rooms - 1);
+        EXPECT_EQ(scene->mLights.Count(), rooms + 1);
+        EXPECT_EQ(scene->mAmbientLight, scene->mLights[rooms]);
+        ASSERT_EQ(scene->mActors.Count(), rooms);
+        for (int32_t i = 0; i < rooms; ++i) {
+            EXPECT_STREQ(RoomName(scene->mRooms[i]), std::to_string(i + 1).c_str());
+            EXPECT_EQ(scene->mActors[i]->GetRoom(), scene->mRooms[i]);
+        }
+        for (int32_t k = 0; k + 1 < rooms; ++k) {
+            EXPECT_EQ(scene->mPortals[k]->mFirstRoom, scene->mRooms[k]);
+            EXPECT_EQ(scene->mPortals[k]->mSecondRoom, scene->mRooms[k + 1]);
+        }
+    }
+}
