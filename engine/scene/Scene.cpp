@@ -106,12 +106,24 @@ void Scene::FinishLoad() {
 }
 
 void Scene::ComputeLighting(int32_t mode) {
+    ClearLighting(mode);
+    AddLighting(mode);
+    ApplyColourTable(mode);
+}
+
+void Scene::ClearLighting(int32_t mode) {
     for (Room* room : mRooms)
         room->ClearLighting(mode);
+}
+
+void Scene::AddLighting(int32_t mode) {
     for (Room* room : mRooms)
         room->AddAmbientLight(mode);
     for (Room* room : mRooms)
         room->AddLights(mode);
+}
+
+void Scene::ApplyColourTable(int32_t mode) {
     for (Room* room : mRooms)
         room->ApplyColourTable(mode);
 }

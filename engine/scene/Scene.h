@@ -48,6 +48,10 @@ public:
     void FinishLoad();
     // Clear, ambient then room lights, colour table: each pass over every room in table order.
     void ComputeLighting(int32_t mode);
+    void ClearLighting(int32_t mode);
+    // Every room's ambient light, then every room's own lights.
+    void AddLighting(int32_t mode);
+    void ApplyColourTable(int32_t mode);
 
     void CollectVisibleRooms(Camera& camera);
     void AddVisibleRoom(Room* room, const ScreenRect& rect, int32_t depth);
