@@ -5,12 +5,14 @@
 #include "foundation/String.h"
 #include "tests/sim/SimFixtures.h"
 #include "tests/support/ExpectedValues.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -154,4 +156,58 @@ TEST(SampleSimRooms, FloorTrianglesGoToTheLevelsTheGeneratorNamesAndOthersToNone
         }
     }
     EXPECT_GT(checked, 0);
+}
+
+namespace {
+
+// Reads a possibly damaged room list as far as it goes: each entry's header, then its record into
+// a fresh room whose geometry is built when the record reads. Returns the rooms that read.
+int ReadDamagedRoomList(const std::string& bytes) {
+    std::istringstream in(bytes, std::ios::binary);
+    BoundedReader reader(in);
+    String tag;
+    ReadString(in, tag);
+    uint32_t word = 0;
+    uint32_t count = 0;
+    if (!reader.Read(word) || !MAPLoader::FindChunk(reader, chunkid::kRoomList) || !reader.Read(count))
+        return 0;
+    int good = 0;
+    for (uint32_t i = 0; i < count && reader.Ok(); ++i) {
+        uint32_t id = 0;
+        uint32_t version = 0;
+        String name;
+        if (!reader.Read(id) || !ReadString(in, name).good())
+            break;
+        if (name == "Version" && (!reader.Read(version) || !ReadString(in, name).good()))
+            break;
+        SimRoom room;
+        if (!room.Read(reader, static_cast<int32_t>(version)))
+            break;
+        room.BuildGeometry();
+        ++good;
+    }
+    return good;
+}
+
+} // namespace
+
+TEST(SampleSimRooms, CutsAndByteFlipsOfTheRoomListFailCleanly) {
+    const std::string whole = qvtest::ReadFileBytes(SampleMap());
+    qvtest::LogCapture quiet;
+    ASSERT_EQ(ReadDamagedRoomList(whole), 4);
+    // The room list is the map's last 750 bytes but its transition lines; cut and flip from well
+    // before it.
+    const size_t from = whole.size() > 2000 ? whole.size() - 2000 : 0;
+    for (size_t cut = from; cut < whole.size(); ++cut)
+        ReadDamagedRoomList(whole.substr(0, cut));
+    std::mt19937 random(11);
+    std::uniform_int_distribution<size_t> offset(from, whole.size() - 1);
+    std::uniform_int_distribution<int> value(0, 255);
+    for (int n = 0; n < 2000; ++n) {
+        std::string damaged = whole;
+        for (int k = 0; k < 4; ++k)
+            damaged[offset(random)] = static_cast<char>(value(random));
+        ReadDamagedRoomList(damaged);
+    }
+    EXPECT_EQ(ReadDamagedRoomList(whole), 4);
 }

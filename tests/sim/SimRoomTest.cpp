@@ -285,6 +285,26 @@ TEST(SimRoom, WallsGoToEveryLevelThatClaimsThemAndUnclaimedOnesAreDropped) {
     EXPECT_GT(fixture.room.mLevels[0].mGridCountX, 0);
 }
 
+TEST(SimRoom, AClaimedSlopedWallThatFollowsItsFloorIsMovedToWhereItMeetsTheFloor) {
+    // A face leaning back over a flat floor at 0: plane 0.6 y + 0.8 z = 0, from y 0 to 100, so
+    // it meets the floor along z = 0. Its box footprint runs through the box's middle, z = -37.5.
+    RoomWithFloors fixture({Flat(-1000, -1000, 3000, -1000, -1000, 3000, 0)});
+    fixture.AddLevel("ground", {});
+    fixture.LinkLevels();
+    WallSegment wall;
+    wall.SetFromBox(Vector3(0, 0, -75), Vector3(100, 100, 0), Vector3(0, 0.6f, 0.8f));
+    ASSERT_NEAR(wall.Start().y, -37.5f, 1e-3);
+    fixture.room.mSurfaces.mWalls.Append(wall);
+    ASSERT_TRUE(fixture.room.BuildGeometry());
+    ASSERT_EQ(fixture.room.mSurfaces.mWalls.Count(), 1);
+    const WallSegment& fitted = fixture.room.mSurfaces.mWalls[0];
+    EXPECT_NEAR(fitted.Start().x, 0.0f, 1e-3);
+    EXPECT_NEAR(fitted.Start().y, 0.0f, 1e-2);
+    EXPECT_NEAR(fitted.End().x, 100.0f, 1e-3);
+    EXPECT_NEAR(fitted.End().y, 0.0f, 1e-2);
+    EXPECT_EQ(fitted.mFlags, WallSegment::kClaimed | WallSegment::kStandsOnFloor);
+}
+
 TEST(SimRoom, AWallFollowsAFloorWhenTheirRisesAlongTheFootprintAgreeWithinOne) {
     // A ramp rising 1 in 2 along x: from the footprint's start (0, 0) to its end (100, 0) the
     // floor rises 50. A wall plane y = k x rises 100 k over the same footprint.
