@@ -4,6 +4,7 @@
 #include "engine/scene/LitModel.h"
 #include "engine/scene/ModelMesh.h"
 #include "engine/scene/Portal.h"
+#include "engine/scene/RenderObject.h"
 #include "engine/scene/Room.h"
 #include "engine/scene/SceneLight.h"
 #include "engine/scene/ViewRegion.h"
@@ -54,6 +55,11 @@ Scene::~Scene() {
 
 Actor* Scene::CreateActor() {
     return new Actor;
+}
+
+void Scene::KeepModel(std::unique_ptr<RenderObject> model) {
+    if (model != nullptr)
+        mKeptModels.push_back(std::move(model));
 }
 
 bool Scene::HoldsLight(const SceneLight* light) const {

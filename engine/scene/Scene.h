@@ -5,12 +5,15 @@
 #include "foundation/maths/Plane.h"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 class Actor;
 class Camera;
 class Colour;
 class LitModel;
 class Portal;
+class RenderObject;
 class Room;
 class SceneLight;
 class ViewRegion;
@@ -30,6 +33,10 @@ public:
     virtual ~Scene();
 
     virtual Actor* CreateActor();
+
+    // Models that nothing else owns (a placed object's model, geometry that is no room's): the
+    // scene deletes them after its owner has deleted the actors that show them.
+    void KeepModel(std::unique_ptr<RenderObject> model);
 
     // The first room whose geometry is named name (byte-wise).
     Room* FindRoom(const char* name) const;
@@ -89,4 +96,5 @@ private:
     int32_t mVisibleCount = 0;
     // Grows with the visible list, so a frame with many visible rooms draws them all.
     GrowArray<ViewRegion*> mDrawOrder{kDrawOrderStart};
+    std::vector<std::unique_ptr<RenderObject>> mKeptModels;
 };
