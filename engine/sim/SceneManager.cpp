@@ -135,8 +135,9 @@ SimRoom* SceneManager::FindRoomAt(const Vector3& point) const {
         return nullptr;
     SimRoom* best = nullptr;
     float bestHeight = 0.0f;
+    // Every room of a simulation scene is a SimRoom: the map loader makes no other kind.
     for (Room* room : mScene->mRooms) {
-        auto* simRoom = dynamic_cast<SimRoom*>(room);
+        auto* simRoom = static_cast<SimRoom*>(room);
         if (!simRoom || !simRoom->Contains(point))
             continue;
         FloorTriangle* floor = nullptr;
