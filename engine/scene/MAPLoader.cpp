@@ -111,13 +111,16 @@ String MAPLoader::GetRoomName(const String& objectName) {
     return DecimalText(TextToInt(number.Text()));
 }
 
-bool MAPLoader::FindChunk(BoundedReader& in, uint32_t id) {
+bool MAPLoader::FindChunk(BoundedReader& in, uint32_t id, ChunkHeader* found) {
     while (in.Ok() && in.BytesLeft() > 0) {
         ChunkHeader header;
         if (!ReadChunkHeader(in, header))
             return false;
-        if (header.mId == id)
+        if (header.mId == id) {
+            if (found != nullptr)
+                *found = header;
             return true;
+        }
         if (!in.Skip(header.mSize))
             return false;
     }

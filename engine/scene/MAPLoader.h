@@ -8,6 +8,7 @@
 #include <memory>
 
 class BoundedReader;
+struct ChunkHeader;
 class FileName;
 class LitModel;
 class Portal;
@@ -75,8 +76,8 @@ public:
     // Reads chunk headers forward from the current position, skipping each body, until one with
     // the id: true positioned after that header. False at the end of the stream or at a header
     // that does not fit in it; it never goes back, so chunks wanted later must follow those
-    // found earlier.
-    static bool FindChunk(BoundedReader& in, uint32_t id);
+    // found earlier. The caller reads the found chunk's body; its header goes to found when given.
+    static bool FindChunk(BoundedReader& in, uint32_t id, ChunkHeader* found = nullptr);
     // The decimal-text-to-integer rule the names use: optional sign, digits up to the first
     // other character, 0 without digits.
     static int32_t TextToInt(const char* text);
