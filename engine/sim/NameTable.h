@@ -38,7 +38,7 @@ public:
     // The first free slot in probe order takes the name; a name already present is not looked
     // for. A full table refuses the entry, logs it and answers false.
     bool Insert(const String& name, T* value) {
-        const int32_t slot = ProbeFrom(NameTableHash::StartSlot(name, mSlotCount), mEmpty);
+        const int32_t slot = ProbeFrom(NameTableHash::StartSlot(name, mSlotCount), String());
         if (slot < 0) {
             NameTableHash::LogFull(name, mSlotCount);
             return false;
@@ -65,37 +65,42 @@ public:
         if (slot < 0)
             return nullptr;
         T* value = mValues[slot];
-        mNames[slot] = mEmpty;
+        mNames[slot].Free();
         mValues[slot] = nullptr;
         return value;
     }
 
     void Reset() {
         for (int32_t i = 0; i < mSlotCount; ++i) {
-            mNames[i] = mEmpty;
+            mNames[i].Free();
             mValues[i] = nullptr;
         }
     }
 
     const String& NameAt(int32_t slot) const { return mNames[slot]; }
+    bool IsFree(int32_t slot) const { return IsEmpty(mNames[slot]); }
     T* ValueAt(int32_t slot) const { return mValues[slot]; }
 
 private:
     int32_t ProbeFrom(int32_t start, const String& wanted) const {
         for (int32_t i = start; i < mSlotCount; ++i) {
-            if (mNames[i] == wanted)
+            if (Holds(i, wanted))
                 return i;
         }
         for (int32_t i = 0; i < start; ++i) {
-            if (mNames[i] == wanted)
+            if (Holds(i, wanted))
                 return i;
         }
         return -1;
     }
 
+    static bool IsEmpty(const String& name) { return !name.HasBuffer() || name.Length() == 0; }
+    // A free slot keeps no buffer, which is the empty name.
+    bool Holds(int32_t slot, const String& wanted) const {
+        return IsEmpty(wanted) ? IsEmpty(mNames[slot]) : mNames[slot] == wanted;
+    }
+
     int32_t mSlotCount;
-    // The name of a free slot: the empty text, not a missing buffer.
-    const String mEmpty{""};
     std::unique_ptr<String[]> mNames;
     std::unique_ptr<T*[]> mValues;
 };

@@ -63,7 +63,7 @@ TEST_F(SmallTable, RemovalLeavesAHoleThatDoesNotHideLaterNames) {
     EXPECT_EQ(table.Remove("h"), &h);
     EXPECT_EQ(table.Find("h"), nullptr);
     EXPECT_EQ(table.Find("o"), &o);
-    EXPECT_EQ(table.NameAt(0), "");
+    EXPECT_TRUE(table.IsFree(0));
     // The hole is the first free slot from 6 round to 0, so the next colliding name fills it.
     Thing v{4};
     table.Insert("v", &v); // 118 = 16 * 7 + 6
