@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -268,6 +269,36 @@ TEST(SampleLevelDamage, EveryCutAndRandomByteChangesFailCleanly) {
     auto scene = loader.LoadSceneBytes(whole.data(), static_cast<uint32_t>(whole.size()));
     ASSERT_NE(scene, nullptr);
     EXPECT_TRUE(loader.LoadSimData(scene.get()));
+}
+
+// Long room lines written by the sample-data generator: 300 rooms fill the room table, a 301st
+// is refused by name and fails the load.
+TEST(LongLevel, ThreeHundredRoomsLoadAndAThreeHundredAndFirstFailsTheLoad) {
+    qvtest::TempDir dir;
+    const std::string script = (qvtest::SourceDir() / "sampledata" / "generate_level.py").string();
+    for (int rooms : {300, 301}) {
+        SCOPED_TRACE(rooms);
+        const std::filesystem::path file = dir / ("line" + std::to_string(rooms) + ".map");
+        ASSERT_EQ(qvtest::RunCommand(qvtest::Quoted(qvtest::Python3()) + " " + qvtest::Quoted(script) + " " +
+                                     qvtest::Quoted(file) + " " + std::to_string(rooms)),
+                  0);
+        qvtest::LogCapture log;
+        SceneManager manager;
+        VarnekMAPLoader loader(&manager, nullptr);
+        auto scene = loader.LoadScene(FileName(file.string().c_str()));
+        if (rooms == 300) {
+            ASSERT_NE(scene, nullptr);
+            EXPECT_EQ(scene->mRooms.Count(), 300);
+            EXPECT_NE(scene->FindRoom("300"), nullptr);
+            EXPECT_EQ(manager.GetObjectCount(), 300);
+            EXPECT_TRUE(loader.LoadSimData(scene.get()));
+        } else {
+            EXPECT_EQ(scene, nullptr);
+            EXPECT_NE(std::find(log.Lines().begin(), log.Lines().end(),
+                                "NameTable: all 300 slots are taken, cannot enter 301\n"),
+                      log.Lines().end());
+        }
+    }
 }
 
 } // namespace
