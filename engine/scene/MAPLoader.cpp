@@ -53,16 +53,6 @@ bool ReadColour(BoundedReader& in, Colour& c) {
     return in.Read(c.r) && in.Read(c.g) && in.Read(c.b) && in.Read(c.a);
 }
 
-// The room of the portal's end: the first room whose geometry is named by the number's text.
-Room* FindRoomByNumber(const Scene& scene, uint32_t number) {
-    const String text = DecimalText(number);
-    for (Room* room : scene.mRooms) {
-        if (room != nullptr && room->mGeometry != nullptr && room->mGeometry->GetName() == text)
-            return room;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 MapScene::~MapScene() {
@@ -75,6 +65,35 @@ MapScene::~MapScene() {
     for (Portal* portal : mPortals)
         delete portal;
     mPortals.SetSize(0);
+}
+
+void MAPLoader::IndexRooms(const Scene& scene) {
+    if (mIndexedScene == &scene && mIndexedRooms == scene.mRooms.Count())
+        return;
+    mRoomsByName.clear();
+    mRoomsByNumber.clear();
+    for (Room* room : scene.mRooms) {
+        if (room == nullptr || room->mGeometry == nullptr || room->mGeometry->GetName().Text() == nullptr)
+            continue;
+        const char* name = room->mGeometry->GetName().Text();
+        // The first room of a name or number wins, as a scan in room order would find it.
+        mRoomsByName.emplace(name, room);
+        mRoomsByNumber.emplace(TextToInt(name), room);
+    }
+    mIndexedScene = &scene;
+    mIndexedRooms = scene.mRooms.Count();
+}
+
+Room* MAPLoader::RoomNamed(const Scene& scene, const char* name) {
+    IndexRooms(scene);
+    const auto found = mRoomsByName.find(name);
+    return found != mRoomsByName.end() ? found->second : nullptr;
+}
+
+Room* MAPLoader::RoomNumbered(const Scene& scene, int32_t number) {
+    IndexRooms(scene);
+    const auto found = mRoomsByNumber.find(number);
+    return found != mRoomsByNumber.end() ? found->second : nullptr;
 }
 
 int32_t MAPLoader::TextToInt(const char* text) {
@@ -151,6 +170,7 @@ std::unique_ptr<MapScene> MAPLoader::LoadMapStream(std::istream& stream) {
 
 bool MAPLoader::LoadSceneBody(BoundedReader& in, Scene& scene) {
     mPortalNumber = 0;
+    mIndexedScene = nullptr;
     return ReadHeaderWord(in, scene) && LoadMaterials(in) && LoadGeometryList(in, scene) &&
            LoadPortalList(in, scene) && LoadLightList(in, scene) && LoadObjectList(in, scene);
 }
@@ -276,8 +296,9 @@ Portal* MAPLoader::LoadPortal(BoundedReader& in, Scene& scene) {
     uint32_t roomB = 0;
     if (!in.Read(roomA) || !in.Read(roomB))
         return nullptr;
-    Room* first = FindRoomByNumber(scene, roomA);
-    Room* second = FindRoomByNumber(scene, roomB);
+    // Text against text: a room named "012" is not room 12 here.
+    Room* first = RoomNamed(scene, DecimalText(roomA).Text());
+    Room* second = RoomNamed(scene, DecimalText(roomB).Text());
     if (first == nullptr || second == nullptr)
         return nullptr;
     portal->mFirstRoom = first;
@@ -361,7 +382,7 @@ bool MAPLoader::ReadLightRecord(BoundedReader& in, SceneLight& light, uint32_t v
     }
 }
 
-bool MAPLoader::FindLightRoom(const Scene& scene, const String& name) const {
+bool MAPLoader::FindLightRoom(const Scene& scene, const String& name) {
     const int32_t underscore = name.Find(0, '_');
     if (underscore < 0) {
         Log() << "** LightData named " << name << " is labeled improperly!\n";
@@ -373,12 +394,9 @@ bool MAPLoader::FindLightRoom(const Scene& scene, const String& name) const {
     const String number = underscore > kNumberStart
                               ? name.Mid(kNumberStart, static_cast<uint32_t>(underscore - kNumberStart))
                               : String("");
-    const int32_t wanted = TextToInt(number.Text());
-    for (const Room* room : scene.mRooms) {
-        if (room != nullptr && room->mGeometry != nullptr &&
-            TextToInt(room->mGeometry->GetName().Text()) == wanted)
-            return true;
-    }
+    // Numbers against numbers: a light numbered 12 finds a room named "012".
+    if (RoomNumbered(scene, TextToInt(number.Text())) != nullptr)
+        return true;
     Log() << "** LightData named " << name << " : Could not find its room!\n";
     Log().Emit();
     return false;
@@ -486,7 +504,7 @@ bool MAPLoader::LoadObject(BoundedReader& in, Scene& scene) {
 
     const String roomName = GetRoomName(header.mName);
     if (roomName != "NONE" && roomName.Length() != 0) {
-        if (Room* room = scene.FindRoom(roomName.Text())) {
+        if (Room* room = RoomNamed(scene, roomName.Text())) {
             actor->SetRoom(room);
             actor->mHidden = 0;
         }

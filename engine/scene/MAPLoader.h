@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 class BoundedReader;
 struct ChunkHeader;
@@ -96,5 +98,15 @@ protected:
 
 private:
     bool ReadLightRecord(BoundedReader& in, SceneLight& light, uint32_t version);
-    bool FindLightRoom(const Scene& scene, const String& name) const;
+    bool FindLightRoom(const Scene& scene, const String& name);
+    // The first room in room order whose geometry is named name, or whose name is number as a
+    // number: the rooms are indexed once after the geometry list, not scanned per entry.
+    Room* RoomNamed(const Scene& scene, const char* name);
+    Room* RoomNumbered(const Scene& scene, int32_t number);
+    void IndexRooms(const Scene& scene);
+
+    const Scene* mIndexedScene = nullptr;
+    int32_t mIndexedRooms = -1;
+    std::unordered_map<std::string, Room*> mRoomsByName;
+    std::unordered_map<int32_t, Room*> mRoomsByNumber;
 };

@@ -48,6 +48,10 @@ public:
     void FinishLoad();
     // Clear, ambient then room lights, colour table: each pass over every room in table order.
     void ComputeLighting(int32_t mode);
+    void ClearLighting(int32_t mode);
+    // Every room's ambient light, then every room's own lights.
+    void AddLighting(int32_t mode);
+    void ApplyColourTable(int32_t mode);
 
     void CollectVisibleRooms(Camera& camera);
     void AddVisibleRoom(Room* room, const ScreenRect& rect, int32_t depth);
@@ -55,6 +59,10 @@ public:
     // Deepest first; rooms of equal depth keep the order the walk reached them in.
     void SortVisibleRooms();
     void Draw(Camera& camera);
+
+    // A debugging aid: the bitmap "blot2.bmp" centred on the four corners of every visible
+    // room's rectangle, kept on the screen.
+    void DrawRegionMarkers();
 
     // The planes through the eye and the rectangle's corners: right, top, left, bottom edge.
     static void ComputeViewPlanes(const Camera& camera, const ScreenRect& rect, Plane planes[4]);

@@ -6,6 +6,8 @@ data/map/sample.map                 four rooms on two planning heights, joined b
                                     "NONE"; the room list with the simulation room records and the
                                     transition lines
 data/map/sample.map.expected.json   what the readers must find
+data/map/line3.map                  three rooms in a line, as generate_room_line writes them
+data/map/line300.map                300 rooms in a line, for the benchmarks
 
 The map container: a tag String containing "BeginMap" and ending "v2.1", a u32 header word, the
 material list (id 8), the geometry list (id 7: per entry a chunk header, id 4 for a room, and a
@@ -26,6 +28,19 @@ Rooms (x from left to right, y up):
 Every room model is a box of triangles: a floor (normal up), four walls facing into the room and
 a ceiling (normal down, neither floor nor wall). One face group per kind; the walls of the
 landing room's gallery are left out to keep the level small.
+
+The expected values: rooms in map order with their model boxes; portal names (running number and
+entry name), their two rooms and corners, and each room's portals (indices into the portal list);
+the lights' names after loading (a version-2 or -3 record renames its light), the index of the
+ambient light that replaces the scene's, the fields of the version-2 and -3 lights, the room
+number each light names; the actors the plain loader makes (every object but the "NONE" one) with
+their rooms, positions, scales and turns about y; and per simulation room ("sim_rooms", by name,
+in room-list order "sim_room_order"): the record's version, flag bytes, point pair, levels (name,
+planning-level numbers, volume count), planning levels as (number, display height) pairs, hidden
+levels; the floor triangles the consolidation keeps (face id, top, bottom, group flags, corners,
+the level index each goes to); the wall segments (one per wall: group flags, plane normal and d,
+box, footprint start and end in x/z, the levels that claim it and its flags once built); and the
+transition lines.
 
 generate_room_line(path, rooms) writes a long level of the same kind for the benchmarks: a line of
 rooms joined by doors, each with a light, a prop and a simulation record.
@@ -160,6 +175,34 @@ class RoomModel:
             result.append({"flags": self.groups[group][1], "normal": list(n), "d": d, "min": lo, "max": hi,
                            "start": list(start), "end": list(end)})
         return result
+
+    def claims(self, walls, floors, level_count):
+        """For each wall, the levels that claim it: those with a floor triangle under the point a
+        character's radius (36.25) in front of the wall's middle, lying more than 2 below the wall's
+        top, on which the wall stands as a barrier (bottom at most 180 above the floor, top at least
+        61 above it). Claimed walls gain the claimed (0x1000) and standing (0x4000) bits."""
+        for wall in walls:
+            mid = ((wall["start"][0] + wall["end"][0]) / 2, (wall["start"][1] + wall["end"][1]) / 2)
+            probe = (mid[0] + wall["normal"][0] * 36.25, mid[1] + wall["normal"][2] * 36.25)
+            bottom, top = wall["min"][1], wall["max"][1]
+            levels = []
+            for level in range(level_count):
+                heights = [f["top"] for f in floors if f["level"] == level and inside_xz(f["corners"], probe)]
+                heights = [h for h in heights if h < top - 2.0]
+                if heights and bottom <= max(heights) + 180.0 and top >= max(heights) + 61.0:
+                    levels.append(level)
+            wall["claimed_by"] = levels
+            wall["flags_built"] = wall["flags"] | (0x5000 if levels else 0)
+
+
+def inside_xz(corners, p):
+    """Whether the flat triangle holds the point in x/z, its edges included."""
+    pts = [(corners[3 * i], corners[3 * i + 2]) for i in range(3)]
+    signs = []
+    for i in range(3):
+        a, b = pts[i], pts[(i + 1) % 3]
+        signs.append((b[0] - a[0]) * (p[1] - a[1]) - (b[1] - a[1]) * (p[0] - a[0]))
+    return all(v >= 0 for v in signs) or all(v <= 0 for v in signs)
 
 
 class Volume:
@@ -316,7 +359,9 @@ def box_model(lo, hi, landing=None):
     return model
 
 
-def sample_level():
+def sample_level(tail=b""):
+    """The sample map and its expected values. tail: chunks written after the transition lines,
+    where the planning levels (id 24) belong."""
     rooms = {
         "1": box_model((0.0, 0.0, 0.0), (400.0, 300.0, 400.0)),
         "2": box_model((400.0, 0.0, 0.0), (800.0, 300.0, 400.0)),
@@ -329,9 +374,10 @@ def sample_level():
                 (ROOM_GEOMETRY, "4", rooms["4"]), (ROOM_GEOMETRY, "3", rooms["3"])]
     room_order = ["1", "2", "4", "3"]
 
+    # A portal's plane (through its first three corners) faces from its first room into its second.
     portals = [
-        ("door", [(400.0, 0.0, 150.0), (400.0, 200.0, 150.0), (400.0, 200.0, 250.0), (400.0, 0.0, 250.0)], 1, 2),
-        ("win", [(800.0, 100.0, 150.0), (800.0, 200.0, 150.0), (800.0, 200.0, 250.0), (800.0, 100.0, 250.0)], 2, 4),
+        ("door", [(400.0, 0.0, 150.0), (400.0, 0.0, 250.0), (400.0, 200.0, 250.0), (400.0, 200.0, 150.0)], 1, 2),
+        ("win", [(800.0, 100.0, 150.0), (800.0, 100.0, 250.0), (800.0, 200.0, 250.0), (800.0, 200.0, 150.0)], 2, 4),
         ("arch", [(800.0, 300.0, 100.0), (800.0, 500.0, 100.0), (800.0, 500.0, 300.0), (800.0, 300.0, 300.0)], 4, 3),
     ]
 
@@ -374,7 +420,7 @@ def sample_level():
              ("Ladder4", (1180.0, 0.0, 350.0), (1180.0, 300.0, 350.0))]
     between = chunk(40, "Unread", b"\xAB" * 13)
     data = map_file(geometry, portals, lights, objects, [(n, sim[n]) for n in ["1", "2", "4", "3"]], lines,
-                    between)
+                    between, tail)
 
     expected = {"loads": 1, "header_word": HEADER_WORD, "room_names": room_order}
     for name in room_order:
@@ -413,6 +459,7 @@ def sample_level():
         values = sim[name].expected()
         values["floors"] = rooms[name].floors(sim[name].levels)
         values["walls"] = rooms[name].walls()
+        rooms[name].claims(values["walls"], values["floors"], len(sim[name].levels))
         expected["sim_rooms"][name] = values
     expected["sim_room_order"] = ["1", "2", "4", "3"]
     expected["transition_lines"] = [{"name": n, "a": list(a), "b": list(b)} for n, a, b in lines]
@@ -428,7 +475,7 @@ def generate_room_line(path, count):
         name = str(i + 1)
         geometry.append((ROOM_GEOMETRY, name, box_model((x, 0.0, 0.0), (x + 400.0, 300.0, 400.0))))
         if i > 0:
-            portals.append(("door", [(x, 0.0, 100.0), (x, 250.0, 100.0), (x, 250.0, 300.0), (x, 0.0, 300.0)],
+            portals.append(("door", [(x, 0.0, 100.0), (x, 0.0, 300.0), (x, 250.0, 300.0), (x, 250.0, 100.0)],
                             i, i + 1))
         light = LightV3("Lamp", 3, (0.0, -1.0, 0.0), (x + 200.0, 280.0, 200.0), [90.0, 1.0, 0.0, 1.0, 0.0, 0.0, 600.0],
                         [(0.1, 0.1, 0.1, 1.0), (0.8, 0.8, 0.8, 1.0), (0.0, 0.0, 0.0, 1.0)], (0.0, 0.0, 0.0, 1.0), 1)
@@ -448,3 +495,7 @@ def generate(root):
     path = folder / "sample.map"
     write_bytes(path, data)
     write_expected(path, expected)
+    # A short line of rooms: a second seed for the map fuzzer.
+    generate_room_line(folder / "line3.map", 3)
+    # The long line the load and portal-walk benchmarks measure.
+    generate_room_line(folder / "line300.map", 300)

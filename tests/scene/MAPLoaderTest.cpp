@@ -8,6 +8,8 @@
 #include "engine/scene/SceneLight.h"
 #include "foundation/BoundedReader.h"
 #include "foundation/FileName.h"
+#include "renderer/Camera.h"
+#include "tests/scene/SceneRecorder.h"
 #include "tests/support/ByteBuilder.h"
 #include "tests/support/ExpectedValues.h"
 #include "tests/support/LogCapture.h"
@@ -476,4 +478,68 @@ TEST(MAPLoader, RandomByteFlipsOfTheSampleMapNeverCrash) {
     }
     // Most flips land in floats and names that any value of fits.
     EXPECT_GT(loaded, 0);
+}
+
+TEST(MAPLoader, LoadedLineOfRoomsIsWalkedThroughItsDoorsUntilOneIsClosed) {
+    scenetest::RecordingRenderer renderer;
+    renderer.Start();
+    MAPLoader loader;
+    const auto path = qvtest::SampleDataDir() / "data" / "map" / "line3.map";
+    std::unique_ptr<MapScene> scene = loader.LoadMap(FileName(path.c_str()), false);
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(scene->mRooms.Count(), 3);
+    Camera camera;
+    camera.mPosition = Vector3(20.0f, 125.0f, 200.0f);
+    camera.mTarget = camera.mPosition + Vector3(1.0f, 0.0f, 0.0f);
+    camera.mUp = Vector3(0.0f, 1.0f, 0.0f);
+    camera.mLookAt = 1;
+    camera.mNear = 1.0f;
+    camera.mFar = 10000.0f;
+    camera.mViewport[0] = 0;
+    camera.mViewport[1] = 640;
+    camera.mViewport[2] = 0;
+    camera.mViewport[3] = 480;
+    camera.Update();
+    camera.mRoom = scene->mRooms[0];
+
+    // Each door leads one room further: rooms 1, 2, 3 at depths 0, 1, 2.
+    scene->CollectVisibleRooms(camera);
+    ASSERT_EQ(scene->VisibleCount(), 3);
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(scene->VisibleRoom(i), scene->mRooms[i]);
+        EXPECT_EQ(scene->VisibleRoom(i)->mViewRegion.mDepth, i);
+    }
+    // A closed door still shows the room behind it but the walk stops there: closing the second
+    // door keeps room 3; closing the first leaves room 3 unreached.
+    scene->mPortals[1]->mOpen = 0;
+    scene->CollectVisibleRooms(camera);
+    EXPECT_EQ(scene->VisibleCount(), 3);
+    scene->mPortals[0]->mOpen = 0;
+    scene->CollectVisibleRooms(camera);
+    EXPECT_EQ(scene->VisibleCount(), 2);
+}
+
+TEST(MAPLoader, GeneratedLinesOfRoomsLoadWithEveryRoomJoinedToTheNext) {
+    for (int rooms : {3, 300}) {
+        SCOPED_TRACE(rooms);
+        const auto path =
+            qvtest::SampleDataDir() / "data" / "map" / ("line" + std::to_string(rooms) + ".map");
+        MAPLoader loader;
+        std::unique_ptr<MapScene> scene = loader.LoadMap(FileName(path.c_str()), false);
+        ASSERT_NE(scene, nullptr);
+        // A room, a lamp and a crate per room, a door between neighbours, and the ambient light.
+        ASSERT_EQ(scene->mRooms.Count(), rooms);
+        ASSERT_EQ(scene->mPortals.Count(), rooms - 1);
+        EXPECT_EQ(scene->mLights.Count(), rooms + 1);
+        EXPECT_EQ(scene->mAmbientLight, scene->mLights[rooms]);
+        ASSERT_EQ(scene->mActors.Count(), rooms);
+        for (int32_t i = 0; i < rooms; ++i) {
+            EXPECT_STREQ(RoomName(scene->mRooms[i]), std::to_string(i + 1).c_str());
+            EXPECT_EQ(scene->mActors[i]->GetRoom(), scene->mRooms[i]);
+        }
+        for (int32_t k = 0; k + 1 < rooms; ++k) {
+            EXPECT_EQ(scene->mPortals[k]->mFirstRoom, scene->mRooms[k]);
+            EXPECT_EQ(scene->mPortals[k]->mSecondRoom, scene->mRooms[k + 1]);
+        }
+    }
 }
