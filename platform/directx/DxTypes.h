@@ -143,6 +143,8 @@ struct D3DDEVICEDESC {
     uint32_t dwMinTextureHeight = 0;
     uint32_t dwMaxTextureWidth = 0;
     uint32_t dwMaxTextureHeight = 0;
+    // The most vertices one draw call takes.
+    uint32_t dwMaxVertexCount = 0;
 };
 
 // Surface-description flags.

@@ -391,6 +391,7 @@ D3DDEVICEDESC MakeDeviceDesc(bool hardware, uint32_t renderDepths) {
     desc.dwMinTextureHeight = 1;
     desc.dwMaxTextureWidth = 1024;
     desc.dwMaxTextureHeight = 1024;
+    desc.dwMaxVertexCount = 0xFFFF;
     // Both kinds of device describe themselves alike here; which description carries it makes
     // the difference.
     static_cast<void>(hardware);
