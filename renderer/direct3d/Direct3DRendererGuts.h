@@ -70,6 +70,9 @@ public:
     Direct3DDevice* GetCurrentDevice() const override;
     DirectDrawSurface* GetBackBuffer() const override { return mBackBuffer.get(); }
 
+    // The software-rasteriser flag: the model loaders and the texture loader read it.
+    bool UsesSoftwareRasteriser() const override { return mSoftwareRasteriser != 0; }
+
     Direct3DDriver* GetCurrentDriver() const { return mCurrentDriver; }
     IDirect3D3* GetDirect3D() const { return mDirect3D; }
     DirectDrawSurface* GetFrontBuffer() const { return mFrontBuffer.get(); }
