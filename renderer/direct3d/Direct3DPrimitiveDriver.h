@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "renderer/PrimitiveDriver.h"
+#include "renderer/RenderRecords.h"
 
 class Direct3DDevice;
 class IDirect3DDevice3;
