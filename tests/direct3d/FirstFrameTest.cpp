@@ -9,6 +9,7 @@
 
 #include "engine/scene/LitModel.h"
 #include "engine/scene/QOBLoader.h"
+#include "foundation/FastSqrt.h"
 #include "foundation/FileName.h"
 #include "platform/directx/StandIn.h"
 #include "platform/window/HeadlessWindow.h"
@@ -59,6 +60,7 @@ int CountDifferences(const QImage& a, const QImage& b) {
 // drawn from a fixed camera under one directional light, the frame presented into the window's
 // client area on the screen.
 TEST(FirstFrame, ALitModelDrawnThroughTheWholePipelineMatchesItsReviewedImage) {
+    InitSqrtTables();
     qvdirectx::ResetConfig();
     qvdirectx::Config().drivers[0].displayMode = qvdirectx::MakeMode(1024, 768, 16);
     qvplatform::HeadlessWindow window;
