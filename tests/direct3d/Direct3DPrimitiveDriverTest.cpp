@@ -562,3 +562,54 @@ TEST_F(DriverOnDevice, AModelAboveTheBufferSizeDrawsTheSameImageAsItsTwoHalves) 
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DriverOnDevice, TheSecondPassOfAModelAboveTheBufferSizeSamplesEachVertexsOwnCoordinates) {
+    // A 32 x 1 texture whose texel i has red i: the pass's layer gives u = x / 640 at screen x, so
+    // the pixel at x shows red x / 20.
+    DirectDrawSurface texture(nullptr, mDraw.Get());
+    ASSERT_TRUE(texture.CreateSurface(qvdirectx::Format565(), DDSCAPS_SYSTEMMEMORY, 32, 1, 0));
+    d3dtest::SetPixels16(texture.mSurface,
+                         [](uint32_t x, uint32_t) { return static_cast<uint16_t>(x << 11); });
+    void* raw = nullptr;
+    ASSERT_EQ(texture.mSurface->QueryInterface(IID_IDirect3DTexture2, &raw), DD_OK);
+    auto* face = static_cast<IDirect3DTexture2*>(raw);
+
+    TestMesh mesh = Grid(70);
+    mTarget->FillRect(nullptr, 0);
+    mDevice->BeginScene();
+    mDriver.Plan(2, 1, 1, 0);
+    mDriver.SelectSetup();
+    mDriver.DrawTriangleList(mesh.TriangleCount(), mesh.triangles.data());
+    mDriver.FlushTriangles();
+
+    mDevice->SetTexture(0, face);
+    mDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    mDevice->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    mDriver.ClearStageStates();
+    mDriver.Plan(2, 1, 1, 1);
+    mDriver.SelectPassRoutine();
+    mDriver.DrawPass();
+    mDriver.FlushTriangles();
+    mDevice->EndScene();
+    mDevice->SetTexture(0, nullptr);
+    face->Release();
+
+    const std::vector<uint16_t> pixels = d3dtest::Pixels16(mTarget->mSurface);
+    for (uint32_t y = 10; y < 466; y += 3) {
+        for (uint32_t x = 10; x < 626; ++x) {
+            const int red = pixels[y * 640 + x] >> 11;
+            const int expected = static_cast<int>(x / 20);
+            // Where x / 20 is near a whole number rounding may take the neighbour.
+            const uint32_t within = x % 20;
+            if (within >= 1 && within <= 18) {
+                ASSERT_EQ(red, expected) << x << "," << y;
+            } else {
+                ASSERT_LE(std::abs(red - expected), 1) << x << "," << y;
+            }
+        }
+    }
+}
+
+} // namespace
