@@ -64,7 +64,8 @@ public:
     virtual HRESULT GetPixelFormat(DDPIXELFORMAT* format) = 0;
     virtual HRESULT SetColorKey(uint32_t flags, const DDCOLORKEY* key) = 0;
     virtual HRESULT GetColorKey(uint32_t flags, DDCOLORKEY* key) = 0;
-    // The next level of a mip-map chain (DDSCAPS_MIPMAP), or DDERR_NOTFOUND.
+    // The next level of a mip-map chain (DDSCAPS_MIPMAP), the next back buffer of a flipping
+    // chain (DDSCAPS_BACKBUFFER), or DDERR_NOTFOUND.
     virtual HRESULT GetAttachedSurface(const DDSCAPS2* caps, IDirectDrawSurface4** out) = 0;
     virtual HRESULT SetClipper(IDirectDrawClipper* clipper) = 0;
     virtual HRESULT SetPalette(IDirectDrawPalette* palette) = 0;

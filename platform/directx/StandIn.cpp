@@ -196,6 +196,12 @@ public:
             request.width = mDisplayMode.dwWidth;
             request.height = mDisplayMode.dwHeight;
             request.format = mDisplayMode.ddpfPixelFormat;
+            if ((request.caps & (DDSCAPS_FLIP | DDSCAPS_COMPLEX)) == (DDSCAPS_FLIP | DDSCAPS_COMPLEX) &&
+                (desc->dwFlags & DDSD_BACKBUFFERCOUNT) != 0) {
+                if (desc->dwBackBufferCount == 0 || desc->dwBackBufferCount > kMaxBackBuffers)
+                    return DDERR_INVALIDPARAMS;
+                request.backBuffers = desc->dwBackBufferCount;
+            }
         } else {
             if ((desc->dwFlags & (DDSD_WIDTH | DDSD_HEIGHT)) != (DDSD_WIDTH | DDSD_HEIGHT))
                 return DDERR_INVALIDPARAMS;

@@ -52,6 +52,8 @@ struct StandInConfig {
 constexpr uint8_t kGuardByte = 0xCD;
 // Largest width or height of a surface.
 constexpr uint32_t kMaxSurfaceSide = 8192;
+// Most back buffers of a primary flipping chain.
+constexpr uint32_t kMaxBackBuffers = 3;
 
 // The one configuration; ResetConfig restores the default: one primary driver with a
 // hardware-like device and the RGB software device, 640 x 480 x 16 (5-6-5) on the desktop.

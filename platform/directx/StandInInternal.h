@@ -28,6 +28,8 @@ struct SurfaceRequest {
     uint32_t caps = 0;
     // 1 for a single surface.
     uint32_t levels = 1;
+    // Back buffers of a primary flipping chain.
+    uint32_t backBuffers = 0;
 };
 
 // Makes the surface (with its mip chain) or gives the failure.

@@ -126,9 +126,13 @@ public:
             mPalette->Release();
         if (mAttachedZ != nullptr)
             mAttachedZ->Release();
+        if (mBackBuffer != nullptr)
+            mBackBuffer->Release();
     }
 
     void SetNextLevel(SurfaceObject* next) { mNextLevel = next; }
+    // The next surface of a flipping chain, whose reference this one holds.
+    void SetBackBuffer(SurfaceObject* back) { mBackBuffer = back; }
     void SetLevelCount(uint32_t count) { mLevelCount = count; }
 
     void Lose() {
@@ -325,6 +329,13 @@ public:
                 return DDERR_NOTFOUND;
             mAttachedZ->AddRef();
             *out = mAttachedZ;
+            return DD_OK;
+        }
+        if ((caps->dwCaps & DDSCAPS_BACKBUFFER) != 0) {
+            if (mBackBuffer == nullptr)
+                return DDERR_NOTFOUND;
+            mBackBuffer->AddRef();
+            *out = mBackBuffer;
             return DD_OK;
         }
         if ((caps->dwCaps & DDSCAPS_MIPMAP) == 0 || mNextLevel == nullptr)
@@ -683,6 +694,7 @@ private:
     bool mDcOut = false;
     DeviceContext mContext;
     SurfaceObject* mAttachedZ = nullptr;
+    SurfaceObject* mBackBuffer = nullptr;
     TextureFaceOf mTextureFace{this};
 };
 
@@ -776,6 +788,16 @@ HRESULT CreateSurface(const SurfaceRequest& request, std::shared_ptr<VideoMemory
             else
                 first = surface;
             previous = surface;
+        }
+        // A flipping chain: each back buffer hangs on the surface before it.
+        SurfaceRequest backRequest = levelRequest;
+        backRequest.caps = (caps & ~DDSCAPS_PRIMARYSURFACE) | DDSCAPS_BACKBUFFER;
+        SurfaceObject* front = first;
+        for (uint32_t i = 0; i < request.backBuffers; ++i) {
+            auto* back = new SurfaceObject(backRequest, request.width, request.height, nullptr, 0);
+            back->SetLevelCount(1);
+            front->SetBackBuffer(back);
+            front = back;
         }
     } catch (const std::bad_alloc&) {
         if (first != nullptr)

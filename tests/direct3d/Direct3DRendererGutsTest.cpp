@@ -402,6 +402,44 @@ TEST_F(RendererGutsTest, FullScreenReportsTheModeItCouldNotSet) {
               0u);
 }
 
+TEST_F(RendererGutsTest, FullScreenSwitchesTheModeAndRendersIntoTheFlippingChain) {
+    for (const uint32_t backBuffers : {1u, 2u}) {
+        SCOPED_TRACE(backBuffers);
+        qvdirectx::ResetConfig();
+        Config().drivers[0].displayMode = qvdirectx::MakeMode(1024, 768, 32);
+        const int32_t objectsBefore = qvdirectx::LiveObjectCount();
+        {
+            Guts guts(&mWindow, kDisplayOptions | Direct3DRendererGuts::kOptionFullScreen |
+                                    Direct3DRendererGuts::kOptionPrimaryDriver |
+                                    (backBuffers == 2 ? Direct3DRendererGuts::kOptionTwoBackBuffers : 0));
+            ASSERT_FALSE(Build(guts).has_value());
+            EXPECT_EQ(guts.mFullScreen, 1);
+            // The device's 640 x 480 x 16 mode replaced the 1024 x 768 x 32 desktop.
+            DDSURFACEDESC2 mode;
+            mode.dwSize = DDSURFACEDESC2::kSize;
+            ASSERT_EQ(guts.GetDirectDraw()->GetDisplayMode(&mode), DD_OK);
+            EXPECT_EQ(mode.dwWidth, 640u);
+            EXPECT_EQ(mode.ddpfPixelFormat.dwRGBBitCount, 16u);
+            const DDSURFACEDESC2& back = guts.GetBackBuffer()->GetDescription().mDesc;
+            EXPECT_EQ(back.dwWidth, 640u);
+            EXPECT_EQ(back.dwHeight, 480u);
+            EXPECT_NE(back.ddsCaps.dwCaps & DDSCAPS_BACKBUFFER, 0u);
+            EXPECT_EQ(guts.GetFrontBuffer()->GetDescription().mDesc.dwWidth, 640u);
+            // The window is left as it was: the display is the window.
+            EXPECT_EQ(mWindow.WindowRect().Width(), 300);
+            DDSCAPS2 caps;
+            caps.dwCaps = DDSCAPS_BACKBUFFER;
+            IDirectDrawSurface4* second = nullptr;
+            const HRESULT found = guts.GetBackBuffer()->mSurface->GetAttachedSurface(&caps, &second);
+            EXPECT_EQ(found == DD_OK, backBuffers == 2);
+            if (second != nullptr)
+                second->Release();
+            EXPECT_NE(guts.GetCurrentDevice()->mDevice, nullptr);
+        }
+        EXPECT_EQ(qvdirectx::LiveObjectCount(), objectsBefore);
+    }
+}
+
 TEST_F(RendererGutsTest, TheRememberedSelectionComesBack) {
     AddSecondaryAccelerator();
     Guts guts(&mWindow, 0);

@@ -53,6 +53,10 @@ protected:
                                                   "MATERIAL blended.bmp\n"
                                                   "    AlphaBlend\n"
                                                   "END\n"
+                                                  "MATERIAL screen.bmp\n"
+                                                  "    AlphaBlend\n"
+                                                  "    SoftwareAlpha\n"
+                                                  "END\n"
                                                   "MATERIAL mipped.bmp\n"
                                                   "    mipmap 1 2\n"
                                                   "    mipped_1.bmp\n"
@@ -267,6 +271,48 @@ TEST_F(TextureLoaderTest, ReleaseGivesTheMemoryBackAndDropsTheSystemTexture) {
     // And it comes back on the next use.
     ASSERT_TRUE(mLoader->MakeResident(0, surface, 0));
     EXPECT_EQ(Pixels16(Texture(surface)->mSurface), std::vector<uint16_t>(64 * 64, 0x7C00));
+}
+
+TEST_F(TextureLoaderTest, OnTheSoftwareRasteriserTexturesTakeTheBackBufferFormat) {
+    const uint32_t software = d3dtest::kDisplayOptions | Direct3DRendererGuts::kOptionRgbDevice;
+    struct Case {
+        const char* what;
+        const char* picture;
+        bool screenDoor;
+    };
+    const Case cases[] = {
+        {"plain", "plain.bmp", false},
+        {"blended software alpha: screen door", "screen.bmp", true},
+        {"blended without software alpha", "blended.bmp", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qvdirectx::ResetConfig();
+        Start(software);
+        mGuts->mSoftwareRasteriser = 1;
+        Surface* surface = Picture(c.picture, 16, 16);
+        ASSERT_NE(surface, nullptr);
+        DirectDrawSurface::sScreenDoor = !c.screenDoor;
+        ASSERT_TRUE(mLoader->CreateSystemCopy(surface));
+        EXPECT_EQ(DirectDrawSurface::sScreenDoor, c.screenDoor);
+        // The back buffer's 5-6-5, although the device lists 5-5-5 after it.
+        EXPECT_EQ(SystemFormat(surface).dwGBitMask, 0x07E0u);
+        DirectDrawSurface::sScreenDoor = false;
+        mGuts.reset();
+    }
+}
+
+TEST_F(TextureLoaderTest, TheSecondPoolMakesItsTexturesFromItsOwnShare) {
+    Config().drivers[0].videoMemory = kBufferBytes + 512 * kKiB;
+    Config().drivers[0].devices[0].hardware.dwDevCaps = D3DDEVCAPS_SEPARATETEXTUREMEMORIES;
+    Start();
+    ASSERT_EQ(mLoader->mPoolCount, 2u);
+    Surface* surface = Picture("plain.bmp", 64, 64);
+    ASSERT_TRUE(mLoader->MakeResident(1, surface, 0));
+    EXPECT_EQ(surface->mTexture[0], nullptr);
+    ASSERT_NE(Texture(surface, 1), nullptr);
+    EXPECT_EQ(mLoader->mFreeMemory[0], 256 * kKiB);
+    EXPECT_EQ(mLoader->mFreeMemory[1], (256 - 8) * kKiB);
 }
 
 } // namespace
