@@ -39,6 +39,7 @@ public:
         return p;
     }
     void CreateZone(const Vector3&, SimLevel*) override {}
+    void EndZoneCreation() override {}
     void MoveSelectedPoint(const Vector3&, SimLevel*) override {}
     void MoveViewTo(const Vector3&, float) override {}
     int32_t GetSelectedPointAction() override { return 0; }

@@ -24,6 +24,12 @@ public:
     virtual void ShowMessage(const String& caption, const String& text) = 0;
     // Appends one line to the validation error list and sets its errors-present flag.
     virtual void AddValidationError(const String& line) = 0;
+    // The number of lines in the validation error list: the place after its last line, which
+    // a heading can later be put at so that it stands before the lines that follow.
+    virtual int32_t GetValidationLineCount() = 0;
+    // Puts a line at the place (0 before the first line), the lines from there on moving down.
+    // A problem sets the errors-present flag; a heading does not.
+    virtual void InsertValidationLine(int32_t place, const String& line, bool problem) = 0;
     // How many characters, mission objective objects, teams and vehicles of the mission being
     // validated carry the name.
     virtual int32_t CountCharacters(const String& name) = 0;

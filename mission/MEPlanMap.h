@@ -33,7 +33,13 @@ public:
     virtual void UseZoneIcon(int32_t zoneKind) = 0;
     // Null when the position lies on no planning level, or repeats the selected point.
     virtual MEPlanMapPoint* InsertPoint(const Vector3& position, float heading, bool hidden) = 0;
+    // Appends the three points of a zone box to the current path, both corners at the corner
+    // given (10 units above it), and starts the zone's creation: the selected corner follows the
+    // mouse.
     virtual void CreateZone(const Vector3& corner, SimLevel* level) = 0;
+    // Ends the zone creation that CreateZone started.
+    virtual void EndZoneCreation() = 0;
+    // Moves the selected corner of the current zone path to the position and refits the box.
     virtual void MoveSelectedPoint(const Vector3& position, SimLevel* level) = 0;
     virtual void MoveViewTo(const Vector3& position, float height) = 0;
     virtual int32_t GetSelectedPointAction() = 0;

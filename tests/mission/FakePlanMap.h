@@ -27,8 +27,15 @@ public:
     void UseLandmarkIcon() override { calls.push_back("landmark"); }
     void UseZoneIcon(int32_t kind) override { calls.push_back("zone " + std::to_string(kind)); }
     MEPlanMapPoint* InsertPoint(const Vector3& position, float heading, bool hidden) override;
-    void CreateZone(const Vector3&, SimLevel*) override { calls.push_back("createzone"); }
-    void MoveSelectedPoint(const Vector3&, SimLevel*) override { calls.push_back("move"); }
+    // As the plan map does it: both corners 10 above the position, the centre between them
+    // flat, appended as corner, centre, corner, and the first in the path selected.
+    void CreateZone(const Vector3& position, SimLevel* level) override;
+    void EndZoneCreation() override {
+        creatingZone = false;
+        calls.push_back("endzone");
+    }
+    // The selected corner takes the position as given; the box is refitted between the corners.
+    void MoveSelectedPoint(const Vector3& position, SimLevel* level) override;
     void MoveViewTo(const Vector3&, float) override { calls.push_back("view"); }
     int32_t GetSelectedPointAction() override { return selected ? selected->mAction : 0; }
     void SetSelectedPointAction(int32_t action) override;
@@ -39,6 +46,7 @@ public:
     MEPlanMapPath* path = nullptr;
     int32_t mode = 0;
     MEPlanMapPoint* selected = nullptr;
+    bool creatingZone = false;
 };
 
 // The editor's side of validation and messages, with the mission's names given by the test.
@@ -50,7 +58,15 @@ public:
     void ShowMessage(const String& caption, const String& text) override {
         messages.push_back(std::string(caption.Text()) + ": " + text.Text());
     }
-    void AddValidationError(const String& line) override { errors.emplace_back(line.Text()); }
+    void AddValidationError(const String& line) override {
+        errors.emplace_back(line.Text());
+        errorsPresent = true;
+    }
+    int32_t GetValidationLineCount() override { return static_cast<int32_t>(errors.size()); }
+    void InsertValidationLine(int32_t place, const String& line, bool problem) override {
+        errors.insert(errors.begin() + place, line.Text());
+        errorsPresent = errorsPresent || problem;
+    }
     int32_t CountCharacters(const String& name) override {
         return characters[name.Text() ? name.Text() : ""];
     }
@@ -63,6 +79,7 @@ public:
 
     std::vector<std::string> messages;
     std::vector<std::string> errors;
+    bool errorsPresent = false;
     std::map<std::string, int32_t> characters, objects, teams, vehicles, zones;
 };
 
