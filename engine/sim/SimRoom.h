@@ -94,4 +94,6 @@ public:
     GrowArray<PlanningLevelHeight> mPlanningHeights{0};
     std::vector<PlanningLevelPtr> mPlanningLevels;
     GrowArray<float> mHiddenLevels{0};
+    // The number the map loader gives the room from the scene's running object number.
+    uint32_t mRoomNumber = 0;
 };
