@@ -1,6 +1,7 @@
 #include "engine/scene/ChunkHeader.h"
 #include "engine/scene/MAPLoader.h"
 #include "engine/sim/SimRoom.h"
+#include "engine/sim/WallSegment.h"
 #include "foundation/BoundedReader.h"
 #include "foundation/String.h"
 #include "tests/sim/SimFixtures.h"
@@ -156,6 +157,76 @@ TEST(SampleSimRooms, FloorTrianglesGoToTheLevelsTheGeneratorNamesAndOthersToNone
         }
     }
     EXPECT_GT(checked, 0);
+}
+
+// The generator's walls, as its consolidation leaves them (plane, box, footprint, group flags),
+// offered to the levels of each room after its floors: each must be claimed by exactly the levels
+// the generator names, carry the flags it gives once built, and be dropped when nobody claims it.
+TEST(SampleSimRooms, WallsAreClaimedByTheLevelsTheGeneratorNamesAndUnclaimedOnesDropped) {
+    const qvtest::JsonValue expected = qvtest::ExpectedValues(SampleMap());
+    std::vector<RoomEntry> entries = ReadRoomList(qvtest::ReadFileBytes(SampleMap()));
+    int claims = 0;
+    for (RoomEntry& entry : entries) {
+        SCOPED_TRACE(entry.name);
+        SimRoom& room = *entry.room;
+        const qvtest::JsonValue values = expected["sim_rooms"][entry.name];
+        const qvtest::JsonValue::List floors = values["floors"].Items();
+        std::vector<simtest::Triangle> triangles;
+        for (const qvtest::JsonValue& floor : floors) {
+            const std::vector<double> c = floor["corners"].Numbers();
+            triangles.push_back({Vector3(float(c[0]), float(c[1]), float(c[2])),
+                                 Vector3(float(c[3]), float(c[4]), float(c[5])),
+                                 Vector3(float(c[6]), float(c[7]), float(c[8]))});
+        }
+        auto model = simtest::FaceModel(triangles);
+        room.mSurfaces.mFloors.SetSize(static_cast<int32_t>(floors.size()));
+        for (size_t k = 0; k < floors.size(); ++k)
+            room.mSurfaces.mFloors[static_cast<int32_t>(k)].Set(
+                model->GetFace(static_cast<uint32_t>(k)), static_cast<uint16_t>(floors[k]["id"].Integer()));
+
+        const qvtest::JsonValue::List walls = values["walls"].Items();
+        for (const qvtest::JsonValue& w : walls) {
+            const std::vector<double> n = w["normal"].Numbers();
+            const std::vector<double> lo = w["min"].Numbers();
+            const std::vector<double> hi = w["max"].Numbers();
+            const std::vector<double> start = w["start"].Numbers();
+            const std::vector<double> end = w["end"].Numbers();
+            WallSegment wall;
+            wall.mFlags = static_cast<uint16_t>(w["flags"].Integer());
+            wall.mPlane = Plane(Vector3(float(n[0]), float(n[1]), float(n[2])), float(w["d"].Number()));
+            wall.mBox.mNormal = wall.mPlane.normal;
+            wall.mBox.SetFromCorners(Vector3(float(lo[0]), float(lo[1]), float(lo[2])),
+                                     Vector3(float(hi[0]), float(hi[1]), float(hi[2])));
+            wall.mBox.mStart = Vector2(float(start[0]), float(start[1]));
+            wall.mBox.mEnd = Vector2(float(end[0]), float(end[1]));
+            wall.ComputeLine();
+            room.mSurfaces.mWalls.Append(wall);
+        }
+        ASSERT_TRUE(room.BuildGeometry());
+
+        // Survivors keep their order; a wall's index after the removal counts the claimed walls
+        // before it.
+        int32_t survivor = 0;
+        for (size_t k = 0; k < walls.size(); ++k) {
+            SCOPED_TRACE(testing::Message() << "wall " << k);
+            const std::vector<int64_t> claimedBy = walls[k]["claimed_by"].Integers();
+            if (claimedBy.empty())
+                continue;
+            ASSERT_LT(survivor, room.mSurfaces.mWalls.Count());
+            EXPECT_EQ(room.mSurfaces.mWalls[survivor].mFlags, walls[k]["flags_built"].Integer());
+            for (int32_t l = 0; l < room.mLevels.Count(); ++l) {
+                const GrowArray<uint16_t>& listed = room.mLevels[l].mWalls;
+                const bool lists =
+                    std::find(listed.begin(), listed.end(), static_cast<uint16_t>(survivor)) != listed.end();
+                const bool claims = std::find(claimedBy.begin(), claimedBy.end(), l) != claimedBy.end();
+                EXPECT_EQ(lists, claims) << "level " << l;
+            }
+            ++survivor;
+            ++claims;
+        }
+        EXPECT_EQ(room.mSurfaces.mWalls.Count(), survivor);
+    }
+    EXPECT_GT(claims, 0);
 }
 
 namespace {
