@@ -287,8 +287,18 @@ std::ostream& WriteString(std::ostream& out, const String& s) {
     ByteWriter writer(out);
     const uint32_t count = s.Capacity();
     writer.Write(count);
-    if (count)
-        writer.WriteBytes(s.Text(), count);
+    if (count == 0)
+        return out;
+    // The text, then zeros: what lies behind the NUL in the buffer (old text, bytes a caller
+    // wrote through Buffer) never reaches a file.
+    const uint32_t length = std::min(s.Length(), count);
+    writer.WriteBytes(s.Text(), length);
+    static const char kZeros[256] = {};
+    for (uint32_t left = count - length; left > 0;) {
+        const uint32_t piece = std::min<uint32_t>(left, sizeof kZeros);
+        writer.WriteBytes(kZeros, piece);
+        left -= piece;
+    }
     return out;
 }
 
@@ -320,7 +330,8 @@ std::istream& ReadString(std::istream& in, String& s) {
         s.mCapacity = count;
     }
     std::memcpy(s.mText, data.data(), count);
-    // Without a NUL among the bytes read, old text behind them must not become part of it.
-    s.mText[count] = '\0';
+    // Without a NUL among the bytes read, old text behind them must not become part of it; and
+    // the rest of a roomier buffer is cleared so that no old text stays in its spare capacity.
+    std::memset(s.mText + count, 0, static_cast<size_t>(s.mCapacity - count) + 1);
     return in;
 }

@@ -4,6 +4,7 @@
 #include "engine/scene/LitModel.h"
 #include "engine/scene/ModelMesh.h"
 #include "engine/scene/Portal.h"
+#include "engine/scene/RenderObject.h"
 #include "engine/scene/Room.h"
 #include "engine/scene/SceneLight.h"
 #include "engine/scene/ViewRegion.h"
@@ -12,6 +13,8 @@
 #include "renderer/Camera.h"
 #include "renderer/RenderStateValues.h"
 #include "renderer/Renderer.h"
+#include "renderer/Surface.h"
+#include "renderer/SurfaceManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,6 +59,11 @@ Actor* Scene::CreateActor() {
     return new Actor;
 }
 
+void Scene::KeepModel(std::unique_ptr<RenderObject> model) {
+    if (model != nullptr)
+        mKeptModels.push_back(std::move(model));
+}
+
 bool Scene::HoldsLight(const SceneLight* light) const {
     for (const SceneLight* held : mLights) {
         if (held == light)
@@ -98,12 +106,24 @@ void Scene::FinishLoad() {
 }
 
 void Scene::ComputeLighting(int32_t mode) {
+    ClearLighting(mode);
+    AddLighting(mode);
+    ApplyColourTable(mode);
+}
+
+void Scene::ClearLighting(int32_t mode) {
     for (Room* room : mRooms)
         room->ClearLighting(mode);
+}
+
+void Scene::AddLighting(int32_t mode) {
     for (Room* room : mRooms)
         room->AddAmbientLight(mode);
     for (Room* room : mRooms)
         room->AddLights(mode);
+}
+
+void Scene::ApplyColourTable(int32_t mode) {
     for (Room* room : mRooms)
         room->ApplyColourTable(mode);
 }
@@ -299,5 +319,35 @@ void Scene::FlipWinding(LitModel& model) {
             continue;
         SwapTriangleCorners(part->mModelIndices);
         SwapTriangleCorners(part->mPartIndices);
+    }
+}
+
+void Scene::DrawRegionMarkers() {
+    if (gRenderer == nullptr || gRenderer->GetSurfaceManager() == nullptr)
+        return;
+    Surface* blot = gRenderer->GetSurfaceManager()->GetSurface(String("blot2.bmp"), 1);
+    if (blot == nullptr)
+        return;
+    const int32_t width = static_cast<int32_t>(blot->mWidth);
+    const int32_t height = static_cast<int32_t>(blot->mHeight);
+    const int32_t halfWidth = static_cast<int32_t>(std::lround(width * 0.5));
+    const int32_t halfHeight = static_cast<int32_t>(std::lround(height * 0.5));
+    const int32_t screenWidth = static_cast<int32_t>(gRenderer->GetWidth());
+    const int32_t screenHeight = static_cast<int32_t>(gRenderer->GetHeight());
+    // Upper bound first, so a bitmap wider than the screen sits at 0.
+    const auto place = [](float corner, int32_t half, int32_t size, int32_t screen) {
+        const int32_t at = static_cast<int32_t>(std::lround(corner)) - half;
+        return std::max(0, std::min(at, screen - size));
+    };
+    for (int32_t i = 0; i < mVisibleCount; ++i) {
+        const ScreenRect& rect = mVisibleRooms[i]->mViewRegion.mRect;
+        const int32_t left = place(rect.mLeft, halfWidth, width, screenWidth);
+        const int32_t right = place(rect.mRight, halfWidth, width, screenWidth);
+        const int32_t top = place(rect.mTop, halfHeight, height, screenHeight);
+        const int32_t bottom = place(rect.mBottom, halfHeight, height, screenHeight);
+        blot->BlitToBackBuffer(left, top, 0);
+        blot->BlitToBackBuffer(left, bottom, 0);
+        blot->BlitToBackBuffer(right, top, 0);
+        blot->BlitToBackBuffer(right, bottom, 0);
     }
 }

@@ -5,12 +5,15 @@
 #include "foundation/maths/Plane.h"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 class Actor;
 class Camera;
 class Colour;
 class LitModel;
 class Portal;
+class RenderObject;
 class Room;
 class SceneLight;
 class ViewRegion;
@@ -31,6 +34,10 @@ public:
 
     virtual Actor* CreateActor();
 
+    // Models that nothing else owns (a placed object's model, geometry that is no room's): the
+    // scene deletes them after its owner has deleted the actors that show them.
+    void KeepModel(std::unique_ptr<RenderObject> model);
+
     // The first room whose geometry is named name (byte-wise).
     Room* FindRoom(const char* name) const;
     // The old ambient light is deleted unless the light table holds it too.
@@ -41,6 +48,10 @@ public:
     void FinishLoad();
     // Clear, ambient then room lights, colour table: each pass over every room in table order.
     void ComputeLighting(int32_t mode);
+    void ClearLighting(int32_t mode);
+    // Every room's ambient light, then every room's own lights.
+    void AddLighting(int32_t mode);
+    void ApplyColourTable(int32_t mode);
 
     void CollectVisibleRooms(Camera& camera);
     void AddVisibleRoom(Room* room, const ScreenRect& rect, int32_t depth);
@@ -48,6 +59,10 @@ public:
     // Deepest first; rooms of equal depth keep the order the walk reached them in.
     void SortVisibleRooms();
     void Draw(Camera& camera);
+
+    // A debugging aid: the bitmap "blot2.bmp" centred on the four corners of every visible
+    // room's rectangle, kept on the screen.
+    void DrawRegionMarkers();
 
     // The planes through the eye and the rectangle's corners: right, top, left, bottom edge.
     static void ComputeViewPlanes(const Camera& camera, const ScreenRect& rect, Plane planes[4]);
@@ -89,4 +104,5 @@ private:
     int32_t mVisibleCount = 0;
     // Grows with the visible list, so a frame with many visible rooms draws them all.
     GrowArray<ViewRegion*> mDrawOrder{kDrawOrderStart};
+    std::vector<std::unique_ptr<RenderObject>> mKeptModels;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sstream>
 #include <string>
 
@@ -353,4 +354,28 @@ TEST(String, ReadStringRefusesACountBeyondTheStream) {
         EXPECT_EQ(s.Text(), buffer);
         EXPECT_EQ(s.Capacity(), 5u);
     }
+}
+
+TEST(String, SpareCapacityReachesAFileAsZerosOnly) {
+    // Old text behind a shorter one that was read into the same buffer.
+    String reread("0123456789abcde");
+    std::istringstream in(std::string("\x03\0\0\0xy\0", 7), std::ios::binary);
+    ReadString(in, reread);
+    ASSERT_TRUE(in);
+    EXPECT_EQ(reread, "xy");
+    EXPECT_EQ(std::string(reread.Text(), reread.Capacity() + 1), std::string("xy") + std::string(15, '\0'));
+    EXPECT_EQ(Binary(reread), Count(16) + "xy" + std::string(14, '\0'));
+
+    // Bytes a caller left behind the NUL through the raw buffer.
+    String scribbled;
+    scribbled.Reserve(8);
+    std::memcpy(scribbled.Buffer(), "ab\0defgh", 8);
+    EXPECT_EQ(Binary(scribbled), Count(8) + "ab" + std::string(6, '\0'));
+
+    // A buffer longer than one block of zeros.
+    String big;
+    big.Reserve(1000);
+    std::memset(big.Buffer(), 'q', 1000);
+    big.Buffer()[1] = '\0';
+    EXPECT_EQ(Binary(big), Count(1000) + "q" + std::string(999, '\0'));
 }

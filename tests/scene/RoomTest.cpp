@@ -209,3 +209,58 @@ TEST(Room, RoomLightsReachOnlyDoorsStandingInAPortal) {
     for (Actor& a : actors)
         a.SetRoom(nullptr);
 }
+
+// Two rooms joined by a portal; a door of the second room stands in the portal and the first room
+// holds a point light. The scene clears every room before it adds any light, so the light that
+// reaches the door from the first room survives the second room's clearing: the door ends with
+// the scene's ambient light, the point light and the colour table, in that order.
+TEST(Scene, ComputeLightingClearsEveryRoomBeforeAnyRoomAddsItsLights) {
+    Scene scene;
+    Room room, beyond;
+    room.mScene = &scene;
+    beyond.mScene = &scene;
+    scene.mRooms.Append(&room);
+    scene.mRooms.Append(&beyond);
+    Portal portal;
+    portal.mFirstRoom = &room;
+    portal.mSecondRoom = &beyond;
+    portal.mCorners[0] = Vector3(-1, -1, 0);
+    portal.mCorners[1] = Vector3(-1, 1, 0);
+    portal.mCorners[2] = Vector3(1, 1, 0);
+    portal.mCorners[3] = Vector3(1, -1, 0);
+    portal.ComputeBounds();
+    room.AddPortal(&portal);
+    beyond.AddPortal(&portal);
+
+    auto* lamp = new SceneLight;
+    lamp->mKind = Light::kPoint;
+    lamp->mPosition = Vector3(20, 0, 20);
+    lamp->mAmbient = Colour(0.25f, 0.125f, 0.0f, 1.0f);
+    lamp->mRange = 1000.0f;
+    room.AddSceneLight(lamp);
+    scene.mAmbientLight->mAmbient = Colour(0.0f, 0.25f, 0.5f, 1.0f);
+
+    std::unique_ptr<LitModel> model = MakeTriangle();
+    Actor door;
+    door.SetName("front_door");
+    door.SetModel(model.get());
+    door.GetLocalTransform().SetPosition(20, 0, 0);
+    door.InvalidateTransform();
+    door.SetRoom(&beyond);
+
+    scene.ComputeLighting(0);
+
+    auto reference = MakeTriangle();
+    Transform world = door.GetWorldTransform();
+    reference->AddLight(*scene.mAmbientLight, world.GetMatrix());
+    reference->AddLight(*lamp, world.GetMatrix());
+    reference->ApplyColourTable();
+    auto ambientOnly = MakeTriangle();
+    ambientOnly->AddLight(*scene.mAmbientLight, world.GetMatrix());
+    ambientOnly->ApplyColourTable();
+    ASSERT_NE(Colours(*reference), Colours(*ambientOnly));
+    EXPECT_EQ(Colours(*model), Colours(*reference));
+
+    door.SetRoom(nullptr);
+    scene.mRooms.SetSize(0);
+}

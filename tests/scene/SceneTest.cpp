@@ -7,10 +7,15 @@
 #include "engine/scene/SceneLight.h"
 #include "engine/scene/ViewRegion.h"
 #include "foundation/Colour.h"
+#include "foundation/FileName.h"
+#include "renderer/RenderRecords.h"
+#include "renderer/SurfaceManager.h"
 #include "tests/scene/SceneRecorder.h"
+#include "tests/support/render/FakeSurface.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -345,4 +350,71 @@ TEST(Scene, FlipWindingExchangesTheFirstTwoCornersOfEveryTriangleInBothIndexSets
     const std::vector<uint16_t> partIndices(flipped.mPartIndices.begin(), flipped.mPartIndices.end());
     EXPECT_EQ(modelIndices, (std::vector<uint16_t>{1, 0, 2, 2, 0, 3}));
     EXPECT_EQ(partIndices, (std::vector<uint16_t>{5, 4, 6, 6, 4, 7}));
+}
+
+namespace {
+
+// The marker bitmap: remembers where it was drawn.
+class BlotSurface : public FakeSurface {
+public:
+    BlotSurface(uint32_t width, uint32_t height) {
+        SetFile(FileName("blot2.bmp"));
+        mWidth = width;
+        mHeight = height;
+    }
+    bool BlitToBackBuffer(int32_t x, int32_t y, uint32_t unused) override {
+        mDrawn.emplace_back(x, y);
+        EXPECT_EQ(unused, 0u);
+        return true;
+    }
+    std::vector<std::pair<int32_t, int32_t>> mDrawn;
+};
+
+} // namespace
+
+TEST(Scene, RegionMarkersSitCentredOnEachVisibleRoomsCornersAndStayOnTheScreen) {
+    RecordingRenderer renderer;
+    renderer.Start();
+    auto* blot = new BlotSurface(16, 10);
+    renderer.GetSurfaceManager()->AddSurface(blot);
+    Scene scene;
+    Room inside, overhanging;
+    // Rectangles as left, right, top, bottom; the screen is 640 x 480.
+    scene.AddVisibleRoom(&inside, ScreenRect(100, 300, 50, 200), 0);
+    scene.AddVisibleRoom(&overhanging, ScreenRect(-3, 641.6f, 2, 480), 1);
+    scene.DrawRegionMarkers();
+    // Half the bitmap is 8 by 5: left-top, left-bottom, right-top, right-bottom, each kept within
+    // 0..624 across and 0..470 down.
+    const std::vector<std::pair<int32_t, int32_t>> expected = {
+        {92, 45}, {92, 195}, {292, 45}, {292, 195}, {0, 0}, {0, 470}, {624, 0}, {624, 470},
+    };
+    EXPECT_EQ(blot->mDrawn, expected);
+}
+
+TEST(Scene, FinishLoadBoundsEveryRoomModelAndPortal) {
+    Scene scene;
+    Room room;
+    room.mGeometry = std::make_unique<LitModel>();
+    LitModel& model = *room.mGeometry;
+    model.mVertexRecords.SetSize(3);
+    model.mVertexRecords[0].mPosition = Vector3(-2, 0, 1);
+    model.mVertexRecords[1].mPosition = Vector3(4, 3, -5);
+    model.mVertexRecords[2].mPosition = Vector3(0, -1, 2);
+    scene.mRooms.Append(&room);
+    Portal portal;
+    portal.mCorners[0] = Vector3(0, 0, 0);
+    portal.mCorners[1] = Vector3(0, 2, 0);
+    portal.mCorners[2] = Vector3(2, 2, 0);
+    portal.mCorners[3] = Vector3(2, 0, 0);
+    scene.mPortals.Append(&portal);
+    scene.FinishLoad();
+    const BoundingBox& box = model.mVertexBox;
+    EXPECT_EQ((std::vector<float>{box.min.x, box.min.y, box.min.z, box.max.x, box.max.y, box.max.z}),
+              (std::vector<float>{-2, -1, -5, 4, 3, 2}));
+    // The sphere holds the square's corners and is not much larger than the one through them.
+    EXPECT_NEAR(portal.mBounds.centre.x, 1.0f, 1e-3f);
+    EXPECT_NEAR(portal.mBounds.centre.y, 1.0f, 1e-3f);
+    EXPECT_GE(portal.mBounds.radius, std::sqrt(2.0f) - 1e-4f);
+    EXPECT_LE(portal.mBounds.radius, std::sqrt(2.0f) * 1.05f);
+    scene.mRooms.SetSize(0);
 }

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "foundation/String.h"
+
+#include <cstdint>
+#include <memory>
+
+// The slot rule shared by every name table: the name's length times the sum of its bytes taken
+// as signed, in 32-bit arithmetic, modulo the slot count.
+class NameTableHash {
+public:
+    // The wrapped 32-bit hash, which is negative for names whose bytes above 127 outweigh the rest.
+    static int32_t Hash(const String& name);
+    // The start slot: the hash's signed remainder; a negative remainder is carried into the table
+    // by adding the slot count, so a name of plain ASCII keeps the remainder itself.
+    static int32_t StartSlot(const String& name, int32_t slotCount);
+    // The log line of a refused entry.
+    static void LogFull(const String& name, int32_t slotCount);
+};
+
+// A fixed-size open-addressing table from names to objects it does not own. Free slots hold the
+// empty name; a lookup scans every slot from the start slot round to the one before it, so a
+// removed name leaves a hole that does not hide the names placed after it.
+template <typename T>
+class NameTable {
+public:
+    explicit NameTable(int32_t slotCount)
+        : mSlotCount(slotCount > 0 ? slotCount : 1), mNames(new String[mSlotCount]),
+          mValues(new T*[mSlotCount]) {
+        Reset();
+    }
+    NameTable(const NameTable&) = delete;
+    NameTable& operator=(const NameTable&) = delete;
+    virtual ~NameTable() = default;
+
+    int32_t SlotCount() const { return mSlotCount; }
+
+    // The first free slot in probe order takes the name; a name already present is not looked
+    // for. A full table refuses the entry, logs it and answers false.
+    bool Insert(const String& name, T* value) {
+        const int32_t slot = ProbeFrom(NameTableHash::StartSlot(name, mSlotCount), String());
+        if (slot < 0) {
+            NameTableHash::LogFull(name, mSlotCount);
+            return false;
+        }
+        mNames[slot] = name;
+        mValues[slot] = value;
+        return true;
+    }
+
+    // The object of the first slot holding the name, or null.
+    T* Find(const String& name) const {
+        const int32_t slot = FindSlot(name);
+        return slot < 0 ? nullptr : mValues[slot];
+    }
+
+    // The slot holding the name, or -1.
+    int32_t FindSlot(const String& name) const {
+        return ProbeFrom(NameTableHash::StartSlot(name, mSlotCount), name);
+    }
+
+    // Frees the name's slot; the object it held, or null when the name is not there.
+    T* Remove(const String& name) {
+        const int32_t slot = FindSlot(name);
+        if (slot < 0)
+            return nullptr;
+        T* value = mValues[slot];
+        mNames[slot].Free();
+        mValues[slot] = nullptr;
+        return value;
+    }
+
+    void Reset() {
+        for (int32_t i = 0; i < mSlotCount; ++i) {
+            mNames[i].Free();
+            mValues[i] = nullptr;
+        }
+    }
+
+    const String& NameAt(int32_t slot) const { return mNames[slot]; }
+    bool IsFree(int32_t slot) const { return IsEmpty(mNames[slot]); }
+    T* ValueAt(int32_t slot) const { return mValues[slot]; }
+
+private:
+    int32_t ProbeFrom(int32_t start, const String& wanted) const {
+        for (int32_t i = start; i < mSlotCount; ++i) {
+            if (Holds(i, wanted))
+                return i;
+        }
+        for (int32_t i = 0; i < start; ++i) {
+            if (Holds(i, wanted))
+                return i;
+        }
+        return -1;
+    }
+
+    static bool IsEmpty(const String& name) { return !name.HasBuffer() || name.Length() == 0; }
+    // A free slot keeps no buffer, which is the empty name.
+    bool Holds(int32_t slot, const String& wanted) const {
+        return IsEmpty(wanted) ? IsEmpty(mNames[slot]) : mNames[slot] == wanted;
+    }
+
+    int32_t mSlotCount;
+    std::unique_ptr<String[]> mNames;
+    std::unique_ptr<T*[]> mValues;
+};

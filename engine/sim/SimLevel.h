@@ -1,0 +1,106 @@
+#pragma once
+
+#include "engine/sim/FloorTriangle.h"
+#include "foundation/GrowArray.h"
+#include "foundation/String.h"
+#include "foundation/maths/BoundingBox.h"
+#include "foundation/maths/Matrix43.h"
+#include "foundation/maths/Vector2.h"
+#include "foundation/maths/Vector3.h"
+
+#include <cstdint>
+#include <memory>
+
+class BoundedReader;
+class KOBModel;
+class RoomSurfaces;
+class SimRoom;
+class TransitionLine;
+class WallSegment;
+
+// An oriented box from the map that marks which of the room's floor triangles belong to a
+// level: the inverse of the box's placement, and the box in its own coordinates.
+struct LevelVolume {
+    // All zero when the placement cannot be inverted.
+    Matrix43 mTransform;
+    BoundingBox mBox;
+};
+
+// One walkable level of a simulation room: the room's floor triangles and wall segments that
+// belong to it (by 16-bit index into the room's surfaces), the planning levels it lies on, the
+// transition lines that touch it and, optionally, an own floor area of its own model.
+class SimLevel {
+public:
+    // Bytes of the shortest level record: an empty name's count, the volume count, the
+    // planning-level count and the own-floor byte.
+    static constexpr uint64_t kMinRecordSize = 4 + 4 + 4 + 1;
+    // A volume's record: its placement and its local box.
+    static constexpr uint64_t kVolumeRecordSize = 48 + 24;
+    // About 100 units a cell, at most 16 x 16 cells.
+    static constexpr float kGridCellSize = 100.0f;
+    static constexpr int32_t kMaxGridCells = 16;
+
+    SimLevel();
+    SimLevel(SimLevel&& other) noexcept;
+    SimLevel& operator=(SimLevel&& other) noexcept;
+    SimLevel(const SimLevel&) = delete;
+    SimLevel& operator=(const SimLevel&) = delete;
+    ~SimLevel();
+
+    // The level's map record: name, volumes, planning levels, own floor. False, with a log line,
+    // when the record is cut short or a count does not fit in what is left.
+    bool Read(BoundedReader& in);
+    // One own floor triangle per face of the own floor model.
+    void BuildOwnFloor();
+    // Appends the index and grows the box by the triangle's corners.
+    void AddFloorTriangle(uint16_t index);
+    // Every corner of the triangle lies in one of the level's volumes (not necessarily the same).
+    bool ContainsTriangle(const FloorTriangle* triangle) const;
+    // Every wall index above the removed one moves down by one.
+    void RemoveWallIndex(int32_t removed);
+    // Grows the box by the walker's radius and works out the cell counts. False for a level that
+    // yields no cells, which a level without floors never does.
+    bool BuildGrid();
+    // Appends the level's floor as a flat triangle list at the height, sharing corners that lie
+    // within 0.0001 of each other. False, with a log line and the arrays unchanged, when the
+    // vertices would not fit 16-bit indices.
+    bool BuildFloorPlanMesh(GrowArray<Vector3>& vertices, GrowArray<uint16_t>& indices, float height) const;
+
+    bool IsOnPlanningLevel(float number) const;
+    // The last planning-level number of this level is above the other's; false when either
+    // level lies on no planning level.
+    bool IsAbove(const SimLevel& other) const;
+
+    // Queries.
+    bool ContainsXZ(const Vector3& point) const;
+    bool FootprintContains(const Vector3& point) const;
+    // The floor whose plane lies closest below the point (up to 5 below a plane still counts);
+    // the hint, when it holds the point, is taken at once and otherwise replaced.
+    bool FindNearestFloor(const Vector3& point, float& height, FloorTriangle*& hint) const;
+    // The floor that lies highest below the wall's top in front of the wall.
+    FloorTriangle* FindFloorUnderWall(WallSegment* wall, Vector2& point) const;
+    // The floor beside the wall, when the wall is a barrier or a drop for a walker on it; marks
+    // a wall that stands on that floor.
+    FloorTriangle* ClaimWall(WallSegment* wall, float& height) const;
+
+    // Entry i of mFloors as a room floor triangle; null when either index is out of range.
+    FloorTriangle* GetFloor(int32_t i) const;
+    WallSegment* GetWall(int32_t i) const;
+
+    String mName;
+    BoundingBox mBox;
+    GrowArray<float> mPlanningLevels{0};
+    uint8_t mHasOwnFloor = 0;
+    std::unique_ptr<KOBModel> mOwnFloorModel;
+    GrowArray<FloorTriangle> mOwnFloor{0};
+    RoomSurfaces* mSurfaces = nullptr;
+    GrowArray<uint16_t> mFloors{0};
+    GrowArray<uint16_t> mWalls{0};
+    // Not owned: the scene owns its transition lines.
+    GrowArray<TransitionLine*> mLines{0};
+    SimRoom* mRoom = nullptr;
+    GrowArray<LevelVolume> mVolumes{0};
+    // Cell counts of the level's grid, from BuildGrid.
+    int32_t mGridCountX = 0;
+    int32_t mGridCountZ = 0;
+};

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "engine/scene/Scene.h"
+#include "engine/sim/NameTable.h"
+#include "foundation/String.h"
+#include "foundation/maths/Vector3.h"
+
+#include <cstdint>
+#include <vector>
+
+class FileName;
+class Portal;
+class SceneManager;
+class SimRoom;
+class VarnekMAPLoader;
+
+// A transition line as the map stores it: a name and two ends, handed to the scene while the
+// map's room data is read.
+struct MapTransitionLine {
+    String mName;
+    Vector3 mEndA;
+    Vector3 mEndB;
+};
+
+// The simulation side of a loaded level: the scene's rooms and portals found by name, the
+// running number the map loader gives each room and portal, and the build that turns a freshly
+// loaded map into the simulation world. It owns its rooms, portals and actors.
+class SimScene : public Scene {
+public:
+    static constexpr int32_t kRoomSlots = 300;
+    static constexpr int32_t kPortalSlots = 500;
+
+    explicit SimScene(const String& name);
+    ~SimScene() override;
+
+    SimRoom* FindRoom(const String& name) const { return mRoomTable.Find(name); }
+    Portal* FindPortal(const String& name) const { return mPortalTable.Find(name); }
+    // False, with a log line, when the table is full.
+    bool EnterRoom(const String& name, SimRoom* room) { return mRoomTable.Insert(name, room); }
+    bool EnterPortal(const String& name, Portal* portal) { return mPortalTable.Insert(name, portal); }
+
+    // The number for the next room or portal the map loader creates.
+    uint32_t TakeObjectId() { return mNextObjectId++; }
+
+    // A transition line stored in the map; kept as read until lines are made from it.
+    void CreateTransitionLine(const String& name, const Vector3& endA, const Vector3& endB);
+    const std::vector<MapTransitionLine>& GetMapTransitionLines() const { return mMapLines; }
+
+    // Completes the simulation world of a map the loader has just loaded: the rooms' boxes, their
+    // simulation data from the map, the objects placed into their rooms and the doors onto their
+    // portals, and the light dump. The texture directory, when given, joins the renderer's
+    // search paths first.
+    void Build(SceneManager* manager, VarnekMAPLoader* loader, const FileName& mapPath, bool placeObjects,
+               const String* texturePath = nullptr);
+
+    // Each object the scene manager placed in a room by name goes into that room.
+    void PlaceObjectsInRooms(SceneManager& manager);
+    // Door objects within 10 units of a door portal are attached to it.
+    void AttachDoorsToPortals();
+    // The light dump beside the map: the ambient colour and each room's lights; then the
+    // scene's vertex lighting.
+    void ReadLightDump(const FileName& mapPath);
+
+    const String& GetName() const { return mName; }
+    const NameTable<SimRoom>& GetRoomTable() const { return mRoomTable; }
+    const NameTable<Portal>& GetPortalTable() const { return mPortalTable; }
+
+    // The word that follows the map's tag.
+    uint32_t mHeaderWord = 0;
+    uint32_t mSearchCounter = 0;
+    uint32_t mCellMarkCounter = 0;
+
+private:
+    NameTable<SimRoom> mRoomTable{kRoomSlots};
+    NameTable<Portal> mPortalTable{kPortalSlots};
+    String mName;
+    std::vector<MapTransitionLine> mMapLines;
+    uint32_t mNextObjectId = 0;
+};

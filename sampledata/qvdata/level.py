@@ -1,0 +1,501 @@
+"""The sample level: a MAP v2.1 file with every chunk the scene and simulation readers take.
+
+data/map/sample.map                 four rooms on two planning heights, joined by a door, a window
+                                    and an arch; lights of each record version (one ambient);
+                                    placed objects of every prop chunk id, a placed model and one
+                                    "NONE"; the room list with the simulation room records and the
+                                    transition lines
+data/map/sample.map.expected.json   what the readers must find
+data/map/line3.map                  three rooms in a line, as generate_room_line writes them
+data/map/line300.map                300 rooms in a line, for the benchmarks
+
+The map container: a tag String containing "BeginMap" and ending "v2.1", a u32 header word, the
+material list (id 8), the geometry list (id 7: per entry a chunk header, id 4 for a room, and a
+KOB model body), the portal list (id 9), the light list (id 13), the object list (id 10), then,
+each found by searching forward, the room list (id 11), the transition lines (id 34) and the
+planning levels (id 24, written by another module after these).
+
+Rooms (x from left to right, y up):
+  "1"  ground floor, x 0..400        planning level 1; hidden on level 2; record version 2 with
+                                     a point pair, first flag 0 (so a second flag byte follows)
+  "2"  ground floor, x 400..800      planning level 1; record version 1 (no point-pair byte),
+                                     first flag 1 (no second flag byte)
+  "3"  upper floor above "2"         planning level 2; record version 0 (plain room header)
+  "4"  stair room, x 800..1200, two  planning levels 1 and 2; two walkable levels: "Ground" at
+       storeys high                  y 0 and "Landing" at y 300 (a forced floor), each chosen by
+                                     its volumes; version 2 without a point pair
+
+Every room model is a box of triangles: a floor (normal up), four walls facing into the room and
+a ceiling (normal down, neither floor nor wall). One face group per kind; the walls of the
+landing room's gallery are left out to keep the level small.
+
+The expected values: rooms in map order with their model boxes; portal names (running number and
+entry name), their two rooms and corners, and each room's portals (indices into the portal list);
+the lights' names after loading (a version-2 or -3 record renames its light), the index of the
+ambient light that replaces the scene's, the fields of the version-2 and -3 lights, the room
+number each light names; the actors the plain loader makes (every object but the "NONE" one) with
+their rooms, positions, scales and turns about y; and per simulation room ("sim_rooms", by name,
+in room-list order "sim_room_order"): the record's version, flag bytes, point pair, levels (name,
+planning-level numbers, volume count), planning levels as (number, display height) pairs, hidden
+levels; the floor triangles the consolidation keeps (face id, top, bottom, group flags, corners,
+the level index each goes to); the wall segments (one per wall: group flags, plane normal and d,
+box, footprint start and end in x/z, the levels that claim it and its flags once built); and the
+transition lines.
+
+generate_room_line(path, rooms) writes a long level of the same kind for the benchmarks: a line of
+rooms joined by doors, each with a light, a prop and a simulation record.
+"""
+import math
+import struct
+
+from qvdata.common import data_dir, write_bytes, write_expected
+from qvdata.modelfiles import (NO_MATERIAL, Part, chunk, f32, f32s, flatten, header, kob_extras, material_list,
+                               model_body, string, u32, u8)
+
+ROOM_GEOMETRY = 4
+OTHER_GEOMETRY = 5
+GEOMETRY_LIST = 7
+PORTAL_LIST = 9
+OBJECT_LIST = 10
+ROOM_LIST = 11
+ROOM_ENTRY = 12
+LIGHT_LIST = 13
+TRANSITION_LINES = 34
+PORTAL_ENTRY = 0
+LIGHT_ENTRY = 1
+
+FORCED_FLOOR = 0x40
+HEADER_WORD = 0x00021000
+
+
+def vec(v):
+    return f32s(v)
+
+
+def cross(a, b):
+    return (a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0])
+
+
+def sub(a, b):
+    return tuple(x - y for x, y in zip(a, b))
+
+
+def dot(a, b):
+    return sum(x * y for x, y in zip(a, b))
+
+
+def unit(v):
+    n = math.sqrt(dot(v, v))
+    return tuple(x / n for x in v)
+
+
+class RoomModel:
+    """A room's geometry as one part of triangles, with faces and face groups for the simulation."""
+
+    def __init__(self):
+        self.positions, self.tris, self.groups = [], [], []
+
+    def quad(self, corners, normal, group):
+        """Two triangles over four corners (in loop order), wound so that the plane taken through
+        their corners in reverse order faces along normal."""
+        a, b, c = corners[0], corners[1], corners[2]
+        if dot(cross(sub(b, c), sub(a, c)), normal) < 0:
+            corners = list(reversed(corners))
+        base = len(self.positions)
+        self.positions += [tuple(float(x) for x in p) for p in corners]
+        d = -dot(normal, corners[0])
+        for tri in ((0, 1, 2), (0, 2, 3)):
+            self.tris.append(((base + tri[0], base + tri[1], base + tri[2]), normal, d, group))
+
+    def box_room(self, lo, hi, floor_group, wall_group, ceiling_group):
+        x0, y0, z0 = lo
+        x1, y1, z1 = hi
+        self.quad([(x0, y0, z0), (x1, y0, z0), (x1, y0, z1), (x0, y0, z1)], (0.0, 1.0, 0.0), floor_group)
+        self.quad([(x0, y0, z0), (x0, y1, z0), (x0, y1, z1), (x0, y0, z1)], (1.0, 0.0, 0.0), wall_group)
+        self.quad([(x1, y0, z0), (x1, y1, z0), (x1, y1, z1), (x1, y0, z1)], (-1.0, 0.0, 0.0), wall_group)
+        self.quad([(x0, y0, z0), (x1, y0, z0), (x1, y1, z0), (x0, y1, z0)], (0.0, 0.0, 1.0), wall_group)
+        self.quad([(x0, y0, z1), (x1, y0, z1), (x1, y1, z1), (x0, y1, z1)], (0.0, 0.0, -1.0), wall_group)
+        self.quad([(x0, y1, z0), (x1, y1, z0), (x1, y1, z1), (x0, y1, z1)], (0.0, -1.0, 0.0), ceiling_group)
+
+    def body(self, version=3):
+        """The geometry entry's body: the nested model chunk and the KOB extras."""
+        faces, normals, uvs, colours, planes = [], [], [], [], []
+        for k, (corners, n, d, _group) in enumerate(self.tris):
+            faces.append((corners, (3 * k, 3 * k + 1, 3 * k + 2)))
+            normals += [n] * 3
+            uvs += [(0.0, 0.0), (1.0, 0.0), (1.0, 1.0)]
+            colours += [(1.0, 1.0, 1.0, 1.0)] * 3
+            planes.append(n + (d,))
+        part = Part(NO_MATERIAL, faces, normals, uvs, colours, planes)
+        kob_faces = [(corners, k, group, 0) for k, (corners, _n, _d, group) in enumerate(self.tris)]
+        kob_groups = [(name, flags, [k for k, t in enumerate(self.tris) if t[3] == g])
+                      for g, (name, flags) in enumerate(self.groups)]
+        inner = chunk(3, "Model", model_body(self.positions, [part]))
+        return inner + kob_extras([], [], kob_faces, kob_groups)
+
+    def box(self):
+        return ([min(p[i] for p in self.positions) for i in range(3)],
+                [max(p[i] for p in self.positions) for i in range(3)])
+
+    def floors(self, levels):
+        """The floor triangles the consolidation finds: faces facing up that lie at most 40 above
+        the model's lowest point or belong to a forced-floor group; and the level each goes to."""
+        lowest = self.box()[0][1]
+        result = []
+        for k, (corners, n, _d, group) in enumerate(self.tris):
+            flags = self.groups[group][1]
+            pts = [self.positions[c] for c in corners]
+            if n[1] < f32(math.pi / 4 - 0.01):
+                continue
+            if not (flags & FORCED_FLOOR) and any(p[1] > lowest + 40.0 for p in pts):
+                continue
+            if len(levels) == 1:
+                level = 0
+            else:
+                level = next((i for i, lv in enumerate(levels) if all(lv.contains(p) for p in pts)), -1)
+            result.append({"id": k, "top": max(p[1] for p in pts), "bottom": min(p[1] for p in pts),
+                           "flags": flags, "corners": flatten(pts), "level": level})
+        return result
+
+    def walls(self):
+        """One wall segment per wall (its two triangles merge into one rectangle, cut into one
+        strip): plane, box and footprint from the bottom corner on the left of the wall seen from
+        its front to the one on the right."""
+        result = []
+        walls = {}
+        for corners, n, d, group in self.tris:
+            if abs(n[1]) < f32(math.pi / 4 + 0.01):
+                walls.setdefault((n, d, group), []).extend(self.positions[c] for c in corners)
+        for (n, d, group), pts in walls.items():
+            lo = [min(p[i] for p in pts) for i in range(3)]
+            hi = [max(p[i] for p in pts) for i in range(3)]
+            side = cross((0.0, 1.0, 0.0), n)
+            ends = sorted({(p[0], p[2]) for p in pts}, key=lambda q: q[0] * side[0] + q[1] * side[2])
+            start, end = ends[0], ends[-1]
+            result.append({"flags": self.groups[group][1], "normal": list(n), "d": d, "min": lo, "max": hi,
+                           "start": list(start), "end": list(end)})
+        return result
+
+    def claims(self, walls, floors, level_count):
+        """For each wall, the levels that claim it: those with a floor triangle under the point a
+        character's radius (36.25) in front of the wall's middle, lying more than 2 below the wall's
+        top, on which the wall stands as a barrier (bottom at most 180 above the floor, top at least
+        61 above it). Claimed walls gain the claimed (0x1000) and standing (0x4000) bits."""
+        for wall in walls:
+            mid = ((wall["start"][0] + wall["end"][0]) / 2, (wall["start"][1] + wall["end"][1]) / 2)
+            probe = (mid[0] + wall["normal"][0] * 36.25, mid[1] + wall["normal"][2] * 36.25)
+            bottom, top = wall["min"][1], wall["max"][1]
+            levels = []
+            for level in range(level_count):
+                heights = [f["top"] for f in floors if f["level"] == level and inside_xz(f["corners"], probe)]
+                heights = [h for h in heights if h < top - 2.0]
+                if heights and bottom <= max(heights) + 180.0 and top >= max(heights) + 61.0:
+                    levels.append(level)
+            wall["claimed_by"] = levels
+            wall["flags_built"] = wall["flags"] | (0x5000 if levels else 0)
+
+
+def inside_xz(corners, p):
+    """Whether the flat triangle holds the point in x/z, its edges included."""
+    pts = [(corners[3 * i], corners[3 * i + 2]) for i in range(3)]
+    signs = []
+    for i in range(3):
+        a, b = pts[i], pts[(i + 1) % 3]
+        signs.append((b[0] - a[0]) * (p[1] - a[1]) - (b[1] - a[1]) * (p[0] - a[0]))
+    return all(v >= 0 for v in signs) or all(v <= 0 for v in signs)
+
+
+class Volume:
+    """A level's volume: a placement and a box in the volume's own frame (translation only here)."""
+
+    def __init__(self, offset, lo, hi):
+        self.offset, self.lo, self.hi = offset, lo, hi
+
+    def record(self):
+        matrix = (1.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0) + tuple(self.offset)
+        return f32s(matrix) + f32s(self.lo) + f32s(self.hi)
+
+    def holds(self, p):
+        local = sub(p, self.offset)
+        return all(self.lo[i] <= local[i] <= self.hi[i] for i in range(3))
+
+
+class Level:
+    def __init__(self, name, volumes, planning):
+        self.name, self.volumes, self.planning = name, volumes, planning
+
+    def contains(self, p):
+        return any(v.holds(p) for v in self.volumes)
+
+    def record(self):
+        data = string(self.name) + u32(len(self.volumes)) + b"".join(v.record() for v in self.volumes)
+        data += u32(len(self.planning)) + f32s(self.planning)
+        return data + u8(0)
+
+
+class SimRecord:
+    """A room's entry of the room list: the room header and the simulation room record."""
+
+    def __init__(self, version, flags, pair, levels, planning, hidden):
+        self.version, self.flags, self.pair = version, flags, pair
+        self.levels, self.planning, self.hidden = levels, planning, hidden
+
+    def entry(self, name):
+        if self.version == 0:
+            data = u32(ROOM_ENTRY) + string(name)
+        else:
+            data = u32(ROOM_ENTRY) + string("Version") + u32(self.version) + string(name)
+        data += u8(self.flags[0])
+        if self.flags[0] == 0:
+            data += u8(self.flags[1])
+        data += u8(self.flags[2])
+        if self.version >= 2:
+            data += u8(1 if self.pair else 0)
+            if self.pair:
+                data += vec(self.pair[0]) + vec(self.pair[1])
+        data += u32(len(self.levels)) + b"".join(lv.record() for lv in self.levels)
+        data += u32(len(self.planning)) + f32s(flatten(self.planning))
+        return data + u32(len(self.hidden)) + f32s(self.hidden)
+
+    def expected(self):
+        return {"version": self.version, "flag0": self.flags[0], "flag1": self.flags[1] if self.flags[0] == 0 else 0,
+                "flag2": self.flags[2], "has_pair": 1 if self.pair else 0,
+                "pair": flatten(self.pair) if self.pair else [],
+                "levels": [{"name": lv.name, "planning": lv.planning, "volume_count": len(lv.volumes)}
+                           for lv in self.levels],
+                "planning": flatten(self.planning), "hidden": self.hidden}
+
+
+# --- lights ------------------------------------------------------------------------------------
+
+def light_record_v0(with_byte):
+    data = u32(7) + f32s([1.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0, 5.0, 6.0, 7.0]) + f32s([0.1, 0.2, 0.3, 1.0])
+    data += u32s5()
+    return data + (u8(1) if with_byte else b"")
+
+
+def u32s5():
+    return b"".join(u32(v) for v in (1, 2, 3, 4, 5))
+
+
+class LightV2:
+    def __init__(self, name, kind, direction, position, p, colours, orientation, on):
+        self.name, self.kind, self.direction, self.position = name, kind, direction, position
+        self.p, self.colours, self.orientation, self.on = p, colours, orientation, on
+
+    def record(self):
+        p = self.p
+        return (string(self.name) + u32(self.kind) + vec(self.direction) + vec(self.position) + f32s(p[0:3]) +
+                b"\x11\x22" + f32s(p[3:6]) + f32s(flatten(self.colours)) + f32s(self.orientation) + u8(self.on))
+
+    def expected(self):
+        # The older record keeps the range where the light keeps its second attenuation factor.
+        p = [f32(v) for v in self.p]
+        return {"name": self.name, "kind": self.kind, "direction": [f32(v) for v in self.direction],
+                "position": [f32(v) for v in self.position], "cone": p[0:3], "attenuation": [p[3], 1.0, p[5]],
+                "range": p[4], "colours": [f32(v) for v in flatten(self.colours)],
+                "orientation": [f32(v) for v in self.orientation], "on": self.on}
+
+
+class LightV3(LightV2):
+    def record(self):
+        return (string(self.name) + u32(self.kind) + vec(self.direction) + vec(self.position) + f32s(self.p) +
+                f32s(flatten(self.colours)) + f32s(self.orientation) + u8(self.on))
+
+    def expected(self):
+        p = [f32(v) for v in self.p]
+        values = LightV2.expected(self)
+        values.update({"attenuation": p[3:6], "range": p[6]})
+        return values
+
+
+# --- objects -----------------------------------------------------------------------------------
+
+def object_entry(chunk_id, name, model, matrix, padding=0, rest=b""):
+    """A placed object: its model name (a buffer of the name and padding zeros, counted whole),
+    the placement and trailing bytes the readers skip."""
+    raw = model.encode("cp1252") + b"\0" * (1 + padding)
+    return chunk(chunk_id, name, u32(len(raw)) + raw + f32s(matrix) + rest)
+
+
+def placement(scale, degrees, position):
+    a = math.radians(degrees)
+    c, s = math.cos(a), math.sin(a)
+    # Rows: the images of x, y and z (a turn about y), each scaled, then the translation.
+    return [scale * c, 0.0, -scale * s, 0.0, scale, 0.0, scale * s, 0.0, scale * c] + list(position)
+
+
+# --- the map -----------------------------------------------------------------------------------
+
+def map_file(geometry, portals, lights, objects, rooms, lines, between=b"", tail=b""):
+    data = string("BeginMap sample v2.1") + u32(HEADER_WORD) + material_list([])
+    body = u32(len(geometry)) + b"".join(chunk(cid, name, model.body(), 3) for cid, name, model in geometry)
+    data += chunk(GEOMETRY_LIST, "Geometry", body)
+    body = u32(len(portals))
+    for name, corners, a, b in portals:
+        body += chunk(PORTAL_ENTRY, name, u32(4) + f32s(flatten(corners)) + u32(a) + u32(b))
+    data += chunk(PORTAL_LIST, "Portals", body)
+    body = u32(len(lights)) + b"".join(chunk(LIGHT_ENTRY, name, record, version) for name, version, record in lights)
+    data += chunk(LIGHT_LIST, "Lights", body)
+    data += chunk(OBJECT_LIST, "Objects", u32(len(objects)) + b"".join(objects))
+    data += between
+    body = u32(len(rooms)) + b"".join(record.entry(name) for name, record in rooms)
+    data += chunk(ROOM_LIST, "RoomList", body)
+    body = u32(len(lines))
+    for name, a, b in lines:
+        body += string(name) + vec(a) + vec(b)
+    data += chunk(TRANSITION_LINES, "TransitionLines", body)
+    return data + tail
+
+
+def box_model(lo, hi, landing=None):
+    model = RoomModel()
+    model.groups = [("floor", 0), ("walls", 0), ("ceiling", 0)]
+    model.box_room(lo, hi, 0, 1, 2)
+    if landing is not None:
+        model.groups.append(("landing", FORCED_FLOOR))
+        (x0, y, z0), (x1, _, z1) = landing
+        model.quad([(x0, y, z0), (x1, y, z0), (x1, y, z1), (x0, y, z1)], (0.0, 1.0, 0.0), 3)
+    return model
+
+
+def sample_level(tail=b""):
+    """The sample map and its expected values. tail: chunks written after the transition lines,
+    where the planning levels (id 24) belong."""
+    rooms = {
+        "1": box_model((0.0, 0.0, 0.0), (400.0, 300.0, 400.0)),
+        "2": box_model((400.0, 0.0, 0.0), (800.0, 300.0, 400.0)),
+        "3": box_model((400.0, 300.0, 0.0), (800.0, 600.0, 400.0)),
+        "4": box_model((800.0, 0.0, 0.0), (1200.0, 600.0, 400.0), landing=((1000.0, 300.0, 0.0), (1200.0, 300.0, 400.0))),
+    }
+    sky = box_model((-50.0, 900.0, -50.0), (1250.0, 950.0, 450.0))
+    # Room 4 is listed before room 3: rooms keep map order, not name order.
+    geometry = [(ROOM_GEOMETRY, "1", rooms["1"]), (ROOM_GEOMETRY, "2", rooms["2"]), (OTHER_GEOMETRY, "Sky", sky),
+                (ROOM_GEOMETRY, "4", rooms["4"]), (ROOM_GEOMETRY, "3", rooms["3"])]
+    room_order = ["1", "2", "4", "3"]
+
+    # A portal's plane (through its first three corners) faces from its first room into its second.
+    portals = [
+        ("door", [(400.0, 0.0, 150.0), (400.0, 0.0, 250.0), (400.0, 200.0, 250.0), (400.0, 200.0, 150.0)], 1, 2),
+        ("win", [(800.0, 100.0, 150.0), (800.0, 100.0, 250.0), (800.0, 200.0, 250.0), (800.0, 200.0, 150.0)], 2, 4),
+        ("arch", [(800.0, 300.0, 100.0), (800.0, 500.0, 100.0), (800.0, 500.0, 300.0), (800.0, 300.0, 300.0)], 4, 3),
+    ]
+
+    lamp = LightV2("Lamp3", 3, (0.0, -1.0, 0.0), (600.0, 550.0, 200.0), [45.0, 0.5, 0.5, 1.0, 800.0, 0.25],
+                   [(0.1, 0.1, 0.1, 1.0), (0.9, 0.8, 0.7, 1.0), (0.2, 0.2, 0.2, 1.0)], (0.0, 0.0, 0.0, 1.0), 1)
+    ambient = LightV3("Ambient", 0, (0.0, -1.0, 0.0), (0.0, 0.0, 0.0), [0.0, 0.0, 1.0, 1.0, 0.0, 0.0, 0.0],
+                      [(0.3, 0.35, 0.4, 1.0), (0.0, 0.0, 0.0, 1.0), (0.0, 0.0, 0.0, 1.0)], (0.0, 0.0, 0.0, 1.0), 1)
+    spot = LightV3("Spot", 5, (0.0, -1.0, 0.0), (1000.0, 550.0, 200.0), [30.0, 0.25, 0.75, 1.0, 0.5, 0.125, 700.0],
+                   [(0.0, 0.0, 0.0, 1.0), (1.0, 1.0, 0.5, 1.0), (0.5, 0.5, 0.5, 1.0)], (0.0, 0.70710677, 0.0, 0.70710677),
+                   1)
+    lights = [("Light1_ceiling", 0, light_record_v0(False)), ("Light2_wall", 1, light_record_v0(True)),
+              ("Light3_lamp", 2, lamp.record()), ("Sun", 3, ambient.record()), ("Light04_spot", 3, spot.record())]
+
+    objects_spec = [
+        # (chunk id, entry name, model, scale, degrees, position, padding, rest)
+        (14, "1_crate", "crate.kob", 1.0, 0.0, (100.0, 0.0, 100.0), 0, b""),
+        (15, "2_door", "door.kob", 1.0, 90.0, (400.0, 0.0, 200.0), 3, b"\x01\x02\x03\x04"),
+        (16, "3_table", "table.kob", 2.0, 90.0, (600.0, 300.0, 200.0), 0, b""),
+        (17, "04_shelf", "shelf.kob", 1.0, 180.0, (1100.0, 300.0, 300.0), 0, b"\x00" * 7),
+        (18, "1_barrel", "barrel.kob", 0.5, 0.0, (300.0, 0.0, 50.0), 0, b""),
+        (19, "4_lamp", "lamp.kob", 1.0, 45.0, (900.0, 0.0, 100.0), 0, b""),
+        (20, "9_vase", "vase.kob", 1.0, 0.0, (50.0, 0.0, 50.0), 0, b""),
+        (6, "chair", "pillar.kob", 1.0, 0.0, (200.0, 0.0, 200.0), 0, b""),
+        (22, "3_marker", "NONE", 1.0, 0.0, (500.0, 300.0, 100.0), 0, b""),
+    ]
+    objects = [object_entry(cid, name, model, placement(scale, deg, pos), pad, rest)
+               for cid, name, model, scale, deg, pos, pad, rest in objects_spec]
+
+    whole = Volume((0.0, 0.0, 0.0), (-10.0, -10.0, -10.0), (1210.0, 100.0, 410.0))
+    ground4 = Level("Ground", [Volume((800.0, 0.0, 0.0), (-10.0, -10.0, -10.0), (410.0, 100.0, 410.0))], [1.0])
+    landing4 = Level("Landing", [Volume((1100.0, 300.0, 200.0), (-110.0, -50.0, -210.0), (110.0, 50.0, 210.0))], [2.0])
+    sim = {
+        "1": SimRecord(2, (0, 7, 3), ((10.0, 0.0, 10.0), (390.0, 0.0, 390.0)), [Level("Hall", [whole], [1.0])],
+                       [(1.0, 0.0)], [2.0]),
+        "2": SimRecord(1, (1, 0, 9), None, [Level("Kitchen", [whole], [1.0])], [(1.0, 0.0)], []),
+        "3": SimRecord(0, (0, 0, 0), None, [Level("Attic", [], [2.0])], [(2.0, 300.0)], [1.0]),
+        "4": SimRecord(2, (2, 0, 5), None, [ground4, landing4], [(1.0, 0.0), (2.0, 300.0)], []),
+    }
+    lines = [("Stairs4", (1000.0, 0.0, 0.0), (1000.0, 0.0, 400.0)),
+             ("Ladder4", (1180.0, 0.0, 350.0), (1180.0, 300.0, 350.0))]
+    between = chunk(40, "Unread", b"\xAB" * 13)
+    data = map_file(geometry, portals, lights, objects, [(n, sim[n]) for n in ["1", "2", "4", "3"]], lines,
+                    between, tail)
+
+    expected = {"loads": 1, "header_word": HEADER_WORD, "room_names": room_order}
+    for name in room_order:
+        lo, hi = rooms[name].box()
+        expected["room_%s_min" % name] = lo
+        expected["room_%s_max" % name] = hi
+    expected["geometry_names"] = [n.lower() for _, n, _ in geometry]
+    expected["portal_names"] = ["%d%s" % (i, p[0]) for i, p in enumerate(portals)]
+    expected["portal_rooms"] = [[str(p[2]), str(p[3])] for p in portals]
+    expected["portal_corners"] = [flatten(p[1]) for p in portals]
+    # A portal's rooms each list it.
+    expected["room_portals"] = {n: [i for i, p in enumerate(portals) if n in (str(p[2]), str(p[3]))]
+                                for n in room_order}
+    expected["light_names"] = ["Light1_ceiling", "Light2_wall", "Lamp3", "Ambient", "Spot"]
+    expected["light_header_names"] = [n for n, _, _ in lights]
+    expected["light_versions"] = [v for _, v, _ in lights]
+    expected["light_rooms"] = ["1", "2", "3", "", "4"]
+    expected["ambient_index"] = 3
+    expected["ambient"] = ambient.expected()
+    expected["lamp"] = lamp.expected()
+    expected["spot"] = spot.expected()
+    actors = []
+    for cid, name, model, scale, deg, pos, _pad, _rest in objects_spec:
+        if model == "NONE":
+            continue
+        room = name.split("_")[0] if "_" in name else ""
+        room = str(int(room)) if room else ""
+        if room not in rooms:
+            room = ""
+        actors.append({"name": name, "chunk": cid, "model": model, "room": room, "position": [f32(v) for v in pos],
+                       "scale": [scale] * 3, "degrees": deg})
+    expected["actors"] = actors
+    expected["objects"] = [{"name": o[1], "chunk": o[0], "model": o[2]} for o in objects_spec]
+    expected["sim_rooms"] = {}
+    for name in room_order:
+        values = sim[name].expected()
+        values["floors"] = rooms[name].floors(sim[name].levels)
+        values["walls"] = rooms[name].walls()
+        rooms[name].claims(values["walls"], values["floors"], len(sim[name].levels))
+        expected["sim_rooms"][name] = values
+    expected["sim_room_order"] = ["1", "2", "4", "3"]
+    expected["transition_lines"] = [{"name": n, "a": list(a), "b": list(b)} for n, a, b in lines]
+    return data, expected
+
+
+def generate_room_line(path, count):
+    """A line of count rooms along x, 400 wide, joined by doors; each with a ceiling light, a prop
+    and a one-level simulation record. Room names are their numbers from 1."""
+    geometry, portals, lights, objects, sims = [], [], [], [], []
+    for i in range(count):
+        x = 400.0 * i
+        name = str(i + 1)
+        geometry.append((ROOM_GEOMETRY, name, box_model((x, 0.0, 0.0), (x + 400.0, 300.0, 400.0))))
+        if i > 0:
+            portals.append(("door", [(x, 0.0, 100.0), (x, 0.0, 300.0), (x, 250.0, 300.0), (x, 250.0, 100.0)],
+                            i, i + 1))
+        light = LightV3("Lamp", 3, (0.0, -1.0, 0.0), (x + 200.0, 280.0, 200.0), [90.0, 1.0, 0.0, 1.0, 0.0, 0.0, 600.0],
+                        [(0.1, 0.1, 0.1, 1.0), (0.8, 0.8, 0.8, 1.0), (0.0, 0.0, 0.0, 1.0)], (0.0, 0.0, 0.0, 1.0), 1)
+        lights.append(("Light%d_lamp" % (i + 1), 3, light.record()))
+        objects.append(object_entry(14, "%d_crate" % (i + 1), "crate.kob", placement(1.0, 0.0, (x + 100.0, 0.0, 100.0))))
+        whole = Volume((x, 0.0, 0.0), (-10.0, -10.0, -10.0), (410.0, 100.0, 410.0))
+        sims.append((name, SimRecord(2, (1, 0, 0), None, [Level("Floor", [whole], [1.0])], [(1.0, 0.0)], [])))
+    ambient = LightV3("Ambient", 0, (0.0, -1.0, 0.0), (0.0, 0.0, 0.0), [0.0] * 7,
+                      [(0.3, 0.3, 0.3, 1.0), (0.0, 0.0, 0.0, 1.0), (0.0, 0.0, 0.0, 1.0)], (0.0, 0.0, 0.0, 1.0), 1)
+    lights.append(("Sun", 3, ambient.record()))
+    write_bytes(path, map_file(geometry, portals, lights, objects, sims, []))
+
+
+def generate(root):
+    folder = data_dir(root, "map")
+    data, expected = sample_level()
+    path = folder / "sample.map"
+    write_bytes(path, data)
+    write_expected(path, expected)
+    # A short line of rooms: a second seed for the map fuzzer.
+    generate_room_line(folder / "line3.map", 3)
+    # The long line the load and portal-walk benchmarks measure.
+    generate_room_line(folder / "line300.map", 300)

@@ -1,0 +1,304 @@
+#include "engine/scene/LitModel.h"
+#include "engine/scene/Portal.h"
+#include "engine/sim/PortalPolygon.h"
+#include "engine/sim/SceneManager.h"
+#include "engine/sim/SimLevel.h"
+#include "engine/sim/SimPortal.h"
+#include "engine/sim/SimProp.h"
+#include "engine/sim/SimRoom.h"
+#include "engine/sim/SimScene.h"
+#include "engine/sim/VarnekMAPLoader.h"
+#include "foundation/FileName.h"
+#include "tests/support/ExpectedValues.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::filesystem::path SampleMap() {
+    return qvtest::SampleDataDir() / "data" / "map" / "sample.map";
+}
+
+// The object kinds by chunk id, as the map's object list numbers them.
+int32_t KindOf(int64_t chunk) {
+    switch (chunk) {
+    case 14:
+        return 5;
+    case 15:
+        return 4;
+    case 16:
+        return 6;
+    case 17:
+        return 9;
+    case 18:
+        return 10;
+    case 19:
+        return 8;
+    case 20:
+        return 7;
+    default:
+        return 0;
+    }
+}
+
+// The number before the first "_" as decimal text, "NONE" without one.
+std::string RoomNameOf(const std::string& name) {
+    const auto underscore = name.find('_');
+    if (underscore == std::string::npos)
+        return "NONE";
+    return std::to_string(std::stoi(name.substr(0, underscore)));
+}
+
+class SampleLevel : public ::testing::Test {
+protected:
+    void SetUp() override {
+        expected = qvtest::ExpectedValues(SampleMap());
+        auto scene = loader.LoadScene(FileName(SampleMap().string().c_str()));
+        ASSERT_NE(scene, nullptr);
+        current = scene.get();
+        manager.SetScene(std::move(scene));
+    }
+    void Build() {
+        qvtest::LogCapture log;
+        current->Build(&manager, &loader, FileName(SampleMap().string().c_str()), true);
+        buildLog = log.Lines();
+    }
+
+    qvtest::JsonValue expected;
+    SceneManager manager;
+    VarnekMAPLoader loader{&manager, nullptr};
+    SimScene* current = nullptr;
+    std::vector<std::string> buildLog;
+};
+
+TEST_F(SampleLevel, RoomsAndPortalsAreNumberedAndEnteredByName) {
+    EXPECT_EQ(current->GetName(), "Scene0");
+    EXPECT_EQ(current->mHeaderWord, static_cast<uint32_t>(expected["header_word"].Integer()));
+    const std::vector<std::string> rooms = expected["room_names"].Texts();
+    ASSERT_EQ(current->mRooms.Count(), static_cast<int32_t>(rooms.size()));
+    // Rooms take the running number first, in map order, then the portals.
+    for (size_t i = 0; i < rooms.size(); ++i) {
+        SCOPED_TRACE(rooms[i]);
+        auto* room = static_cast<SimRoom*>(current->mRooms[static_cast<int32_t>(i)]);
+        EXPECT_EQ(current->FindRoom(rooms[i].c_str()), room);
+        EXPECT_EQ(room->mRoomNumber, i);
+        EXPECT_EQ(manager.FindRoomByName(rooms[i].c_str()), room);
+    }
+    const std::vector<std::string> portals = expected["portal_names"].Texts();
+    const auto portalRooms = expected["portal_rooms"].Items();
+    const auto corners = expected["portal_corners"].Items();
+    ASSERT_EQ(current->mPortals.Count(), static_cast<int32_t>(portals.size()));
+    for (size_t i = 0; i < portals.size(); ++i) {
+        SCOPED_TRACE(portals[i]);
+        auto* portal = dynamic_cast<SimPortal*>(current->mPortals[static_cast<int32_t>(i)]);
+        ASSERT_NE(portal, nullptr);
+        EXPECT_EQ(current->FindPortal(portals[i].c_str()), portal);
+        EXPECT_EQ(portal->mId, rooms.size() + i);
+        const std::vector<std::string> ends = portalRooms[i].Texts();
+        EXPECT_EQ(portal->mFirstRoom, current->FindRoom(ends[0].c_str()));
+        EXPECT_EQ(portal->mSecondRoom, current->FindRoom(ends[1].c_str()));
+        // Door and window flags from the letters of the lower-cased name.
+        std::string lower = portals[i];
+        for (char& c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_EQ(portal->IsDoor(), lower.find('d') != std::string::npos);
+        EXPECT_EQ(portal->IsWindow(), lower.find('w') != std::string::npos);
+        // The centre and the polygon from the four corners.
+        const std::vector<double> c = corners[i].Numbers();
+        ASSERT_EQ(c.size(), 12u);
+        EXPECT_NEAR(portal->mCentre.x, (c[0] + c[3] + c[6] + c[9]) / 4, 1e-3);
+        EXPECT_NEAR(portal->mCentre.y, (c[1] + c[4] + c[7] + c[10]) / 4, 1e-3);
+        EXPECT_NEAR(portal->mCentre.z, (c[2] + c[5] + c[8] + c[11]) / 4, 1e-3);
+        ASSERT_EQ(portal->GetPolygon().GetCount(), 4);
+        Vector3 third;
+        ASSERT_TRUE(portal->GetPolygon().GetPoint(2, third));
+        EXPECT_EQ(third.x, static_cast<float>(c[6]));
+        EXPECT_EQ(third.z, static_cast<float>(c[8]));
+        EXPECT_TRUE(portal->GetPolygon().Contains(portal->mCentre));
+    }
+}
+
+TEST_F(SampleLevel, ObjectChunksBecomePropsOfTheirKindAndRoomName) {
+    std::vector<qvtest::JsonValue> objects;
+    for (const qvtest::JsonValue& object : expected["objects"].Items()) {
+        const int64_t chunk = object["chunk"].Integer();
+        if (chunk >= 14 && chunk <= 20)
+            objects.push_back(object);
+    }
+    ASSERT_EQ(manager.GetObjectCount(), static_cast<int32_t>(objects.size()));
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const std::string name = objects[i]["name"].Text();
+        SCOPED_TRACE(name);
+        auto* prop = dynamic_cast<SimProp*>(manager.GetObject(static_cast<int32_t>(i)));
+        ASSERT_NE(prop, nullptr);
+        EXPECT_EQ(prop->GetName(), name.c_str());
+        EXPECT_EQ(manager.FindObject(name.c_str()), prop);
+        EXPECT_EQ(prop->GetKind(), KindOf(objects[i]["chunk"].Integer()));
+        EXPECT_EQ(prop->GetModelName(), objects[i]["model"].Text().c_str());
+        EXPECT_EQ(prop->GetRoomName(), RoomNameOf(name).c_str());
+        EXPECT_NE(prop->GetState(), nullptr);
+    }
+}
+
+TEST_F(SampleLevel, BuildReadsEveryRoomRecordAndTheTransitionLines) {
+    Build();
+    ASSERT_GE(buildLog.size(), 2u);
+    EXPECT_EQ(buildLog[0], "SimScene::Build() - Loading room data from .MAP\n");
+    EXPECT_EQ(buildLog[1], " LoadSimRooms: room count 4\n");
+
+    for (const std::string& name : expected["sim_room_order"].Texts()) {
+        SCOPED_TRACE(name);
+        const qvtest::JsonValue record = expected["sim_rooms"][name];
+        SimRoom* room = current->FindRoom(name.c_str());
+        ASSERT_NE(room, nullptr);
+        EXPECT_EQ(room->mMapFlag0, record["flag0"].Integer());
+        EXPECT_EQ(room->mMapFlag1, record["flag1"].Integer());
+        EXPECT_EQ(room->mMapFlag2, record["flag2"].Integer());
+        EXPECT_EQ(room->mHasPointPair, record["has_pair"].Integer());
+        const std::vector<double> pair = record["pair"].Numbers();
+        if (!pair.empty()) {
+            EXPECT_EQ(room->mPointA.x, static_cast<float>(pair[0]));
+            EXPECT_EQ(room->mPointB.z, static_cast<float>(pair[5]));
+        }
+        const auto levels = record["levels"].Items();
+        ASSERT_EQ(room->mLevels.Count(), static_cast<int32_t>(levels.size()));
+        for (size_t i = 0; i < levels.size(); ++i) {
+            const SimLevel& level = room->mLevels[static_cast<int32_t>(i)];
+            EXPECT_EQ(level.mName, levels[i]["name"].Text().c_str());
+            EXPECT_EQ(level.mRoom, room);
+            EXPECT_EQ(level.mVolumes.Count(), levels[i]["volume_count"].Integer());
+            const std::vector<double> planning = levels[i]["planning"].Numbers();
+            ASSERT_EQ(level.mPlanningLevels.Count(), static_cast<int32_t>(planning.size()));
+            for (size_t j = 0; j < planning.size(); ++j)
+                EXPECT_EQ(level.mPlanningLevels[static_cast<int32_t>(j)], static_cast<float>(planning[j]));
+            EXPECT_EQ(manager.FindLevel(level.mName) != nullptr, true);
+        }
+        const std::vector<double> heights = record["planning"].Numbers();
+        ASSERT_EQ(room->mPlanningHeights.Count() * 2, static_cast<int32_t>(heights.size()));
+        for (int32_t j = 0; j < room->mPlanningHeights.Count(); ++j) {
+            EXPECT_EQ(room->mPlanningHeights[j].mNumber, static_cast<float>(heights[2 * j]));
+            EXPECT_EQ(room->mPlanningHeights[j].mHeight, static_cast<float>(heights[2 * j + 1]));
+        }
+        const std::vector<double> hidden = record["hidden"].Numbers();
+        ASSERT_EQ(room->mHiddenLevels.Count(), static_cast<int32_t>(hidden.size()));
+        for (size_t j = 0; j < hidden.size(); ++j)
+            EXPECT_EQ(room->mHiddenLevels[static_cast<int32_t>(j)], static_cast<float>(hidden[j]));
+    }
+
+    const auto lines = expected["transition_lines"].Items();
+    const std::vector<MapTransitionLine>& read = current->GetMapTransitionLines();
+    ASSERT_EQ(read.size(), lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(read[i].mName, lines[i]["name"].Text().c_str());
+        const std::vector<double> a = lines[i]["a"].Numbers();
+        const std::vector<double> b = lines[i]["b"].Numbers();
+        EXPECT_EQ(read[i].mEndA.x, static_cast<float>(a[0]));
+        EXPECT_EQ(read[i].mEndA.y, static_cast<float>(a[1]));
+        EXPECT_EQ(read[i].mEndB.y, static_cast<float>(b[1]));
+        EXPECT_EQ(read[i].mEndB.z, static_cast<float>(b[2]));
+    }
+}
+
+TEST_F(SampleLevel, BuildPutsEachPropIntoTheRoomItsNameGives) {
+    Build();
+    for (int32_t i = 0; i < manager.GetObjectCount(); ++i) {
+        auto* prop = dynamic_cast<SimProp*>(manager.GetObject(i));
+        ASSERT_NE(prop, nullptr);
+        SCOPED_TRACE(prop->GetName().Text());
+        SimRoom* room = current->FindRoom(prop->GetRoomName());
+        EXPECT_EQ(prop->GetRoom(), room);
+        if (room) {
+            EXPECT_NE(room->mSimObjects.FindNode(prop), nullptr);
+        }
+    }
+    // "9_vase" names a room the level does not have.
+    EXPECT_EQ(manager.FindObject("9_vase")->GetRoom(), nullptr);
+    EXPECT_NE(manager.FindObject("04_shelf")->GetRoom(), nullptr);
+    // Clearing the manager takes every prop out of its room before the rooms go.
+    manager.Clear();
+}
+
+// Every prefix of the map, and the map with bytes changed, loads cleanly or fails cleanly, on the
+// whole editor road.
+void LoadWhole(const std::string& bytes) {
+    SceneManager manager;
+    VarnekMAPLoader loader(&manager, nullptr);
+    auto scene = loader.LoadSceneBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    if (!scene)
+        return;
+    SimScene* current = scene.get();
+    manager.SetScene(std::move(scene));
+    loader.LoadSimData(current);
+    current->PlaceObjectsInRooms(manager);
+    current->AttachDoorsToPortals();
+}
+
+TEST(SampleLevelDamage, EveryCutAndRandomByteChangesFailCleanly) {
+    qvtest::LogCapture quiet;
+    const std::string whole = qvtest::ReadFileBytes(SampleMap());
+    ASSERT_GT(whole.size(), 1000u);
+    // Every cut from the object list on, where this road reads differently from the scene's own;
+    // the portal and light lists are cut more sparsely, the model geometry before them (the model
+    // reader's) sparser still.
+    const size_t portals = whole.find("Portals");
+    const size_t objects = whole.find("Objects");
+    ASSERT_NE(portals, std::string::npos);
+    ASSERT_NE(objects, std::string::npos);
+    for (size_t cut = 0; cut < whole.size();) {
+        LoadWhole(whole.substr(0, cut));
+        cut += cut + 12 >= objects ? 1 : cut + 12 >= portals ? 7 : 97;
+    }
+    std::mt19937 random(20261214);
+    for (int round = 0; round < 200; ++round) {
+        std::string damaged = whole;
+        const int changes = 1 + round % 4;
+        for (int i = 0; i < changes; ++i)
+            damaged[random() % damaged.size()] = static_cast<char>(random() & 0xFF);
+        LoadWhole(damaged);
+    }
+    // The good control.
+    SceneManager manager;
+    VarnekMAPLoader loader(&manager, nullptr);
+    auto scene = loader.LoadSceneBytes(whole.data(), static_cast<uint32_t>(whole.size()));
+    ASSERT_NE(scene, nullptr);
+    EXPECT_TRUE(loader.LoadSimData(scene.get()));
+}
+
+// Long room lines written by the sample-data generator: 300 rooms fill the room table, a 301st
+// is refused by name and fails the load.
+TEST(LongLevel, ThreeHundredRoomsLoadAndAThreeHundredAndFirstFailsTheLoad) {
+    qvtest::TempDir dir;
+    const std::string script = (qvtest::SourceDir() / "sampledata" / "generate_level.py").string();
+    for (int rooms : {300, 301}) {
+        SCOPED_TRACE(rooms);
+        const std::filesystem::path file = dir / ("line" + std::to_string(rooms) + ".map");
+        ASSERT_EQ(qvtest::RunCommand(qvtest::Quoted(qvtest::Python3()) + " " + qvtest::Quoted(script) + " " +
+                                     qvtest::Quoted(file) + " " + std::to_string(rooms)),
+                  0);
+        qvtest::LogCapture log;
+        SceneManager manager;
+        VarnekMAPLoader loader(&manager, nullptr);
+        auto scene = loader.LoadScene(FileName(file.string().c_str()));
+        if (rooms == 300) {
+            ASSERT_NE(scene, nullptr);
+            EXPECT_EQ(scene->mRooms.Count(), 300);
+            EXPECT_NE(scene->FindRoom("300"), nullptr);
+            EXPECT_EQ(manager.GetObjectCount(), 300);
+            EXPECT_TRUE(loader.LoadSimData(scene.get()));
+        } else {
+            EXPECT_EQ(scene, nullptr);
+            EXPECT_NE(std::find(log.Lines().begin(), log.Lines().end(),
+                                "NameTable: all 300 slots are taken, cannot enter 301\n"),
+                      log.Lines().end());
+        }
+    }
+}
+
+} // namespace

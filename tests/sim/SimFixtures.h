@@ -1,0 +1,140 @@
+#pragma once
+
+#include "engine/scene/KOBModel.h"
+#include "engine/scene/ModelFace.h"
+#include "engine/sim/FloorTriangle.h"
+#include "foundation/maths/Plane.h"
+#include "foundation/maths/Vector3.h"
+#include "tests/support/ByteBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace simtest {
+
+using Triangle = std::array<Vector3, 3>;
+
+// The plane through three corners, worked out in double precision, with its normal turned up
+// (b > 0) as a floor's is.
+inline Plane UpwardPlane(const Triangle& t) {
+    const double ux = t[1].x - t[0].x, uy = t[1].y - t[0].y, uz = t[1].z - t[0].z;
+    const double vx = t[2].x - t[0].x, vy = t[2].y - t[0].y, vz = t[2].z - t[0].z;
+    double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+    const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
+    const double sign = ny < 0.0 ? -1.0 : 1.0;
+    nx *= sign / length;
+    ny *= sign / length;
+    nz *= sign / length;
+    const double d = -(nx * t[0].x + ny * t[0].y + nz * t[0].z);
+    return Plane(Vector3(static_cast<float>(nx), static_cast<float>(ny), static_cast<float>(nz)),
+                 static_cast<float>(d));
+}
+
+// A model whose faces are the given triangles, on the model's own vertex and plane lists.
+inline std::unique_ptr<KOBModel> FaceModel(const std::vector<Triangle>& triangles) {
+    auto model = std::make_unique<KOBModel>();
+    const int32_t count = static_cast<int32_t>(triangles.size());
+    model->mVectors.SetSize(3 * count);
+    model->SetPlaneCount(static_cast<uint32_t>(count));
+    model->SetFaceCount(static_cast<uint32_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        for (int k = 0; k < 3; ++k)
+            model->mVectors[3 * i + k] = triangles[static_cast<size_t>(i)][static_cast<size_t>(k)];
+        model->mOwnPlanes[i] = UpwardPlane(triangles[static_cast<size_t>(i)]);
+        ModelFace& face = *model->GetFace(static_cast<uint32_t>(i));
+        for (int k = 0; k < 3; ++k)
+            face.mVertexIndices[k] = static_cast<uint16_t>(3 * i + k);
+        face.mPlaneIndex = static_cast<uint16_t>(i);
+        face.mPartIndex = ModelFace::kNone;
+        EXPECT_TRUE(model->ResolveFace(face));
+    }
+    return model;
+}
+
+// A flat triangle at height y.
+inline Triangle Flat(float x0, float z0, float x1, float z1, float x2, float z2, float y = 0.0f) {
+    return {Vector3(x0, y, z0), Vector3(x1, y, z1), Vector3(x2, y, z2)};
+}
+
+// The geometry block of a model as a map record embeds it: a geometry chunk, a u32, the model
+// chunk, and in it the nested model body (no vertices, no parts) and the extras holding the
+// triangles on the model's own lists, one group of all faces.
+inline qvtest::ByteBuilder OwnFloorGeometry(const std::vector<Triangle>& triangles) {
+    qvtest::ByteBuilder body;
+    body.U32(0).U32(0);
+    qvtest::ByteBuilder inner;
+    inner.U32(static_cast<uint32_t>(body.Size())).U32(3).Text("Model").Append(body);
+    qvtest::ByteBuilder extras;
+    extras.U32(static_cast<uint32_t>(3 * triangles.size()));
+    for (const Triangle& t : triangles)
+        for (const Vector3& v : t)
+            extras.F32s({v.x, v.y, v.z});
+    extras.U32(static_cast<uint32_t>(triangles.size()));
+    for (const Triangle& t : triangles) {
+        const Plane p = UpwardPlane(t);
+        extras.F32s({p.normal.x, p.normal.y, p.normal.z, p.d});
+    }
+    extras.U32(static_cast<uint32_t>(triangles.size()));
+    for (uint32_t i = 0; i < triangles.size(); ++i)
+        extras.U16(3 * i).U16(3 * i + 1).U16(3 * i + 2).U16(i).U32(0).U32(0xFFFF);
+    if (triangles.empty()) {
+        extras.U32(0);
+    } else {
+        extras.U32(1).Text("floor").U32(0).U32(static_cast<uint32_t>(triangles.size()));
+        for (uint32_t i = 0; i < triangles.size(); ++i)
+            extras.U16(i);
+    }
+    qvtest::ByteBuilder model;
+    model.Append(inner).Append(extras);
+    qvtest::ByteBuilder geometry;
+    geometry.U32(0).U32(static_cast<uint32_t>(model.Size())).U32(35).Text("KobModel").Append(model);
+    qvtest::ByteBuilder block;
+    block.U32(static_cast<uint32_t>(geometry.Size())).U32(7).Text("Geometry").Append(geometry);
+    return block;
+}
+
+// One volume of a level record: the placement's twelve elements, then the local box.
+struct VolumeRecord {
+    std::array<float, 12> placement;
+    Vector3 min;
+    Vector3 max;
+};
+
+// A level's map record.
+inline qvtest::ByteBuilder LevelRecord(const char* name, const std::vector<VolumeRecord>& volumes,
+                                       const std::vector<float>& planning,
+                                       const std::vector<Triangle>* ownFloor = nullptr) {
+    qvtest::ByteBuilder b;
+    b.Text(name).U32(static_cast<uint32_t>(volumes.size()));
+    for (const VolumeRecord& v : volumes) {
+        for (float f : v.placement)
+            b.F32(f);
+        b.F32s({v.min.x, v.min.y, v.min.z, v.max.x, v.max.y, v.max.z});
+    }
+    b.U32(static_cast<uint32_t>(planning.size()));
+    for (float f : planning)
+        b.F32(f);
+    if (ownFloor == nullptr) {
+        b.U8(0);
+    } else {
+        b.U8(1).Append(OwnFloorGeometry(*ownFloor));
+    }
+    return b;
+}
+
+// The identity placement moved by t.
+inline std::array<float, 12> Translation(float x, float y, float z) {
+    return {1, 0, 0, 0, 1, 0, 0, 0, 1, x, y, z};
+}
+
+inline std::istringstream Stream(const qvtest::ByteBuilder& bytes) {
+    return std::istringstream(bytes.Str(), std::ios::binary);
+}
+
+} // namespace simtest
