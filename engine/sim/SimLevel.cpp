@@ -182,7 +182,20 @@ bool SimLevel::BuildGrid() {
         mGridCountZ = 0;
         return false;
     }
-    // The cells themselves, and the walls and floors filed in them, belong to the room grid.
+    mGrid.mSurfaces = mSurfaces;
+    mGrid.mColumns = mGridCountX;
+    mGrid.mRows = mGridCountZ;
+    mGrid.SetBounds(Vector2(mBox.min.x, mBox.min.z), Vector2(mBox.max.x, mBox.max.z));
+    if (!mGrid.Build())
+        return false;
+    for (int32_t i = 0; i < mWalls.Count(); ++i) {
+        if (const WallSegment* wall = GetWall(i))
+            mGrid.AddWall(mWalls[i], *wall);
+    }
+    for (int32_t i = 0; i < mFloors.Count(); ++i) {
+        if (const FloorTriangle* floor = GetFloor(i))
+            mGrid.AddFloor(mFloors[i], *floor);
+    }
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/sim/FloorTriangle.h"
+#include "engine/sim/RoomGrid.h"
 #include "foundation/GrowArray.h"
 #include "foundation/String.h"
 #include "foundation/maths/BoundingBox.h"
@@ -77,6 +78,17 @@ public:
     // The floor whose plane lies closest below the point (up to 5 below a plane still counts);
     // the hint, when it holds the point, is taken at once and otherwise replaced.
     bool FindNearestFloor(const Vector3& point, float& height, FloorTriangle*& hint) const;
+    // The point moved onto the first floor triangle that holds it in x/z; false, with out = point,
+    // when none does.
+    bool ProjectToFloor(const Vector3& point, Vector3& out) const;
+    // Whether any floor lies at (x, z).
+    bool FindTopFloor(const Vector2& point) const;
+    // Through the grid with a fresh search id: the highest floor of the point's cell at or below
+    // the point.
+    bool FindFloorBelow(const Vector3& point, float& height, FloorTriangle*& triangle);
+    // Through the grid with a fresh search id: see RoomGrid::Collide.
+    bool CollideCircle(const Vector3& previous, Vector3& position, float radius, float height, bool resolve,
+                       bool includeFlagged);
     // The floor that lies highest below the wall's top in front of the wall.
     FloorTriangle* FindFloorUnderWall(WallSegment* wall, Vector2& point) const;
     // The floor beside the wall, when the wall is a barrier or a drop for a walker on it; marks
@@ -103,4 +115,5 @@ public:
     // Cell counts of the level's grid, from BuildGrid.
     int32_t mGridCountX = 0;
     int32_t mGridCountZ = 0;
+    RoomGrid mGrid;
 };

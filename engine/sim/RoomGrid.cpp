@@ -1,0 +1,253 @@
+#include "engine/sim/RoomGrid.h"
+
+#include "engine/sim/FloorTriangle.h"
+#include "engine/sim/RoomSurfaces.h"
+#include "engine/sim/WallSegment.h"
+#include "foundation/BoundedReader.h"
+#include "foundation/ByteWriter.h"
+#include "foundation/GameSettings.h"
+
+#include <cmath>
+#include <ostream>
+
+namespace {
+
+constexpr float kLowestFloat = -3.4028235e38f;
+constexpr float kBoundsMargin = 5.0f;
+
+int32_t ClampedIndex(float offset, float inverseSize, int32_t count) {
+    const float cell = std::floor(offset * inverseSize);
+    // Compared as floats first: a point far outside (or NaN) must not reach the conversion.
+    if (!(cell >= 0.0f))
+        return 0;
+    if (cell >= static_cast<float>(count))
+        return count - 1;
+    return static_cast<int32_t>(cell);
+}
+
+void WriteVector(ByteWriter& writer, const Vector2& v) {
+    writer.Write(v.x);
+    writer.Write(v.y);
+}
+
+bool ReadVector(BoundedReader& in, Vector2& v) {
+    return in.Read(v.x) && in.Read(v.y);
+}
+
+} // namespace
+
+void RoomGrid::SetBounds(const Vector2& min, const Vector2& max) {
+    mMin = min - Vector2(kBoundsMargin, kBoundsMargin);
+    mMax = max + Vector2(kBoundsMargin, kBoundsMargin);
+    mHasBounds = 1;
+}
+
+bool RoomGrid::Build() {
+    if (mHasBounds == 0 || mColumns <= 0 || mRows <= 0 || mColumns > kMaxCells || mRows > kMaxCells)
+        return false;
+    mCellSize = Vector2((mMax.x - mMin.x) / static_cast<float>(mColumns),
+                        (mMax.y - mMin.y) / static_cast<float>(mRows));
+    mInvCellSize = Vector2(1.0f / mCellSize.x, 1.0f / mCellSize.y);
+    FreeCells();
+    mCells.resize(static_cast<std::size_t>(mColumns));
+    for (int32_t i = 0; i < mColumns; ++i) {
+        std::vector<RoomGridCell>& column = mCells[static_cast<std::size_t>(i)];
+        column.reserve(static_cast<std::size_t>(mRows));
+        for (int32_t j = 0; j < mRows; ++j) {
+            const Vector2 low(mMin.x + static_cast<float>(i) * mCellSize.x,
+                              mMin.y + static_cast<float>(j) * mCellSize.y);
+            column.emplace_back(low, low + mCellSize);
+        }
+    }
+    return true;
+}
+
+void RoomGrid::FreeCells() {
+    mCells.clear();
+}
+
+bool RoomGrid::IsCell(int32_t column, int32_t row) const {
+    return column >= 0 && row >= 0 && column < static_cast<int32_t>(mCells.size()) &&
+           row < static_cast<int32_t>(mCells[static_cast<std::size_t>(column)].size());
+}
+
+void RoomGrid::CellIndexOf(const Vector2& point, int32_t& column, int32_t& row) const {
+    if (mCells.empty()) {
+        column = -1;
+        row = -1;
+        return;
+    }
+    column = ClampedIndex(point.x - mMin.x, mInvCellSize.x, mColumns);
+    row = ClampedIndex(point.y - mMin.y, mInvCellSize.y, mRows);
+}
+
+RoomGridCell* RoomGrid::GetCell(int32_t column, int32_t row) {
+    return IsCell(column, row) ? &mCells[static_cast<std::size_t>(column)][static_cast<std::size_t>(row)]
+                               : nullptr;
+}
+
+const RoomGridCell* RoomGrid::GetCell(int32_t column, int32_t row) const {
+    return IsCell(column, row) ? &mCells[static_cast<std::size_t>(column)][static_cast<std::size_t>(row)]
+                               : nullptr;
+}
+
+bool RoomGrid::AddWall(uint16_t index, const WallSegment& wall) {
+    bool taken = false;
+    for (std::vector<RoomGridCell>& column : mCells) {
+        for (RoomGridCell& cell : column)
+            taken = cell.AddWall(index, wall) || taken;
+    }
+    return taken;
+}
+
+bool RoomGrid::AddFloor(uint16_t index, const FloorTriangle& triangle) {
+    bool taken = false;
+    for (std::vector<RoomGridCell>& column : mCells) {
+        for (RoomGridCell& cell : column)
+            taken = cell.AddFloor(index, triangle) || taken;
+    }
+    return taken;
+}
+
+void RoomGrid::AddPathPoint(uint16_t index, const Vector3& position) {
+    int32_t column = 0;
+    int32_t row = 0;
+    CellIndexOf(Vector2(position.x, position.z), column, row);
+    if (RoomGridCell* cell = GetCell(column, row))
+        cell->AddPoint(index);
+}
+
+bool RoomGrid::FindFloorBelow(const Vector3& point, float& height, FloorTriangle*& triangle,
+                              uint32_t searchId) const {
+    height = kLowestFloat;
+    int32_t column = 0;
+    int32_t row = 0;
+    CellIndexOf(Vector2(point.x, point.z), column, row);
+    const RoomGridCell* cell = GetCell(column, row);
+    if (cell == nullptr || mSurfaces == nullptr)
+        return false;
+    bool found = false;
+    for (uint16_t index : cell->mFloors) {
+        if (index >= mSurfaces->mFloors.Count())
+            continue;
+        FloorTriangle& t = mSurfaces->mFloors[index];
+        if (t.mSearchId == searchId)
+            continue;
+        t.mSearchId = searchId;
+        if (!t.ContainsXZ(point))
+            continue;
+        const float h = t.HeightAt(Vector2(point.x, point.z));
+        if (h > height && h <= point.y) {
+            height = h;
+            triangle = &t;
+            found = true;
+        }
+    }
+    return found;
+}
+
+bool RoomGrid::Collide(const Vector3& previous, Vector3& position, float radius, float height, bool resolve,
+                       uint32_t searchId, bool includeFlagged) const {
+    Vector2 p(position.x, position.z);
+    const Vector2 q(previous.x, previous.z);
+    // The rectangle swept by the walker from the previous position to the new one.
+    Vector2 lo = p - Vector2(radius, radius);
+    Vector2 hi = p + Vector2(radius, radius);
+    if (previous.x < position.x)
+        lo.x = previous.x - radius;
+    else if (previous.x > position.x)
+        hi.x = previous.x + radius;
+    if (previous.z < position.z)
+        lo.y = previous.z - radius;
+    else if (previous.z > position.z)
+        hi.y = previous.z + radius;
+
+    int32_t i0 = 0, j0 = 0, i1 = 0, j1 = 0;
+    CellIndexOf(lo, i0, j0);
+    CellIndexOf(hi, i1, j1);
+    if (!IsCell(i0, j0) || !IsCell(i1, j1) || mSurfaces == nullptr)
+        return false;
+
+    const float stepHeight = GameSettings::Instance().mMaxStepHeight;
+    bool stopped = false;
+    for (int32_t i = i0; i <= i1; ++i) {
+        for (int32_t j = j0; j <= j1; ++j) {
+            for (uint16_t index : GetCell(i, j)->mWalls) {
+                if (index >= mSurfaces->mWalls.Count())
+                    continue;
+                WallSegment& wall = mSurfaces->mWalls[index];
+                if (!includeFlagged && (wall.mFlags & WallSegment::kNoCollision) != 0)
+                    continue;
+                if (wall.mSearchId == searchId)
+                    continue;
+                wall.mSearchId = searchId;
+                // Walls below the walker's head and higher than a step.
+                if (!(position.y + height > wall.Bottom()) || !(position.y + stepHeight < wall.Top()))
+                    continue;
+                if (!wall.Collide(q, p, radius, resolve ? 1 : 0))
+                    continue;
+                if (!resolve)
+                    return true;
+                stopped = true;
+            }
+        }
+    }
+    if (stopped) {
+        position.x = p.x;
+        position.z = p.y;
+    }
+    return stopped;
+}
+
+bool RoomGrid::Write(std::ostream& out) const {
+    ByteWriter writer(out);
+    WriteVector(writer, mMin);
+    WriteVector(writer, mMax);
+    WriteVector(writer, mCellSize);
+    // A grid without cells stores no counts, so that the reader builds none.
+    const bool cells = !mCells.empty();
+    writer.Write<int32_t>(cells ? mColumns : 0);
+    writer.Write<int32_t>(cells ? mRows : 0);
+    writer.Write(mHasBounds);
+    for (const std::vector<RoomGridCell>& column : mCells) {
+        for (const RoomGridCell& cell : column)
+            cell.Write(out);
+    }
+    return writer.Ok();
+}
+
+bool RoomGrid::Read(BoundedReader& in) {
+    Vector2 min, max, cellSize;
+    int32_t columns = 0;
+    int32_t rows = 0;
+    uint8_t hasBounds = 0;
+    if (!ReadVector(in, min) || !ReadVector(in, max) || !ReadVector(in, cellSize) || !in.Read(columns) ||
+        !in.Read(rows) || !in.Read(hasBounds))
+        return false;
+    FreeCells();
+    mMin = min;
+    mMax = max;
+    mCellSize = cellSize;
+    mHasBounds = hasBounds;
+    if (columns == 0 && rows == 0) {
+        mColumns = 0;
+        mRows = 0;
+        return true;
+    }
+    // Every cell record takes at least its fixed part.
+    if (columns < 0 || rows < 0 || columns > kMaxCells || rows > kMaxCells ||
+        !in.Fits(static_cast<uint64_t>(columns) * static_cast<uint64_t>(rows),
+                 RoomGridCell::kFixedRecordSize))
+        return in.Fail();
+    mColumns = columns;
+    mRows = rows;
+    if (!Build())
+        return in.Fail();
+    for (std::vector<RoomGridCell>& column : mCells) {
+        for (RoomGridCell& cell : column) {
+            if (!cell.Read(in))
+                return false;
+        }
+    }
+    return true;
+}

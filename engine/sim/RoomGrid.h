@@ -1,0 +1,74 @@
+#pragma once
+
+#include "engine/sim/RoomGridCell.h"
+#include "foundation/maths/Vector2.h"
+#include "foundation/maths/Vector3.h"
+
+#include <cstdint>
+#include <iosfwd>
+#include <vector>
+
+class BoundedReader;
+class FloorTriangle;
+class RoomSurfaces;
+class WallSegment;
+
+// A walkable level's uniform grid over its area in the floor plane (x, z): each cell lists the
+// room's walls and floors that overlap it, so that the floor-below query and the circle
+// collision look only at the geometry near a point.
+class RoomGrid {
+public:
+    // A grid has at most this many cells along each axis.
+    static constexpr int32_t kMaxCells = 16;
+
+    RoomGrid() = default;
+
+    // The rectangle widened by 5 on every side.
+    void SetBounds(const Vector2& min, const Vector2& max);
+    // Cells of the counts over the bounds; false without bounds or with counts out of range.
+    bool Build();
+    void FreeCells();
+    // The cell of a point; points outside the area go to the nearest edge cell. -1 for both
+    // without cells.
+    void CellIndexOf(const Vector2& point, int32_t& column, int32_t& row) const;
+    // Null outside the grid.
+    RoomGridCell* GetCell(int32_t column, int32_t row);
+    const RoomGridCell* GetCell(int32_t column, int32_t row) const;
+    bool HasCells() const { return !mCells.empty(); }
+
+    // Offered to every cell; true when one took it.
+    bool AddWall(uint16_t index, const WallSegment& wall);
+    bool AddFloor(uint16_t index, const FloorTriangle& triangle);
+    void AddPathPoint(uint16_t index, const Vector3& position);
+
+    // The highest floor of the point's cell at or below the point; height starts at the lowest
+    // float. Triangles already stamped with the search id are passed over.
+    bool FindFloorBelow(const Vector3& point, float& height, FloorTriangle*& triangle,
+                        uint32_t searchId) const;
+    // A walker of the radius and height moving its feet from previous to position, tested
+    // against the walls of every cell of the swept rectangle, each wall once per search id.
+    // With resolve the walker is pushed out of every wall it touches (position.x and .z move).
+    bool Collide(const Vector3& previous, Vector3& position, float radius, float height, bool resolve,
+                 uint32_t searchId, bool includeFlagged) const;
+
+    // The seven fields, then every cell, column by column.
+    bool Write(std::ostream& out) const;
+    // Rebuilds the cells from the bounds and counts read, then reads each cell; counts beyond
+    // the grid's limit fail the read.
+    bool Read(BoundedReader& in);
+
+    RoomSurfaces* mSurfaces = nullptr;
+    Vector2 mMin;
+    Vector2 mMax;
+    Vector2 mCellSize;
+    Vector2 mInvCellSize;
+    int32_t mColumns = 0;
+    int32_t mRows = 0;
+    uint8_t mHasBounds = 0;
+
+private:
+    bool IsCell(int32_t column, int32_t row) const;
+
+    // mColumns columns of mRows cells.
+    std::vector<std::vector<RoomGridCell>> mCells;
+};

@@ -1,0 +1,357 @@
+#include "engine/sim/RoomGrid.h"
+
+#include "engine/scene/KOBModel.h"
+#include "engine/sim/FloorTriangle.h"
+#include "engine/sim/RoomSurfaces.h"
+#include "engine/sim/WallSegment.h"
+#include "foundation/BoundedReader.h"
+#include "tests/sim/SimFixtures.h"
+#include "tests/support/ByteBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using simtest::Flat;
+using simtest::Triangle;
+
+namespace {
+
+constexpr float kLowest = -std::numeric_limits<float>::max();
+
+// A wall strip standing from bottom to top along the x/z segment a-b, its front on the side the
+// normal points to.
+WallSegment Wall(Vector2 a, Vector2 b, float bottom, float top, Vector2 normal, uint16_t flags = 0) {
+    WallSegment wall;
+    wall.SetFromBox(Vector3(a.x, bottom, a.y), Vector3(b.x, top, b.y), Vector3(normal.x, 0.0f, normal.y));
+    wall.mFlags = flags;
+    return wall;
+}
+
+// Room surfaces from floor triangles and walls, and a grid over a rectangle with its cells built
+// and every surface offered to it.
+struct GridOver {
+    GridOver(const std::vector<Triangle>& floors, const std::vector<WallSegment>& walls, Vector2 min,
+             Vector2 max, int32_t columns, int32_t rows)
+        : model(simtest::FaceModel(floors)) {
+        surfaces.mFloors.SetSize(static_cast<int32_t>(floors.size()));
+        for (int32_t i = 0; i < surfaces.mFloors.Count(); ++i)
+            surfaces.mFloors[i].Set(model->GetFace(static_cast<uint32_t>(i)), static_cast<uint16_t>(i));
+        surfaces.mWalls.SetSize(static_cast<int32_t>(walls.size()));
+        for (int32_t i = 0; i < surfaces.mWalls.Count(); ++i)
+            surfaces.mWalls[i] = walls[static_cast<size_t>(i)];
+        grid.mSurfaces = &surfaces;
+        grid.mColumns = columns;
+        grid.mRows = rows;
+        grid.SetBounds(min, max);
+        EXPECT_TRUE(grid.Build());
+        for (int32_t i = 0; i < surfaces.mWalls.Count(); ++i)
+            grid.AddWall(static_cast<uint16_t>(i), surfaces.mWalls[i]);
+        for (int32_t i = 0; i < surfaces.mFloors.Count(); ++i)
+            grid.AddFloor(static_cast<uint16_t>(i), surfaces.mFloors[i]);
+    }
+
+    std::unique_ptr<KOBModel> model;
+    RoomSurfaces surfaces;
+    RoomGrid grid;
+    uint32_t searchId = 0;
+};
+
+TEST(RoomGrid, BoundsAreWidenedByFiveAndCellsSplitThemEvenly) {
+    RoomGrid grid;
+    EXPECT_FALSE(grid.Build());
+    grid.mColumns = 2;
+    grid.mRows = 2;
+    EXPECT_FALSE(grid.Build());
+    grid.SetBounds(Vector2(0, 0), Vector2(100, 100));
+    EXPECT_EQ(grid.mMin.x, -5.0f);
+    EXPECT_EQ(grid.mMin.y, -5.0f);
+    EXPECT_EQ(grid.mMax.x, 105.0f);
+    EXPECT_EQ(grid.mMax.y, 105.0f);
+    ASSERT_TRUE(grid.Build());
+    EXPECT_EQ(grid.mCellSize.x, 55.0f);
+    EXPECT_EQ(grid.mCellSize.y, 55.0f);
+    const RoomGridCell* cell = grid.GetCell(1, 0);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->mMin.x, 50.0f);
+    EXPECT_EQ(cell->mMin.y, -5.0f);
+    EXPECT_EQ(cell->mMax.x, 105.0f);
+    EXPECT_EQ(cell->mMax.y, 50.0f);
+    EXPECT_EQ(grid.GetCell(2, 0), nullptr);
+    EXPECT_EQ(grid.GetCell(0, -1), nullptr);
+
+    struct Case {
+        const char* name;
+        Vector2 point;
+        int32_t column, row;
+    };
+    const Case cases[] = {
+        {"left of the grid", {-1000, 20}, 0, 0},
+        {"right of the grid", {1000, 20}, 1, 0},
+        {"exactly on the right edge", {105, 60}, 1, 1},
+        {"just past the inner border", {50.01f, 49.99f}, 1, 0},
+        {"far beyond every float cell", {3e38f, -3e38f}, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int32_t column = -7, row = -7;
+        grid.CellIndexOf(c.point, column, row);
+        EXPECT_EQ(column, c.column);
+        EXPECT_EQ(row, c.row);
+    }
+    // Without cells a point has no cell.
+    RoomGrid empty;
+    int32_t column = 0, row = 0;
+    empty.CellIndexOf(Vector2(1, 1), column, row);
+    EXPECT_EQ(column, -1);
+    EXPECT_EQ(row, -1);
+    float height = 0.0f;
+    FloorTriangle* triangle = nullptr;
+    EXPECT_FALSE(empty.FindFloorBelow(Vector3(1, 1, 1), height, triangle, 1));
+    EXPECT_EQ(height, kLowest);
+}
+
+TEST(RoomGridCell, WallsAndFloorsAreListedWhenTheyOverlapTheCell) {
+    RoomGridCell cell(Vector2(0, 0), Vector2(100, 100));
+    struct WallCase {
+        const char* name;
+        Vector2 a, b;
+        bool listed;
+    };
+    const WallCase walls[] = {
+        {"an end inside", {50, 50}, {300, 50}, true},
+        {"from the left edge to the right edge, both ends outside", {-50, 40}, {150, 40}, true},
+        {"through the low right corner", {90, -10}, {110, 10}, true},
+        {"beside the cell", {-50, -10}, {150, -10}, false},
+        {"an end just inside a corner", {99.5f, 99.5f}, {200, 200}, true},
+    };
+    uint16_t index = 0;
+    for (const WallCase& c : walls) {
+        SCOPED_TRACE(c.name);
+        const Vector2 along = c.b - c.a;
+        const float length = std::sqrt(along.x * along.x + along.y * along.y);
+        const Vector2 normal(-along.y / length, along.x / length);
+        EXPECT_EQ(cell.AddWall(index, Wall(c.a, c.b, 0, 100, normal)), c.listed);
+        ++index;
+    }
+    EXPECT_EQ(cell.mWalls.Count(), 4);
+    // A listed index is taken again at once, whatever the wall.
+    EXPECT_TRUE(cell.AddWall(0, Wall({500, 500}, {600, 500}, 0, 100, {0, 1})));
+    EXPECT_EQ(cell.mWalls.Count(), 4);
+
+    struct FloorCase {
+        const char* name;
+        Triangle triangle;
+        bool listed;
+    };
+    const FloorCase floors[] = {
+        {"a corner inside", Flat(50, 50, 300, 50, 300, 300), true},
+        {"an edge across a diagonal", Flat(-50, 60, 150, 60, 50, 400), true},
+        {"covering the whole cell", Flat(-500, -500, 1000, -500, -500, 1000), true},
+        {"beside the cell", Flat(200, 0, 300, 0, 200, 100), false},
+    };
+    auto model =
+        simtest::FaceModel({floors[0].triangle, floors[1].triangle, floors[2].triangle, floors[3].triangle});
+    for (uint16_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(floors[i].name);
+        FloorTriangle t;
+        t.Set(model->GetFace(i), i);
+        EXPECT_EQ(cell.AddFloor(i, t), floors[i].listed);
+    }
+    EXPECT_EQ(cell.mFloors.Count(), 3);
+}
+
+TEST(RoomGridCell, RecordsReadBackListByListAndRefuseLyingCounts) {
+    RoomGridCell cell(Vector2(1.5f, -2), Vector2(40, 60.25f));
+    cell.mWalls.Append(7);
+    cell.mWalls.Append(3);
+    cell.AddPoint(12);
+    cell.AddPoint(12);
+    std::ostringstream out(std::ios::binary);
+    ASSERT_TRUE(cell.Write(out));
+    qvtest::ByteBuilder expected;
+    expected.I32(2).U16(7).U16(3).I32(0).I32(2).U16(12).U16(12).F32s({1.5f, -2, 40, 60.25f});
+    ASSERT_EQ(out.str(), expected.Str());
+    EXPECT_EQ(out.str().size(), RoomGridCell::kFixedRecordSize + 2 * 4);
+
+    // An empty floor list between two full ones keeps the point list intact.
+    std::istringstream in(out.str(), std::ios::binary);
+    BoundedReader reader(in);
+    RoomGridCell copy;
+    ASSERT_TRUE(copy.Read(reader));
+    ASSERT_EQ(copy.mWalls.Count(), 2);
+    EXPECT_EQ(copy.mWalls[1], 3);
+    EXPECT_EQ(copy.mFloors.Count(), 0);
+    ASSERT_EQ(copy.mPoints.Count(), 2);
+    EXPECT_EQ(copy.mPoints[0], 12);
+    EXPECT_EQ(copy.mMax.y, 60.25f);
+
+    qvtest::ByteBuilder lying;
+    lying.I32(0x7FFFFFFF).U16(1);
+    std::istringstream bad(lying.Str(), std::ios::binary);
+    BoundedReader badReader(bad);
+    RoomGridCell refused;
+    EXPECT_FALSE(refused.Read(badReader));
+    EXPECT_EQ(refused.mWalls.Count(), 0);
+}
+
+TEST(RoomGrid, FloorBelowIsTheHighestAtOrBelowThePoint) {
+    // A ground floor at 0 and a shelf at 100 over part of it.
+    GridOver fixture({Flat(0, 0, 200, 0, 0, 200, 0.0f), Flat(0, 0, 100, 0, 0, 100, 100.0f)}, {},
+                     Vector2(0, 0), Vector2(200, 200), 2, 2);
+    struct Case {
+        const char* name;
+        Vector3 point;
+        bool found;
+        float height;
+        int triangle;
+    };
+    const Case cases[] = {
+        {"above the shelf", {20, 500, 20}, true, 100.0f, 1},
+        {"exactly at the shelf's height", {20, 100, 20}, true, 100.0f, 1},
+        {"just below the shelf", {20, 99.999f, 20}, true, 0.0f, 0},
+        {"0.001 below the ground", {20, -0.001f, 20}, false, kLowest, -1},
+        {"beside the shelf", {150, 500, 20}, true, 0.0f, 0},
+        {"outside every floor", {190, 500, 190}, false, kLowest, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        float height = 123.0f;
+        FloorTriangle* triangle = nullptr;
+        EXPECT_EQ(fixture.grid.FindFloorBelow(c.point, height, triangle, ++fixture.searchId), c.found);
+        EXPECT_EQ(height, c.height);
+        EXPECT_EQ(triangle, c.triangle < 0 ? nullptr : &fixture.surfaces.mFloors[c.triangle]);
+    }
+    // A search id already on the triangles passes them over.
+    float height = 0.0f;
+    FloorTriangle* triangle = nullptr;
+    EXPECT_TRUE(fixture.grid.FindFloorBelow(Vector3(20, 500, 20), height, triangle, ++fixture.searchId));
+    EXPECT_FALSE(fixture.grid.FindFloorBelow(Vector3(20, 500, 20), height, triangle, fixture.searchId));
+}
+
+TEST(RoomGrid, WallsStopAWalkerOnlyBetweenItsStepAndItsHead) {
+    struct Case {
+        const char* name;
+        float bottom, top;
+        uint16_t flags;
+        bool includeFlagged;
+        bool stops;
+    };
+    const Case cases[] = {
+        {"a full wall", 0, 200, 0, false, true},
+        {"top exactly a step above the feet", 0, 61, 0, false, false},
+        {"top 61.1 above the feet", 0, 61.1f, 0, false, true},
+        {"bottom at the head", 180, 300, 0, false, false},
+        {"bottom just under the head", 179.9f, 300, 0, false, true},
+        {"flagged, not included", 0, 200, WallSegment::kNoCollision, false, false},
+        {"flagged, included", 0, 200, WallSegment::kNoCollision, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A wall along z = 100 facing -z; the walker comes from the front.
+        GridOver fixture({}, {Wall({0, 100}, {400, 100}, c.bottom, c.top, {0, -1}, c.flags)}, Vector2(0, 0),
+                         Vector2(400, 400), 4, 4);
+        const Vector3 previous(200, 0, 40);
+        Vector3 position(200, 0, 80);
+        EXPECT_EQ(fixture.grid.Collide(previous, position, 36.25f, 180.0f, false, 1, c.includeFlagged),
+                  c.stops);
+        EXPECT_EQ(position.z, 80.0f);
+    }
+}
+
+TEST(RoomGrid, ResolvingPushesTheWalkerOutOfEachWallInTurn) {
+    // A corner: a wall along z = 100 facing -z and one along x = 100 facing -x.
+    GridOver fixture(
+        {}, {Wall({0, 100}, {100, 100}, 0, 200, {0, -1}), Wall({100, 0}, {100, 100}, 0, 200, {-1, 0})},
+        Vector2(0, 0), Vector2(100, 100), 2, 2);
+    const Vector3 previous(50, 0, 50);
+    Vector3 position(90, 7, 90);
+    // Without resolving the first wall answers and nothing moves.
+    EXPECT_TRUE(fixture.grid.Collide(previous, position, 20.0f, 180.0f, false, 1, false));
+    EXPECT_EQ(position.x, 90.0f);
+    EXPECT_EQ(position.z, 90.0f);
+    // Resolving: out of each wall by radius − distance + 0.5, so 20.5 from each wall, y kept.
+    EXPECT_TRUE(fixture.grid.Collide(previous, position, 20.0f, 180.0f, true, 2, false));
+    EXPECT_FLOAT_EQ(position.x, 79.5f);
+    EXPECT_FLOAT_EQ(position.z, 79.5f);
+    EXPECT_EQ(position.y, 7.0f);
+    // The same search id tests no wall twice.
+    Vector3 again(90, 0, 90);
+    EXPECT_FALSE(fixture.grid.Collide(previous, again, 20.0f, 180.0f, false, 2, false));
+}
+
+TEST(RoomGrid, ALongMoveIsTestedAgainstTheWallsOfEveryCellItCrosses) {
+    // A wall half way along the move, far from both ends: it is tested (its search id is
+    // stamped) on the long move, and not on a short move near the end.
+    for (bool alongZ : {false, true}) {
+        SCOPED_TRACE(alongZ ? "along z" : "along x");
+        const WallSegment wall = alongZ ? Wall({100, 150}, {300, 150}, 0, 200, {0, 1})
+                                        : Wall({150, 100}, {150, 300}, 0, 200, {1, 0});
+        GridOver fixture({}, {wall}, Vector2(0, 0), Vector2(400, 400), 8, 8);
+        auto at = [&](float along) { return alongZ ? Vector3(200, 0, along) : Vector3(along, 0, 200); };
+        Vector3 position = at(10);
+        EXPECT_FALSE(fixture.grid.Collide(at(40), position, 36.25f, 180.0f, false, 1, false));
+        EXPECT_NE(fixture.surfaces.mWalls[0].mSearchId, 1u);
+        position = at(10);
+        EXPECT_FALSE(fixture.grid.Collide(at(300), position, 36.25f, 180.0f, false, 2, false));
+        EXPECT_EQ(fixture.surfaces.mWalls[0].mSearchId, 2u);
+    }
+}
+
+TEST(RoomGrid, RecordsRebuildTheCellsAndRefuseCountsBeyondTheGrid) {
+    GridOver fixture({Flat(0, 0, 200, 0, 0, 200)}, {Wall({10, 10}, {190, 10}, 0, 100, {0, 1})}, Vector2(0, 0),
+                     Vector2(200, 200), 3, 2);
+    std::ostringstream out(std::ios::binary);
+    ASSERT_TRUE(fixture.grid.Write(out));
+    const std::string bytes = out.str();
+
+    std::istringstream in(bytes, std::ios::binary);
+    BoundedReader reader(in);
+    RoomGrid copy;
+    ASSERT_TRUE(copy.Read(reader));
+    EXPECT_EQ(reader.BytesLeft(), 0u);
+    EXPECT_EQ(copy.mColumns, 3);
+    EXPECT_EQ(copy.mRows, 2);
+    EXPECT_EQ(copy.mMin.x, -5.0f);
+    EXPECT_FLOAT_EQ(copy.mCellSize.x, 70.0f);
+    for (int32_t i = 0; i < 3; ++i) {
+        for (int32_t j = 0; j < 2; ++j) {
+            EXPECT_EQ(copy.GetCell(i, j)->mFloors.Count(), fixture.grid.GetCell(i, j)->mFloors.Count());
+            EXPECT_EQ(copy.GetCell(i, j)->mWalls.Count(), fixture.grid.GetCell(i, j)->mWalls.Count());
+        }
+    }
+    std::ostringstream again(std::ios::binary);
+    ASSERT_TRUE(copy.Write(again));
+    EXPECT_EQ(again.str(), bytes);
+
+    // The column count sits after three vectors.
+    struct Case {
+        const char* name;
+        int32_t columns;
+    };
+    const Case cases[] = {{"negative", -1}, {"more than sixteen", 17}, {"huge", 0x7FFFFFFF}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bad = bytes;
+        const std::string count = qvtest::ByteBuilder().I32(c.columns).Str();
+        bad.replace(24, 4, count);
+        std::istringstream badIn(bad, std::ios::binary);
+        BoundedReader badReader(badIn);
+        RoomGrid refused;
+        EXPECT_FALSE(refused.Read(badReader));
+        EXPECT_FALSE(refused.HasCells());
+    }
+    // Cut anywhere inside the cells, the read fails.
+    for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
+        std::istringstream cutIn(bytes.substr(0, cut), std::ios::binary);
+        BoundedReader cutReader(cutIn);
+        RoomGrid partial;
+        EXPECT_FALSE(partial.Read(cutReader)) << cut;
+    }
+}
+
+} // namespace
