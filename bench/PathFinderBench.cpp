@@ -154,6 +154,13 @@ struct GoalVisitor : boost::default_astar_visitor {
     }
 };
 
+// The straight-line distance to the goal, as the path finder estimates.
+struct DistanceToGoal : boost::astar_heuristic<Graph, float> {
+    const std::vector<Vector3>* positions = nullptr;
+    Vector3 goal;
+    float operator()(std::size_t v) const { return std::sqrt(((*positions)[v] - goal).LengthSquared()); }
+};
+
 void BM_BoostAStarRoutes(benchmark::State& state) {
     Log().SetDebugOutput(false);
     PillarLevel world(PillarsFor(static_cast<int>(state.range(0))));
@@ -182,13 +189,14 @@ void BM_BoostAStarRoutes(benchmark::State& state) {
         }
         positions[n] = a;
         positions[n + 1] = b;
-        const Vector3 goal = b;
-        auto estimate = [&](std::size_t v) { return std::sqrt((positions[v] - goal).LengthSquared()); };
+        DistanceToGoal estimate;
+        estimate.positions = &positions;
+        estimate.goal = b;
         GoalVisitor visitor;
         visitor.goal = n + 1;
         bool found = false;
         try {
-            boost::astar_search(graph, n, boost::make_function_property_map<std::size_t, float>(estimate),
+            boost::astar_search(graph, n, estimate,
                                 boost::predecessor_map(predecessors.data()).distance_map(distances.data()).visitor(visitor));
         } catch (const FoundGoal&) {
             found = true;
