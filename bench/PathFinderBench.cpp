@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
@@ -211,8 +212,11 @@ BENCHMARK(BM_BoostAStarRoutes)->Arg(100)->Arg(300)->Arg(1000);
 
 std::string GeneratedMap(int rooms) {
     const std::string path = "/tmp/qv_pathfinder_bench_" + std::to_string(rooms) + ".map";
-    const std::string command = "python3 " QVEDITOR_SAMPLEDATA_DIR "/../../../sampledata/generate_level.py " + path + " " +
-                                std::to_string(rooms) + " >/dev/null";
+    // The generator lies in the source tree, three folders above the build's sample data.
+    const std::string script =
+        std::filesystem::path(QVEDITOR_SAMPLEDATA_DIR).parent_path().parent_path().parent_path() / "sampledata" /
+        "generate_level.py";
+    const std::string command = "python3 " + script + " " + path + " " + std::to_string(rooms) + " >/dev/null";
     return std::system(command.c_str()) == 0 ? path : std::string();
 }
 
