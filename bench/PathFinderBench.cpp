@@ -74,7 +74,8 @@ struct PillarLevel {
             for (int j = 0; j < pillarsPerSide; ++j) {
                 if ((random() & 3) == 0)
                     continue;
-                const float x0 = cell * static_cast<float>(2 * i + 1) + 50.0f, z0 = cell * static_cast<float>(2 * j + 1) + 50.0f;
+                const float x0 = cell * static_cast<float>(2 * i + 1) + 50.0f,
+                            z0 = cell * static_cast<float>(2 * j + 1) + 50.0f;
                 AddWall(x0, z0, x0 + 60, z0, 0, -1);
                 AddWall(x0 + 60, z0, x0 + 60, z0 + 60, 1, 0);
                 AddWall(x0 + 60, z0 + 60, x0, z0 + 60, 0, 1);
@@ -197,8 +198,9 @@ void BM_BoostAStarRoutes(benchmark::State& state) {
         visitor.goal = n + 1;
         bool found = false;
         try {
-            boost::astar_search(graph, n, estimate,
-                                boost::predecessor_map(predecessors.data()).distance_map(distances.data()).visitor(visitor));
+            boost::astar_search(
+                graph, n, estimate,
+                boost::predecessor_map(predecessors.data()).distance_map(distances.data()).visitor(visitor));
         } catch (const FoundGoal&) {
             found = true;
         }
@@ -214,9 +216,10 @@ std::string GeneratedMap(int rooms) {
     const std::string path = "/tmp/qv_pathfinder_bench_" + std::to_string(rooms) + ".map";
     // The generator lies in the source tree, three folders above the build's sample data.
     const std::string script =
-        std::filesystem::path(QVEDITOR_SAMPLEDATA_DIR).parent_path().parent_path().parent_path() / "sampledata" /
-        "generate_level.py";
-    const std::string command = "python3 " + script + " " + path + " " + std::to_string(rooms) + " >/dev/null";
+        std::filesystem::path(QVEDITOR_SAMPLEDATA_DIR).parent_path().parent_path().parent_path() /
+        "sampledata" / "generate_level.py";
+    const std::string command =
+        "python3 " + script + " " + path + " " + std::to_string(rooms) + " >/dev/null";
     return std::system(command.c_str()) == 0 ? path : std::string();
 }
 

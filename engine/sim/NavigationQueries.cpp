@@ -63,7 +63,8 @@ bool LevelWallTest(const Vector3& a, const Vector3& b, SimLevel& level, float ra
         const float length = std::sqrt(d.x * d.x + d.y * d.y);
         d = Vector2(d.x / length, d.y / length);
     }
-    const float cellReach = std::sqrt(grid.mCellSize.x * grid.mCellSize.x + grid.mCellSize.y * grid.mCellSize.y);
+    const float cellReach =
+        std::sqrt(grid.mCellSize.x * grid.mCellSize.x + grid.mCellSize.y * grid.mCellSize.y);
     const float reachSquared = (cellReach + radius) * (cellReach + radius);
     int32_t column0 = 0, row0 = 0, column1 = 0, row1 = 0;
     grid.CellIndexOf(Vector2(std::fmin(a.x, b.x) - radius, std::fmin(a.z, b.z) - radius), column0, row0);
@@ -83,8 +84,8 @@ bool LevelWallTest(const Vector3& a, const Vector3& b, SimLevel& level, float ra
                 wall.mSearchId = mark;
                 if ((wall.mFlags & 0x0001) != 0)
                     continue;
-                if (WallPieceTest(a, b, d, wall.Start(), wall.End(), wall.Bottom(), wall.Top(), radius, height,
-                                  level, crossed))
+                if (WallPieceTest(a, b, d, wall.Start(), wall.End(), wall.Bottom(), wall.Top(), radius,
+                                  height, level, crossed))
                     return true;
             }
         }
@@ -93,8 +94,8 @@ bool LevelWallTest(const Vector3& a, const Vector3& b, SimLevel& level, float ra
 }
 
 bool WallPieceTest(const Vector3& a, const Vector3& b, const Vector2& d, const Vector2& wallStart,
-                   const Vector2& wallEnd, float bottom, float top, float radius, float height, SimLevel& level,
-                   bool& crossed) {
+                   const Vector2& wallEnd, float bottom, float top, float radius, float height,
+                   SimLevel& level, bool& crossed) {
     const GameSettings& settings = GameSettings::Instance();
     const Vector2 a2 = XZ(a), b2 = XZ(b);
     Vector2 crossing;
@@ -140,7 +141,8 @@ bool CrossesLevelWall(const Vector2& p, const Vector2& q, const SimLevel& level)
     return false;
 }
 
-bool ClearanceProbe(const Vector3& point, const SimLevel& level, const WallSegment& wall, float along, float back) {
+bool ClearanceProbe(const Vector3& point, const SimLevel& level, const WallSegment& wall, float along,
+                    float back) {
     const Vector2 p = XZ(point);
     Vector2 u(wall.End().x - wall.Start().x, wall.End().y - wall.Start().y);
     const float length = std::sqrt(u.x * u.x + u.y * u.y);

@@ -21,10 +21,11 @@ bool LevelWallTest(const Vector3& a, const Vector3& b, SimLevel& level, float ra
                    bool& crossed);
 // One wall against a piece; d is the piece's unit direction in x/z.
 bool WallPieceTest(const Vector3& a, const Vector3& b, const Vector2& d, const Vector2& wallStart,
-                   const Vector2& wallEnd, float bottom, float top, float radius, float height, SimLevel& level,
-                   bool& crossed);
+                   const Vector2& wallEnd, float bottom, float top, float radius, float height,
+                   SimLevel& level, bool& crossed);
 // The 2-D segment p-q properly crosses a wall of the level's own wall list.
 bool CrossesLevelWall(const Vector2& p, const Vector2& q, const SimLevel& level);
 // A probe from the point along the wall and back toward it stays clear of the level's walls on
 // at least one side.
-bool ClearanceProbe(const Vector3& point, const SimLevel& level, const WallSegment& wall, float along, float back);
+bool ClearanceProbe(const Vector3& point, const SimLevel& level, const WallSegment& wall, float along,
+                    float back);

@@ -154,7 +154,8 @@ bool PathFinder::LevelSearch(const Vector3& source, const Vector3& target, SimLe
             int32_t chosen = -1;
             float best = kHighest;
             for (int32_t i = 0; i < count; ++i) {
-                const PathSearchRecord* record = level.mPathNodes[static_cast<std::size_t>(i)].FindSearchRecord(searchId);
+                const PathSearchRecord* record =
+                    level.mPathNodes[static_cast<std::size_t>(i)].FindSearchRecord(searchId);
                 if (record == nullptr || record->mClosed != 0 || record->mCost >= kHighest)
                     continue;
                 const float rank = record->mCost + record->mEstimate;

@@ -42,14 +42,15 @@ public:
 
     // Stop, Start, Step to the end: the plans, or false when there is no walk. The caller
     // always gets a finished plan or a failure, never a search cut short.
-    bool FindPath(const Vector3& startPoint, const Vector3& goalPoint, SimLevel* startLevel, SimLevel* goalLevel);
+    bool FindPath(const Vector3& startPoint, const Vector3& goalPoint, SimLevel* startLevel,
+                  SimLevel* goalLevel);
 
 private:
     enum class Mode { SameLevel, AcrossLevels };
     enum class LevelStage { DirectWalk, Seeding, Expansion, PlanBuilding };
 
-    bool LevelSearch(const Vector3& source, const Vector3& target, SimLevel& level, PathPlan& plan, int64_t& budget,
-                     bool& done);
+    bool LevelSearch(const Vector3& source, const Vector3& target, SimLevel& level, PathPlan& plan,
+                     int64_t& budget, bool& done);
     bool IsClearWalk(const Vector3& a, const Vector3& b, SimLevel& level) const;
     void RemoveRecords(SimLevel* level);
 

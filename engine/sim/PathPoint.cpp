@@ -10,8 +10,8 @@ bool PathPoint::IsInWedge(const Vector3& point) const {
 
 bool PathPoint::Write(std::ostream& out) const {
     ByteWriter writer(out);
-    for (float f : {mPosition.x, mPosition.y, mPosition.z, mFirstEdge.x, mFirstEdge.y, mSecondEdge.x,
-                    mSecondEdge.y})
+    for (float f :
+         {mPosition.x, mPosition.y, mPosition.z, mFirstEdge.x, mFirstEdge.y, mSecondEdge.x, mSecondEdge.y})
         writer.Write(f);
     writer.Write(mFlag);
     return writer.Ok();

@@ -10,8 +10,8 @@
 #include "engine/sim/SimScene.h"
 #include "engine/sim/WallSegment.h"
 #include "foundation/FastSqrt.h"
-#include "foundation/GrowArray.h"
 #include "foundation/GameSettings.h"
+#include "foundation/GrowArray.h"
 #include "foundation/PtrList.h"
 
 #include <cmath>
@@ -78,7 +78,8 @@ void SimScene::GenerateNavigationGraph(SceneManager* manager) {
 }
 
 void SimScene::GeneratePathNodes(SceneManager* manager) {
-    ForEachLevel(mRooms, [&](SimLevel& level, SimRoom* room) { GenerateLevelPathNodes(level, room, manager); });
+    ForEachLevel(mRooms,
+                 [&](SimLevel& level, SimRoom* room) { GenerateLevelPathNodes(level, room, manager); });
 }
 
 void SimScene::GenerateLevelPathNodes(SimLevel& level, SimRoom* room, SceneManager* manager) {
@@ -210,7 +211,9 @@ bool SimScene::FindLineConnection(int32_t start, int32_t goal, SimLevel& level, 
         *record = PathSearchRecord{};
         record->mSearchId = searchId;
     }
-    auto recordOf = [&](int32_t i) { return level.mPathNodes[static_cast<std::size_t>(i)].GetSearchRecord(searchId); };
+    auto recordOf = [&](int32_t i) {
+        return level.mPathNodes[static_cast<std::size_t>(i)].GetSearchRecord(searchId);
+    };
     auto finish = [&](bool found) {
         for (PathNode& node : level.mPathNodes)
             node.RemoveSearchRecord(searchId);
@@ -232,8 +235,8 @@ bool SimScene::FindLineConnection(int32_t start, int32_t goal, SimLevel& level, 
         if (candidate < record->mCost) {
             record->mCost = candidate;
             record->mParent = from;
-            record->mEstimate = DistanceXZ(level.mPathNodes[static_cast<std::size_t>(entry.mNode)].mPosition,
-                                           goalPosition);
+            record->mEstimate =
+                DistanceXZ(level.mPathNodes[static_cast<std::size_t>(entry.mNode)].mPosition, goalPosition);
         }
     };
     PathSearchRecord* startRecord = recordOf(start);
@@ -310,7 +313,8 @@ void SimScene::GenerateLevelWallPoints(SimLevel& level, SimRoom* room) {
     }
 }
 
-bool SimScene::AddWallPoint(SimLevel& level, SimRoom* /*room*/, const WallSegment& wall, const Vector3& candidate) {
+bool SimScene::AddWallPoint(SimLevel& level, SimRoom* /*room*/, const WallSegment& wall,
+                            const Vector3& candidate) {
     Vector3 point = candidate;
     if (!DropOntoLevel(level, point))
         return false;

@@ -26,7 +26,8 @@ struct Wall {
 
 inline WallSegment MakeWall(const Wall& w) {
     WallSegment wall;
-    wall.SetFromBox(Vector3(w.a.x, w.bottom, w.a.y), Vector3(w.b.x, w.top, w.b.y), Vector3(w.n.x, 0.0f, w.n.y));
+    wall.SetFromBox(Vector3(w.a.x, w.bottom, w.a.y), Vector3(w.b.x, w.top, w.b.y),
+                    Vector3(w.n.x, 0.0f, w.n.y));
     return wall;
 }
 

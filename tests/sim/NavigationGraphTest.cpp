@@ -27,7 +27,8 @@ std::vector<double> BoostDistances(SimLevel& level, int source) {
     Graph graph(static_cast<std::size_t>(level.PathNodeCount()));
     for (int i = 0; i < level.PathNodeCount(); ++i) {
         for (const PathNeighbour& entry : level.mPathNodes[static_cast<std::size_t>(i)].mNeighbours)
-            boost::add_edge(static_cast<std::size_t>(i), static_cast<std::size_t>(entry.mNode), entry.mCost, graph);
+            boost::add_edge(static_cast<std::size_t>(i), static_cast<std::size_t>(entry.mNode), entry.mCost,
+                            graph);
     }
     std::vector<double> distances(boost::num_vertices(graph));
     boost::dijkstra_shortest_paths(graph, static_cast<std::size_t>(source),
@@ -80,7 +81,8 @@ TEST(NavigationGraph, WallPointsStandBeforeLongHighWalls) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TestLevel fixture(Square(0, 0, 1000, 1000, 0), {{{300, 500}, {300 + c.length, 500}, 0, c.height, {0, -1}}});
+        TestLevel fixture(Square(0, 0, 1000, 1000, 0),
+                          {{{300, 500}, {300 + c.length, 500}, 0, c.height, {0, -1}}});
         SimScene scene("Scene0");
         scene.GenerateLevelWallPoints(fixture.level, nullptr);
         ASSERT_EQ(fixture.level.mPathPoints.Count(), static_cast<int32_t>(c.xs.size()));
@@ -101,8 +103,8 @@ TEST(NavigationGraph, WallPointsStandBeforeLongHighWalls) {
 TEST(NavigationGraph, CompactionDropsUnconnectedNodesAndRenumbersTheRest) {
     TestLevel fixture(Square(0, 0, 1000, 1000, 0), {});
     SimLevel& level = fixture.level;
-    const std::vector<Vector3> positions = {{100, 0, 100}, {200, 0, 100}, {300, 0, 100}, {400, 0, 100},
-                                            {500, 0, 100}, {600, 0, 100}};
+    const std::vector<Vector3> positions = {{100, 0, 100}, {200, 0, 100}, {300, 0, 100},
+                                            {400, 0, 100}, {500, 0, 100}, {600, 0, 100}};
     for (const Vector3& p : positions)
         level.AddPathNode(p);
     // Nodes 1 and 3 have no neighbours.
@@ -139,7 +141,8 @@ TEST(NavigationGraph, GeneratedLevelsHaveSymmetricAdjacencyOfWalkableCosts) {
     for (uint32_t seed : {1u, 2u, 3u}) {
         SCOPED_TRACE(seed);
         std::vector<Vector2> centres;
-        TestLevel fixture(Square(0, 0, 1600, 1600, 0), navtest::ScatteredPillars({1600, 10, 60, seed}, centres));
+        TestLevel fixture(Square(0, 0, 1600, 1600, 0),
+                          navtest::ScatteredPillars({1600, 10, 60, seed}, centres));
         SimScene scene("Scene0");
         scene.GenerateLevelPathNodes(fixture.level, nullptr, nullptr);
         scene.ConnectLevelNodes(fixture.level);

@@ -40,8 +40,8 @@ TEST(WalkTest, WallsAcrossTheWalkBlockByTheStepLedgeAndOverhangLimits) {
         floors.insert(floors.end(), behind.begin(), behind.end());
         TestLevel fixture(floors, {{{400, 0}, {400, 400}, c.bottom, c.top, {-1, 0}}});
         bool crossed = true;
-        EXPECT_EQ(WalkTest(Vector3(300, c.before, 200), Vector3(500, c.after, 200), &fixture.level, 36.25f, 180.0f,
-                           crossed),
+        EXPECT_EQ(WalkTest(Vector3(300, c.before, 200), Vector3(500, c.after, 200), &fixture.level, 36.25f,
+                           180.0f, crossed),
                   c.blocked);
         if (!c.blocked)
             EXPECT_TRUE(crossed);
@@ -56,7 +56,8 @@ TEST(WalkTest, WallEndsCloserThanTheRadiusBlockAndShortOrLevelFreeWalksDoNot) {
     EXPECT_FALSE(WalkTest(Vector3(300, 0, 220), Vector3(500, 0, 220), &fixture.level, 36.25f, 180, crossed));
     EXPECT_FALSE(crossed);
     // Through the wall but not moving in x/z.
-    EXPECT_FALSE(WalkTest(Vector3(400, 0, 100), Vector3(400.00005f, 50, 100), &fixture.level, 36.25f, 180, crossed));
+    EXPECT_FALSE(
+        WalkTest(Vector3(400, 0, 100), Vector3(400.00005f, 50, 100), &fixture.level, 36.25f, 180, crossed));
     // No level: nothing to walk on.
     EXPECT_TRUE(WalkTest(Vector3(300, 0, 220), Vector3(500, 0, 220), nullptr, 36.25f, 180, crossed));
 }
@@ -78,5 +79,6 @@ TEST(ClearanceProbe, ClearWhenEitherSideLegStaysOffTheWalls) {
     EXPECT_TRUE(ClearanceProbe(Vector3(350, 0, 440), oneSide.level, oneSide.surfaces.mWalls[0], 100, 60));
     walls.push_back({{250, 300}, {250, 700}, 0, 300, {1, 0}});
     TestLevel bothSides(Square(0, 0, 1000, 1000, 0), walls);
-    EXPECT_FALSE(ClearanceProbe(Vector3(350, 0, 440), bothSides.level, bothSides.surfaces.mWalls[0], 100, 60));
+    EXPECT_FALSE(
+        ClearanceProbe(Vector3(350, 0, 440), bothSides.level, bothSides.surfaces.mWalls[0], 100, 60));
 }

@@ -1,5 +1,5 @@
-#include "engine/sim/NavigationQueries.h"
 #include "engine/sim/PathFinder.h"
+#include "engine/sim/NavigationQueries.h"
 #include "engine/sim/SimLevel.h"
 #include "engine/sim/SimScene.h"
 #include "tests/sim/NavFixtures.h"
@@ -108,8 +108,8 @@ TEST(PathFinder, SameLevelRoutesAreAsShortAsDijkstraFindsOverTheSameGraph) {
         for (int pair = 0; pair < 250; ++pair) {
             const Vector3 start = world.RandomPoint(random);
             const Vector3 goal = world.RandomPoint(random);
-            SCOPED_TRACE(testing::Message() << seed << "/" << pair << ": (" << start.x << ", " << start.z << ") to ("
-                                            << goal.x << ", " << goal.z << ")");
+            SCOPED_TRACE(testing::Message() << seed << "/" << pair << ": (" << start.x << ", " << start.z
+                                            << ") to (" << goal.x << ", " << goal.z << ")");
             const double expected = BoostRouteLength(level, start, goal);
             const bool ok = finder.FindPath(start, goal, &level, &level);
             if (expected == std::numeric_limits<double>::max()) {

@@ -1,5 +1,5 @@
-#include "engine/sim/LineConnection.h"
 #include "engine/sim/PathNode.h"
+#include "engine/sim/LineConnection.h"
 #include "engine/sim/PathPoint.h"
 #include "foundation/BoundedReader.h"
 #include "tests/support/ByteBuilder.h"
@@ -78,7 +78,7 @@ TEST(PathPoint, WedgeExcludesItsEdgeLines) {
         bool inside;
     };
     const Case cases[] = {
-        {{1, 0, -1}, false}, {{1, 0, 1}, false},  {{-5, 0, 0}, false}, {{0, 0, -5}, false},
+        {{1, 0, -1}, false}, {{1, 0, 1}, false},  {{-5, 0, 0}, false},       {{0, 0, -5}, false},
         {{-1, 0, 1}, false}, {{-1, 0, -1}, true}, {{-0.01f, 0, -300}, true},
     };
     for (const Case& c : cases) {
