@@ -33,6 +33,15 @@ class PrimitiveDriver {
 public:
     virtual ~PrimitiveDriver() = default;
 
+    // Clears the pass description before the texture manager plans the passes of a new texture
+    // state (the plan adds its pass count to what is there).
+    virtual void ResetPasses() {
+        mPassCount = 0;
+        mStagesInUse = 0;
+        mTexCoordLayer = 0;
+        mPassCounters[0] = 0;
+        mPassCounters[1] = 0;
+    }
     // Clears the four per-stage state words before texture states are applied again.
     virtual void ClearStageStates() = 0;
     // Draw and empty the pending batch; each advances the batch stamp.

@@ -350,8 +350,10 @@ void Renderer::PrepareTextures(uint32_t layerCount) {
     if (textures == nullptr || textures->mDirty == 0)
         return;
     textures->BeginDraw();
-    if (mPrimitiveDriver)
+    if (mPrimitiveDriver) {
+        mPrimitiveDriver->ResetPasses();
         mPrimitiveDriver->ClearStageStates();
+    }
     if (layerCount > 0 && (textures->mMain.mPresent != 0 || textures->mList.mPresent != 0)) {
         textures->mLayerCount = layerCount;
         textures->BuildStageList();

@@ -94,6 +94,12 @@ public:
     virtual HRESULT GetAvailableVidMem(const DDSCAPS2* caps, uint32_t* total, uint32_t* free) = 0;
     virtual HRESULT GetDeviceIdentifier(DDDEVICEIDENTIFIER* identifier, uint32_t flags) = 0;
     virtual HRESULT SetCooperativeLevel(qvplatform::Window* window, uint32_t flags) = 0;
+    // Switches to one of the enumerated modes (DDERR_INVALIDMODE for another); the primary
+    // surfaces made afterwards have its size and format. RestoreDisplayMode returns to the
+    // desktop's mode.
+    virtual HRESULT SetDisplayMode(uint32_t width, uint32_t height, uint32_t bits, uint32_t refreshRate,
+                                   uint32_t flags) = 0;
+    virtual HRESULT RestoreDisplayMode() = 0;
 };
 
 using LPD3DENUMDEVICESCALLBACK = HRESULT (*)(GUID* guid, char* description, char* name,
@@ -152,6 +158,8 @@ public:
 class IDirect3D3 : public IUnknown {
 public:
     virtual HRESULT EnumDevices(LPD3DENUMDEVICESCALLBACK callback, void* context) = 0;
+    // Only the search by GUID is offered; an unknown device gives DDERR_NOTFOUND.
+    virtual HRESULT FindDevice(D3DFINDDEVICESEARCH* search, D3DFINDDEVICERESULT* result) = 0;
     virtual HRESULT EnumZBufferFormats(const GUID& device, LPD3DENUMPIXELFORMATSCALLBACK callback,
                                        void* context) = 0;
     virtual HRESULT CreateDevice(const GUID& device, IDirectDrawSurface4* target, IDirect3DDevice3** out,

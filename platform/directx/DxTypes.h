@@ -28,6 +28,7 @@ extern const GUID IID_IDirect3DTexture2;
 extern const GUID IID_IDirect3DHALDevice;
 extern const GUID IID_IDirect3DRGBDevice;
 extern const GUID IID_IDirect3DNullDevice;
+extern const GUID IID_IDirect3DRefDevice;
 
 // Right and bottom exclusive.
 struct RECT {
@@ -143,6 +144,24 @@ struct D3DDEVICEDESC {
     uint32_t dwMinTextureHeight = 0;
     uint32_t dwMaxTextureWidth = 0;
     uint32_t dwMaxTextureHeight = 0;
+    // The most vertices one draw call takes.
+    uint32_t dwMaxVertexCount = 0;
+};
+
+// IDirect3D3::FindDevice: what to look for and what was found.
+constexpr uint32_t D3DFDS_GUID = 0x10;
+struct D3DFINDDEVICESEARCH {
+    static constexpr uint32_t kSize = 92;
+    uint32_t dwSize = 0;
+    uint32_t dwFlags = 0;
+    GUID guid;
+};
+struct D3DFINDDEVICERESULT {
+    static constexpr uint32_t kSize = 524;
+    uint32_t dwSize = 0;
+    GUID guid;
+    D3DDEVICEDESC ddHwDesc;
+    D3DDEVICEDESC ddSwDesc;
 };
 
 // Surface-description flags.
@@ -150,6 +169,7 @@ constexpr uint32_t DDSD_CAPS = 0x1;
 constexpr uint32_t DDSD_HEIGHT = 0x2;
 constexpr uint32_t DDSD_WIDTH = 0x4;
 constexpr uint32_t DDSD_PITCH = 0x8;
+constexpr uint32_t DDSD_BACKBUFFERCOUNT = 0x20;
 constexpr uint32_t DDSD_PIXELFORMAT = 0x1000;
 constexpr uint32_t DDSD_CKSRCBLT = 0x10000;
 constexpr uint32_t DDSD_MIPMAPCOUNT = 0x20000;
@@ -159,6 +179,7 @@ constexpr uint32_t DDSD_TEXTURESTAGE = 0x100000;
 // Surface capabilities.
 constexpr uint32_t DDSCAPS_BACKBUFFER = 0x4;
 constexpr uint32_t DDSCAPS_COMPLEX = 0x8;
+constexpr uint32_t DDSCAPS_FLIP = 0x10;
 constexpr uint32_t DDSCAPS_OFFSCREENPLAIN = 0x40;
 constexpr uint32_t DDSCAPS_PRIMARYSURFACE = 0x200;
 constexpr uint32_t DDSCAPS_3DDEVICE = 0x2000;
@@ -222,7 +243,13 @@ constexpr uint32_t D3DPTEXTURECAPS_SQUAREONLY = 0x20;
 constexpr uint32_t D3DDD_COLORMODEL = 0x1;
 
 // Cooperative levels.
+constexpr uint32_t DDSCL_FULLSCREEN = 0x1;
+constexpr uint32_t DDSCL_ALLOWREBOOT = 0x2;
 constexpr uint32_t DDSCL_NORMAL = 0x8;
+constexpr uint32_t DDSCL_EXCLUSIVE = 0x10;
+
+// Driver capabilities.
+constexpr uint32_t DDCAPS2_CANRENDERWINDOWED = 0x80000;
 
 // Enumeration results of the callbacks.
 constexpr int32_t DDENUMRET_CANCEL = 0;

@@ -3,9 +3,11 @@
 #include "platform/directx/SoftRasteriser.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "platform/directx/Direct3DTypes.h"
 
@@ -41,7 +43,7 @@ void MakeChannel(uint32_t mask, Channel& channel) {
     }
 }
 
-uint32_t Expand(uint32_t raw, const Channel& channel, uint32_t fallback) {
+[[gnu::always_inline]] inline uint32_t Expand(uint32_t raw, const Channel& channel, uint32_t fallback) {
     if (channel.max == 0)
         return fallback;
     const uint64_t value = (raw & channel.mask) >> channel.shift;
@@ -50,7 +52,7 @@ uint32_t Expand(uint32_t raw, const Channel& channel, uint32_t fallback) {
     return static_cast<uint32_t>((value * 255 + channel.max / 2) / channel.max);
 }
 
-uint32_t Pack(uint32_t value8, const Channel& channel) {
+[[gnu::always_inline]] inline uint32_t Pack(uint32_t value8, const Channel& channel) {
     if (channel.max == 0)
         return 0;
     if (channel.tabled)
@@ -110,7 +112,7 @@ const Layout& CachedLayout(const DDPIXELFORMAT& format) {
 }
 
 // Fixed-size copies, so that the compiler makes plain loads and stores of them.
-uint32_t ReadRaw(const uint8_t* at, uint32_t bytes) {
+[[gnu::always_inline]] inline uint32_t ReadRaw(const uint8_t* at, uint32_t bytes) {
     switch (bytes) {
     case 2: {
         uint16_t value;
@@ -129,7 +131,7 @@ uint32_t ReadRaw(const uint8_t* at, uint32_t bytes) {
     }
 }
 
-void WriteRaw(uint8_t* at, uint32_t bytes, uint32_t value) {
+[[gnu::always_inline]] inline void WriteRaw(uint8_t* at, uint32_t bytes, uint32_t value) {
     switch (bytes) {
     case 2: {
         const auto narrow = static_cast<uint16_t>(value);
@@ -162,18 +164,18 @@ struct Rgba {
     int32_t a = 255;
 };
 
-Rgba Unpack(uint32_t raw, const Layout& layout) {
+[[gnu::always_inline]] inline Rgba Unpack(uint32_t raw, const Layout& layout) {
     return {
         static_cast<int32_t>(Expand(raw, layout.r, 255)), static_cast<int32_t>(Expand(raw, layout.g, 255)),
         static_cast<int32_t>(Expand(raw, layout.b, 255)), static_cast<int32_t>(Expand(raw, layout.a, 255))};
 }
 
-Rgba FromArgb(uint32_t argb) {
+[[gnu::always_inline]] inline Rgba FromArgb(uint32_t argb) {
     return {static_cast<int32_t>((argb >> 16) & 0xFF), static_cast<int32_t>((argb >> 8) & 0xFF),
             static_cast<int32_t>(argb & 0xFF), static_cast<int32_t>(argb >> 24)};
 }
 
-int32_t ToByte(float value) {
+[[gnu::always_inline]] inline int32_t ToByte(float value) {
     if (!(value > 0.0f))
         return 0;
     if (value >= 255.0f)
@@ -181,11 +183,11 @@ int32_t ToByte(float value) {
     return static_cast<int32_t>(value + 0.5f);
 }
 
-int32_t Mul(int32_t x, int32_t y) {
+[[gnu::always_inline]] inline int32_t Mul(int32_t x, int32_t y) {
     return (x * y + 127) / 255;
 }
 
-int32_t Clamp255(int32_t x) {
+[[gnu::always_inline]] inline int32_t Clamp255(int32_t x) {
     return std::clamp(x, 0, 255);
 }
 
@@ -214,6 +216,14 @@ struct Context {
     bool useDepth = false;
     Texture textures[2];
     bool texturing = false;
+    // Worked out once per primitive rather than at every pixel.
+    Rgba factor;
+    bool stageSamples[2] = {false, false};
+    // Whether anything reads the specular colour: the specular add, vertex fog or a stage.
+    bool needsSpecular = false;
+    // Stage 0 alone, colour = texture times diffuse: the textured case of nearly every draw.
+    bool modulate = false;
+    bool depthFillsBytes = false;
 };
 
 bool ReferencesTexture(const RasterStage& stage) {
@@ -234,6 +244,9 @@ bool MakeContext(const RasterState& state, Context& context) {
         // A z format keeps its mask where a colour format keeps red.
         if (context.depth->r.max == 0)
             context.useDepth = false;
+        const uint32_t bytes = context.depth->bytes;
+        const uint32_t all = bytes >= 4 ? 0xFFFFFFFFu : (1u << (8 * bytes)) - 1u;
+        context.depthFillsBytes = context.depth->r.mask == all;
     }
     for (int i = 0; i < 2; ++i) {
         const RasterStage& stage = state.stages[i];
@@ -246,11 +259,32 @@ bool MakeContext(const RasterState& state, Context& context) {
     context.texturing = first.colorOp != D3DTOP_DISABLE &&
                         (ReferencesTexture(first) ||
                          (state.stages[1].colorOp != D3DTOP_DISABLE && ReferencesTexture(state.stages[1])));
+    context.factor = FromArgb(state.textureFactor);
+    bool stagesReadSpecular = false;
+    for (int i = 0; i < 2; ++i) {
+        const RasterStage& stage = state.stages[i];
+        context.stageSamples[i] = ReferencesTexture(stage);
+        auto specular = [](uint32_t arg) { return (arg & D3DTA_SELECTMASK) == D3DTA_SPECULAR; };
+        stagesReadSpecular = stagesReadSpecular || specular(stage.colorArg1) || specular(stage.colorArg2) ||
+                             specular(stage.alphaArg1) || specular(stage.alphaArg2);
+    }
+    context.needsSpecular = state.specularEnable || (state.fogEnable && state.fogTableMode == D3DFOG_NONE) ||
+                            (context.texturing && stagesReadSpecular);
+    context.modulate = context.texturing && first.colorOp == D3DTOP_MODULATE &&
+                       first.colorArg1 == D3DTA_TEXTURE && first.colorArg2 == D3DTA_DIFFUSE &&
+                       state.stages[1].colorOp == D3DTOP_DISABLE;
     return true;
 }
 
+// floor for the reduced texel coordinates, without a library call: exact, since they lie well
+// inside the 64-bit range.
+[[gnu::always_inline]] inline int64_t FloorToInt(double value) {
+    const auto truncated = static_cast<int64_t>(value);
+    return static_cast<double>(truncated) > value ? truncated - 1 : truncated;
+}
+
 // A texture coordinate in texels, reduced to a range where the integer conversions are defined.
-double TexelCoordinate(float coordinate, uint32_t size) {
+[[gnu::always_inline]] inline double TexelCoordinate(float coordinate, uint32_t size) {
     double t = static_cast<double>(coordinate) * size;
     if (!std::isfinite(t))
         return 0.0;
@@ -258,7 +292,7 @@ double TexelCoordinate(float coordinate, uint32_t size) {
     return std::clamp(t, -kLimit, kLimit);
 }
 
-int64_t Address(int64_t index, uint32_t size, uint32_t mode) {
+[[gnu::always_inline]] inline int64_t Address(int64_t index, uint32_t size, uint32_t mode) {
     const int64_t n = size;
     switch (mode) {
     case D3DTADDRESS_MIRROR: {
@@ -275,14 +309,14 @@ int64_t Address(int64_t index, uint32_t size, uint32_t mode) {
     }
 }
 
-uint32_t TexelRaw(const Texture& texture, int64_t x, int64_t y) {
+[[gnu::always_inline]] inline uint32_t TexelRaw(const Texture& texture, int64_t x, int64_t y) {
     const RasterImage& image = texture.source->image;
     return ReadRaw(image.bits + y * image.pitch + x * texture.layout->bytes, texture.layout->bytes);
 }
 
 // The filtered texel, or false when the nearest texel is colour-keyed out.
-bool Sample(const Context& context, const RasterStage& stage, const Texture& texture, float u, float v,
-            Rgba& out) {
+[[gnu::always_inline]] inline bool Sample(const Context& context, const RasterStage& stage,
+                                          const Texture& texture, float u, float v, Rgba& out) {
     if (texture.source == nullptr) {
         out = Rgba{0, 0, 0, 255};
         return true;
@@ -290,8 +324,8 @@ bool Sample(const Context& context, const RasterStage& stage, const Texture& tex
     const RasterImage& image = texture.source->image;
     const double s = TexelCoordinate(u, image.width);
     const double t = TexelCoordinate(v, image.height);
-    const int64_t nx = Address(static_cast<int64_t>(std::floor(s)), image.width, stage.addressU);
-    const int64_t ny = Address(static_cast<int64_t>(std::floor(t)), image.height, stage.addressV);
+    const int64_t nx = Address(FloorToInt(s), image.width, stage.addressU);
+    const int64_t ny = Address(FloorToInt(t), image.height, stage.addressV);
     if (context.state->colorKeyEnable && texture.source->keyed) {
         const uint32_t raw = TexelRaw(texture, nx, ny);
         if (raw >= texture.source->keyLow && raw <= texture.source->keyHigh)
@@ -303,8 +337,8 @@ bool Sample(const Context& context, const RasterStage& stage, const Texture& tex
     }
     const double ls = s - 0.5;
     const double lt = t - 0.5;
-    const double fs = std::floor(ls);
-    const double ft = std::floor(lt);
+    const auto fs = static_cast<double>(FloorToInt(ls));
+    const auto ft = static_cast<double>(FloorToInt(lt));
     const auto wx = static_cast<int32_t>((ls - fs) * 256.0);
     const auto wy = static_cast<int32_t>((lt - ft) * 256.0);
     const auto ix = static_cast<int64_t>(fs);
@@ -335,7 +369,7 @@ struct StageInputs {
     Rgba factor;
 };
 
-Rgba Argument(uint32_t arg, const StageInputs& in) {
+[[gnu::always_inline]] inline Rgba Argument(uint32_t arg, const StageInputs& in) {
     Rgba value;
     switch (arg & D3DTA_SELECTMASK) {
     case D3DTA_DIFFUSE:
@@ -361,7 +395,7 @@ Rgba Argument(uint32_t arg, const StageInputs& in) {
     return value;
 }
 
-int32_t Operate(uint32_t op, int32_t x1, int32_t x2, const StageInputs& in) {
+[[gnu::always_inline]] inline int32_t Operate(uint32_t op, int32_t x1, int32_t x2, const StageInputs& in) {
     auto lerp = [](int32_t a, int32_t b, int32_t w) { return (a * w + b * (255 - w) + 127) / 255; };
     switch (op) {
     case D3DTOP_SELECTARG1:
@@ -397,25 +431,67 @@ int32_t Operate(uint32_t op, int32_t x1, int32_t x2, const StageInputs& in) {
     }
 }
 
+// The pixel path is specialised by these properties of the primitive's state, so that a pixel
+// pays only for what it uses; every specialisation computes what the general path computes.
+enum ShadeFlag : uint32_t {
+    kShadeDepth = 1,
+    kShadeTexture = 2,
+    kShadeSpecular = 4,
+    kShadeFog = 8,
+    kShadeBlend = 16,
+    kShadeModulate = 32,
+    kShadeVariants = 64,
+};
+
+uint32_t ShadeFlags(const Context& context) {
+    const RasterState& state = *context.state;
+    uint32_t flags = 0;
+    if (context.useDepth)
+        flags |= kShadeDepth;
+    if (context.texturing)
+        flags |= kShadeTexture;
+    if (context.needsSpecular)
+        flags |= kShadeSpecular;
+    if (state.fogEnable)
+        flags |= kShadeFog;
+    if (state.blendEnable)
+        flags |= kShadeBlend;
+    if (context.texturing && context.modulate)
+        flags |= kShadeModulate;
+    return flags;
+}
+
 // Runs the two texture stages; false when a keyed texel removes the pixel.
-bool Combine(const Context& context, const float* values, float w, Rgba diffuse, Rgba specular, Rgba& out) {
+template <uint32_t F>
+[[gnu::always_inline]] inline bool Combine(const Context& context, const float* values, float w, Rgba diffuse,
+                                           Rgba specular, Rgba& out) {
     const RasterState& state = *context.state;
     StageInputs in;
     in.diffuse = diffuse;
     in.specular = specular;
     in.current = diffuse;
-    in.factor = FromArgb(state.textureFactor);
-    if (!context.texturing) {
-        out = diffuse;
-        return true;
-    }
+    in.factor = context.factor;
     const float u = values[kU] * w;
     const float v = values[kV] * w;
+    if constexpr ((F & kShadeModulate) != 0) {
+        const RasterStage& stage = state.stages[0];
+        if (!Sample(context, stage, context.textures[0], u, v, in.texel))
+            return false;
+        Rgba result = in.current;
+        result.r = Mul(in.texel.r, diffuse.r);
+        result.g = Mul(in.texel.g, diffuse.g);
+        result.b = Mul(in.texel.b, diffuse.b);
+        if (stage.alphaOp != D3DTOP_DISABLE)
+            result.a =
+                Operate(stage.alphaOp, Argument(stage.alphaArg1, in).a, Argument(stage.alphaArg2, in).a, in);
+        out = result;
+        return true;
+    }
     for (int i = 0; i < 2; ++i) {
         const RasterStage& stage = state.stages[i];
         if (stage.colorOp == D3DTOP_DISABLE)
             break;
-        if (ReferencesTexture(stage) && !Sample(context, stage, context.textures[i], u, v, in.texel))
+        if (context.stageSamples[i] && !Sample(context, stage, context.textures[i], u, v, in.texel))
             return false;
         const Rgba c1 = Argument(stage.colorArg1, in);
         const Rgba c2 = Argument(stage.colorArg2, in);
@@ -432,7 +508,7 @@ bool Combine(const Context& context, const float* values, float w, Rgba diffuse,
     return true;
 }
 
-float FogFactor(const RasterState& state, float depth, int32_t specularAlpha) {
+[[gnu::always_inline]] inline float FogFactor(const RasterState& state, float depth, int32_t specularAlpha) {
     if (state.fogTableMode == D3DFOG_NONE)
         return static_cast<float>(specularAlpha) / 255.0f;
     float factor = 1.0f;
@@ -466,7 +542,7 @@ struct Factor {
     int32_t a;
 };
 
-Factor BlendFactor(uint32_t mode, const Rgba& src, const Rgba& dst) {
+[[gnu::always_inline]] inline Factor BlendFactor(uint32_t mode, const Rgba& src, const Rgba& dst) {
     switch (mode) {
     case D3DBLEND_ZERO:
         return {0, 0, 0, 0};
@@ -497,7 +573,7 @@ Factor BlendFactor(uint32_t mode, const Rgba& src, const Rgba& dst) {
     }
 }
 
-Rgba Blend(const RasterState& state, const Rgba& src, const Rgba& dst) {
+[[gnu::always_inline]] inline Rgba Blend(const RasterState& state, const Rgba& src, const Rgba& dst) {
     uint32_t sourceMode = state.sourceBlend;
     uint32_t destMode = state.destBlend;
     // The "both" factors set the destination factor as well.
@@ -514,7 +590,7 @@ Rgba Blend(const RasterState& state, const Rgba& src, const Rgba& dst) {
                 mix(src.a, fs.a, dst.a, fd.a)};
 }
 
-bool DepthPasses(uint32_t function, uint32_t incoming, uint32_t stored) {
+[[gnu::always_inline]] inline bool DepthPasses(uint32_t function, uint32_t incoming, uint32_t stored) {
     switch (function) {
     case D3DCMP_NEVER:
         return false;
@@ -536,7 +612,9 @@ bool DepthPasses(uint32_t function, uint32_t incoming, uint32_t stored) {
 }
 
 // Shades and writes one pixel inside the target.
-void ShadePixel(const Context& context, int64_t x, int64_t y, const float* values) {
+template <uint32_t F>
+[[gnu::always_inline]] inline void ShadePixel(const Context& context, int64_t x, int64_t y,
+                                              const float* values) {
     const RasterState& state = *context.state;
     float depth = values[kZ];
     if (!(depth > 0.0f))
@@ -545,32 +623,38 @@ void ShadePixel(const Context& context, int64_t x, int64_t y, const float* value
 
     uint8_t* depthAt = nullptr;
     uint32_t depthValue = 0;
-    if (context.useDepth) {
+    if constexpr ((F & kShadeDepth) != 0) {
         depthAt = state.depth.bits + y * state.depth.pitch + x * context.depth->bytes;
         const Channel& channel = context.depth->r;
         depthValue =
             static_cast<uint32_t>(static_cast<double>(depth) * static_cast<double>(channel.max) + 0.5);
-        const uint32_t raw = ReadRaw(depthAt, context.depth->bytes);
-        const uint32_t stored = static_cast<uint32_t>((raw & channel.mask) >> channel.shift);
-        if (!DepthPasses(state.zFunc, depthValue, stored))
-            return;
+        if (state.zFunc != D3DCMP_ALWAYS) {
+            const uint32_t raw = ReadRaw(depthAt, context.depth->bytes);
+            const uint32_t stored = static_cast<uint32_t>((raw & channel.mask) >> channel.shift);
+            if (!DepthPasses(state.zFunc, depthValue, stored))
+                return;
+        }
     }
 
     float q = values[kQ];
     const float w = (q > 0.0f && std::isfinite(q)) ? 1.0f / q : 0.0f;
     const Rgba diffuse{ToByte(values[kR] * w), ToByte(values[kG] * w), ToByte(values[kB] * w),
                        ToByte(values[kA] * w)};
-    const Rgba specular{ToByte(values[kSR] * w), ToByte(values[kSG] * w), ToByte(values[kSB] * w),
+    Rgba specular;
+    if constexpr ((F & kShadeSpecular) != 0)
+        specular = Rgba{ToByte(values[kSR] * w), ToByte(values[kSG] * w), ToByte(values[kSB] * w),
                         ToByte(values[kSA] * w)};
-    Rgba color;
-    if (!Combine(context, values, w, diffuse, specular, color))
-        return;
-    if (state.specularEnable) {
+    Rgba color = diffuse;
+    if constexpr ((F & kShadeTexture) != 0) {
+        if (!Combine<F>(context, values, w, diffuse, specular, color))
+            return;
+    }
+    if ((F & kShadeSpecular) != 0 && state.specularEnable) {
         color.r = std::min(255, color.r + specular.r);
         color.g = std::min(255, color.g + specular.g);
         color.b = std::min(255, color.b + specular.b);
     }
-    if (state.fogEnable) {
+    if constexpr ((F & kShadeFog) != 0) {
         const auto f = static_cast<int32_t>(FogFactor(state, depth, specular.a) * 255.0f + 0.5f);
         const Rgba fog = FromArgb(state.fogColor);
         color.r = (color.r * f + fog.r * (255 - f) + 127) / 255;
@@ -579,7 +663,7 @@ void ShadePixel(const Context& context, int64_t x, int64_t y, const float* value
     }
 
     uint8_t* at = state.target.bits + y * state.target.pitch + x * context.target->bytes;
-    if (state.blendEnable)
+    if constexpr ((F & kShadeBlend) != 0)
         color = Blend(state, color, Unpack(ReadRaw(at, context.target->bytes), *context.target));
     const uint32_t raw = Pack(static_cast<uint32_t>(color.r), context.target->r) |
                          Pack(static_cast<uint32_t>(color.g), context.target->g) |
@@ -587,12 +671,49 @@ void ShadePixel(const Context& context, int64_t x, int64_t y, const float* value
                          Pack(static_cast<uint32_t>(color.a), context.target->a);
     WriteRaw(at, context.target->bytes, raw);
 
-    if (context.useDepth && state.zWrite) {
+    if ((F & kShadeDepth) != 0 && state.zWrite) {
         const Channel& channel = context.depth->r;
-        const uint32_t kept = ReadRaw(depthAt, context.depth->bytes) & ~channel.mask;
+        // Bits beside the depth (stencil) are kept; a depth that fills its bytes has none.
+        const uint32_t kept =
+            context.depthFillsBytes ? 0 : ReadRaw(depthAt, context.depth->bytes) & ~channel.mask;
         WriteRaw(depthAt, context.depth->bytes, kept | ((depthValue << channel.shift) & channel.mask));
     }
 }
+
+// The pixels x = left..right of row y, each value from its row base and x gradient.
+template <uint32_t F>
+void ShadeSpan(const Context& context, int64_t y, int64_t left, int64_t right, const float* rowBase,
+               const float* gradientX, double x0) {
+    float pixel[kVaryingCount] = {};
+    for (int64_t x = left; x <= right; ++x) {
+        const auto dx = static_cast<float>(static_cast<double>(x) - x0);
+        for (int k = kZ; k <= kA; ++k)
+            pixel[k] = rowBase[k] + gradientX[k] * dx;
+        if constexpr ((F & kShadeSpecular) != 0) {
+            for (int k = kSR; k <= kSA; ++k)
+                pixel[k] = rowBase[k] + gradientX[k] * dx;
+        }
+        if constexpr ((F & kShadeTexture) != 0) {
+            pixel[kU] = rowBase[kU] + gradientX[kU] * dx;
+            pixel[kV] = rowBase[kV] + gradientX[kV] * dx;
+        }
+        ShadePixel<F>(context, x, y, pixel);
+    }
+}
+
+using PixelFunction = void (*)(const Context&, int64_t, int64_t, const float*);
+using SpanFunction = void (*)(const Context&, int64_t, int64_t, int64_t, const float*, const float*, double);
+
+template <size_t... I>
+constexpr std::array<PixelFunction, kShadeVariants> PixelFunctions(std::index_sequence<I...>) {
+    return {&ShadePixel<static_cast<uint32_t>(I)>...};
+}
+template <size_t... I>
+constexpr std::array<SpanFunction, kShadeVariants> SpanFunctions(std::index_sequence<I...>) {
+    return {&ShadeSpan<static_cast<uint32_t>(I)>...};
+}
+constexpr auto kPixelFunctions = PixelFunctions(std::make_index_sequence<kShadeVariants>());
+constexpr auto kSpanFunctions = SpanFunctions(std::make_index_sequence<kShadeVariants>());
 
 bool Finite(const RasterVertex& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.rhw) &&
@@ -728,7 +849,7 @@ void SoftRasteriser::DrawTriangle(const RasterState& state, const RasterVertex& 
             gradientX[k] = gradientY[k] = 0.0f;
     }
 
-    float pixel[kVaryingCount];
+    const SpanFunction span = kSpanFunctions[ShadeFlags(context)];
     float rowBase[kVaryingCount];
     for (int64_t y = minY; y <= maxY; ++y) {
         int64_t left = minX;
@@ -748,12 +869,7 @@ void SoftRasteriser::DrawTriangle(const RasterState& state, const RasterVertex& 
         const auto dy = static_cast<float>(static_cast<double>(y) - y0);
         for (int k = 0; k < kVaryingCount; ++k)
             rowBase[k] = values[0][k] + gradientY[k] * dy;
-        for (int64_t x = left; x <= right; ++x) {
-            const auto dx = static_cast<float>(static_cast<double>(x) - x0);
-            for (int k = 0; k < kVaryingCount; ++k)
-                pixel[k] = rowBase[k] + gradientX[k] * dx;
-            ShadePixel(context, x, y, pixel);
-        }
+        span(context, y, left, right, rowBase, gradientX, x0);
     }
 }
 
@@ -794,6 +910,7 @@ void SoftRasteriser::DrawLine(const RasterState& state, const RasterVertex& a, c
     }
     first = std::max<int64_t>(first, 0);
     last = std::min<int64_t>(last, limit - 1);
+    const PixelFunction shade = kPixelFunctions[ShadeFlags(context)];
     float pixel[kVaryingCount];
     for (int64_t m = first; m <= last; ++m) {
         const double t = (static_cast<double>(m) - major0) / length;
@@ -806,7 +923,7 @@ void SoftRasteriser::DrawLine(const RasterState& state, const RasterVertex& a, c
         const auto tf = static_cast<float>(t);
         for (int k = 0; k < kVaryingCount; ++k)
             pixel[k] = values[0][k] + (values[1][k] - values[0][k]) * tf;
-        ShadePixel(context, x, y, pixel);
+        shade(context, x, y, pixel);
     }
 }
 
@@ -820,7 +937,7 @@ void SoftRasteriser::DrawPoint(const RasterState& state, const RasterVertex& a) 
         return;
     float values[kVaryingCount];
     VertexValues(a, 1.0f, a.diffuse, a.specular, values);
-    ShadePixel(context, static_cast<int64_t>(x), static_cast<int64_t>(y), values);
+    kPixelFunctions[ShadeFlags(context)](context, static_cast<int64_t>(x), static_cast<int64_t>(y), values);
 }
 
 std::unique_ptr<Rasteriser> MakeSoftRasteriser() {

@@ -17,6 +17,7 @@ const GUID IID_IDirect3DTexture2{0x71760004, 0x0001, 0x0002, {0x51, 0x56, 0, 0, 
 const GUID IID_IDirect3DHALDevice{0x71760005, 0x0001, 0x0001, {0x51, 0x56, 0, 0, 0, 0, 0, 1}};
 const GUID IID_IDirect3DRGBDevice{0x71760005, 0x0001, 0x0002, {0x51, 0x56, 0, 0, 0, 0, 0, 2}};
 const GUID IID_IDirect3DNullDevice{0x71760005, 0x0001, 0x0003, {0x51, 0x56, 0, 0, 0, 0, 0, 3}};
+const GUID IID_IDirect3DRefDevice{0x71760005, 0x0001, 0x0004, {0x51, 0x56, 0, 0, 0, 0, 0, 4}};
 
 namespace qvdirectx {
 namespace {
@@ -81,6 +82,22 @@ public:
         }
         return D3D_OK;
     }
+    HRESULT FindDevice(D3DFINDDEVICESEARCH* search, D3DFINDDEVICERESULT* result) override {
+        if (search == nullptr || result == nullptr || search->dwSize != D3DFINDDEVICESEARCH::kSize ||
+            result->dwSize != D3DFINDDEVICERESULT::kSize || (search->dwFlags & D3DFDS_GUID) == 0)
+            return DDERR_INVALIDPARAMS;
+        if (HRESULT failure = detail::TakeFailure("FindDevice"))
+            return failure;
+        for (const DeviceConfig& device : mDriver.devices) {
+            if (device.guid == search->guid) {
+                result->guid = device.guid;
+                result->ddHwDesc = device.hardware;
+                result->ddSwDesc = device.software;
+                return D3D_OK;
+            }
+        }
+        return DDERR_NOTFOUND;
+    }
     HRESULT EnumZBufferFormats(const GUID& device, LPD3DENUMPIXELFORMATSCALLBACK callback,
                                void* context) override {
         if (callback == nullptr || !HasDevice(device))
@@ -129,7 +146,8 @@ private:
 class DirectDrawObject final : public IDirectDraw, public IDirectDraw4 {
 public:
     explicit DirectDrawObject(const DriverConfig& driver)
-        : mDriver(driver), mMemory(std::make_shared<detail::VideoMemory>()) {
+        : mDriver(driver), mMemory(std::make_shared<detail::VideoMemory>()),
+          mDisplayMode(driver.displayMode) {
         mMemory->total = driver.videoMemory;
         detail::ObjectCreated();
     }
@@ -175,16 +193,16 @@ public:
         detail::SurfaceRequest request;
         request.caps = desc->ddsCaps.dwCaps;
         if ((request.caps & DDSCAPS_PRIMARYSURFACE) != 0) {
-            request.width = mDriver.displayMode.dwWidth;
-            request.height = mDriver.displayMode.dwHeight;
-            request.format = mDriver.displayMode.ddpfPixelFormat;
+            request.width = mDisplayMode.dwWidth;
+            request.height = mDisplayMode.dwHeight;
+            request.format = mDisplayMode.ddpfPixelFormat;
         } else {
             if ((desc->dwFlags & (DDSD_WIDTH | DDSD_HEIGHT)) != (DDSD_WIDTH | DDSD_HEIGHT))
                 return DDERR_INVALIDPARAMS;
             request.width = desc->dwWidth;
             request.height = desc->dwHeight;
             request.format = (desc->dwFlags & DDSD_PIXELFORMAT) != 0 ? desc->ddpfPixelFormat
-                                                                     : mDriver.displayMode.ddpfPixelFormat;
+                                                                     : mDisplayMode.ddpfPixelFormat;
         }
         if ((request.caps & DDSCAPS_ZBUFFER) != 0 && (request.format.dwFlags & DDPF_ZBUFFER) == 0)
             return DDERR_INVALIDPIXELFORMAT;
@@ -225,6 +243,7 @@ public:
             caps->dwSize = DDCAPS::kSize;
         }
         if (hardware != nullptr) {
+            hardware->dwCaps2 = mDriver.caps2;
             hardware->dwVidMemTotal = mMemory->total;
             hardware->dwVidMemFree = mMemory->total - mMemory->used;
         }
@@ -234,7 +253,27 @@ public:
     HRESULT GetDisplayMode(DDSURFACEDESC2* desc) override {
         if (desc == nullptr || desc->dwSize != DDSURFACEDESC2::kSize)
             return DDERR_INVALIDPARAMS;
-        *desc = mDriver.displayMode;
+        *desc = mDisplayMode;
+        return DD_OK;
+    }
+
+    HRESULT SetDisplayMode(uint32_t width, uint32_t height, uint32_t bits, uint32_t, uint32_t) override {
+        if (HRESULT failure = detail::TakeFailure("SetDisplayMode"))
+            return failure;
+        for (const DDSURFACEDESC2& mode : mDriver.modes) {
+            if (mode.dwWidth == width && mode.dwHeight == height &&
+                mode.ddpfPixelFormat.dwRGBBitCount == bits) {
+                mDisplayMode = mode;
+                return DD_OK;
+            }
+        }
+        return DDERR_INVALIDMODE;
+    }
+
+    HRESULT RestoreDisplayMode() override {
+        if (HRESULT failure = detail::TakeFailure("RestoreDisplayMode"))
+            return failure;
+        mDisplayMode = mDriver.displayMode;
         return DD_OK;
     }
 
@@ -279,6 +318,7 @@ public:
 private:
     DriverConfig mDriver;
     std::shared_ptr<detail::VideoMemory> mMemory;
+    DDSURFACEDESC2 mDisplayMode;
     uint32_t mReferences = 1;
     qvplatform::Window* mWindow = nullptr;
     uint32_t mCooperativeLevel = 0;
@@ -391,6 +431,7 @@ D3DDEVICEDESC MakeDeviceDesc(bool hardware, uint32_t renderDepths) {
     desc.dwMinTextureHeight = 1;
     desc.dwMaxTextureWidth = 1024;
     desc.dwMaxTextureHeight = 1024;
+    desc.dwMaxVertexCount = 0xFFFF;
     // Both kinds of device describe themselves alike here; which description carries it makes
     // the difference.
     static_cast<void>(hardware);

@@ -37,6 +37,8 @@ struct DriverConfig {
     std::vector<DDPIXELFORMAT> zFormats;
     std::vector<DDPIXELFORMAT> textureFormats;
     uint32_t videoMemory = 8u << 20;
+    // The second capabilities word of the driver's hardware capabilities.
+    uint32_t caps2 = DDCAPS2_CANRENDERWINDOWED;
 };
 
 struct StandInConfig {

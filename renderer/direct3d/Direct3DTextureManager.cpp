@@ -7,6 +7,7 @@
 #include "renderer/direct3d/Direct3DEnumeration.h"
 #include "renderer/direct3d/Direct3DSurface.h"
 #include "renderer/direct3d/Direct3DTexture.h"
+#include "renderer/direct3d/Direct3DTextureLoader.h"
 #include "renderer/direct3d/DirectXError.h"
 #include "renderer/direct3d/TextureFormatChoice.h"
 
@@ -45,7 +46,13 @@ constexpr uint32_t kStageStateOrder[6] = {D3DTSS_COLOROP, D3DTSS_COLORARG1, D3DT
 
 } // namespace
 
-Direct3DTextureManager::Direct3DTextureManager() = default;
+Direct3DTextureManager::Direct3DTextureManager() {
+    SetCache(std::make_unique<Direct3DTextureLoader>());
+}
+
+Direct3DTextureLoader* Direct3DTextureManager::GetLoader() const {
+    return dynamic_cast<Direct3DTextureLoader*>(GetCache());
+}
 
 IDirect3DDevice3* Direct3DTextureManager::Device() const {
     return mDevice != nullptr ? mDevice->mDevice : nullptr;
@@ -73,6 +80,10 @@ bool Direct3DTextureManager::Init(Direct3DDevice* device, IDirectDraw4* directDr
         const HRESULT result = d3dDevice->EnumTextureFormats(EnumTextureFormatCallback, &mTextureFormats);
         if (FAILED(result))
             ReportDirectXError(__FILE__, __LINE__, "Enumeration of texture formats failed.", result);
+    }
+    if (Direct3DTextureLoader* loader = GetLoader()) {
+        loader->mEnvironment = mEnvironment;
+        loader->Init(device, directDraw);
     }
     RenderState(D3DRENDERSTATE_TEXTUREFACTOR, 0xFFFFFFFFu);
     StageState(0, D3DTSS_COLOROP, D3DTOP_DISABLE);

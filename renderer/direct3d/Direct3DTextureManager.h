@@ -8,6 +8,7 @@
 
 class Direct3DDevice;
 class Direct3DEnvironment;
+class Direct3DTextureLoader;
 class IDirectDraw4;
 class IDirect3DDevice3;
 
@@ -16,10 +17,15 @@ class IDirect3DDevice3;
 // every further pass over the frame buffer. Planned with one texture per pass.
 class Direct3DTextureManager final : public TextureManager {
 public:
+    // Owns a Direct3DTextureLoader as its texture cache.
     Direct3DTextureManager();
 
+    // The texture cache as the loader; null when another cache was set.
+    Direct3DTextureLoader* GetLoader() const;
+
     // Resets the plan to one texture per pass in pool 0, stage 0, learns the device's texture
-    // formats, clears the stage states and takes the device's best filter. True.
+    // formats, initialises the loader on the device (with the environment set before), clears
+    // the stage states and takes the device's best filter. True.
     bool Init(Direct3DDevice* device, IDirectDraw4* directDraw);
 
     void BeginPass() override;

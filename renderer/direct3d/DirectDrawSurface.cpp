@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/LogStream.h"
+#include "platform/present/Gdi.h"
 #include "renderer/Renderer.h"
 #include "renderer/direct3d/DirectXError.h"
 
@@ -206,6 +207,20 @@ bool DirectDrawSurface::SetColorKeyColor(uint32_t red, uint32_t green, uint32_t 
 
 bool DirectDrawSurface::SetColorKey(const Colour& colour) {
     return SetColorKeyColor(ToByte(colour.r), ToByte(colour.g), ToByte(colour.b), ToByte(colour.a));
+}
+
+GdiContext* DirectDrawSurface::CreateCompatibleDC() {
+    if (mSurface == nullptr)
+        return nullptr;
+    HDC surfaceDc = nullptr;
+    const HRESULT result = mSurface->GetDC(&surfaceDc);
+    if (FAILED(result)) {
+        ReportDirectXError(__FILE__, __LINE__, "DirectDrawSurface::CreateCompatibleDC()", result);
+        return nullptr;
+    }
+    GdiContext* context = ::CreateCompatibleDC(surfaceDc);
+    mSurface->ReleaseDC(surfaceDc);
+    return context;
 }
 
 bool DirectDrawSurface::BlitNoScaleNoClip(DirectDrawSurface& destination, int32_t x, int32_t y) {

@@ -9,6 +9,7 @@
 #include "renderer/direct3d/SurfaceDescription.h"
 
 class Direct3DDevice;
+class GdiContext;
 class Image;
 class Surface;
 struct MaterialRecord;
@@ -50,6 +51,9 @@ public:
     bool SetColorKeyValue(uint32_t value);
     bool SetColorKeyColor(uint32_t red, uint32_t green, uint32_t blue, uint32_t alpha);
     bool SetColorKey(const Colour& colour);
+    // A GDI memory context whose bitmaps take this surface's pixel format; null without a surface
+    // or when its context cannot be had. The caller deletes it with DeleteDC.
+    GdiContext* CreateCompatibleDC();
 
     // --- Blits: this surface is the source ---
     bool BlitNoScaleNoClip(DirectDrawSurface& destination, int32_t x, int32_t y);

@@ -20,6 +20,7 @@
 namespace {
 
 using d3dtest::Pixels16;
+using d3dtest::WritePicture;
 
 constexpr uint16_t kKey = 0xF81F;
 
@@ -47,18 +48,6 @@ public:
         CreateManagers(nullptr, 640.0f, 480.0f);
     }
 };
-
-// A 5-6-5 picture saved as the qvb of the bmp name.
-void WritePicture(const qvtest::TempDir& dir, const std::string& bmpName, uint32_t width, uint32_t height,
-                  uint16_t (*pixel)(uint32_t x, uint32_t y)) {
-    Image image;
-    const std::vector<uint8_t> bytes(size_t{width} * height * 3, 0);
-    image.FromRGB(bytes.data(), 3, width, height);
-    for (uint32_t y = 0; y < height; ++y)
-        for (uint32_t x = 0; x < width; ++x)
-            image.GetPixels()[y * width + x] = pixel(x, y);
-    ASSERT_TRUE(WriteQvbFile(FileName((dir / bmpName).string().c_str()), image));
-}
 
 uint16_t KeyedPattern(uint32_t x, uint32_t y) {
     return (x + 2 * y) % 3 == 0 ? kKey : static_cast<uint16_t>(0x0100 + 16 * y + x);

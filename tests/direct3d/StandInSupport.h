@@ -6,11 +6,14 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "platform/directx/DirectDraw.h"
 #include "platform/directx/StandIn.h"
+#include "renderer/Image.h"
 #include "renderer/direct3d/DirectDrawSurface.h"
+#include "tests/support/TestSupport.h"
 
 namespace qvdirectx {
 inline void PrintTo(const DeviceCall& call, std::ostream* out) {
@@ -88,6 +91,18 @@ inline void SetPixels16(IDirectDrawSurface4* surface,
             row[x] = value(x, y);
     }
     surface->Unlock(nullptr);
+}
+
+// A 5-6-5 picture saved as the qvb of the bmp name.
+inline void WritePicture(const qvtest::TempDir& dir, const std::string& bmpName, uint32_t width,
+                         uint32_t height, uint16_t (*pixel)(uint32_t x, uint32_t y)) {
+    Image image;
+    const std::vector<uint8_t> bytes(size_t{width} * height * 3, 0);
+    image.FromRGB(bytes.data(), 3, width, height);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x)
+            image.GetPixels()[y * width + x] = pixel(x, y);
+    ASSERT_TRUE(WriteQvbFile(FileName((dir / bmpName).string().c_str()), image));
 }
 
 } // namespace d3dtest

@@ -613,4 +613,177 @@ TEST_F(Device, TextureLoadCopiesALikeTextureAndRefusesAnother) {
     surface->Release();
 }
 
+// FNV-1a over the 16-bit words.
+uint64_t Hash(const std::vector<uint16_t>& words) {
+    uint64_t hash = 0xCBF29CE484222325ull;
+    for (uint16_t word : words) {
+        for (int shift : {0, 8}) {
+            hash ^= (word >> shift) & 0xFFu;
+            hash *= 0x100000001B3ull;
+        }
+    }
+    return hash;
+}
+
+// The same random scene under each state combination the renderer uses, and a few it does not:
+// a change to the pixel path that alters any pixel or depth shows here. The hashes were taken
+// from the rasteriser before its inner loop was specialised by state.
+TEST_F(Device, FramesUnderEachStateCombinationKeepEveryPixel) {
+    struct State {
+        uint32_t state;
+        uint32_t value;
+    };
+    struct StageState {
+        uint32_t stage;
+        uint32_t state;
+        uint32_t value;
+    };
+    struct Case {
+        const char* what;
+        std::vector<State> states;
+        std::vector<StageState> stages;
+        bool textured;
+        uint64_t target;
+        uint64_t z;
+    };
+    const std::vector<StageState> modulate = {{0, D3DTSS_COLOROP, D3DTOP_MODULATE},
+                                              {0, D3DTSS_COLORARG1, D3DTA_TEXTURE},
+                                              {0, D3DTSS_COLORARG2, D3DTA_DIFFUSE}};
+    auto with = [](std::vector<StageState> base, std::vector<StageState> more) {
+        base.insert(base.end(), more.begin(), more.end());
+        return base;
+    };
+    const Case cases[] = {
+        {"untextured Gouraud, less-equal",
+         {{D3DRENDERSTATE_ZENABLE, 1}},
+         {},
+         false,
+         0xCDE847B3F714F2CDull,
+         0x8ED663BC5B7E2DFEull},
+        {"modulate, point, wrap",
+         {{D3DRENDERSTATE_ZENABLE, 1}},
+         modulate,
+         true,
+         0x575FBDD7079ADCEFull,
+         0x8ED663BC5B7E2DFEull},
+        {"modulate, linear, clamp",
+         {{D3DRENDERSTATE_ZENABLE, 1}},
+         with(modulate, {{0, D3DTSS_MAGFILTER, D3DTFG_LINEAR},
+                         {0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP},
+                         {0, D3DTSS_ADDRESSV, D3DTADDRESS_MIRROR}}),
+         true,
+         0xD4CB2B291A724BC3ull,
+         0x8ED663BC5B7E2DFEull},
+        {"modulate, alpha from texture and diffuse, blended",
+         {{D3DRENDERSTATE_ZENABLE, 1},
+          {D3DRENDERSTATE_ALPHABLENDENABLE, 1},
+          {D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA},
+          {D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA}},
+         with(modulate, {{0, D3DTSS_ALPHAOP, D3DTOP_MODULATE},
+                         {0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE},
+                         {0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE}}),
+         true,
+         0x76234635CC9EF6DAull,
+         0x8ED663BC5B7E2DFEull},
+        {"select texture, dest-colour blend, colour key",
+         {{D3DRENDERSTATE_ZENABLE, 1},
+          {D3DRENDERSTATE_COLORKEYENABLE, 1},
+          {D3DRENDERSTATE_ALPHABLENDENABLE, 1},
+          {D3DRENDERSTATE_SRCBLEND, D3DBLEND_DESTCOLOR},
+          {D3DRENDERSTATE_DESTBLEND, D3DBLEND_ZERO}},
+         {{0, D3DTSS_COLOROP, D3DTOP_SELECTARG1}, {0, D3DTSS_COLORARG1, D3DTA_TEXTURE}},
+         true,
+         0x4F5BDAE0BB420FC2ull,
+         0x5C37E203124C50CBull},
+        {"table fog and specular, flat, less, no z write",
+         {{D3DRENDERSTATE_ZENABLE, 1},
+          {D3DRENDERSTATE_ZFUNC, D3DCMP_LESS},
+          {D3DRENDERSTATE_ZWRITEENABLE, 0},
+          {D3DRENDERSTATE_SHADEMODE, D3DSHADE_FLAT},
+          {D3DRENDERSTATE_FOGENABLE, 1},
+          {D3DRENDERSTATE_FOGTABLEMODE, D3DFOG_LINEAR},
+          {D3DRENDERSTATE_FOGCOLOR, 0xFFFF8000u},
+          {D3DRENDERSTATE_SPECULARENABLE, 1}},
+         modulate,
+         true,
+         0x0F2F161FBB086AC0ull,
+         0x7CD7BE9CEA0ADB25ull},
+        {"vertex fog from specular alpha, no perspective, two stages",
+         {{D3DRENDERSTATE_ZENABLE, 1},
+          {D3DRENDERSTATE_TEXTUREPERSPECTIVE, 0},
+          {D3DRENDERSTATE_FOGENABLE, 1},
+          {D3DRENDERSTATE_FOGCOLOR, 0xFF2040A0u},
+          {D3DRENDERSTATE_TEXTUREFACTOR, 0x80C08040u}},
+         with(modulate, {{1, D3DTSS_COLOROP, D3DTOP_ADD},
+                         {1, D3DTSS_COLORARG1, D3DTA_TFACTOR},
+                         {1, D3DTSS_COLORARG2, D3DTA_CURRENT | D3DTA_COMPLEMENT}}),
+         true,
+         0xDFB16770C0714F6Dull,
+         0x8ED663BC5B7E2DFEull},
+    };
+    std::vector<uint16_t> texels(16 * 16);
+    for (uint32_t i = 0; i < texels.size(); ++i)
+        texels[i] = static_cast<uint16_t>(i * 0x9E37u + 0x1234u);
+    // A key range that some texels fall in.
+    texels[17] = texels[40] = texels[200] = 0xF81F;
+    IDirect3DTexture2* texture = MakeTexture(16, 16, texels);
+    IDirectDrawSurface4* keyedSurface = mSurfaces.back();
+    DDCOLORKEY key;
+    key.dwColorSpaceLowValue = key.dwColorSpaceHighValue = 0xF81F;
+    ASSERT_EQ(keyedSurface->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A fresh device state for every case.
+        mDevice->SetRenderState(D3DRENDERSTATE_ZENABLE, 0);
+        mDevice->SetRenderState(D3DRENDERSTATE_ZFUNC, D3DCMP_LESSEQUAL);
+        mDevice->SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, 1);
+        mDevice->SetRenderState(D3DRENDERSTATE_SHADEMODE, D3DSHADE_GOURAUD);
+        mDevice->SetRenderState(D3DRENDERSTATE_TEXTUREPERSPECTIVE, 1);
+        mDevice->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 0);
+        mDevice->SetRenderState(D3DRENDERSTATE_COLORKEYENABLE, 0);
+        mDevice->SetRenderState(D3DRENDERSTATE_FOGENABLE, 0);
+        mDevice->SetRenderState(D3DRENDERSTATE_FOGTABLEMODE, D3DFOG_NONE);
+        mDevice->SetRenderState(D3DRENDERSTATE_FOGTABLESTART, std::bit_cast<uint32_t>(0.2f));
+        mDevice->SetRenderState(D3DRENDERSTATE_FOGTABLEEND, std::bit_cast<uint32_t>(0.8f));
+        mDevice->SetRenderState(D3DRENDERSTATE_SPECULARENABLE, 0);
+        mDevice->SetRenderState(D3DRENDERSTATE_TEXTUREFACTOR, 0xFFFFFFFFu);
+        for (uint32_t stage = 0; stage < 2; ++stage) {
+            mDevice->SetTextureStageState(stage, D3DTSS_COLOROP, D3DTOP_DISABLE);
+            mDevice->SetTextureStageState(stage, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+            mDevice->SetTextureStageState(stage, D3DTSS_MAGFILTER, D3DTFG_POINT);
+            mDevice->SetTextureStageState(stage, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
+            mDevice->SetTextureStageState(stage, D3DTSS_ADDRESSV, D3DTADDRESS_WRAP);
+        }
+        for (const State& state : c.states)
+            mDevice->SetRenderState(state.state, state.value);
+        for (const StageState& state : c.stages)
+            mDevice->SetTextureStageState(state.stage, state.state, state.value);
+        mDevice->SetTexture(0, c.textured ? texture : nullptr);
+        mDevice->SetTexture(1, nullptr);
+        ClearAll(0xFF304050u, 1.0f);
+
+        // Raw generator words only, so that the scene does not depend on the library's
+        // distributions.
+        std::mt19937 random(2026);
+        auto unit = [&] { return static_cast<float>(random() >> 8) / 16777216.0f; };
+        std::vector<Vertex> vertices;
+        for (int i = 0; i < 40 * 3; ++i) {
+            Vertex v =
+                V(unit() * 80.0f - 8.0f, unit() * 64.0f - 8.0f, unit(), static_cast<uint32_t>(random()),
+                  unit() * 3.0f - 1.0f, unit() * 3.0f - 1.0f, 0.25f + unit() * 2.0f);
+            v.specular = static_cast<uint32_t>(random());
+            vertices.push_back(v);
+        }
+        ASSERT_EQ(Triangles(vertices), D3D_OK);
+        ASSERT_EQ(mDevice->DrawPrimitive(D3DPT_LINELIST, kVertexFormat, vertices.data(), 20, D3DDP_DONOTCLIP),
+                  D3D_OK);
+        ASSERT_EQ(
+            mDevice->DrawPrimitive(D3DPT_POINTLIST, kVertexFormat, vertices.data() + 20, 20, D3DDP_DONOTCLIP),
+            D3D_OK);
+        EXPECT_EQ(Hash(Read(mTarget)), c.target);
+        EXPECT_EQ(Hash(Read(mZ)), c.z);
+    }
+}
+
 } // namespace

@@ -521,6 +521,40 @@ TEST_F(PlanningLevelTest, StoredIconNamesChooseTheirModelByTheFirstTestNameTheyC
     EXPECT_EQ(level.GetIconCount(), 2u);
 }
 
+TEST_F(PlanningLevelTest, IconsAreDrawnBeforeMarkerModelsAndHiddenMarkersNotAtAll) {
+    PlanningLevel level;
+    ASSERT_TRUE(level.AddIcon("stairUpIcon.dob", {50, 0, 50}, Quaternion(), {1, 1, 1}));
+    // Markers told apart by their triangle counts: 3 and 5.
+    std::vector<std::unique_ptr<LitModel>> models;
+    std::vector<std::unique_ptr<Actor>> markers;
+    for (uint32_t triangles : {3u, 5u}) {
+        std::vector<uint32_t> indices;
+        for (uint32_t t = 0; t < triangles; ++t)
+            indices.insert(indices.end(), {0, 1, 2});
+        models.push_back(PlanningLevel::MakeFloorModel("marker", {{40, 0, 40}, {60, 0, 40}, {60, 0, 60}},
+                                                       indices, ColourOf("QVC_PMAP_NAV_FLOOR")));
+        markers.push_back(std::make_unique<Actor>());
+        markers.back()->SetModel(models.back().get());
+        level.AddModel(markers.back().get());
+    }
+    mRenderer.mLog.clear();
+    level.DrawIconsAndModels(mCamera);
+    const recording::Log drawn = recording::Filter(mRenderer.mLog, "Renderer.DrawModel");
+    ASSERT_GE(drawn.size(), 3u);
+    // The icon's parts first, then the markers newest first.
+    EXPECT_EQ(drawn[drawn.size() - 2].rfind("Renderer.DrawModel 5", 0), 0u) << drawn[drawn.size() - 2];
+    EXPECT_EQ(drawn.back().rfind("Renderer.DrawModel 3", 0), 0u) << drawn.back();
+    for (std::size_t i = 0; i + 2 < drawn.size(); ++i)
+        EXPECT_EQ(drawn[i].find("Renderer.DrawModel 3"), std::string::npos);
+
+    markers[1]->mHidden = 1;
+    mRenderer.mLog.clear();
+    level.DrawIconsAndModels(mCamera);
+    const recording::Log again = recording::Filter(mRenderer.mLog, "Renderer.DrawModel");
+    ASSERT_EQ(again.size(), drawn.size() - 1);
+    EXPECT_EQ(again.back().rfind("Renderer.DrawModel 3", 0), 0u) << again.back();
+}
+
 // --- Binary form ---------------------------------------------------------------------------
 
 TEST_F(PlanningLevelTest, AnEmptyLevelWritesNoFloorSizeAndAnIconSectionOfFourBytes) {

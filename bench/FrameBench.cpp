@@ -1,0 +1,234 @@
+// Frames of a 50,000-triangle lit model at 640 x 480 through the whole Direct3D path (geometry
+// pipeline, primitive driver, device rasteriser, present), single-threaded, from three fixed
+// cameras; beside it the frame without the model (clear and present only, the baseline), the
+// geometry side alone (the driver hands its batches to no device) and the device side alone (the
+// same batches replayed straight into the device).
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/scene/DOBLoader.h"
+#include "engine/scene/LitModel.h"
+#include "foundation/FastSqrt.h"
+#include "foundation/FileName.h"
+#include "foundation/LogStream.h"
+#include "platform/directx/StandIn.h"
+#include "platform/window/HeadlessWindow.h"
+#include "renderer/Camera.h"
+#include "renderer/Light.h"
+#include "renderer/MaterialColours.h"
+#include "renderer/RenderAttribute.h"
+#include "renderer/direct3d/Direct3DPrimitiveDriver.h"
+#include "renderer/direct3d/Direct3DRenderer.h"
+
+namespace {
+
+// A driver that can keep a copy of its batches and can stop handing them to the device.
+class BenchDriver : public Direct3DPrimitiveDriver {
+public:
+    struct Batch {
+        std::vector<Direct3DVertex> vertices;
+        std::vector<uint16_t> indices;
+    };
+    bool mForward = true;
+    bool mCapture = false;
+    std::vector<Batch> mBatches;
+
+protected:
+    void DrawTriangleBatch(const Direct3DVertex* vertices, uint32_t vertexCount, const uint16_t* indices,
+                           uint32_t indexCount) override {
+        if (mCapture)
+            mBatches.push_back({{vertices, vertices + vertexCount}, {indices, indices + indexCount}});
+        if (mForward)
+            Direct3DPrimitiveDriver::DrawTriangleBatch(vertices, vertexCount, indices, indexCount);
+    }
+};
+
+class BenchRenderer : public Direct3DRenderer {
+public:
+    BenchDriver* InstallBenchDriver() {
+        auto driver = std::make_unique<BenchDriver>();
+        driver->SetDevice(*GetCurrentDevice());
+        BenchDriver* raw = driver.get();
+        mPrimitiveDriver = std::move(driver);
+        ConnectManagers(640.0f, 480.0f);
+        return raw;
+    }
+};
+
+struct CameraSetting {
+    Vector3 eye;
+    Vector3 target;
+};
+
+// Over the whole grid; along it from a corner; close over its middle.
+const CameraSetting kCameras[3] = {
+    {Vector3(79.0f, 120.0f, -40.0f), Vector3(79.0f, 0.0f, 79.0f)},
+    {Vector3(-20.0f, 30.0f, -20.0f), Vector3(79.0f, 0.0f, 79.0f)},
+    {Vector3(79.0f, 15.0f, 60.0f), Vector3(100.0f, 0.0f, 100.0f)},
+};
+
+class Frame {
+public:
+    Frame() {
+        InitSqrtTables();
+        Log().SetDebugOutput(false);
+        qvdirectx::ResetConfig();
+        qvdirectx::Config().drivers[0].displayMode = qvdirectx::MakeMode(1024, 768, 16);
+        mRenderer.mCreationFlags =
+            Direct3DRendererGuts::kOptionBackBuffer | Direct3DRendererGuts::kOptionZBuffer;
+        mReady = mRenderer.Create(&mWindow, 640.0f, 480.0f);
+        if (!mReady)
+            return;
+        mDriver = mRenderer.InstallBenchDriver();
+        DOBLoader loader;
+        const std::string path = std::string(QVEDITOR_SAMPLEDATA_DIR) + "/data/models/big_50k.dob";
+        mReady = loader.Load(FileName(path.c_str()), mModel, false);
+        MaterialColours material;
+        material.mDiffuse = Colour(0.7f, 0.7f, 0.6f, 1.0f);
+        material.mAmbient = material.mDiffuse;
+        material.mSpecular = Colour(0.0f, 0.0f, 0.0f, 1.0f);
+        material.mEmissive = Colour(0.0f, 0.0f, 0.0f, 1.0f);
+        mModel.AddAttribute(mRenderer.GetMaterialAttribute(material));
+        mModel.AddAttribute(
+            mRenderer.GetColorModeAttribute(ColourMode::Lit, Colour(1.0f, 1.0f, 1.0f, 1.0f), 1.0f));
+        mModel.mWorldBoundsDirty = 1;
+        mSun.mKind = Light::kDirectional;
+        mSun.mDirection = Vector3(-0.3f, -0.8f, 0.52f);
+        mSun.mAmbient = Colour(0.2f, 0.2f, 0.2f, 1.0f);
+        mSun.mDiffuse = Colour(0.8f, 0.8f, 0.8f, 1.0f);
+        mSun.mSpecular = Colour(0.0f, 0.0f, 0.0f, 1.0f);
+        mCamera.mDrawQueue = nullptr;
+        mCamera.mUp = Vector3(0.0f, 1.0f, 0.0f);
+        mCamera.mLookAt = 1;
+        mCamera.mNear = 1.0f;
+        mCamera.mFar = 1000.0f;
+        mCamera.mFieldOfView = 1.2f;
+        const float viewport[4] = {0.0f, 640.0f, 0.0f, 480.0f};
+        std::copy(viewport, viewport + 4, mCamera.mViewport);
+        mCamera.PushLight(&mSun);
+    }
+
+    bool Ready() const { return mReady; }
+
+    void Aim(int camera) {
+        mCamera.mPosition = kCameras[camera].eye;
+        mCamera.mTarget = kCameras[camera].target;
+    }
+
+    // One frame; without the model it only clears and presents.
+    void Draw(bool model) {
+        mRenderer.BeginFrame();
+        mRenderer.BeginScene();
+        mRenderer.Clear(nullptr);
+        if (model) {
+            mCamera.Apply();
+            mModel.Draw(mCamera);
+            mRenderer.FlushTriangles();
+        }
+        mRenderer.EndScene();
+        mRenderer.EndFrame(false);
+    }
+
+    // The device calls of one frame's batches, after the clear.
+    void Replay() {
+        IDirect3DDevice3* device = mRenderer.GetCurrentDevice()->mDevice;
+        mRenderer.BeginScene();
+        mRenderer.Clear(nullptr);
+        for (const BenchDriver::Batch& batch : mDriver->mBatches)
+            device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, Direct3DPrimitiveDriver::kTriangleFormat,
+                                         batch.vertices.data(), static_cast<uint32_t>(batch.vertices.size()),
+                                         batch.indices.data(), static_cast<uint32_t>(batch.indices.size()),
+                                         Direct3DPrimitiveDriver::kDrawFlags);
+        mRenderer.EndScene();
+        mRenderer.Flip();
+    }
+
+    BenchDriver* mDriver = nullptr;
+
+private:
+    qvplatform::HeadlessWindow mWindow;
+    BenchRenderer mRenderer;
+    LitModel mModel;
+    Camera mCamera;
+    Light mSun;
+    bool mReady = false;
+};
+
+Frame& TheFrame() {
+    static Frame frame;
+    return frame;
+}
+
+void Report(benchmark::State& state) {
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_EmptyFrame(benchmark::State& state) {
+    Frame& frame = TheFrame();
+    if (!frame.Ready()) {
+        state.SkipWithError("the renderer or the model did not stand");
+        return;
+    }
+    for (auto _ : state)
+        frame.Draw(false);
+    Report(state);
+}
+
+void BM_Frame(benchmark::State& state) {
+    Frame& frame = TheFrame();
+    if (!frame.Ready()) {
+        state.SkipWithError("the renderer or the model did not stand");
+        return;
+    }
+    frame.Aim(static_cast<int>(state.range(0)));
+    frame.mDriver->mForward = true;
+    for (auto _ : state)
+        frame.Draw(true);
+    Report(state);
+}
+
+void BM_GeometryOnly(benchmark::State& state) {
+    Frame& frame = TheFrame();
+    if (!frame.Ready()) {
+        state.SkipWithError("the renderer or the model did not stand");
+        return;
+    }
+    frame.Aim(static_cast<int>(state.range(0)));
+    frame.mDriver->mForward = false;
+    for (auto _ : state)
+        frame.Draw(true);
+    frame.mDriver->mForward = true;
+    Report(state);
+}
+
+void BM_DeviceOnly(benchmark::State& state) {
+    Frame& frame = TheFrame();
+    if (!frame.Ready()) {
+        state.SkipWithError("the renderer or the model did not stand");
+        return;
+    }
+    frame.Aim(static_cast<int>(state.range(0)));
+    frame.mDriver->mBatches.clear();
+    frame.mDriver->mCapture = true;
+    frame.Draw(true);
+    frame.mDriver->mCapture = false;
+    size_t triangles = 0;
+    for (const BenchDriver::Batch& batch : frame.mDriver->mBatches)
+        triangles += batch.indices.size() / 3;
+    for (auto _ : state)
+        frame.Replay();
+    state.counters["triangles"] = static_cast<double>(triangles);
+    Report(state);
+}
+
+} // namespace
+
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GeometryOnly)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeviceOnly)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <QtGui/QImage>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/scene/LitModel.h"
+#include "engine/scene/QOBLoader.h"
+#include "foundation/FastSqrt.h"
+#include "foundation/FileName.h"
+#include "platform/directx/StandIn.h"
+#include "platform/window/HeadlessWindow.h"
+#include "renderer/Camera.h"
+#include "renderer/Light.h"
+#include "renderer/MaterialColours.h"
+#include "renderer/RenderAttribute.h"
+#include "renderer/direct3d/Direct3DRenderer.h"
+#include "tests/direct3d/StandInSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kGolden = fs::path(QVEDITOR_SOURCE_DIR) / "tests/direct3d/golden/first_frame.png";
+
+// The client area of the window as the screen shows it after the frame was presented.
+QImage PresentedImage(Direct3DRenderer& renderer) {
+    DirectDrawSurface* screen = renderer.GetFrontBuffer();
+    const std::vector<uint16_t> pixels = d3dtest::Pixels16(screen->mSurface);
+    const auto screenWidth = static_cast<int>(screen->GetDescription().mDesc.dwWidth);
+    const qvplatform::Point origin = renderer.ClientOrigin();
+    QImage image(renderer.ClientWidth(), renderer.ClientHeight(), QImage::Format_RGB16);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<uint16_t*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            row[x] = pixels[static_cast<std::size_t>((origin.y + y) * screenWidth + origin.x + x)];
+    }
+    return image;
+}
+
+// Pixels whose colours differ by more than one step in any channel.
+int CountDifferences(const QImage& a, const QImage& b) {
+    int differences = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > 8 || std::abs(qGreen(p) - qGreen(q)) > 4 ||
+                std::abs(qBlue(p) - qBlue(q)) > 8)
+                ++differences;
+        }
+    }
+    return differences;
+}
+
+// The first real frame: the renderer made on a headless window, a lit model of the sample data
+// drawn from a fixed camera under one directional light, the frame presented into the window's
+// client area on the screen.
+TEST(FirstFrame, ALitModelDrawnThroughTheWholePipelineMatchesItsReviewedImage) {
+    InitSqrtTables();
+    qvdirectx::ResetConfig();
+    qvdirectx::Config().drivers[0].displayMode = qvdirectx::MakeMode(1024, 768, 16);
+    qvplatform::HeadlessWindow window;
+    Direct3DRenderer renderer;
+    renderer.mCreationFlags = Direct3DRendererGuts::kOptionBackBuffer | Direct3DRendererGuts::kOptionZBuffer;
+    ASSERT_TRUE(renderer.Create(&window, 640.0f, 480.0f));
+
+    LitModel model;
+    QOBLoader loader;
+    const fs::path file = fs::path(QVEDITOR_SAMPLEDATA_DIR) / "data/models/box.qob";
+    ASSERT_TRUE(loader.Load(FileName(file.c_str()), model, false));
+    model.mPosition = Vector3(0.0f, 0.0f, 0.0f);
+    model.mRotationMatrix = Matrix3(0.8660254f, 0.0f, 0.5f, 0.0f, 1.0f, 0.0f, -0.5f, 0.0f, 0.8660254f);
+    model.mWorldBoundsDirty = 1;
+    // Lit by the camera's light through a dull orange material.
+    MaterialColours material;
+    material.mDiffuse = Colour(0.9f, 0.55f, 0.3f, 1.0f);
+    material.mAmbient = Colour(0.9f, 0.55f, 0.3f, 1.0f);
+    material.mSpecular = Colour(0.0f, 0.0f, 0.0f, 1.0f);
+    material.mEmissive = Colour(0.0f, 0.0f, 0.0f, 1.0f);
+    model.AddAttribute(renderer.GetMaterialAttribute(material));
+    model.AddAttribute(renderer.GetColorModeAttribute(ColourMode::Lit, Colour(1.0f, 1.0f, 1.0f, 1.0f), 1.0f));
+
+    Camera camera;
+    camera.mDrawQueue = nullptr;
+    camera.mPosition = Vector3(150.0f, 200.0f, -300.0f);
+    camera.mTarget = Vector3(0.0f, 0.0f, 0.0f);
+    camera.mUp = Vector3(0.0f, 1.0f, 0.0f);
+    camera.mLookAt = 1;
+    camera.mNear = 10.0f;
+    camera.mFar = 1000.0f;
+    camera.mFieldOfView = 1.0f;
+    const float viewport[4] = {0.0f, 640.0f, 0.0f, 480.0f};
+    std::copy(viewport, viewport + 4, camera.mViewport);
+    Light sun;
+    sun.mKind = Light::kDirectional;
+    sun.mDirection = Vector3(-0.3f, -0.8f, 0.52f);
+    sun.mAmbient = Colour(0.2f, 0.2f, 0.2f, 1.0f);
+    sun.mDiffuse = Colour(0.8f, 0.8f, 0.8f, 1.0f);
+    sun.mSpecular = Colour(0.0f, 0.0f, 0.0f, 1.0f);
+    camera.PushLight(&sun);
+
+    renderer.BeginFrame();
+    ASSERT_TRUE(renderer.BeginScene());
+    ASSERT_TRUE(renderer.Clear(nullptr));
+    camera.Apply();
+    model.Draw(camera);
+    renderer.FlushTriangles();
+    ASSERT_TRUE(renderer.EndScene());
+    ASSERT_TRUE(renderer.EndFrame(false));
+    camera.PopLight();
+
+    const QImage frame = PresentedImage(renderer);
+    ASSERT_TRUE(frame.save("first_frame.png"));
+    if (std::getenv("QVEDITOR_UPDATE_GOLDEN") != nullptr) {
+        ASSERT_TRUE(frame.save(QString::fromStdString(kGolden.string())));
+    }
+    const QImage golden(QString::fromStdString(kGolden.string()));
+    ASSERT_FALSE(golden.isNull()) << kGolden;
+    ASSERT_EQ(golden.size(), frame.size());
+    // A few pixels along edges may fall the other way on another compiler's float rounding.
+    EXPECT_LE(CountDifferences(frame.convertToFormat(QImage::Format_RGB32),
+                               golden.convertToFormat(QImage::Format_RGB32)),
+              40);
+    // Something was drawn: the model's pixels are neither black nor all alike.
+    int lit = 0;
+    for (int y = 0; y < frame.height(); ++y) {
+        for (int x = 0; x < frame.width(); ++x)
+            lit += frame.pixel(x, y) != qRgb(0, 0, 0) ? 1 : 0;
+    }
+    EXPECT_GT(lit, 5000);
+    qvdirectx::ResetConfig();
+}
+
+} // namespace
