@@ -338,3 +338,49 @@ WallSegment* SimLevel::GetWall(int32_t i) const {
         return nullptr;
     return &mSurfaces->mWalls[mWalls[i]];
 }
+
+int32_t SimLevel::AddPathNode(const Vector3& position) {
+    if (PathNodeCount() >= kMaxPathNodes) {
+        Log() << "SimLevel: Level " << mName << " has no room for another path node\n";
+        Log().Emit();
+        return -1;
+    }
+    mPathNodes.emplace_back(position);
+    return PathNodeCount() - 1;
+}
+
+bool SimLevel::RemovePathNode(int32_t i) {
+    if (i < 0 || i >= PathNodeCount())
+        return false;
+    mPathNodes.erase(mPathNodes.begin() + i);
+    return true;
+}
+
+PathNode* SimLevel::GetPathNode(int32_t i) {
+    if (i < 0 || i >= PathNodeCount())
+        return nullptr;
+    return &mPathNodes[static_cast<std::size_t>(i)];
+}
+
+bool SimLevel::AddPathPoint(const PathPoint& point) {
+    if (mPathPoints.Count() >= kMaxPathPoints) {
+        Log() << "SimLevel: Level " << mName << " has no room for another path point\n";
+        Log().Emit();
+        return false;
+    }
+    if (!mPathPoints.Append(point))
+        return false;
+    mGrid.AddPathPoint(static_cast<uint16_t>(mPathPoints.Count() - 1), point.mPosition);
+    return true;
+}
+
+SimLevel* SimLevel::CrossTransitionLine(const Vector3& /*a*/, const Vector3& /*b*/, TransitionLine** line) {
+    // Levels carry no transition lines of their own yet: nothing is ever crossed.
+    if (line != nullptr)
+        *line = nullptr;
+    return this;
+}
+
+SimLevel* SimLevel::LevelAcross(const Vector3& a, const Vector3& b) {
+    return CrossTransitionLine(a, b);
+}

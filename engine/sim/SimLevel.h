@@ -1,6 +1,9 @@
 #pragma once
 
 #include "engine/sim/FloorTriangle.h"
+#include "engine/sim/LineConnection.h"
+#include "engine/sim/PathNode.h"
+#include "engine/sim/PathPoint.h"
 #include "engine/sim/RoomGrid.h"
 #include "foundation/GrowArray.h"
 #include "foundation/String.h"
@@ -11,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class BoundedReader;
 class KOBModel;
@@ -95,6 +99,24 @@ public:
     // a wall that stands on that floor.
     FloorTriangle* ClaimWall(WallSegment* wall, float& height) const;
 
+    // Navigation. Nodes and points are named by index; both lists stay within 16-bit indexing
+    // (a longer list is refused with a log line).
+    static constexpr int32_t kMaxPathNodes = 0x10000;
+    static constexpr int32_t kMaxPathPoints = 0x10000;
+    // The new node's index, or -1 when the list is full.
+    int32_t AddPathNode(const Vector3& position);
+    // Later nodes move down one place; false when i is not a node.
+    bool RemovePathNode(int32_t i);
+    PathNode* GetPathNode(int32_t i);
+    int32_t PathNodeCount() const { return static_cast<int32_t>(mPathNodes.size()); }
+    // Appends the point and enters it in the grid; false when the list is full.
+    bool AddPathPoint(const PathPoint& point);
+    // The first of the level's transition lines that the straight line from a to b crosses: the
+    // level on its far side, and the line. The level itself and no line when none is crossed.
+    SimLevel* CrossTransitionLine(const Vector3& a, const Vector3& b, TransitionLine** line = nullptr);
+    // The level a walker ends on going straight from a to b, following every line crossed.
+    SimLevel* LevelAcross(const Vector3& a, const Vector3& b);
+
     // Entry i of mFloors as a room floor triangle; null when either index is out of range.
     FloorTriangle* GetFloor(int32_t i) const;
     WallSegment* GetWall(int32_t i) const;
@@ -116,4 +138,7 @@ public:
     int32_t mGridCountX = 0;
     int32_t mGridCountZ = 0;
     RoomGrid mGrid;
+    std::vector<PathNode> mPathNodes;
+    GrowArray<PathPoint> mPathPoints{1};
+    LineConnectionList mConnections;
 };

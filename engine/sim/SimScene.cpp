@@ -12,6 +12,7 @@
 #include "engine/sim/VarnekMAPLoader.h"
 #include "foundation/BoundedReader.h"
 #include "foundation/FileName.h"
+#include "foundation/GameSettings.h"
 #include "foundation/LogStream.h"
 #include "foundation/MappedFileStream.h"
 #include "renderer/Renderer.h"
@@ -65,6 +66,9 @@ void SimScene::Build(SceneManager* manager, VarnekMAPLoader* loader, const FileN
     }
 
     ReadLightDump(mapPath);
+
+    if (loader && GameSettings::Instance().mBuildNavigationGraph)
+        GenerateNavigationGraph(manager);
 }
 
 void SimScene::PlaceObjectsInRooms(SceneManager& manager) {

@@ -11,8 +11,12 @@
 class FileName;
 class Portal;
 class SceneManager;
+class LineConnectionList;
+class SimLevel;
+class SimObject;
 class SimRoom;
 class VarnekMAPLoader;
+class WallSegment;
 
 // A transition line as the map stores it: a name and two ends, handed to the scene while the
 // map's room data is read.
@@ -60,6 +64,28 @@ public:
     // The light dump beside the map: the ambient colour and each room's lights; then the
     // scene's vertex lighting.
     void ReadLightDump(const FileName& mapPath);
+
+    // The navigation graph of every walkable level, in five passes over all rooms in room order
+    // and their levels in order: nodes, connections, compaction, line connections, wall points.
+    void GenerateNavigationGraph(SceneManager* manager);
+    void GeneratePathNodes(SceneManager* manager);
+    void ConnectPathNodes();
+    void CompactPathNodes();
+    void BuildLineConnections();
+    void GenerateWallPoints();
+    // The passes over one level.
+    void GenerateLevelPathNodes(SimLevel& level, SimRoom* room, SceneManager* manager);
+    void AddWallEndNodes(const WallSegment& wall, SimLevel& level, SimRoom* room);
+    void AddObjectCornerNodes(const SimObject& object, SimLevel& level, SimRoom* room);
+    bool IsValidNodePosition(SimLevel& level, SimRoom* room, const Vector3& point);
+    void ConnectLevelNodes(SimLevel& level);
+    void CompactLevelNodes(SimLevel& level);
+    // The shortest walk over the level's nodes from start to goal, stored in the list as the
+    // connection of lines first and second with its length. False when none exists.
+    bool FindLineConnection(int32_t start, int32_t goal, SimLevel& level, LineConnectionList& list,
+                            int32_t first, int32_t second);
+    void GenerateLevelWallPoints(SimLevel& level, SimRoom* room);
+    bool AddWallPoint(SimLevel& level, SimRoom* room, const WallSegment& wall, const Vector3& point);
 
     const String& GetName() const { return mName; }
     const NameTable<SimRoom>& GetRoomTable() const { return mRoomTable; }

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "engine/scene/KOBModel.h"
+#include "engine/sim/RoomSurfaces.h"
+#include "engine/sim/SimLevel.h"
+#include "engine/sim/WallSegment.h"
+#include "tests/sim/SimFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace navtest {
+
+using simtest::Triangle;
+
+// An upright wall from a to b (x, z) whose front faces n.
+struct Wall {
+    Vector2 a, b;
+    float bottom, top;
+    Vector2 n;
+};
+
+inline WallSegment MakeWall(const Wall& w) {
+    WallSegment wall;
+    wall.SetFromBox(Vector3(w.a.x, w.bottom, w.a.y), Vector3(w.b.x, w.top, w.b.y),
+                    Vector3(w.n.x, 0.0f, w.n.y));
+    return wall;
+}
+
+inline std::vector<Triangle> Square(float x0, float z0, float x1, float z1, float y) {
+    return {simtest::Flat(x0, z0, x1, z0, x1, z1, y), simtest::Flat(x0, z0, x1, z1, x0, z1, y)};
+}
+
+// Four walls around the rectangle, facing out.
+inline void AddPillar(std::vector<Wall>& walls, float x0, float z0, float x1, float z1, float top = 300.0f) {
+    walls.push_back({{x0, z0}, {x1, z0}, 0.0f, top, {0, -1}});
+    walls.push_back({{x1, z0}, {x1, z1}, 0.0f, top, {1, 0}});
+    walls.push_back({{x1, z1}, {x0, z1}, 0.0f, top, {0, 1}});
+    walls.push_back({{x0, z1}, {x0, z0}, 0.0f, top, {-1, 0}});
+}
+
+// One walkable level of the floors and walls, with its grid built.
+struct TestLevel {
+    TestLevel(const std::vector<Triangle>& floors, const std::vector<Wall>& walls)
+        : model(simtest::FaceModel(floors)) {
+        surfaces.mFloors.SetSize(static_cast<int32_t>(model->GetFaceCount()));
+        for (int32_t i = 0; i < surfaces.mFloors.Count(); ++i)
+            surfaces.mFloors[i].Set(model->GetFace(static_cast<uint32_t>(i)), static_cast<uint16_t>(i));
+        surfaces.mWalls.SetSize(static_cast<int32_t>(walls.size()));
+        for (int32_t i = 0; i < surfaces.mWalls.Count(); ++i)
+            surfaces.mWalls[i] = MakeWall(walls[static_cast<std::size_t>(i)]);
+        level.mName = "TestLevel";
+        level.mSurfaces = &surfaces;
+        for (int32_t i = 0; i < surfaces.mFloors.Count(); ++i)
+            level.AddFloorTriangle(static_cast<uint16_t>(i));
+        for (int32_t i = 0; i < surfaces.mWalls.Count(); ++i)
+            level.mWalls.Append(static_cast<uint16_t>(i));
+        EXPECT_TRUE(level.BuildGrid());
+    }
+
+    std::unique_ptr<KOBModel> model;
+    RoomSurfaces surfaces;
+    SimLevel level;
+};
+
+// A flat square floor of the side with square pillars of the size scattered on a lattice, each
+// kept out of the others' way so that walkers fit between them.
+struct FlatLevelSpec {
+    float side;
+    int pillars;
+    float pillarSize;
+    uint32_t seed;
+};
+
+inline std::vector<Wall> ScatteredPillars(const FlatLevelSpec& spec, std::vector<Vector2>& centres) {
+    std::mt19937 random(spec.seed);
+    const float cell = spec.pillarSize * 4.0f;
+    const int lattice = static_cast<int>(spec.side / cell);
+    std::vector<int> slots;
+    for (int i = 1; i + 1 < lattice * lattice; ++i) {
+        if (i % lattice != 0 && i % lattice != lattice - 1 && i / lattice != lattice - 1)
+            slots.push_back(i);
+    }
+    std::shuffle(slots.begin(), slots.end(), random);
+    std::vector<Wall> walls;
+    for (int k = 0; k < spec.pillars && k < static_cast<int>(slots.size()); ++k) {
+        const float cx = (static_cast<float>(slots[static_cast<std::size_t>(k)] % lattice) + 0.5f) * cell;
+        const float cz = (static_cast<float>(slots[static_cast<std::size_t>(k)] / lattice) + 0.5f) * cell;
+        const float h = spec.pillarSize / 2.0f;
+        AddPillar(walls, cx - h, cz - h, cx + h, cz + h);
+        centres.emplace_back(cx, cz);
+    }
+    return walls;
+}
+
+} // namespace navtest
