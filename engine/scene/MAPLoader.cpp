@@ -53,6 +53,17 @@ bool ReadColour(BoundedReader& in, Colour& c) {
     return in.Read(c.r) && in.Read(c.g) && in.Read(c.b) && in.Read(c.a);
 }
 
+// A list chunk's header and entry count; a wrong id logs the list's own line. Every entry is at
+// least a chunk header, so the count is bounded by the bytes left.
+bool ReadListHead(BoundedReader& in, uint32_t id, const char* message, uint32_t& count) {
+    ChunkHeader header;
+    if (!ReadChunkHeader(in, header) || header.mId != id) {
+        LogLine(message);
+        return false;
+    }
+    return in.Read(count) && CheckBodyCount(in, count, kMinChunkHeader);
+}
+
 } // namespace
 
 MapScene::~MapScene() {
@@ -245,13 +256,8 @@ bool MAPLoader::LoadGeometryList(BoundedReader& in, Scene& scene) {
 }
 
 bool MAPLoader::LoadPortalList(BoundedReader& in, Scene& scene) {
-    ChunkHeader header;
-    if (!ReadChunkHeader(in, header) || header.mId != chunkid::kPortalList) {
-        LogLine("MAPLoader: Error reading portal list.\n");
-        return false;
-    }
     uint32_t count = 0;
-    if (!in.Read(count) || !CheckBodyCount(in, count, kMinChunkHeader))
+    if (!ReadListHead(in, chunkid::kPortalList, "MAPLoader: Error reading portal list.\n", count))
         return false;
     if (!scene.mPortals.SetSize(static_cast<int32_t>(count)))
         return in.Fail();
@@ -313,13 +319,8 @@ Portal* MAPLoader::LoadPortal(BoundedReader& in, Scene& scene) {
 }
 
 bool MAPLoader::LoadLightList(BoundedReader& in, Scene& scene) {
-    ChunkHeader header;
-    if (!ReadChunkHeader(in, header) || header.mId != chunkid::kLightList) {
-        LogLine("MAPLoader: Error reading light list.\n");
-        return false;
-    }
     uint32_t count = 0;
-    if (!in.Read(count) || !CheckBodyCount(in, count, kMinChunkHeader))
+    if (!ReadListHead(in, chunkid::kLightList, "MAPLoader: Error reading light list.\n", count))
         return false;
     if (!scene.mLights.SetSize(static_cast<int32_t>(count)))
         return in.Fail();
@@ -436,13 +437,8 @@ bool MAPLoader::LoadLight(BoundedReader& in, Scene& scene, uint32_t index) {
 }
 
 bool MAPLoader::LoadObjectList(BoundedReader& in, Scene& scene) {
-    ChunkHeader header;
-    if (!ReadChunkHeader(in, header) || header.mId != chunkid::kObjectList) {
-        LogLine("MAPLoader: Error reading object list header.\n");
-        return false;
-    }
     uint32_t count = 0;
-    if (!in.Read(count) || !CheckBodyCount(in, count, kMinChunkHeader))
+    if (!ReadListHead(in, chunkid::kObjectList, "MAPLoader: Error reading object list header.\n", count))
         return false;
     for (uint32_t i = 0; i < count; ++i) {
         Progress();
