@@ -1,9 +1,10 @@
 // The map road of SimScene::Build on generated levels of 10, 50 and 300 rooms in a line
 // (sampledata/generate_level.py): every room's record read, its model consolidated into floors and
-// walls, its levels' grids, the light dump, the floor plans and (in the second variant) the
-// navigation graph. The baseline in the same run is the map loader's read of the same file
-// alone. Items are rooms, so the per-item time is the time per room and its growth from 10 to 300
-// rooms shows how the build scales.
+// walls, its levels' grids, the light dump, the floor plans and the navigation graph; beside it
+// the part this build adds before the graph (room records with consolidation and grids, then the
+// floor plans). The baseline in the same run is the map loader's read of the same file alone. Items are
+// rooms, so the per-item time is the time per room and its growth from 10 to 300 rooms shows how the build
+// scales.
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,10 +14,10 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/sim/SceneManager.h"
+#include "engine/sim/SimRoom.h"
 #include "engine/sim/SimScene.h"
 #include "engine/sim/VarnekMAPLoader.h"
 #include "foundation/FileName.h"
-#include "foundation/GameSettings.h"
 #include "foundation/LogStream.h"
 
 namespace {
@@ -34,7 +35,7 @@ std::string GeneratedMap(int rooms) {
     return std::system(command.c_str()) == 0 ? path : std::string();
 }
 
-enum class Road { LoadOnly, BuildWithoutGraph, Build };
+enum class Road { LoadOnly, RoomsAndFloorPlans, Build };
 
 void Run(benchmark::State& state, Road road) {
     Log().SetDebugOutput(false);
@@ -44,9 +45,6 @@ void Run(benchmark::State& state, Road road) {
         state.SkipWithError("generate_level.py failed");
         return;
     }
-    GameSettings& settings = GameSettings::Instance();
-    const bool graph = settings.mBuildNavigationGraph;
-    settings.mBuildNavigationGraph = road == Road::Build;
     int64_t items = 0;
     for (auto _ : state) {
         SceneManager manager;
@@ -60,16 +58,20 @@ void Run(benchmark::State& state, Road road) {
         }
         SimScene* current = scene.get();
         manager.SetScene(std::move(scene));
-        if (road != Road::LoadOnly) {
+        if (road == Road::Build) {
             state.ResumeTiming();
             current->Build(&manager, &loader, FileName(path.c_str()), true);
+        } else if (road == Road::RoomsAndFloorPlans) {
+            state.ResumeTiming();
+            loader.LoadSimData(current);
+            for (Room* room : current->mRooms)
+                static_cast<SimRoom*>(room)->BuildFloorPlan();
         }
         state.PauseTiming();
         manager.Clear();
         state.ResumeTiming();
         items += rooms;
     }
-    settings.mBuildNavigationGraph = graph;
     state.SetItemsProcessed(items);
 }
 
@@ -78,10 +80,10 @@ void BM_MapLoadBaseline(benchmark::State& state) {
 }
 BENCHMARK(BM_MapLoadBaseline)->Arg(10)->Arg(50)->Arg(300)->Unit(benchmark::kMillisecond);
 
-void BM_BuildMapRoadWithoutGraph(benchmark::State& state) {
-    Run(state, Road::BuildWithoutGraph);
+void BM_RoomsAndFloorPlans(benchmark::State& state) {
+    Run(state, Road::RoomsAndFloorPlans);
 }
-BENCHMARK(BM_BuildMapRoadWithoutGraph)->Arg(10)->Arg(50)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RoomsAndFloorPlans)->Arg(10)->Arg(50)->Arg(300)->Unit(benchmark::kMillisecond);
 
 void BM_BuildMapRoad(benchmark::State& state) {
     Run(state, Road::Build);

@@ -390,15 +390,32 @@ TEST(SimRoom, OnlySimulationPropsEnterTheSimObjectList) {
 }
 
 TEST(SimRoom, TooManySurfacesForSixteenBitIndicesAreRefused) {
-    SimRoom room;
-    room.mLevels.SetSize(1);
-    room.mLevels[0].mSurfaces = &room.mSurfaces;
-    room.mSurfaces.mWalls.SetSize(RoomSurfaces::kMaxRecords + 1);
-    qvtest::LogCapture log;
-    EXPECT_FALSE(room.BuildGeometry());
-    ASSERT_EQ(log.Lines().size(), 1u);
-    EXPECT_NE(log.Lines()[0].find("16-bit"), std::string::npos);
-    EXPECT_TRUE(room.mLevels[0].mWalls.IsEmpty());
+    struct Case {
+        const char* what;
+        int32_t floors;
+        int32_t walls;
+        bool builds;
+    };
+    const Case cases[] = {
+        {"one wall too many", 0, RoomSurfaces::kMaxRecords + 1, false},
+        {"one floor too many", RoomSurfaces::kMaxRecords + 1, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimRoom room;
+        room.mLevels.SetSize(1);
+        room.mLevels[0].mSurfaces = &room.mSurfaces;
+        room.mSurfaces.mFloors.SetSize(c.floors);
+        room.mSurfaces.mWalls.SetSize(c.walls);
+        qvtest::LogCapture log;
+        EXPECT_EQ(room.BuildGeometry(), c.builds);
+        EXPECT_TRUE(room.mLevels[0].mWalls.IsEmpty());
+        EXPECT_TRUE(room.mLevels[0].mFloors.IsEmpty());
+        if (!c.builds) {
+            ASSERT_EQ(log.Lines().size(), 1u);
+            EXPECT_NE(log.Lines()[0].find("16-bit"), std::string::npos);
+        }
+    }
 }
 
 // Of the levels on the planning level whose box holds the point, the highest floor at or below it;
