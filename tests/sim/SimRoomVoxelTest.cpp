@@ -1,13 +1,20 @@
+#include "engine/scene/FaceGroup.h"
 #include "engine/scene/KOBModel.h"
 #include "engine/scene/LitModel.h"
 #include "engine/scene/SceneLight.h"
 #include "engine/sim/RayHit.h"
+#include "engine/sim/SceneManager.h"
 #include "engine/sim/SimObject.h"
 #include "engine/sim/SimPortal.h"
 #include "engine/sim/SimRoom.h"
+#include "engine/sim/SimScene.h"
 #include "engine/sim/SimState.h"
+#include "engine/sim/VarnekMAPLoader.h"
+#include "foundation/FileName.h"
 #include "foundation/maths/GeometricQueries.h"
 #include "tests/sim/SimFixtures.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TestSupport.h"
 
 #include <Eigen/Geometry>
 #include <gtest/gtest.h>
@@ -95,15 +102,29 @@ struct Expected {
     double gap = std::numeric_limits<double>::max();
 };
 
+// A triangle with the normal it faces by, and its index in the room model.
+struct BruteFace {
+    Eigen::Vector3d a, b, c, n;
+    int index;
+};
+
+std::vector<BruteFace> FacesOf(const std::vector<Triangle>& triangles) {
+    std::vector<BruteFace> out;
+    for (size_t i = 0; i < triangles.size(); ++i) {
+        const Eigen::Vector3d a = E(triangles[i][0]), b = E(triangles[i][1]), c = E(triangles[i][2]);
+        out.push_back({a, b, c, (b - a).cross(c - a).normalized(), static_cast<int>(i)});
+    }
+    return out;
+}
+
 // The ray against every front-facing triangle and every placed box, all in double.
-Expected BruteForce(const Vector3& o, const Vector3& d, const std::vector<Triangle>& triangles,
-                    const std::vector<const Crate*>& crates) {
+Expected BruteForce(const Vector3& o, const Vector3& d, const std::vector<BruteFace>& faces,
+                    const std::vector<const SimObject*>& objects) {
     Expected best;
     std::vector<double> all;
     const Eigen::Vector3d origin = E(o), dir = E(d);
-    for (size_t i = 0; i < triangles.size(); ++i) {
-        const Eigen::Vector3d a = E(triangles[i][0]), b = E(triangles[i][1]), c = E(triangles[i][2]);
-        const Eigen::Vector3d n = (b - a).cross(c - a).normalized();
+    for (const BruteFace& face : faces) {
+        const Eigen::Vector3d &a = face.a, &b = face.b, &c = face.c, &n = face.n;
         if (!((a - origin).dot(n) < 0))
             continue;
         const double denominator = dir.dot(n);
@@ -124,14 +145,17 @@ Expected BruteForce(const Vector3& o, const Vector3& d, const std::vector<Triang
         const double distance = (p - origin).norm();
         all.push_back(distance);
         if (distance < best.distance) {
-            best = Expected{true, distance, static_cast<int>(i), nullptr, std::fabs(margin), 0};
+            best = Expected{true, distance, face.index, nullptr, std::fabs(margin), 0};
         }
     }
-    for (const Crate* crate : crates) {
-        const SimState& s = *crate->object.GetState();
+    for (const SimObject* object : objects) {
+        const auto* model = dynamic_cast<const LitModel*>(object->GetModel());
+        if (model == nullptr || object->GetState() == nullptr)
+            continue;
+        const SimState& s = *object->GetState();
         const Eigen::Quaterniond q(s.mRotation.w, s.mRotation.x, s.mRotation.y, s.mRotation.z);
-        const Eigen::Vector3d lo = E(crate->model.mVertexBox.min).cwiseProduct(E(s.mScale));
-        const Eigen::Vector3d hi = E(crate->model.mVertexBox.max).cwiseProduct(E(s.mScale));
+        const Eigen::Vector3d lo = E(model->mVertexBox.min).cwiseProduct(E(s.mScale));
+        const Eigen::Vector3d hi = E(model->mVertexBox.max).cwiseProduct(E(s.mScale));
         const Eigen::Vector3d lo2 = lo.cwiseMin(hi), hi2 = lo.cwiseMax(hi);
         const Eigen::Vector3d lp = q.conjugate() * (origin - E(s.mPosition));
         const Eigen::Vector3d ld = q.conjugate() * dir;
@@ -154,7 +178,7 @@ Expected BruteForce(const Vector3& o, const Vector3& d, const std::vector<Triang
         margin = (tFar - tNear) / std::max(1.0, std::fabs(tFar));
         all.push_back(tNear);
         if (tNear < best.distance)
-            best = Expected{true, tNear, -1, &crate->object, margin, 0};
+            best = Expected{true, tNear, -1, object, margin, 0};
     }
     std::sort(all.begin(), all.end());
     best.gap = all.size() >= 2 ? all[1] - all[0] : std::numeric_limits<double>::max();
@@ -194,7 +218,7 @@ protected:
         for (auto& crate : crates) {
             room.AddActor(&crate->object);
             room.UpdateObjectCells(&crate->object);
-            crateList.push_back(crate.get());
+            crateList.push_back(&crate->object);
         }
     }
     void TearDown() override {
@@ -206,58 +230,98 @@ protected:
     const Vector3 hi{790, 390, 590};
     std::vector<Triangle> triangles;
     std::vector<std::unique_ptr<Crate>> crates;
-    std::vector<const Crate*> crateList;
+    std::vector<const SimObject*> crateList;
     SimRoom room;
 };
 
+bool HoldsObject(const SimRoom& room, const SimObject* object) {
+    for (auto* node = room.mSimObjects.Head(); node; node = node->Next()) {
+        if (node->Item() == object)
+            return true;
+    }
+    return false;
+}
+
+std::vector<const SimObject*> ObjectsOf(const SimRoom& room) {
+    std::vector<const SimObject*> out;
+    for (auto* node = room.mSimObjects.Head(); node; node = node->Next()) {
+        if (const auto* object = dynamic_cast<const SimObject*>(node->Item()))
+            out.push_back(object);
+    }
+    return out;
+}
+
+// Tallies of a run of casts compared with the brute force.
+struct CastTally {
+    int compared = 0, hits = 0, objectHits = 0, outside = 0;
+};
+
+Vector3 RandomUnit(std::mt19937& random) {
+    std::uniform_real_distribution<float> unit(-1, 1);
+    Eigen::Vector3d d(unit(random), unit(random), unit(random));
+    if (d.squaredNorm() < 0.01)
+        d = Eigen::Vector3d(0.3, -0.5, 0.8);
+    d.normalize();
+    return Vector3(static_cast<float>(d.x()), static_cast<float>(d.y()), static_cast<float>(d.z()));
+}
+
+// One cast against the brute force's answer. Rays whose answer turns on float rounding (a hit
+// within 1e-3 of a triangle's edge or a box's rim, or two hits within 0.05 of each other) are
+// left out. An object of a neighbouring room, which the brute force does not look for, may be
+// the answer only when it is nearer than what the brute force found.
+void CompareCast(SimRoom& room, const Vector3& o, const Vector3& d, const Expected& expected,
+                 uint32_t options, CastTally& tally) {
+    if (expected.hit && (expected.margin < 1e-3 || expected.gap < 0.05))
+        return;
+    RayHit hit;
+    const bool found = room.CastRay(Ray{o, d}, hit, options);
+    ++tally.compared;
+    SCOPED_TRACE(::testing::Message() << "ray from " << o << " along " << d);
+    EXPECT_EQ(hit.mRoom, &room);
+    if (found && hit.mObject != nullptr && !HoldsObject(room, hit.mObject)) {
+        EXPECT_LT(hit.mDistance, expected.distance);
+        return;
+    }
+    ASSERT_EQ(found, expected.hit);
+    if (!found) {
+        EXPECT_EQ(hit.mDistance, kLargest);
+        return;
+    }
+    ++tally.hits;
+    tally.outside += room.mBounds.ContainsPoint(o) ? 0 : 1;
+    // Face distances come from the fast square root: within 0.001 %.
+    EXPECT_NEAR(hit.mDistance, expected.distance, 0.02 + 1e-4 * std::fabs(expected.distance));
+    if (expected.object != nullptr) {
+        ++tally.objectHits;
+        EXPECT_EQ(hit.mObject, expected.object);
+        EXPECT_EQ(hit.mFace, nullptr);
+    } else {
+        EXPECT_EQ(hit.mObject, nullptr);
+        EXPECT_EQ(hit.mFace, room.GetModel()->GetFace(static_cast<uint32_t>(expected.face)));
+    }
+}
+
 // 1,000 random rays, from inside the room and from around it, against the brute force over
-// every face and every crate. Rays whose answer turns on float rounding (a hit within 1e-3 of
-// a triangle's edge or a box's rim, or two hits within 0.05 of each other) are left out.
+// every face and every crate.
 TEST_F(CastFixture, CastRayFindsWhatABruteForceSearchFinds) {
     std::mt19937 random(7);
-    std::uniform_real_distribution<float> ux(-300, 1090), uy(-300, 690), uz(-300, 890), unit(-1, 1);
+    std::uniform_real_distribution<float> ux(-300, 1090), uy(-300, 690), uz(-300, 890);
     std::uniform_real_distribution<float> ix(1, 789), iy(1, 389), iz(1, 589);
-    int compared = 0, hits = 0, objectHits = 0, outside = 0;
+    const std::vector<BruteFace> faces = FacesOf(triangles);
+    CastTally tally;
     for (int i = 0; i < 1000; ++i) {
         const bool inside = i % 3 != 0;
         const Vector3 o = inside ? Vector3(ix(random), iy(random), iz(random))
                                  : Vector3(ux(random), uy(random), uz(random));
-        Vector3 d(unit(random), unit(random), unit(random));
-        if (d.LengthSquared() < 0.01f)
-            d = Vector3(0.3f, -0.5f, 0.8f);
-        const Eigen::Vector3d nd = E(d).normalized();
-        d = Vector3(static_cast<float>(nd.x()), static_cast<float>(nd.y()), static_cast<float>(nd.z()));
-
-        const Expected expected = BruteForce(o, d, triangles, crateList);
-        if (expected.hit && (expected.margin < 1e-3 || expected.gap < 0.05))
-            continue;
-        RayHit hit;
-        const bool found = room.CastRay(Ray{o, d}, hit, 0);
-        ++compared;
-        SCOPED_TRACE(::testing::Message() << "ray " << i << " from " << o << " along " << d);
-        ASSERT_EQ(found, expected.hit);
-        EXPECT_EQ(hit.mRoom, &room);
-        if (!found) {
-            EXPECT_EQ(hit.mDistance, kLargest);
-            continue;
-        }
-        ++hits;
-        outside += room.mBounds.ContainsPoint(o) ? 0 : 1;
-        // Face distances come from the fast square root: within 0.001 %.
-        EXPECT_NEAR(hit.mDistance, expected.distance, 0.02 + 1e-4 * std::fabs(expected.distance));
-        if (expected.object != nullptr) {
-            ++objectHits;
-            EXPECT_EQ(hit.mObject, expected.object);
-            EXPECT_EQ(hit.mFace, nullptr);
-        } else {
-            EXPECT_EQ(hit.mObject, nullptr);
-            EXPECT_EQ(hit.mFace, room.GetModel()->GetFace(static_cast<uint32_t>(expected.face)));
-        }
+        const Vector3 d = RandomUnit(random);
+        CompareCast(room, o, d, BruteForce(o, d, faces, crateList), 0, tally);
+        if (HasFatalFailure())
+            return;
     }
-    EXPECT_GT(compared, 950);
-    EXPECT_GT(objectHits, 20);
-    EXPECT_GT(outside, 30);
-    EXPECT_GT(hits, 700);
+    EXPECT_GT(tally.compared, 950);
+    EXPECT_GT(tally.objectHits, 20);
+    EXPECT_GT(tally.outside, 30);
+    EXPECT_GT(tally.hits, 700);
 }
 
 TEST_F(CastFixture, FacesOnlyCastsIgnoreObjectsAndBackFacesAreNeverHit) {
@@ -510,6 +574,135 @@ TEST(SimRoomVoxels, ObjectsOfTheNeighbourRoomAreSeenThroughPortals) {
     EXPECT_FLOAT_EQ(hit.mDistance, 310.0f);
     EXPECT_FALSE(near.CastRay(Ray{Vector3(100, 50, 200), Vector3(1, 0, 0)}, hit, SimRoom::kCastFacesOnly));
     far.RemoveActor(&crate.object);
+}
+
+// --- the sample level --------------------------------------------------------------------
+
+bool Unindexed(const KOBModel& model, const ModelFace& face) {
+    const FaceGroup* group =
+        face.mGroupIndex == ModelFace::kNone ? nullptr : model.GetGroup(face.mGroupIndex);
+    return group != nullptr && (group->mId & 0x0C) != 0;
+}
+
+class SampleVoxels : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const FileName map((qvtest::SampleDataDir() / "data" / "map" / "sample.map").string().c_str());
+        auto scene = loader.LoadScene(map);
+        ASSERT_NE(scene, nullptr);
+        current = scene.get();
+        manager.SetScene(std::move(scene));
+        qvtest::LogCapture log;
+        current->Build(&manager, &loader, map, true);
+    }
+    std::vector<SimRoom*> Rooms() const {
+        std::vector<SimRoom*> out;
+        for (Room* room : current->mRooms)
+            out.push_back(dynamic_cast<SimRoom*>(room));
+        return out;
+    }
+
+    SceneManager manager;
+    VarnekMAPLoader loader{&manager, nullptr};
+    SimScene* current = nullptr;
+};
+
+TEST_F(SampleVoxels, TheMapRoadGivesEveryRoomWithAModelItsGrid) {
+    int rooms = 0;
+    for (SimRoom* room : Rooms()) {
+        ASSERT_NE(room, nullptr);
+        const KOBModel* model = room->GetModel();
+        if (model == nullptr) {
+            EXPECT_FALSE(room->mVoxelGrid.HasCells());
+            continue;
+        }
+        ++rooms;
+        const VoxelGrid& grid = room->mVoxelGrid;
+        ASSERT_TRUE(grid.IsInitialised());
+        const Vector3 extent = room->mBounds.max - room->mBounds.min;
+        EXPECT_EQ(grid.GetXCells(), std::clamp(static_cast<int>(std::ceil(extent.x / 200)), 1, 12));
+        EXPECT_EQ(grid.GetYCells(), std::clamp(static_cast<int>(std::ceil(extent.y / 200)), 1, 6));
+        EXPECT_EQ(grid.GetZCells(), std::clamp(static_cast<int>(std::ceil(extent.z / 200)), 1, 12));
+        // A face is listed in the cell of its centroid, unless its group keeps it out of the grid.
+        for (uint32_t i = 0; i < model->GetFaceCount(); ++i) {
+            const ModelFace& face = *model->GetFace(i);
+            const Vector3 centroid =
+                (*face.mCorners[0] + *face.mCorners[1] + *face.mCorners[2]) * (1.0f / 3.0f);
+            EXPECT_EQ(grid.GetCell(centroid)->HasFace(static_cast<uint16_t>(i)), !Unindexed(*model, face))
+                << i;
+        }
+        // A portal is listed in the cell of its centre, and names that cell for this room.
+        for (int32_t i = 0; i < room->mPortals.Count(); ++i) {
+            auto* portal = dynamic_cast<SimPortal*>(room->mPortals[i]);
+            ASSERT_NE(portal, nullptr);
+            int32_t x, y, z;
+            const VoxelCell* cell = grid.GetCellIndices(portal->mCentre, x, y, z);
+            EXPECT_NE(std::find(cell->mPortals.begin(), cell->mPortals.end(), i), cell->mPortals.end());
+            const GrowArray<PortalCell>& cells = portal->GetCellList(room);
+            EXPECT_TRUE(std::any_of(cells.begin(), cells.end(),
+                                    [&](const PortalCell& c) { return c.i == x && c.j == y && c.k == z; }));
+        }
+        // Every cell names point lights of the room, or none.
+        for (int x = 0; x < grid.GetXCells(); ++x)
+            for (int y = 0; y < grid.GetYCells(); ++y)
+                for (int z = 0; z < grid.GetZCells(); ++z)
+                    for (uint16_t light : grid.GetCell(x, y, z)->mLights) {
+                        if (light == 0xFFFF)
+                            continue;
+                        ASSERT_LT(light, room->mLights.Count());
+                        const uint32_t kind = room->mLights[light]->mKind;
+                        EXPECT_TRUE(kind >= Light::kPoint && kind <= Light::kPointAttenuated2);
+                    }
+        // Each prop's cell range holds the cell of its position.
+        for (const SimObject* object : ObjectsOf(*room)) {
+            if (object->GetModel() == nullptr)
+                continue;
+            int32_t x, y, z;
+            grid.GetCellIndices(object->GetPosition(), x, y, z);
+            const int32_t* c = object->mCells;
+            EXPECT_TRUE(c[0] <= x && x <= c[1] && c[2] <= y && y <= c[3] && c[4] <= z && z <= c[5])
+                << object->GetName();
+        }
+    }
+    EXPECT_GT(rooms, 1);
+}
+
+// 1,000 random rays, each cast in a random room of the level from a point in its box, against
+// the brute force over that room's faces and props.
+TEST_F(SampleVoxels, RandomRaysMatchABruteForceSearchOfTheRoom) {
+    std::vector<SimRoom*> rooms;
+    for (SimRoom* room : Rooms()) {
+        if (room->GetModel() != nullptr)
+            rooms.push_back(room);
+    }
+    ASSERT_FALSE(rooms.empty());
+    std::mt19937 random(4140);
+    CastTally tally;
+    for (int i = 0; i < 1000; ++i) {
+        SimRoom& room = *rooms[random() % rooms.size()];
+        const KOBModel& model = *room.GetModel();
+        std::vector<BruteFace> faces;
+        for (uint32_t f = 0; f < model.GetFaceCount(); ++f) {
+            const ModelFace& face = *model.GetFace(f);
+            if (Unindexed(model, face))
+                continue;
+            faces.push_back({E(*face.mCorners[0]), E(*face.mCorners[1]), E(*face.mCorners[2]),
+                             E(face.mPlane->normal), static_cast<int>(f)});
+        }
+        const BoundingBox& box = room.mBounds;
+        std::uniform_real_distribution<float> ux(box.min.x, box.max.x), uy(box.min.y, box.max.y),
+            uz(box.min.z, box.max.z);
+        const Vector3 o(ux(random), uy(random), uz(random));
+        const Vector3 d = RandomUnit(random);
+        const uint32_t options = i % 4 == 0 ? SimRoom::kCastFacesOnly : 0;
+        const std::vector<const SimObject*> objects =
+            options ? std::vector<const SimObject*>{} : ObjectsOf(room);
+        CompareCast(room, o, d, BruteForce(o, d, faces, objects), options, tally);
+        if (HasFatalFailure())
+            return;
+    }
+    EXPECT_GT(tally.compared, 900);
+    EXPECT_GT(tally.hits, 500);
 }
 
 } // namespace
