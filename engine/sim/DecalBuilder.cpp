@@ -4,6 +4,7 @@
 #include "engine/scene/ModelFace.h"
 #include "engine/scene/ModelManager.h"
 #include "engine/scene/ModelMesh.h"
+#include "engine/sim/VoxelGrid.h"
 #include "foundation/Colour.h"
 #include "foundation/FastSqrt.h"
 #include "foundation/LogStream.h"
@@ -278,6 +279,73 @@ std::unique_ptr<LitModel> DecalBuilder::BuildModel() {
     model->ComputePartStateChanges();
     model->BuildPartVertexLists();
     return model;
+}
+
+template <typename Visit>
+void DecalBuilder::VisitRoomFaces(const VoxelGrid& grid, KOBModel& model, uint32_t stamp, const int32_t lo[3],
+                                  const int32_t hi[3], Visit visit) {
+    for (int32_t x = lo[0]; x <= hi[0]; ++x) {
+        for (int32_t y = lo[1]; y <= hi[1]; ++y) {
+            for (int32_t z = lo[2]; z <= hi[2]; ++z) {
+                const VoxelCell* cell = grid.GetCell(x, y, z);
+                if (cell == nullptr)
+                    continue;
+                for (const uint16_t index : cell->mFaces) {
+                    ModelFace* face = model.GetFace(index);
+                    if (face == nullptr || face->mMark == stamp)
+                        continue;
+                    face->mMark = stamp;
+                    // Only a plain or mipmapped texture takes a mark.
+                    if (face->mTexture != nullptr && face->mTexture->mMaterialFlags > 1)
+                        continue;
+                    if (face->mCorners[0] == nullptr || face->mCorners[1] == nullptr ||
+                        face->mCorners[2] == nullptr || face->mPlane == nullptr)
+                        continue;
+                    visit(*face->mCorners[0], *face->mCorners[1], *face->mCorners[2], *face->mPlane);
+                }
+            }
+        }
+    }
+}
+
+std::unique_ptr<LitModel> DecalBuilder::ProjectOntoRoom(const VoxelGrid& grid, KOBModel& model,
+                                                        uint32_t stamp, const Vector3& c0, const Vector3& c1,
+                                                        const Vector3& c2, const Vector3& c3,
+                                                        const Vector3& direction, float depth) {
+    if (!BeginQuad(c0, c1, c2, c3, direction, depth) || !grid.HasCells())
+        return nullptr;
+    const Vector3 far = direction * depth;
+    const Vector3 points[8] = {c0, c1, c2, c3, c0 + far, c1 + far, c2 + far, c3 + far};
+    int32_t lo[3] = {0, 0, 0};
+    int32_t hi[3] = {0, 0, 0};
+    for (int i = 0; i < 8; ++i) {
+        int32_t index[3] = {0, 0, 0};
+        grid.GetCellIndices(points[i], index[0], index[1], index[2]);
+        for (int axis = 0; axis < 3; ++axis) {
+            lo[axis] = i == 0 ? index[axis] : std::min(lo[axis], index[axis]);
+            hi[axis] = i == 0 ? index[axis] : std::max(hi[axis], index[axis]);
+        }
+    }
+    VisitRoomFaces(grid, model, stamp, lo, hi,
+                   [this](const Vector3& a, const Vector3& b, const Vector3& c, const Plane& plane) {
+                       AddQuadFace(a, b, c, plane);
+                   });
+    return BuildModel();
+}
+
+std::unique_ptr<LitModel> DecalBuilder::SplatOntoRoom(const VoxelGrid& grid, KOBModel& model, uint32_t stamp,
+                                                      const Vector3& centre, float radius) {
+    BeginSphere();
+    if (!grid.HasCells())
+        return nullptr;
+    int32_t lo[3] = {0, 0, 0};
+    int32_t hi[3] = {0, 0, 0};
+    grid.GetCellRange(centre, radius, lo[0], hi[0], lo[1], hi[1], lo[2], hi[2]);
+    VisitRoomFaces(grid, model, stamp, lo, hi,
+                   [&](const Vector3& a, const Vector3& b, const Vector3& c, const Plane& plane) {
+                       AddSphereFace(a, b, c, plane, centre, radius, true);
+                   });
+    return BuildModel();
 }
 
 template <typename Visit>

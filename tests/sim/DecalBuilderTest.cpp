@@ -1,13 +1,18 @@
 #include "engine/sim/DecalBuilder.h"
+#include "engine/scene/KOBModel.h"
 #include "engine/scene/LitModel.h"
+#include "engine/scene/ModelFace.h"
 #include "engine/scene/ModelManager.h"
 #include "engine/scene/ModelMesh.h"
+#include "engine/sim/VoxelGrid.h"
 #include "foundation/Colour.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/VectorNear.h"
+#include "tests/support/render/FakeSurface.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -515,4 +520,196 @@ TEST(DecalBuilder, DebugVolumesHoldTheRingsOfTheProjection) {
     ASSERT_EQ(builder.GetDebugVolume().mVertexRecords.Count(), 6);
     EXPECT_EQ(builder.GetDebugVolume().GetPart(0)->mTriangleCount, 6u);
     qvtest::ExpectVectorNear(builder.GetDebugVolume().mVertexRecords[5].mPosition, 10, 0, 100);
+}
+
+namespace {
+
+// A room of 600 x 300 x 600: two floor triangles, two on the wall z = 600, two on the wall x = 0,
+// a crate top at height 50, and a partition at x = 60 facing +x. Each is wound so that
+// (c - a) × (b - a) runs along its normal, as the level files wind their faces.
+struct RoomFace {
+    DTriangle corners;
+    D3 normal;
+};
+
+std::vector<RoomFace> RoomFaces(bool withPartition) {
+    std::vector<RoomFace> faces = {
+        {{D3{0, 0, 0}, D3{600, 0, 0}, D3{0, 0, 600}}, D3{0, 1, 0}},
+        {{D3{600, 0, 600}, D3{0, 0, 600}, D3{600, 0, 0}}, D3{0, 1, 0}},
+        {{D3{0, 0, 600}, D3{600, 0, 600}, D3{0, 300, 600}}, D3{0, 0, -1}},
+        {{D3{600, 300, 600}, D3{0, 300, 600}, D3{600, 0, 600}}, D3{0, 0, -1}},
+        {{D3{0, 0, 0}, D3{0, 0, 600}, D3{0, 300, 0}}, D3{1, 0, 0}},
+        {{D3{0, 300, 600}, D3{0, 300, 0}, D3{0, 0, 600}}, D3{1, 0, 0}},
+        {{D3{300, 50, 300}, D3{340, 50, 300}, D3{300, 50, 340}}, D3{0, 1, 0}},
+    };
+    if (withPartition)
+        faces.push_back({{D3{60, 100, 250}, D3{60, 100, 350}, D3{60, 200, 250}}, D3{1, 0, 0}});
+    for (const RoomFace& f : faces) {
+        const D3 wound = Cross(f.corners[2] - f.corners[0], f.corners[1] - f.corners[0]);
+        EXPECT_GT(Dot(wound, f.normal), 0);
+    }
+    return faces;
+}
+
+DPlane PlaneOf(const RoomFace& face) {
+    return DPlane{face.normal, -Dot(face.normal, face.corners[0])};
+}
+
+std::unique_ptr<KOBModel> RoomModel(const std::vector<RoomFace>& faces) {
+    auto model = std::make_unique<KOBModel>();
+    const int32_t count = static_cast<int32_t>(faces.size());
+    model->mVectors.SetSize(3 * count);
+    model->SetPlaneCount(static_cast<uint32_t>(count));
+    model->SetFaceCount(static_cast<uint32_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        const RoomFace& f = faces[static_cast<size_t>(i)];
+        for (int k = 0; k < 3; ++k)
+            model->mVectors[3 * i + k] = ToF(f.corners[static_cast<size_t>(k)]);
+        const DPlane p = PlaneOf(f);
+        model->mOwnPlanes[i] = Plane(ToF(p.n), static_cast<float>(p.d));
+        ModelFace& face = *model->GetFace(static_cast<uint32_t>(i));
+        for (int k = 0; k < 3; ++k)
+            face.mVertexIndices[k] = static_cast<uint16_t>(3 * i + k);
+        face.mPlaneIndex = static_cast<uint16_t>(i);
+        face.mPartIndex = ModelFace::kNone;
+        EXPECT_TRUE(model->ResolveFace(face));
+    }
+    return model;
+}
+
+std::unique_ptr<LitModel> FlatModel(const std::vector<RoomFace>& faces) {
+    std::vector<DTriangle> triangles;
+    std::vector<DPlane> planes;
+    for (const RoomFace& f : faces) {
+        triangles.push_back(f.corners);
+        planes.push_back(PlaneOf(f));
+    }
+    return TriangleModel(triangles, planes);
+}
+
+// The pieces in a fixed order, so that builds visiting the faces in different orders compare.
+std::vector<std::array<double, 15>> Sorted(const LitModel* model) {
+    std::vector<std::array<double, 15>> out;
+    if (model == nullptr)
+        return out;
+    for (const Piece& p : Pieces(*model)) {
+        std::array<double, 15> key{};
+        for (int j = 0; j < 3; ++j) {
+            key[static_cast<size_t>(5 * j)] = p.corner[j].x;
+            key[static_cast<size_t>(5 * j + 1)] = p.corner[j].y;
+            key[static_cast<size_t>(5 * j + 2)] = p.corner[j].z;
+            key[static_cast<size_t>(5 * j + 3)] = p.u[j];
+            key[static_cast<size_t>(5 * j + 4)] = p.v[j];
+        }
+        out.push_back(key);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+class RoomDecal : public ::testing::Test {
+protected:
+    void SetUp() override {
+        faces = RoomFaces(true);
+        room = RoomModel(faces);
+        ASSERT_TRUE(grid.Init(3, 2, 3, Vector3(0, 0, 0), Vector3(600, 300, 600)));
+        ASSERT_TRUE(grid.AddModelFaces(*room));
+    }
+
+    // A 100 x 100 quad at height 200 over (300, 300), projected straight down through the floor.
+    std::unique_ptr<LitModel> ProjectDown(uint32_t stamp) {
+        return builder.ProjectOntoRoom(grid, *room, stamp, Vector3(250, 200, 250), Vector3(250, 200, 350),
+                                       Vector3(350, 200, 350), Vector3(350, 200, 250), Vector3(0, -1, 0),
+                                       250.0f);
+    }
+    std::unique_ptr<LitModel> ProjectDownOnModel(const LitModel& model) {
+        return builder.ProjectOntoModel(model, Vector3(250, 200, 250), Vector3(250, 200, 350),
+                                        Vector3(350, 200, 350), Vector3(350, 200, 250), Vector3(0, -1, 0),
+                                        250.0f);
+    }
+
+    std::vector<RoomFace> faces;
+    std::unique_ptr<KOBModel> room;
+    VoxelGrid grid;
+    DecalBuilder builder;
+};
+
+} // namespace
+
+// The grid's cells hand over the faces near the projection, each once although the floor is
+// listed in every cell: the pieces are exactly those of a build over all of the room's faces.
+TEST_F(RoomDecal, AProjectionOnARoomCutsTheFacesItsCellsListOnce) {
+    const auto expected = Sorted(ProjectDownOnModel(*FlatModel(faces)).get());
+    // Both floor triangles and the crate top lie under the quad.
+    ASSERT_GE(expected.size(), 3u);
+    auto decal = ProjectDown(1);
+    ASSERT_NE(decal, nullptr);
+    EXPECT_EQ(Sorted(decal.get()), expected);
+    // The quad's cells are those over x and z in 198.3 .. 401.7 (cells of 610 / 3 from -5), at
+    // both heights: they list the floor and the crate top, not the walls or the partition.
+    const uint32_t marks[8] = {1, 1, 0, 0, 0, 0, 1, 0};
+    for (uint32_t i = 0; i < room->GetFaceCount(); ++i)
+        EXPECT_EQ(room->GetFace(i)->mMark, marks[i]) << "face " << i;
+}
+
+TEST_F(RoomDecal, ASecondBuildWithTheSameStampSkipsEveryFaceTheFirstVisited) {
+    auto first = ProjectDown(7);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(ProjectDown(7), nullptr);
+    auto again = ProjectDown(8);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(Sorted(again.get()), Sorted(first.get()));
+}
+
+// A texture whose material carries any flag besides mipmapping takes no mark on a room.
+TEST_F(RoomDecal, FacesWhoseTextureHasMaterialFlagsBeyondMipmapGetNoMark) {
+    FakeSurface plain, mipmapped, keyed;
+    mipmapped.mMaterialFlags = 1;
+    keyed.mMaterialFlags = 2;
+    room->GetFace(0)->mTexture = &keyed;
+    room->GetFace(1)->mTexture = &keyed;
+    room->GetFace(6)->mTexture = &mipmapped;
+    const std::vector<RoomFace> crateOnly = {faces[6]};
+    auto decal = ProjectDown(1);
+    ASSERT_NE(decal, nullptr);
+    EXPECT_EQ(Sorted(decal.get()), Sorted(ProjectDownOnModel(*FlatModel(crateOnly)).get()));
+
+    room->GetFace(6)->mTexture = &keyed;
+    EXPECT_EQ(ProjectDown(2), nullptr);
+    room->GetFace(0)->mTexture = &plain;
+    EXPECT_NE(ProjectDown(3), nullptr);
+}
+
+// On a room only faces with the centre in front of them are marked; a model build marks every
+// face whose plane the sphere reaches.
+TEST_F(RoomDecal, ASplatOnARoomMarksOnlyFacesTheCentreLiesInFrontOf) {
+    const Vector3 centre(30, 150, 300);
+    auto decal = builder.SplatOntoRoom(grid, *room, 1, centre, 50.0f);
+    ASSERT_NE(decal, nullptr);
+    const auto withoutPartition =
+        Sorted(builder.SplatOntoModel(*FlatModel(RoomFaces(false)), centre, 50.0f).get());
+    const auto withPartition = Sorted(builder.SplatOntoModel(*FlatModel(faces), centre, 50.0f).get());
+    ASSERT_FALSE(withoutPartition.empty());
+    ASSERT_GT(withPartition.size(), withoutPartition.size());
+    EXPECT_EQ(Sorted(decal.get()), withoutPartition);
+    // Far from every face plane there is nothing.
+    EXPECT_EQ(builder.SplatOntoRoom(grid, *room, 2, Vector3(300, 150, 300), 40.0f), nullptr);
+}
+
+TEST_F(RoomDecal, AnEmptyGridOrAFaceIndexTheModelLacksMarksNothing) {
+    VoxelGrid empty;
+    EXPECT_EQ(builder.ProjectOntoRoom(empty, *room, 1, Vector3(250, 200, 250), Vector3(250, 200, 350),
+                                      Vector3(350, 200, 350), Vector3(350, 200, 250), Vector3(0, -1, 0),
+                                      250.0f),
+              nullptr);
+    EXPECT_EQ(builder.SplatOntoRoom(empty, *room, 1, Vector3(30, 150, 300), 50.0f), nullptr);
+
+    // A cell naming a face past the model's end is passed over.
+    for (int32_t x = 0; x < 3; ++x)
+        for (int32_t y = 0; y < 2; ++y)
+            for (int32_t z = 0; z < 3; ++z)
+                grid.GetCell(x, y, z)->mFaces.Append(999);
+    auto decal = ProjectDown(2);
+    ASSERT_NE(decal, nullptr);
+    EXPECT_EQ(Sorted(decal.get()), Sorted(ProjectDownOnModel(*FlatModel(faces)).get()));
 }
