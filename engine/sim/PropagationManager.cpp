@@ -102,7 +102,7 @@ bool PropagationManager::Test(const PropagationListener& listener, const Propaga
         index = last;
         return true;
     }
-    // Against the range itself, not its square, as the far rule has always been.
+    // The far rule weighs the squared distance against the range itself, not its square.
     const float level = Falloff(s, record.mRange) * StrengthRatio(record, query);
     if (!Grade(level, listener.mSensitivity, grade))
         return false;
