@@ -4,6 +4,8 @@
 #include "engine/scene/KOBModel.h"
 #include "engine/scene/LitModel.h"
 #include "engine/scene/Portal.h"
+#include "engine/sim/PlanningLevel.h"
+#include "engine/sim/SimPortal.h"
 #include "foundation/BoundedReader.h"
 #include "foundation/LogStream.h"
 
@@ -91,6 +93,14 @@ bool SimRoom::Read(BoundedReader& in, int32_t version) {
         for (PlanningLevelHeight& planning : mPlanningHeights) {
             if (!in.Read(planning.mNumber) || !in.Read(planning.mHeight))
                 return Refuse(in, "Planning levels cut short");
+        }
+        // The drawing of each planning level, filled by the floor plan and the level icons.
+        mPlanningLevels.clear();
+        for (const PlanningLevelHeight& planning : mPlanningHeights) {
+            PlanningLevelPtr level(new PlanningLevel, [](PlanningLevel* p) { delete p; });
+            level->mLevelNumber = planning.mNumber;
+            level->mHeight = planning.mHeight;
+            mPlanningLevels.push_back(std::move(level));
         }
     }
 
@@ -237,6 +247,26 @@ bool SimRoom::IsShownOnLevel(float number) const {
     return true;
 }
 
+bool SimRoom::FindNearestPortal(const Vector3& point, SimPortal*& portal, float maximumSquared,
+                                bool doorsOnly) const {
+    float best = std::numeric_limits<float>::max();
+    bool found = false;
+    for (Portal* candidate : mPortals) {
+        auto* simPortal = dynamic_cast<SimPortal*>(candidate);
+        if (simPortal == nullptr || (doorsOnly && simPortal->mDoors.Count() == 0))
+            continue;
+        Vector3 nearest;
+        simPortal->ClosestPoint(point, nearest);
+        const float d = (point - nearest).LengthSquared();
+        if (d <= maximumSquared && d <= best) {
+            best = d;
+            portal = simPortal;
+            found = true;
+        }
+    }
+    return found;
+}
+
 bool SimRoom::WallFollowsFloor(const FloorTriangle& floor, const WallSegment& wall) {
     const Vector2& start = wall.Start();
     const Vector2& end = wall.End();
@@ -250,4 +280,8 @@ bool SimRoom::WallFollowsFloor(const FloorTriangle& floor, const WallSegment& wa
 
 const KOBModel* SimRoom::GetModel() const {
     return dynamic_cast<const KOBModel*>(mGeometry.get());
+}
+
+String SimRoom::GetName() const {
+    return mGeometry ? mGeometry->GetName() : String("");
 }
