@@ -13,13 +13,12 @@
 #include <sstream>
 
 using simtest::Flat;
+using simtest::kBig;
 using simtest::LevelRecord;
 using simtest::Triangle;
 using simtest::VolumeRecord;
 
 namespace {
-
-constexpr float kBig = std::numeric_limits<float>::max();
 
 bool ReadRoom(const qvtest::ByteBuilder& bytes, SimRoom& room, int32_t version, uint64_t* left = nullptr) {
     auto in = simtest::Stream(bytes);
