@@ -1,8 +1,8 @@
-// Frames of a 50,000-triangle lit model at 640 x 480 through the whole Direct3D path (geometry
-// pipeline, primitive driver, device rasteriser, present), single-threaded, from three fixed
-// cameras; beside it the frame without the model (clear and present only, the baseline), the
-// geometry side alone (the driver hands its batches to no device) and the device side alone (the
-// same batches replayed straight into the device).
+// Frames at 640 x 480 through the whole Direct3D path (geometry pipeline, primitive driver, device
+// rasteriser, present), single-threaded, each from three fixed cameras: a 50,000-triangle lit
+// model, and the sample level drawn by the portal walk. Beside them the frame without geometry
+// (clear and present only, the baseline), the geometry side alone (the driver hands its batches
+// to no device) and the device side alone (the same batches replayed straight into the device).
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +12,8 @@
 
 #include "engine/scene/DOBLoader.h"
 #include "engine/scene/LitModel.h"
+#include "engine/scene/MAPLoader.h"
+#include "engine/scene/Room.h"
 #include "foundation/FastSqrt.h"
 #include "foundation/FileName.h"
 #include "foundation/LogStream.h"
@@ -71,6 +73,22 @@ const CameraSetting kCameras[3] = {
     {Vector3(79.0f, 15.0f, 60.0f), Vector3(100.0f, 0.0f, 100.0f)},
 };
 
+struct LevelCamera {
+    const char* room;
+    Vector3 eye;
+    Vector3 target;
+};
+
+// In the hall towards the door (three rooms walked); into the hall's corner; from the kitchen
+// towards the window of the stair room.
+const LevelCamera kLevelCameras[3] = {
+    {"1", Vector3(60.0f, 170.0f, 230.0f), Vector3(700.0f, 100.0f, 180.0f)},
+    {"1", Vector3(20.0f, 200.0f, 380.0f), Vector3(400.0f, 100.0f, 120.0f)},
+    {"2", Vector3(450.0f, 150.0f, 200.0f), Vector3(800.0f, 150.0f, 200.0f)},
+};
+
+enum class Content { Nothing, Model, Level };
+
 class Frame {
 public:
     Frame() {
@@ -110,28 +128,49 @@ public:
         const float viewport[4] = {0.0f, 640.0f, 0.0f, 480.0f};
         std::copy(viewport, viewport + 4, mCamera.mViewport);
         mCamera.PushLight(&mSun);
+        const std::string map = std::string(QVEDITOR_SAMPLEDATA_DIR) + "/data/map/sample.map";
+        mLevel = MAPLoader().LoadMap(FileName(map.c_str()), false);
+        if (mLevel == nullptr) {
+            mReady = false;
+            return;
+        }
+        mLevel->ComputeLighting(1);
     }
 
     bool Ready() const { return mReady; }
 
-    void Aim(int camera) {
-        mCamera.mPosition = kCameras[camera].eye;
-        mCamera.mTarget = kCameras[camera].target;
+    void Aim(Content content, int camera) {
+        mContent = content;
+        if (content == Content::Level) {
+            mCamera.mPosition = kLevelCameras[camera].eye;
+            mCamera.mTarget = kLevelCameras[camera].target;
+            mCamera.mRoom = mLevel->FindRoom(kLevelCameras[camera].room);
+        } else {
+            mCamera.mPosition = kCameras[camera].eye;
+            mCamera.mTarget = kCameras[camera].target;
+            mCamera.mRoom = nullptr;
+        }
     }
 
-    // One frame; without the model it only clears and presents.
-    void Draw(bool model) {
+    // One frame of what was aimed at; with nothing it only clears and presents.
+    void Draw() {
         mRenderer.BeginFrame();
         mRenderer.BeginScene();
         mRenderer.Clear(nullptr);
-        if (model) {
+        if (mContent == Content::Model) {
             mCamera.Apply();
             mModel.Draw(mCamera);
+            mRenderer.FlushTriangles();
+        } else if (mContent == Content::Level) {
+            mLevel->CollectVisibleRooms(mCamera);
+            mLevel->Draw(mCamera);
             mRenderer.FlushTriangles();
         }
         mRenderer.EndScene();
         mRenderer.EndFrame(false);
     }
+
+    int VisibleRooms() const { return mLevel->VisibleCount(); }
 
     // The device calls of one frame's batches, after the clear.
     void Replay() {
@@ -153,6 +192,8 @@ private:
     qvplatform::HeadlessWindow mWindow;
     BenchRenderer mRenderer;
     LitModel mModel;
+    std::unique_ptr<MapScene> mLevel;
+    Content mContent = Content::Nothing;
     Camera mCamera;
     Light mSun;
     bool mReady = false;
@@ -168,54 +209,56 @@ void Report(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+bool Stands(benchmark::State& state, Frame& frame) {
+    if (frame.Ready())
+        return true;
+    state.SkipWithError("the renderer, the model or the level did not stand");
+    return false;
+}
+
 void BM_EmptyFrame(benchmark::State& state) {
     Frame& frame = TheFrame();
-    if (!frame.Ready()) {
-        state.SkipWithError("the renderer or the model did not stand");
+    if (!Stands(state, frame))
         return;
-    }
+    frame.Aim(Content::Nothing, 0);
     for (auto _ : state)
-        frame.Draw(false);
+        frame.Draw();
     Report(state);
 }
 
-void BM_Frame(benchmark::State& state) {
+void WholeFrames(benchmark::State& state, Content content) {
     Frame& frame = TheFrame();
-    if (!frame.Ready()) {
-        state.SkipWithError("the renderer or the model did not stand");
+    if (!Stands(state, frame))
         return;
-    }
-    frame.Aim(static_cast<int>(state.range(0)));
+    frame.Aim(content, static_cast<int>(state.range(0)));
     frame.mDriver->mForward = true;
     for (auto _ : state)
-        frame.Draw(true);
+        frame.Draw();
+    if (content == Content::Level)
+        state.counters["rooms"] = frame.VisibleRooms();
     Report(state);
 }
 
-void BM_GeometryOnly(benchmark::State& state) {
+void GeometryOnly(benchmark::State& state, Content content) {
     Frame& frame = TheFrame();
-    if (!frame.Ready()) {
-        state.SkipWithError("the renderer or the model did not stand");
+    if (!Stands(state, frame))
         return;
-    }
-    frame.Aim(static_cast<int>(state.range(0)));
+    frame.Aim(content, static_cast<int>(state.range(0)));
     frame.mDriver->mForward = false;
     for (auto _ : state)
-        frame.Draw(true);
+        frame.Draw();
     frame.mDriver->mForward = true;
     Report(state);
 }
 
-void BM_DeviceOnly(benchmark::State& state) {
+void DeviceOnly(benchmark::State& state, Content content) {
     Frame& frame = TheFrame();
-    if (!frame.Ready()) {
-        state.SkipWithError("the renderer or the model did not stand");
+    if (!Stands(state, frame))
         return;
-    }
-    frame.Aim(static_cast<int>(state.range(0)));
+    frame.Aim(content, static_cast<int>(state.range(0)));
     frame.mDriver->mBatches.clear();
     frame.mDriver->mCapture = true;
-    frame.Draw(true);
+    frame.Draw();
     frame.mDriver->mCapture = false;
     size_t triangles = 0;
     for (const BenchDriver::Batch& batch : frame.mDriver->mBatches)
@@ -226,9 +269,31 @@ void BM_DeviceOnly(benchmark::State& state) {
     Report(state);
 }
 
+void BM_Frame(benchmark::State& state) {
+    WholeFrames(state, Content::Model);
+}
+void BM_GeometryOnly(benchmark::State& state) {
+    GeometryOnly(state, Content::Model);
+}
+void BM_DeviceOnly(benchmark::State& state) {
+    DeviceOnly(state, Content::Model);
+}
+void BM_LevelFrame(benchmark::State& state) {
+    WholeFrames(state, Content::Level);
+}
+void BM_LevelGeometryOnly(benchmark::State& state) {
+    GeometryOnly(state, Content::Level);
+}
+void BM_LevelDeviceOnly(benchmark::State& state) {
+    DeviceOnly(state, Content::Level);
+}
+
 } // namespace
 
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeometryOnly)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeviceOnly)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelFrame)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelGeometryOnly)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelDeviceOnly)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);

@@ -100,10 +100,10 @@ class RoomModel:
         self.positions, self.tris, self.groups = [], [], []
 
     def quad(self, corners, normal, group):
-        """Two triangles over four corners (in loop order), wound so that the plane taken through
-        their corners in reverse order faces along normal."""
+        """Two triangles over four corners (in loop order), wound counter-clockwise about normal
+        (as the other models are), so that they face the renderer the way their planes do."""
         a, b, c = corners[0], corners[1], corners[2]
-        if dot(cross(sub(b, c), sub(a, c)), normal) < 0:
+        if dot(cross(sub(b, a), sub(c, a)), normal) < 0:
             corners = list(reversed(corners))
         base = len(self.positions)
         self.positions += [tuple(float(x) for x in p) for p in corners]
