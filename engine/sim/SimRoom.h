@@ -9,6 +9,7 @@
 #include "foundation/maths/Vector3.h"
 
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <vector>
 
@@ -63,6 +64,25 @@ public:
     // The voxel grid and the plan-map floor drawing are built by later work; nothing yet.
     void BuildVoxelGrid();
     void BuildFloorPlan();
+
+    // The room's records of the cache file: the core record (flags, point pair, surfaces,
+    // levels, hidden levels), the planning levels, the voxel grid and the levels' line lists.
+    // The readers check every count and index and fail, with a log line, on the first that does
+    // not fit.
+    bool WriteCache(std::ostream& out) const;
+    bool ReadCache(SimScene& scene, BoundedReader& in);
+    bool WritePlanningLevels(std::ostream& out) const;
+    bool ReadPlanningLevels(BoundedReader& in);
+    bool WriteVoxelGrid(std::ostream& out) const;
+    bool ReadVoxelGrid(BoundedReader& in);
+    bool WriteLevelLinks(std::ostream& out) const;
+    bool ReadLevelLinks(SimScene& scene, BoundedReader& in);
+    // Back to the state the map loader left: no surfaces, levels, planning levels or voxel
+    // cells, so that a cache abandoned half-read leaves nothing behind for the map road.
+    void ClearSimData();
+
+    // The name of the room's geometry model, by which the scene finds the room.
+    const String& GetName() const;
 
     bool Contains(const Vector3& point) const;
     bool ContainsXZ(const Vector3& point) const;

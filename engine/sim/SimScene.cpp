@@ -25,6 +25,8 @@ constexpr float kDoorDistanceSquared = 100.0f;
 constexpr const char* kAmbientName = "lightAmbient";
 } // namespace
 
+bool SimScene::sBuildBinary = false;
+
 SimScene::SimScene(const String& name) : mName(name) {}
 
 SimScene::~SimScene() {
@@ -46,18 +48,37 @@ void SimScene::Build(SceneManager* manager, VarnekMAPLoader* loader, const FileN
     if (texturePath && gRenderer)
         gRenderer->AddSearchPath(*texturePath);
 
+    FileName cacheName(mapPath);
+    cacheName.SetExtension("DKC");
+    MappedFileStream cache;
+    bool fromMap = !OpenCache(cacheName, mapPath, cache);
+
     for (Room* room : mRooms) {
         if (auto* simRoom = dynamic_cast<SimRoom*>(room))
             simRoom->ComputeBounds();
     }
 
-    Log() << "SimScene::Build() - Loading room data from .MAP\n";
-    Log().Emit();
-    if (loader)
-        loader->LoadSimData(this);
-    else {
-        Log() << "SIMSCENE ERROR: no map loader to read the room data from\n";
+    if (!fromMap) {
+        BoundedReader in(*cache.Stream());
+        if (!in.Skip(kCacheHeaderSize) || !ReadCache(manager, in)) {
+            Log() << "SimScene::Build() - Cache " << cacheName << " abandoned, building from .MAP\n";
+            Log().Emit();
+            ClearCacheData();
+            fromMap = true;
+        }
+        cache.Close();
+    }
+
+    bool mapRead = false;
+    if (fromMap) {
+        Log() << "SimScene::Build() - Loading room data from .MAP\n";
         Log().Emit();
+        if (loader)
+            mapRead = loader->LoadSimData(this);
+        else {
+            Log() << "SIMSCENE ERROR: no map loader to read the room data from\n";
+            Log().Emit();
+        }
     }
 
     if (placeObjects && manager) {
@@ -67,8 +88,13 @@ void SimScene::Build(SceneManager* manager, VarnekMAPLoader* loader, const FileN
 
     ReadLightDump(mapPath);
 
-    if (loader && GameSettings::Instance().mBuildNavigationGraph)
-        GenerateNavigationGraph(manager);
+    if (fromMap) {
+        if (loader && GameSettings::Instance().mBuildNavigationGraph)
+            GenerateNavigationGraph(manager);
+        // A map whose room data did not read whole leaves no cache to be trusted next time.
+        if (mapRead)
+            WriteCacheFile(manager, cacheName);
+    }
 }
 
 void SimScene::PlaceObjectsInRooms(SceneManager& manager) {

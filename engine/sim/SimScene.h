@@ -8,13 +8,16 @@
 #include <cstdint>
 #include <vector>
 
+class BoundedReader;
 class FileName;
+class MappedFileStream;
 class Portal;
 class SceneManager;
 class LineConnectionList;
 class SimLevel;
 class SimObject;
 class SimRoom;
+class TransitionLine;
 class VarnekMAPLoader;
 class WallSegment;
 
@@ -33,6 +36,15 @@ class SimScene : public Scene {
 public:
     static constexpr int32_t kRoomSlots = 300;
     static constexpr int32_t kPortalSlots = 500;
+    // The version float that leads the cache file beside the map.
+    static constexpr float kCacheVersion = 1.84f;
+    // Version float and the word after it.
+    static constexpr uint64_t kCacheHeaderSize = 8;
+
+    // Set by the command-line switch "-buildbinary". The cache is checked the same way either
+    // way: a cache that is missing, unreadable, of another version or older than the map is
+    // never read, and the rooms are built from the map.
+    static bool sBuildBinary;
 
     explicit SimScene(const String& name);
     ~SimScene() override;
@@ -56,6 +68,27 @@ public:
     // search paths first.
     void Build(SceneManager* manager, VarnekMAPLoader* loader, const FileName& mapPath, bool placeObjects,
                const String* texturePath = nullptr);
+
+    // The body of the cache file (rooms, portals, transition lines, level links); the header is
+    // written and read by Build. ReadCache checks every count, name and index and stops, with a
+    // log line, at the first that does not fit, or when bytes are left over.
+    bool WriteCache(SceneManager* manager, std::ostream& out);
+    bool ReadCache(SceneManager* manager, BoundedReader& in);
+    // Header and body into a new file renamed over the old one; false, with a log line, when it
+    // cannot be written.
+    bool WriteCacheFile(SceneManager* manager, const FileName& cacheName);
+    // Opens the cache and reads its header when it is present, not older than the map, at least
+    // a header long and of this version; the reason it is not used is logged otherwise (except
+    // when there is no cache at all).
+    static bool OpenCache(const FileName& cacheName, const FileName& mapPath, MappedFileStream& file);
+    // What a cache read half-way may have left in the rooms and portals is dropped.
+    void ClearCacheData();
+
+    // The scene's transition lines by id; null for an id that names none.
+    TransitionLine* GetTransitionLine(int32_t index) const;
+    int32_t GetTransitionLineCount() const;
+    // The line's id, -1 for a line not in the scene's list.
+    int32_t GetTransitionLineId(const TransitionLine* line) const;
 
     // Each object the scene manager placed in a room by name goes into that room.
     void PlaceObjectsInRooms(SceneManager& manager);
