@@ -77,6 +77,12 @@ public:
     bool ReadVoxelGrid(BoundedReader& in);
     bool WriteLevelLinks(std::ostream& out) const;
     bool ReadLevelLinks(SimScene& scene, BoundedReader& in);
+    // The two strongest lights of every voxel cell: computed, or as the room light file holds
+    // them (4 bytes a cell, cells in grid order). The reader fails when the cells are not all
+    // there and leaves no cell without its pair.
+    void AssignCellLights();
+    bool ReadCellLights(BoundedReader& in);
+    bool WriteCellLights(std::ostream& out) const;
     // Back to the state the map loader left: no surfaces, levels, planning levels or voxel
     // cells, so that a cache abandoned half-read leaves nothing behind for the map road.
     void ClearSimData();

@@ -197,3 +197,14 @@ void SimRoom::ClearSimData() {
     mPlanningLevels.clear();
     mHiddenLevels = GrowArray<float>(0);
 }
+
+// The voxel grid is not built yet, so no room has cells to light.
+void SimRoom::AssignCellLights() {}
+
+bool SimRoom::ReadCellLights(BoundedReader& in) {
+    return in.Ok();
+}
+
+bool SimRoom::WriteCellLights(std::ostream& out) const {
+    return out.good();
+}

@@ -15,9 +15,13 @@
 #include "foundation/GameSettings.h"
 #include "foundation/LogStream.h"
 #include "foundation/MappedFileStream.h"
+#include "foundation/ReplacingFile.h"
+#include "foundation/ByteWriter.h"
 #include "renderer/Renderer.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 // A door stands in a portal when it is at most 10 units from it.
@@ -87,6 +91,7 @@ void SimScene::Build(SceneManager* manager, VarnekMAPLoader* loader, const FileN
     }
 
     ReadLightDump(mapPath);
+    LoadRoomLightPairs(mapPath, fromMap);
 
     if (fromMap) {
         if (loader && GameSettings::Instance().mBuildNavigationGraph)
@@ -174,4 +179,72 @@ void SimScene::ReadLightDump(const FileName& mapPath) {
         }
     }
     ComputeLighting(1);
+}
+
+void SimScene::LoadRoomLightPairs(const FileName& mapPath, bool rebuild) {
+    FileName lightName(mapPath);
+    lightName.SetExtension("rlv");
+    FileName dumpName(mapPath);
+    dumpName.SetExtension("dmp");
+    if (!rebuild && lightName.Exists() && !lightName.IsOlderThan(dumpName)) {
+        if (ReadRoomLightFile(lightName))
+            return;
+        Log() << "SimScene::Build() - Room light file " << lightName << " does not match the rooms, rebuilding it\n";
+        Log().Emit();
+    }
+    for (Room* room : mRooms) {
+        if (auto* simRoom = dynamic_cast<SimRoom*>(room))
+            simRoom->AssignCellLights();
+    }
+    WriteRoomLightFile(lightName);
+}
+
+bool SimScene::ReadRoomLightFile(const FileName& lightName) {
+    MappedFileStream file;
+    if (file.Open(lightName) == nullptr || file.Stream() == nullptr)
+        return false;
+    BoundedReader in(*file.Stream());
+    uint32_t ignored = 0;
+    uint32_t count = 0;
+    if (!in.Read(ignored) || !in.Read(count) || count != static_cast<uint32_t>(mRooms.Count()))
+        return false;
+    std::vector<SimRoom*> seen;
+    for (uint32_t i = 0; i < count; ++i) {
+        String name;
+        if (!ReadString(in.Stream(), name) || !in.Ok())
+            return false;
+        SimRoom* room = name.Length() > 0 ? FindRoom(name) : nullptr;
+        if (room == nullptr || std::find(seen.begin(), seen.end(), room) != seen.end())
+            return false;
+        seen.push_back(room);
+        if (!room->ReadCellLights(in))
+            return false;
+    }
+    return in.Ok() && in.BytesLeft() == 0;
+}
+
+bool SimScene::WriteRoomLightFile(const FileName& lightName) {
+    ReplacingFile file;
+    if (!file.Open(lightName.Text())) {
+        Log() << "SimScene::Build() - Cannot create room light file " << lightName << '\n';
+        Log().Emit();
+        return false;
+    }
+    ByteWriter writer(file.Stream());
+    writer.Write<uint32_t>(1);
+    writer.Write(static_cast<uint32_t>(mRooms.Count()));
+    for (Room* room : mRooms) {
+        auto* simRoom = dynamic_cast<SimRoom*>(room);
+        if (simRoom == nullptr)
+            return false;
+        WriteString(file.Stream(), simRoom->GetName());
+        if (!simRoom->WriteCellLights(file.Stream()))
+            return false;
+    }
+    if (!writer.Ok() || !file.Commit()) {
+        Log() << "SimScene::Build() - Cannot write room light file " << lightName << '\n';
+        Log().Emit();
+        return false;
+    }
+    return true;
 }

@@ -97,6 +97,13 @@ public:
     // The light dump beside the map: the ambient colour and each room's lights; then the
     // scene's vertex lighting.
     void ReadLightDump(const FileName& mapPath);
+    // Every voxel cell's two strongest lights: read from the room light file beside the map when
+    // the rooms came from the cache and the file is not older than the light dump; otherwise, or
+    // when the file does not match the rooms and their cells, computed and the file rewritten.
+    void LoadRoomLightPairs(const FileName& mapPath, bool rebuild);
+    // False, with a log line, unless the file names every room once with its whole cell count.
+    bool ReadRoomLightFile(const FileName& lightName);
+    bool WriteRoomLightFile(const FileName& lightName);
 
     // The navigation graph of every walkable level, in five passes over all rooms in room order
     // and their levels in order: nodes, connections, compaction, line connections, wall points.

@@ -280,8 +280,11 @@ TEST_F(MapFixture, BuildReadsTheRoomDataAndLogsOnlyWhatRuns) {
     manager.SetScene(std::move(owned));
     qvtest::LogCapture log;
     scene->Build(&manager, &loader, FileName("/nonexistent/level.map"), true);
-    const std::vector<std::string> expected = {"SimScene::Build() - Loading room data from .MAP\n",
-                                               " LoadSimRooms: room count 0\n"};
+    // The room light file and the cache have no folder to go to.
+    const std::vector<std::string> expected = {
+        "SimScene::Build() - Loading room data from .MAP\n", " LoadSimRooms: room count 0\n",
+        "SimScene::Build() - Cannot create room light file /nonexistent/level.rlv\n",
+        "SimScene::Build() - Cannot create cache /nonexistent/level.DKC\n"};
     EXPECT_EQ(log.Lines(), expected);
     EXPECT_EQ(scene->GetMapTransitionLines().size(), 2u);
     // No room "4" exists: the door stays out of every room.
