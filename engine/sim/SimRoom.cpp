@@ -180,8 +180,6 @@ void SimRoom::RemoveUnclaimedWalls() {
     }
 }
 
-void SimRoom::BuildVoxelGrid() {}
-
 void SimRoom::BuildFloorPlan() {}
 
 bool SimRoom::Contains(const Vector3& point) const {

@@ -3,6 +3,7 @@
 #include "engine/scene/Room.h"
 #include "engine/sim/RoomSurfaces.h"
 #include "engine/sim/SimLevel.h"
+#include "engine/sim/VoxelGrid.h"
 #include "foundation/GrowArray.h"
 #include "foundation/PtrList.h"
 #include "foundation/maths/BoundingBox.h"
@@ -19,8 +20,11 @@ class FloorTriangle;
 class KOBModel;
 class PlanningLevel;
 class Portal;
+class SimObject;
 class SimPortal;
 class SimScene;
+struct Ray;
+struct RayHit;
 
 // A planning level's number and display height as the room's map record gives them.
 struct PlanningLevelHeight {
@@ -61,9 +65,40 @@ public:
     void AssignWallsToLevels();
     // Drops every wall no level claimed, keeping the levels' wall indices in step.
     void RemoveUnclaimedWalls();
-    // The voxel grid and the plan-map floor drawing are built by later work; nothing yet.
-    void BuildVoxelGrid();
+    // The plan-map floor drawing is built by later work; nothing yet.
     void BuildFloorPlan();
+
+    // Cast option: the room's faces only, no objects of this room or its neighbours.
+    static constexpr uint32_t kCastFacesOnly = 2;
+    // Rooms are cut into cells of about this size, at most 12 x 6 x 12 of them.
+    static constexpr float kVoxelSize = 200.0f;
+    // Lights reach at least this far.
+    static constexpr float kMinLightRange = 400.0f;
+
+    // Lays the grid over mBounds and lists the model's faces and the room's portals in it;
+    // nothing for a room without a geometry model.
+    void BuildVoxelGrid();
+    // The inclusive range of cells the object's placed box covers.
+    void UpdateObjectCells(SimObject* object);
+    // Every cell's two strongest point lights; every light's range becomes its second
+    // attenuation factor, raised to at least 400.
+    void AssignCellLights();
+    // The nearest face or object the ray meets, walking the grid from the ray's origin (or
+    // where it enters the room's box). The direction should be of unit length: face hits are
+    // ranked by distance, object hits by ray parameter. False when nothing is hit, and for a
+    // room without a grid.
+    bool CastRay(const Ray& ray, RayHit& hit, uint32_t options);
+    // The nearest front-facing room-model face listed in the cell.
+    bool CastRayFacesInCell(int32_t x, int32_t y, int32_t z, const Ray& ray, RayHit& local,
+                            const Vector3& origin);
+    // The nearest of this room's objects whose cell range holds the cell.
+    bool CastRayObjectsInCell(int32_t x, int32_t y, int32_t z, const Ray& ray, const Vector3& origin,
+                              RayHit& local);
+
+    // The grid's record of the cache file; the reader checks indices against the room's model
+    // faces and portals.
+    bool WriteVoxelGrid(std::ostream& out) const;
+    bool ReadVoxelGrid(BoundedReader& in);
 
     // The room's records of the cache file: the core record (flags, point pair, surfaces,
     // levels, hidden levels), the planning levels, the voxel grid and the levels' line lists.
@@ -73,14 +108,11 @@ public:
     bool ReadCache(SimScene& scene, BoundedReader& in);
     bool WritePlanningLevels(std::ostream& out) const;
     bool ReadPlanningLevels(BoundedReader& in);
-    bool WriteVoxelGrid(std::ostream& out) const;
-    bool ReadVoxelGrid(BoundedReader& in);
     bool WriteLevelLinks(std::ostream& out) const;
     bool ReadLevelLinks(SimScene& scene, BoundedReader& in);
-    // The two strongest lights of every voxel cell: computed, or as the room light file holds
-    // them (4 bytes a cell, cells in grid order). The reader fails when the cells are not all
-    // there and leaves no cell without its pair.
-    void AssignCellLights();
+    // The two strongest lights of every voxel cell as the room light file holds them (4 bytes a
+    // cell, cells in grid order). The reader fails when the cells are not all there or a light
+    // is not the room's.
     bool ReadCellLights(BoundedReader& in);
     bool WriteCellLights(std::ostream& out) const;
     // Back to the state the map loader left: no surfaces, levels, planning levels or voxel
@@ -122,4 +154,12 @@ public:
     GrowArray<float> mHiddenLevels{0};
     // The number the map loader gives the room from the scene's running object number.
     uint32_t mRoomNumber = 0;
+    VoxelGrid mVoxelGrid;
+
+private:
+    // Every cast takes a new number from each, so that a face, object or portal listed in many
+    // cells is taken up once per cast.
+    static uint32_t sFaceMark;
+    static uint32_t sObjectMark;
+    static uint32_t sPortalMark;
 };

@@ -141,33 +141,6 @@ bool SimRoom::ReadPlanningLevels(BoundedReader& in) {
     return true;
 }
 
-bool SimRoom::WriteVoxelGrid(std::ostream& out) const {
-    // No voxel grid is built yet: the record of an empty grid over the room's grown box.
-    ByteWriter writer(out);
-    for (int i = 0; i < 3; ++i)
-        writer.Write<int32_t>(0);
-    constexpr float kGrowth = 5.0f;
-    const Vector3 grow(kGrowth, kGrowth, kGrowth);
-    simcache::WriteVector3(writer, mBounds.min - grow);
-    simcache::WriteVector3(writer, mBounds.max + grow);
-    writer.Write<uint8_t>(0);
-    return writer.Ok();
-}
-
-bool SimRoom::ReadVoxelGrid(BoundedReader& in) {
-    int32_t counts[3] = {0, 0, 0};
-    BoundingBox box;
-    uint8_t initialised = 0;
-    if (!in.Read(counts[0]) || !in.Read(counts[1]) || !in.Read(counts[2]) || !simcache::ReadBox(in, box))
-        return Refuse(in, "Room ", GetName(), ": voxel grid cut short");
-    if (counts[0] != 0 || counts[1] != 0 || counts[2] != 0)
-        return Refuse(in, "Room ", GetName(), ": voxel grid of ", counts[0], " x ", counts[1], " x ", counts[2],
-                      " cells this build cannot hold");
-    if (!in.Read(initialised))
-        return Refuse(in, "Room ", GetName(), ": voxel grid cut short");
-    return true;
-}
-
 bool SimRoom::WriteLevelLinks(std::ostream& out) const {
     for (const SimLevel& level : mLevels) {
         if (!level.WriteLinks(out))
@@ -196,15 +169,15 @@ void SimRoom::ClearSimData() {
     mPlanningHeights = GrowArray<PlanningLevelHeight>(0);
     mPlanningLevels.clear();
     mHiddenLevels = GrowArray<float>(0);
+    mVoxelGrid.Clear();
 }
 
-// The voxel grid is not built yet, so no room has cells to light.
-void SimRoom::AssignCellLights() {}
-
 bool SimRoom::ReadCellLights(BoundedReader& in) {
-    return in.Ok();
+    if (!mVoxelGrid.ReadLightPairs(in, static_cast<uint32_t>(mLights.Count())))
+        return Refuse(in, "Room ", GetName(), ": light pairs do not fit its cells and lights");
+    return true;
 }
 
 bool SimRoom::WriteCellLights(std::ostream& out) const {
-    return out.good();
+    return mVoxelGrid.WriteLightPairs(out);
 }

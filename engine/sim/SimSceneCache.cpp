@@ -49,10 +49,11 @@ SimRoom* TakeRoom(SimScene& scene, BoundedReader& in, std::vector<SimRoom*>& see
 }
 
 // The voxel-cell counts of the room's grid along x, y and z.
-void VoxelCounts(const Room* /*room*/, int32_t counts[3]) {
-    counts[0] = 0;
-    counts[1] = 0;
-    counts[2] = 0;
+void VoxelCounts(const Room* room, int32_t counts[3]) {
+    const auto* simRoom = dynamic_cast<const SimRoom*>(room);
+    counts[0] = simRoom ? simRoom->mVoxelGrid.GetXCells() : 0;
+    counts[1] = simRoom ? simRoom->mVoxelGrid.GetYCells() : 0;
+    counts[2] = simRoom ? simRoom->mVoxelGrid.GetZCells() : 0;
 }
 
 } // namespace

@@ -6,6 +6,9 @@
 #include "engine/sim/SimRoom.h"
 #include "engine/sim/SimScene.h"
 #include "engine/sim/VarnekMAPLoader.h"
+#include "engine/sim/VoxelGrid.h"
+#include "engine/scene/KOBModel.h"
+#include "engine/sim/RayHit.h"
 #include "foundation/BoundedReader.h"
 #include "foundation/FileName.h"
 #include "tests/support/LogCapture.h"
@@ -14,6 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -89,6 +95,28 @@ void ExpectSameWorld(SimScene& a, SimScene& b) {
         ASSERT_EQ(ra.mHiddenLevels.Count(), rb.mHiddenLevels.Count());
         for (int32_t i = 0; i < ra.mHiddenLevels.Count(); ++i)
             EXPECT_EQ(ra.mHiddenLevels[i], rb.mHiddenLevels[i]);
+        const VoxelGrid& ga = ra.mVoxelGrid;
+        const VoxelGrid& gb = rb.mVoxelGrid;
+        ASSERT_EQ(ga.GetXCells(), gb.GetXCells());
+        ASSERT_EQ(ga.GetYCells(), gb.GetYCells());
+        ASSERT_EQ(ga.GetZCells(), gb.GetZCells());
+        EXPECT_EQ(ga.IsInitialised(), gb.IsInitialised());
+        for (int32_t x = 0; x < ga.GetXCells(); ++x) {
+            for (int32_t y = 0; y < ga.GetYCells(); ++y) {
+                for (int32_t z = 0; z < ga.GetZCells(); ++z) {
+                    const VoxelCell& ca = *ga.GetCell(x, y, z);
+                    const VoxelCell& cb = *gb.GetCell(x, y, z);
+                    EXPECT_EQ(std::vector<uint16_t>(ca.mFaces.begin(), ca.mFaces.end()),
+                              std::vector<uint16_t>(cb.mFaces.begin(), cb.mFaces.end()));
+                    EXPECT_EQ(std::vector<uint16_t>(ca.mPortals.begin(), ca.mPortals.end()),
+                              std::vector<uint16_t>(cb.mPortals.begin(), cb.mPortals.end()));
+                    EXPECT_EQ(ca.mLights[0], cb.mLights[0]);
+                    EXPECT_EQ(ca.mLights[1], cb.mLights[1]);
+                    EXPECT_NEAR(ca.mBox.min.x, cb.mBox.min.x, 1e-3);
+                    EXPECT_NEAR(ca.mBox.max.z, cb.mBox.max.z, 1e-3);
+                }
+            }
+        }
         ASSERT_EQ(ra.mLevels.Count(), rb.mLevels.Count());
         for (int32_t l = 0; l < ra.mLevels.Count(); ++l) {
             const SimLevel& la = ra.mLevels[l];
@@ -140,11 +168,17 @@ void ExpectSameWorld(SimScene& a, SimScene& b) {
         }
     }
     ASSERT_EQ(a.mPortals.Count(), b.mPortals.Count());
+    auto cells = [](const GrowArray<PortalCell>& list) {
+        std::vector<std::array<int32_t, 3>> out;
+        for (const PortalCell& cell : list)
+            out.push_back({cell.i, cell.j, cell.k});
+        return out;
+    };
     for (int32_t p = 0; p < a.mPortals.Count(); ++p) {
         auto& pa = *static_cast<SimPortal*>(a.mPortals[p]);
         auto& pb = *static_cast<SimPortal*>(b.mPortals[p]);
-        EXPECT_EQ(pa.mFirstCells.Count(), pb.mFirstCells.Count());
-        EXPECT_EQ(pa.mSecondCells.Count(), pb.mSecondCells.Count());
+        EXPECT_EQ(cells(pa.mFirstCells), cells(pb.mFirstCells));
+        EXPECT_EQ(cells(pa.mSecondCells), cells(pb.mSecondCells));
     }
     EXPECT_EQ(a.GetTransitionLineCount(), b.GetTransitionLineCount());
 }
@@ -179,6 +213,49 @@ void ExpectSameLevelsFound(Load& a, Load& b) {
         }
     }
     RecordProperty("levels_found", found);
+}
+
+int32_t FaceIndex(const SimRoom& room, const ModelFace* face) {
+    const KOBModel* model = room.GetModel();
+    for (uint32_t i = 0; model != nullptr && i < model->GetFaceCount(); ++i) {
+        if (model->GetFace(i) == face)
+            return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+// 1,000 random rays from inside random rooms: the same hit on both roads.
+void ExpectSameRayHits(Load& a, Load& b) {
+    std::mt19937 random(1000);
+    std::uniform_int_distribution<int32_t> pickRoom(0, a.scene->mRooms.Count() - 1);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::normal_distribution<float> normal(0.0f, 1.0f);
+    int hits = 0;
+    for (int i = 0; i < 1000; ++i) {
+        const int32_t r = pickRoom(random);
+        auto& ra = *static_cast<SimRoom*>(a.scene->mRooms[r]);
+        auto& rb = *static_cast<SimRoom*>(b.scene->mRooms[r]);
+        const BoundingBox& box = ra.mBounds;
+        Ray ray;
+        ray.origin = Vector3(box.min.x + (box.max.x - box.min.x) * unit(random),
+                             box.min.y + (box.max.y - box.min.y) * unit(random),
+                             box.min.z + (box.max.z - box.min.z) * unit(random));
+        Vector3 d(normal(random), normal(random), normal(random));
+        const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        ray.direction = d * (1.0f / (length > 0.0f ? length : 1.0f));
+        RayHit ha;
+        RayHit hb;
+        const bool hitA = ra.CastRay(ray, ha, 0);
+        const bool hitB = rb.CastRay(ray, hb, 0);
+        ASSERT_EQ(hitA, hitB) << "ray " << i;
+        if (!hitA)
+            continue;
+        ++hits;
+        EXPECT_EQ(ha.mDistance, hb.mDistance) << "ray " << i;
+        EXPECT_EQ(FaceIndex(ra, ha.mFace), FaceIndex(rb, hb.mFace)) << "ray " << i;
+        EXPECT_EQ(ha.mObject == nullptr, hb.mObject == nullptr) << "ray " << i;
+    }
+    EXPECT_GT(hits, 0);
 }
 
 // Routes between path nodes of each level: the same moves on both roads.
@@ -253,6 +330,7 @@ TEST_F(SimCache, MapRoadWritesTheCacheAndTheNextLoadReadsItWithTheSameWorld) {
             EXPECT_EQ(line.find("Cache"), std::string::npos) << line;
         ExpectSameWorld(*first.scene, *second.scene);
         ExpectSameLevelsFound(first, second);
+        ExpectSameRayHits(first, second);
         ExpectSameRoutes(first, second);
     }
 }
