@@ -23,9 +23,8 @@ std::string GeneratedMap(int rooms) {
     fs::create_directories(folder);
     const fs::path path = folder / ("line" + std::to_string(rooms) + ".map");
     // The generator lies in the source tree, three folders above the build's sample data.
-    const fs::path script =
-        fs::path(QVEDITOR_SAMPLEDATA_DIR).parent_path().parent_path().parent_path() / "sampledata" /
-        "generate_level.py";
+    const fs::path script = fs::path(QVEDITOR_SAMPLEDATA_DIR).parent_path().parent_path().parent_path() /
+                            "sampledata" / "generate_level.py";
     const std::string command =
         "python3 '" + script.string() + "' '" + path.string() + "' " + std::to_string(rooms) + " >/dev/null";
     return std::system(command.c_str()) == 0 ? path.string() : std::string();
@@ -84,7 +83,8 @@ void BuildRoad(benchmark::State& state, bool fromCache) {
     }
     if (!fs::exists(CacheOf(path)))
         state.SkipWithError("no cache was written");
-    state.counters["bytes"] = static_cast<double>(fs::exists(CacheOf(path)) ? fs::file_size(CacheOf(path)) : 0);
+    state.counters["bytes"] =
+        static_cast<double>(fs::exists(CacheOf(path)) ? fs::file_size(CacheOf(path)) : 0);
     state.SetItemsProcessed(state.iterations() * rooms);
 }
 

@@ -25,7 +25,8 @@ struct Loaded {
     SimScene* scene = nullptr;
 
     explicit Loaded(const std::string& map) {
-        std::unique_ptr<SimScene> loaded = loader.LoadSceneBytes(map.data(), static_cast<uint32_t>(map.size()));
+        std::unique_ptr<SimScene> loaded =
+            loader.LoadSceneBytes(map.data(), static_cast<uint32_t>(map.size()));
         if (!loaded)
             return;
         scene = loaded.get();

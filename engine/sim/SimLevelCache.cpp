@@ -212,7 +212,8 @@ bool SimLevel::ReadLinks(SimScene& scene, BoundedReader& in) {
         uint32_t id = 0;
         if (!in.Read(id))
             return Refuse(in, "Level ", mName, ": line ids cut short");
-        line = id <= static_cast<uint32_t>(INT32_MAX) ? scene.GetTransitionLine(static_cast<int32_t>(id)) : nullptr;
+        line = id <= static_cast<uint32_t>(INT32_MAX) ? scene.GetTransitionLine(static_cast<int32_t>(id))
+                                                      : nullptr;
         if (line == nullptr)
             return Refuse(in, "Level ", mName, ": line id ", id, " names no transition line");
     }

@@ -101,8 +101,9 @@ bool SimRoom::WritePlanningLevels(std::ostream& out) const {
     ByteWriter writer(out);
     writer.Write(static_cast<uint32_t>(count));
     for (int32_t i = 0; i < count; ++i) {
-        PlanningLevel* level =
-            static_cast<size_t>(i) < mPlanningLevels.size() ? mPlanningLevels[static_cast<size_t>(i)].get() : nullptr;
+        PlanningLevel* level = static_cast<size_t>(i) < mPlanningLevels.size()
+                                   ? mPlanningLevels[static_cast<size_t>(i)].get()
+                                   : nullptr;
         if (level != nullptr) {
             if (!level->Write(out))
                 return false;

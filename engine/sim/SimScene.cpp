@@ -11,12 +11,12 @@
 #include "engine/sim/SimRoom.h"
 #include "engine/sim/VarnekMAPLoader.h"
 #include "foundation/BoundedReader.h"
+#include "foundation/ByteWriter.h"
 #include "foundation/FileName.h"
 #include "foundation/GameSettings.h"
 #include "foundation/LogStream.h"
 #include "foundation/MappedFileStream.h"
 #include "foundation/ReplacingFile.h"
-#include "foundation/ByteWriter.h"
 #include "renderer/Renderer.h"
 
 #include <algorithm>
@@ -63,8 +63,9 @@ void SimScene::Build(SceneManager* manager, VarnekMAPLoader* loader, const FileN
     }
 
     if (!fromMap) {
+        // OpenCache has read the header.
         BoundedReader in(*cache.Stream());
-        if (!in.Skip(kCacheHeaderSize) || !ReadCache(manager, in)) {
+        if (!ReadCache(manager, in)) {
             Log() << "SimScene::Build() - Cache " << cacheName << " abandoned, building from .MAP\n";
             Log().Emit();
             ClearCacheData();
@@ -189,7 +190,8 @@ void SimScene::LoadRoomLightPairs(const FileName& mapPath, bool rebuild) {
     if (!rebuild && lightName.Exists() && !lightName.IsOlderThan(dumpName)) {
         if (ReadRoomLightFile(lightName))
             return;
-        Log() << "SimScene::Build() - Room light file " << lightName << " does not match the rooms, rebuilding it\n";
+        Log() << "SimScene::Build() - Room light file " << lightName
+              << " does not match the rooms, rebuilding it\n";
         Log().Emit();
     }
     for (Room* room : mRooms) {

@@ -177,7 +177,7 @@ bool SimScene::OpenCache(const FileName& cacheName, const FileName& mapPath, Map
     BoundedReader in(*file.Stream());
     float version = 0.0f;
     uint32_t word = 0;
-    if (!in.Read(version) || !in.Read(word)) {
+    if (!in.Fits(kCacheHeaderSize, 1) || !in.Read(version) || !in.Read(word)) {
         file.Close();
         LogCacheRefused(cacheName, "is shorter than its header");
         return false;

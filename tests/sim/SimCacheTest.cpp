@@ -1,5 +1,7 @@
+#include "engine/scene/KOBModel.h"
 #include "engine/sim/PathFinder.h"
 #include "engine/sim/PlanningLevel.h"
+#include "engine/sim/RayHit.h"
 #include "engine/sim/SceneManager.h"
 #include "engine/sim/SimLevel.h"
 #include "engine/sim/SimPortal.h"
@@ -7,9 +9,8 @@
 #include "engine/sim/SimScene.h"
 #include "engine/sim/VarnekMAPLoader.h"
 #include "engine/sim/VoxelGrid.h"
-#include "engine/scene/KOBModel.h"
-#include "engine/sim/RayHit.h"
 #include "foundation/BoundedReader.h"
+#include "foundation/ByteWriter.h"
 #include "foundation/FileName.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
@@ -18,9 +19,9 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstring>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -65,6 +66,11 @@ fs::path CacheOf(const fs::path& map) {
     fs::path cache = map;
     cache.replace_extension(".DKC");
     return cache;
+}
+
+// Bit for bit: both roads must give the very same floats.
+std::array<float, 3> Bits(const Vector3& v) {
+    return {v.x, v.y, v.z};
 }
 
 std::string Describe(const SimLevel* level) {
@@ -124,8 +130,8 @@ void ExpectSameWorld(SimScene& a, SimScene& b) {
             SCOPED_TRACE(la.mName.Text());
             EXPECT_EQ(la.mName, lb.mName);
             EXPECT_EQ(lb.mRoom, &rb);
-            EXPECT_EQ(la.mBox.min, lb.mBox.min);
-            EXPECT_EQ(la.mBox.max, lb.mBox.max);
+            EXPECT_EQ(Bits(la.mBox.min), Bits(lb.mBox.min));
+            EXPECT_EQ(Bits(la.mBox.max), Bits(lb.mBox.max));
             EXPECT_EQ(std::vector<float>(la.mPlanningLevels.begin(), la.mPlanningLevels.end()),
                       std::vector<float>(lb.mPlanningLevels.begin(), lb.mPlanningLevels.end()));
             EXPECT_EQ(std::vector<uint16_t>(la.mFloors.begin(), la.mFloors.end()),
@@ -138,7 +144,7 @@ void ExpectSameWorld(SimScene& a, SimScene& b) {
             for (int32_t n = 0; n < la.PathNodeCount(); ++n) {
                 const PathNode& na = la.mPathNodes[static_cast<size_t>(n)];
                 const PathNode& nb = lb.mPathNodes[static_cast<size_t>(n)];
-                EXPECT_EQ(na.mPosition, nb.mPosition);
+                EXPECT_EQ(Bits(na.mPosition), Bits(nb.mPosition));
                 ASSERT_EQ(na.mNeighbours.Count(), nb.mNeighbours.Count());
                 for (int32_t k = 0; k < na.mNeighbours.Count(); ++k) {
                     EXPECT_EQ(na.mNeighbours[k].mNode, nb.mNeighbours[k].mNode);
@@ -212,7 +218,7 @@ void ExpectSameLevelsFound(Load& a, Load& b) {
             }
         }
     }
-    RecordProperty("levels_found", found);
+    ::testing::Test::RecordProperty("levels_found", found);
 }
 
 int32_t FaceIndex(const SimRoom& room, const ModelFace* face) {
@@ -287,7 +293,7 @@ void ExpectSameRoutes(Load& a, Load& b) {
                     continue;
                 ASSERT_EQ(routeA->Count(), routeB->Count());
                 for (int m = 0; m < routeA->Count(); ++m)
-                    EXPECT_EQ((*routeA)[m].mPosition, (*routeB)[m].mPosition);
+                    EXPECT_EQ(Bits((*routeA)[m].mPosition), Bits((*routeB)[m].mPosition));
             }
         }
     }
@@ -306,8 +312,8 @@ protected:
     fs::path Generated(int rooms) {
         const fs::path map = dir / ("line" + std::to_string(rooms) + ".map");
         const std::string command = qvtest::Quoted(qvtest::Python3()) + ' ' +
-                                    qvtest::Quoted(qvtest::SourceDir() / "sampledata" / "generate_level.py") + ' ' +
-                                    qvtest::Quoted(map) + ' ' + std::to_string(rooms);
+                                    qvtest::Quoted(qvtest::SourceDir() / "sampledata" / "generate_level.py") +
+                                    ' ' + qvtest::Quoted(map) + ' ' + std::to_string(rooms);
         EXPECT_EQ(qvtest::RunCommand(command), 0) << command;
         return map;
     }
@@ -356,8 +362,9 @@ TEST_F(SimCache, IndependentReaderWalksTheWholeFileWithTheScenesCounts) {
         ASSERT_TRUE(load.FromMap());
         std::string out;
         const std::string command = qvtest::Quoted(qvtest::Python3()) + ' ' +
-                                    qvtest::Quoted(qvtest::SourceDir() / "tests" / "sim" / "dkc_reader.py") + ' ' +
-                                    qvtest::Quoted(CacheOf(map)) + ' ' + std::to_string(load.scene->mPortals.Count());
+                                    qvtest::Quoted(qvtest::SourceDir() / "tests" / "sim" / "dkc_reader.py") +
+                                    ' ' + qvtest::Quoted(CacheOf(map)) + ' ' +
+                                    std::to_string(load.scene->mPortals.Count());
         ASSERT_EQ(qvtest::RunCommand(command, &out), 0) << out;
         std::istringstream lines(out);
         std::string word;
@@ -367,8 +374,8 @@ TEST_F(SimCache, IndependentReaderWalksTheWholeFileWithTheScenesCounts) {
         // "rooms R portals P lines L" then per room "room NAME levels N floors F walls W nodes N
         // points P connections C planning P", and "end".
         std::ostringstream mine;
-        mine << "rooms " << load.scene->mRooms.Count() << " portals " << load.scene->mPortals.Count() << " lines "
-             << load.scene->GetTransitionLineCount();
+        mine << "rooms " << load.scene->mRooms.Count() << " portals " << load.scene->mPortals.Count()
+             << " lines " << load.scene->GetTransitionLineCount();
         for (Room* room : load.scene->mRooms) {
             auto& simRoom = *static_cast<SimRoom*>(room);
             int32_t nodes = 0;
@@ -380,8 +387,9 @@ TEST_F(SimCache, IndependentReaderWalksTheWholeFileWithTheScenesCounts) {
                 connections += level.mConnections.Count();
             }
             mine << " room " << simRoom.GetName() << " levels " << simRoom.mLevels.Count() << " floors "
-                 << simRoom.mSurfaces.mFloors.Count() << " walls " << simRoom.mSurfaces.mWalls.Count() << " nodes "
-                 << nodes << " points " << points << " connections " << connections << " planning "
+                 << simRoom.mSurfaces.mFloors.Count() << " walls " << simRoom.mSurfaces.mWalls.Count()
+                 << " nodes " << nodes << " points " << points << " connections " << connections
+                 << " planning "
                  << std::max<size_t>(simRoom.mPlanningLevels.size(),
                                      static_cast<size_t>(simRoom.mPlanningHeights.Count()));
         }
@@ -422,7 +430,8 @@ TEST_F(SimCache, DamagedOrForeignCachesAreRebuiltFromTheMap) {
     std::string trailing = good + std::string(3, '\0');
     const std::vector<Case> cases = {
         {"version 1.83", withVersion(1.83f), "is of another version"},
-        {"empty", std::string(), "is shorter than its header"},
+        {"empty", std::string(), "cannot be opened"},
+        {"half a header", good.substr(0, 6), "is shorter than its header"},
         {"header only", good.substr(0, 8), "abandoned"},
         {"cut in half", good.substr(0, good.size() / 2), "abandoned"},
         {"last byte missing", good.substr(0, good.size() - 1), "abandoned"},
@@ -485,6 +494,84 @@ TEST_F(SimCache, CorruptionSweepNeverCrashesAndCutsAreAlwaysRebuilt) {
         }
     }
     RecordProperty("flips_rebuilt", rebuilt);
+}
+
+} // namespace
+
+namespace {
+
+// A room light file that does not fit the rooms is never taken: the cells get their lights
+// computed again (none here: the sample level has no light dump), and the file is rewritten.
+TEST_F(SimCache, RoomLightFileThatDoesNotFitTheRoomsIsRebuilt) {
+    const fs::path map = CopySample();
+    std::unique_ptr<Load> reference = std::make_unique<Load>(map);
+    fs::path lights = map;
+    lights.replace_extension(".rlv");
+    const std::string good = qvtest::ReadFileBytes(lights);
+    ASSERT_GE(good.size(), 8u);
+    uint32_t rooms = 0;
+    std::memcpy(&rooms, good.data() + 4, sizeof rooms);
+    EXPECT_EQ(rooms, static_cast<uint32_t>(reference->scene->mRooms.Count()));
+
+    // Light index 0 in every cell of every room: no room of the sample has a light to name.
+    std::string zeros = good;
+    {
+        size_t at = 8;
+        for (Room* room : reference->scene->mRooms) {
+            uint32_t count = 0;
+            std::memcpy(&count, zeros.data() + at, sizeof count);
+            at += 4 + count;
+            const auto cells = static_cast<size_t>(static_cast<SimRoom*>(room)->mVoxelGrid.GetCellCount());
+            std::fill(zeros.begin() + static_cast<std::ptrdiff_t>(at),
+                      zeros.begin() + static_cast<std::ptrdiff_t>(at + 4 * cells), '\0');
+            at += 4 * cells;
+        }
+        ASSERT_EQ(at, zeros.size());
+    }
+    std::string otherCount = good;
+    otherCount[4] = static_cast<char>(otherCount[4] + 1);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"empty", std::string()},
+        {"cut short", good.substr(0, good.size() - 2)},
+        {"another room count", otherCount},
+        {"lights the rooms do not have", zeros},
+        {"bytes after the last room", good + "x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qvtest::WriteFileBytes(lights, c.bytes);
+        Load load(map);
+        ASSERT_NE(load.scene, nullptr);
+        EXPECT_FALSE(load.FromMap());
+        EXPECT_TRUE(HasLine(load.log, "does not match the rooms"));
+        ExpectSameWorld(*reference->scene, *load.scene);
+        EXPECT_EQ(qvtest::ReadFileBytes(lights), good);
+    }
+    // The good file is read as it is, without a word.
+    Load load(map);
+    EXPECT_FALSE(HasLine(load.log, "Room light file"));
+}
+
+// A level's line list naming a line the scene does not have fails the read, rather than leaving
+// a null line in the level.
+TEST(SimCacheRecords, LevelLinksNamingNoLineFailTheRead) {
+    SimScene scene("Scene0");
+    SimLevel level;
+    level.mName = "floor";
+    std::ostringstream out(std::ios::binary);
+    ByteWriter writer(out);
+    writer.Write<uint32_t>(1);
+    writer.Write<uint32_t>(static_cast<uint32_t>(scene.GetTransitionLineCount()));
+    std::istringstream in(out.str(), std::ios::binary);
+    BoundedReader reader(in);
+    qvtest::LogCapture log;
+    EXPECT_FALSE(level.ReadLinks(scene, reader));
+    EXPECT_TRUE(HasLine(log.Lines(), "names no transition line"));
+    EXPECT_EQ(level.mLines.Count(), 0);
 }
 
 } // namespace
