@@ -95,6 +95,11 @@ void SimScene::Build(SceneManager* manager, VarnekMAPLoader* loader, const FileN
     LoadRoomLightPairs(mapPath, fromMap);
 
     if (fromMap) {
+        // Floor plans and the navigation graph come ready from a cache.
+        for (Room* room : mRooms) {
+            if (auto* simRoom = dynamic_cast<SimRoom*>(room))
+                simRoom->BuildFloorPlan();
+        }
         if (loader && GameSettings::Instance().mBuildNavigationGraph)
             GenerateNavigationGraph(manager);
         // A map whose room data did not read whole leaves no cache to be trusted next time.
