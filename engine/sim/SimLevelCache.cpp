@@ -4,6 +4,7 @@
 #include "engine/sim/SimLevel.h"
 #include "engine/sim/SimRoom.h"
 #include "engine/sim/SimScene.h"
+#include "engine/sim/TransitionLine.h"
 
 #include <ostream>
 
@@ -195,9 +196,8 @@ bool SimLevel::ReadCache(SimScene& scene, BoundedReader& in) {
 bool SimLevel::WriteLinks(std::ostream& out) const {
     ByteWriter writer(out);
     writer.Write(static_cast<uint32_t>(mLines.Count()));
-    const auto* scene = mRoom != nullptr ? dynamic_cast<const SimScene*>(mRoom->mScene) : nullptr;
     for (const TransitionLine* line : mLines)
-        writer.Write(static_cast<uint32_t>(scene != nullptr ? scene->GetTransitionLineId(line) : -1));
+        writer.Write(static_cast<uint32_t>(line != nullptr ? line->mId : -1));
     return writer.Ok();
 }
 
@@ -216,6 +216,8 @@ bool SimLevel::ReadLinks(SimScene& scene, BoundedReader& in) {
                                                       : nullptr;
         if (line == nullptr)
             return Refuse(in, "Level ", mName, ": line id ", id, " names no transition line");
+        if (line->mLevelA != this && line->mLevelB != this)
+            return Refuse(in, "Level ", mName, ": line ", line->mName, " does not join the level");
     }
     mLines = std::move(lines);
     // A connection joins two of the level's own lines; -1 leaves an end unset.

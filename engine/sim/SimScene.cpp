@@ -9,6 +9,7 @@
 #include "engine/sim/SimPortal.h"
 #include "engine/sim/SimProp.h"
 #include "engine/sim/SimRoom.h"
+#include "engine/sim/TransitionLine.h"
 #include "engine/sim/VarnekMAPLoader.h"
 #include "foundation/BoundedReader.h"
 #include "foundation/ByteWriter.h"
@@ -43,10 +44,6 @@ SimScene::~SimScene() {
         delete portal;
 }
 
-void SimScene::CreateTransitionLine(const String& name, const Vector3& endA, const Vector3& endB) {
-    mMapLines.push_back(MapTransitionLine{name, endA, endB});
-}
-
 void SimScene::Build(SceneManager* manager, VarnekMAPLoader* loader, const FileName& mapPath,
                      bool placeObjects, const String* texturePath) {
     if (texturePath && gRenderer)
@@ -78,9 +75,12 @@ void SimScene::Build(SceneManager* manager, VarnekMAPLoader* loader, const FileN
     if (fromMap) {
         Log() << "SimScene::Build() - Loading room data from .MAP\n";
         Log().Emit();
-        if (loader)
+        if (loader) {
+            // The map's lines find their levels through the manager as they are read.
+            mBuildManager = manager;
             mapRead = loader->LoadSimData(this);
-        else {
+            mBuildManager = nullptr;
+        } else {
             Log() << "SIMSCENE ERROR: no map loader to read the room data from\n";
             Log().Emit();
         }
@@ -94,18 +94,24 @@ void SimScene::Build(SceneManager* manager, VarnekMAPLoader* loader, const FileN
     ReadLightDump(mapPath);
     LoadRoomLightPairs(mapPath, fromMap);
 
-    if (fromMap) {
-        // Floor plans and the navigation graph come ready from a cache.
+    // Lines, floor plans, icons and the navigation graph come ready from a cache.
+    if (fromMap && loader) {
+        Log() << "SimScene::Build() - Creating transition lines\n";
+        Log().Emit();
+        CreatePortalTransitionLines();
         for (Room* room : mRooms) {
             if (auto* simRoom = dynamic_cast<SimRoom*>(room))
                 simRoom->BuildFloorPlan();
         }
-        if (loader && GameSettings::Instance().mBuildNavigationGraph)
+        AddLevelChangeIcons();
+        if (GameSettings::Instance().mBuildNavigationGraph)
             GenerateNavigationGraph(manager);
         // A map whose room data did not read whole leaves no cache to be trusted next time.
         if (mapRead)
             WriteCacheFile(manager, cacheName);
     }
+
+    CollectWalkableLines();
 }
 
 void SimScene::PlaceObjectsInRooms(SceneManager& manager) {

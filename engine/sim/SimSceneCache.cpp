@@ -4,10 +4,12 @@
 #include "engine/sim/SimPortal.h"
 #include "engine/sim/SimRoom.h"
 #include "engine/sim/SimScene.h"
+#include "engine/sim/TransitionLine.h"
 #include "foundation/FileName.h"
 #include "foundation/MappedFileStream.h"
 #include "foundation/ReplacingFile.h"
 
+#include <memory>
 #include <ostream>
 #include <vector>
 
@@ -58,18 +60,6 @@ void VoxelCounts(const Room* room, int32_t counts[3]) {
 
 } // namespace
 
-TransitionLine* SimScene::GetTransitionLine(int32_t /*index*/) const {
-    return nullptr;
-}
-
-int32_t SimScene::GetTransitionLineCount() const {
-    return 0;
-}
-
-int32_t SimScene::GetTransitionLineId(const TransitionLine* /*line*/) const {
-    return -1;
-}
-
 bool SimScene::WriteCache(SceneManager* /*manager*/, std::ostream& out) {
     ByteWriter writer(out);
     writer.Write(static_cast<uint32_t>(mRooms.Count()));
@@ -87,6 +77,10 @@ bool SimScene::WriteCache(SceneManager* /*manager*/, std::ostream& out) {
             return false;
     }
     writer.Write(static_cast<uint32_t>(GetTransitionLineCount()));
+    for (int32_t i = 0; i < GetTransitionLineCount(); ++i) {
+        if (!GetTransitionLine(i)->Write(out))
+            return false;
+    }
     writer.Write(static_cast<uint32_t>(mRooms.Count()));
     for (Room* room : mRooms) {
         auto* simRoom = static_cast<SimRoom*>(room);
@@ -97,7 +91,7 @@ bool SimScene::WriteCache(SceneManager* /*manager*/, std::ostream& out) {
     return writer.Ok();
 }
 
-bool SimScene::ReadCache(SceneManager* /*manager*/, BoundedReader& in) {
+bool SimScene::ReadCache(SceneManager* manager, BoundedReader& in) {
     uint32_t count = 0;
     if (!in.Read(count))
         return Refuse(in, "Room count missing");
@@ -125,8 +119,19 @@ bool SimScene::ReadCache(SceneManager* /*manager*/, BoundedReader& in) {
 
     if (!in.Read(count) || !in.Fits(count, kMinLineRecord))
         return Refuse(in, "Transition-line count does not fit");
-    if (count != 0)
-        return Refuse(in, "Cache holds ", count, " transition lines this build cannot read");
+    ClearTransitionLines();
+    for (uint32_t i = 0; i < count; ++i) {
+        auto line = std::make_unique<TransitionLine>();
+        if (!line->Read(manager, in) || !in.Ok())
+            return Refuse(in, "Transition line ", i, " damaged");
+        if (line->mId != static_cast<int32_t>(i) || line->mLevelA == nullptr || line->mLevelB == nullptr)
+            return Refuse(in, "Transition line ", line->mName, " is not line ", i, " between two levels");
+        if (line->mPathPointA < -1 || line->mPathPointA >= line->mLevelA->PathNodeCount() ||
+            line->mPathPointB < -1 || line->mPathPointB >= line->mLevelB->PathNodeCount())
+            return Refuse(in, "Transition line ", line->mName, " names a path node its levels do not have");
+        if (AddTransitionLine(std::move(line)) != static_cast<int32_t>(i))
+            return Refuse(in, "Transition line ", i, " cannot be added");
+    }
 
     if (!in.Read(count))
         return Refuse(in, "Level-link room count missing");
@@ -195,6 +200,7 @@ void SimScene::ClearCacheData() {
         if (auto* simRoom = dynamic_cast<SimRoom*>(room))
             simRoom->ClearSimData();
     }
+    ClearTransitionLines();
     for (Portal* portal : mPortals) {
         auto* simPortal = dynamic_cast<SimPortal*>(portal);
         if (simPortal == nullptr)

@@ -7,6 +7,7 @@
 #include "engine/sim/SimPortal.h"
 #include "engine/sim/SimRoom.h"
 #include "engine/sim/SimScene.h"
+#include "engine/sim/TransitionLine.h"
 #include "engine/sim/VarnekMAPLoader.h"
 #include "engine/sim/VoxelGrid.h"
 #include "foundation/BoundedReader.h"
@@ -170,7 +171,7 @@ void ExpectSameWorld(SimScene& a, SimScene& b) {
             }
             ASSERT_EQ(la.mLines.Count(), lb.mLines.Count());
             for (int32_t k = 0; k < la.mLines.Count(); ++k)
-                EXPECT_EQ(a.GetTransitionLineId(la.mLines[k]), b.GetTransitionLineId(lb.mLines[k]));
+                EXPECT_EQ(la.mLines[k]->mId, lb.mLines[k]->mId);
         }
     }
     ASSERT_EQ(a.mPortals.Count(), b.mPortals.Count());
@@ -186,7 +187,27 @@ void ExpectSameWorld(SimScene& a, SimScene& b) {
         EXPECT_EQ(cells(pa.mFirstCells), cells(pb.mFirstCells));
         EXPECT_EQ(cells(pa.mSecondCells), cells(pb.mSecondCells));
     }
-    EXPECT_EQ(a.GetTransitionLineCount(), b.GetTransitionLineCount());
+    ASSERT_EQ(a.GetTransitionLineCount(), b.GetTransitionLineCount());
+    for (int32_t i = 0; i < a.GetTransitionLineCount(); ++i) {
+        const TransitionLine& ta = *a.GetTransitionLine(i);
+        const TransitionLine& tb = *b.GetTransitionLine(i);
+        SCOPED_TRACE(ta.mName.Text());
+        EXPECT_EQ(ta.mName, tb.mName);
+        EXPECT_EQ(ta.mKind, tb.mKind);
+        EXPECT_EQ(ta.mId, tb.mId);
+        EXPECT_EQ(ta.mLadder, tb.mLadder);
+        EXPECT_EQ(ta.mHeight, tb.mHeight);
+        EXPECT_EQ(Describe(ta.mLevelA), Describe(tb.mLevelA));
+        EXPECT_EQ(Describe(ta.mLevelB), Describe(tb.mLevelB));
+        EXPECT_EQ(Bits(ta.mFloorPointA), Bits(tb.mFloorPointA));
+        EXPECT_EQ(Bits(ta.mFloorPointB), Bits(tb.mFloorPointB));
+        EXPECT_EQ(ta.mPathPointA, tb.mPathPointA);
+        EXPECT_EQ(ta.mPathPointB, tb.mPathPointB);
+        EXPECT_EQ(ta.mLength, tb.mLength);
+    }
+    ASSERT_EQ(a.GetWalkableLineCount(), b.GetWalkableLineCount());
+    for (int32_t i = 0; i < a.GetWalkableLineCount(); ++i)
+        EXPECT_EQ(a.GetWalkableLine(i)->mId, b.GetWalkableLine(i)->mId);
 }
 
 // The box around every room of the scene.
