@@ -3,6 +3,7 @@
 #include "foundation/BoundedReader.h"
 #include "foundation/ByteWriter.h"
 #include "foundation/LogStream.h"
+#include "foundation/String.h"
 #include "foundation/maths/BoundingBox.h"
 #include "foundation/maths/Vector2.h"
 #include "foundation/maths/Vector3.h"
@@ -42,6 +43,14 @@ inline bool ReadBox(BoundedReader& in, BoundingBox& box) {
     box.min = min;
     box.max = max;
     return true;
+}
+
+// The room's name as its geometry model holds it: written with the model's own buffer, whose
+// capacity the record keeps.
+template <typename RoomType>
+const String& RoomName(const RoomType* room) {
+    static const String kNoName("");
+    return room != nullptr && room->mGeometry ? room->mGeometry->GetName() : kNoName;
 }
 
 // Logs why the cache cannot be used and fails the stream, so that every later read fails too

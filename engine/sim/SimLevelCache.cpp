@@ -1,4 +1,5 @@
 #include "engine/scene/KOBModel.h"
+#include "engine/scene/LitModel.h"
 #include "engine/sim/CacheFields.h"
 #include "engine/sim/RoomSurfaces.h"
 #include "engine/sim/SimLevel.h"
@@ -49,7 +50,7 @@ bool CellListFits(const GrowArray<uint16_t>& list, int32_t size) {
 bool SimLevel::WriteCache(std::ostream& out) const {
     ByteWriter writer(out);
     WriteString(out, mName);
-    WriteString(out, mRoom != nullptr ? mRoom->GetName() : String(""));
+    WriteString(out, simcache::RoomName(mRoom));
     simcache::WriteBox(writer, mBox);
     writer.Write(static_cast<uint32_t>(mPlanningLevels.Count()));
     writer.WriteArray(mPlanningLevels.Items(), static_cast<uint64_t>(mPlanningLevels.Count()));

@@ -140,9 +140,6 @@ public:
     // cells, so that a cache abandoned half-read leaves nothing behind for the map road.
     void ClearSimData();
 
-    // The name of the room's geometry model, by which the scene finds the room.
-    const String& GetName() const;
-
     bool Contains(const Vector3& point) const;
     bool ContainsXZ(const Vector3& point) const;
     // The corners of the geometry model's own box; an empty box without a model.

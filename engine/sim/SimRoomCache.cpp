@@ -24,11 +24,6 @@ void DeletePlanningLevel(PlanningLevel* level) {
 
 } // namespace
 
-const String& SimRoom::GetName() const {
-    static const String kNoName("");
-    return mGeometry ? mGeometry->GetName() : kNoName;
-}
-
 bool SimRoom::WriteCache(std::ostream& out) const {
     ByteWriter writer(out);
     writer.Write(mMapFlag0);

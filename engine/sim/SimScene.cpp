@@ -1,9 +1,11 @@
 #include "engine/sim/SimScene.h"
 
 #include "engine/scene/Actor.h"
+#include "engine/scene/LitModel.h"
 #include "engine/scene/Portal.h"
 #include "engine/scene/Room.h"
 #include "engine/scene/SceneLight.h"
+#include "engine/sim/CacheFields.h"
 #include "engine/sim/SceneManager.h"
 #include "engine/sim/SimObject.h"
 #include "engine/sim/SimPortal.h"
@@ -250,7 +252,7 @@ bool SimScene::WriteRoomLightFile(const FileName& lightName) {
         auto* simRoom = dynamic_cast<SimRoom*>(room);
         if (simRoom == nullptr)
             return false;
-        WriteString(file.Stream(), simRoom->GetName());
+        WriteString(file.Stream(), simcache::RoomName(simRoom));
         if (!simRoom->WriteCellLights(file.Stream()))
             return false;
     }

@@ -1,3 +1,4 @@
+#include "engine/scene/LitModel.h"
 #include "engine/scene/Portal.h"
 #include "engine/sim/CacheFields.h"
 #include "engine/sim/SceneManager.h"
@@ -67,7 +68,7 @@ bool SimScene::WriteCache(SceneManager* /*manager*/, std::ostream& out) {
         auto* simRoom = dynamic_cast<SimRoom*>(room);
         if (simRoom == nullptr)
             return false;
-        WriteString(out, simRoom->GetName());
+        WriteString(out, simcache::RoomName(simRoom));
         if (!simRoom->WriteCache(out) || !simRoom->WritePlanningLevels(out) || !simRoom->WriteVoxelGrid(out))
             return false;
     }
@@ -84,7 +85,7 @@ bool SimScene::WriteCache(SceneManager* /*manager*/, std::ostream& out) {
     writer.Write(static_cast<uint32_t>(mRooms.Count()));
     for (Room* room : mRooms) {
         auto* simRoom = static_cast<SimRoom*>(room);
-        WriteString(out, simRoom->GetName());
+        WriteString(out, simcache::RoomName(simRoom));
         if (!simRoom->WriteLevelLinks(out))
             return false;
     }
