@@ -98,9 +98,11 @@ public:
     void ClearTransitionLines();
 
     // Completes the simulation world of a map the loader has just loaded: the rooms' boxes, their
-    // simulation data from the map, the objects placed into their rooms and the doors onto their
-    // portals, the light dump, the rooms' plan-map floor drawings and the navigation graph. The texture
-    // directory, when given, joins the renderer's search paths first.
+    // simulation data from the cache beside the map when it is current and whole, otherwise from
+    // the map (then also the transition lines, floor plans, icons, navigation graph and a new
+    // cache), the objects placed into their rooms and cells, the doors onto their portals, the
+    // light dump and every voxel cell's two main lights. The texture directory, when given, joins
+    // the renderer's search paths first.
     void Build(SceneManager* manager, VarnekMAPLoader* loader, const FileName& mapPath, bool placeObjects,
                const String* texturePath = nullptr);
 

@@ -409,6 +409,12 @@ bool VoxelGrid::Init(int32_t xCells, int32_t yCells, int32_t zCells, const Vecto
         LogLine("Grid counts or box out of range; grid left empty");
         return false;
     }
+    const Vector3 extent = max - min;
+    // The empty box's sentinel corners are finite, but the cells over them would not be.
+    if (!Finite(extent)) {
+        LogLine("Grid box has no finite extent; grid left empty");
+        return false;
+    }
     mXCells = xCells;
     mYCells = yCells;
     mZCells = zCells;
@@ -482,6 +488,11 @@ VoxelCell* VoxelGrid::GetCell(const Vector3& point) const {
 
 void VoxelGrid::GetCellRange(const Vector3& centre, float radius, int32_t& x0, int32_t& x1, int32_t& y0,
                              int32_t& y1, int32_t& z0, int32_t& z1) const {
+    if (mRows.empty()) {
+        x0 = y0 = z0 = 0;
+        x1 = y1 = z1 = -1;
+        return;
+    }
     const Vector3 r(radius, radius, radius);
     GetCellIndices(centre - r, x0, y0, z0);
     GetCellIndices(centre + r, x1, y1, z1);

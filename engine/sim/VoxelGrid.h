@@ -75,7 +75,7 @@ public:
 
     // Frees any cells, takes the counts and the box and lays out the cells over the box grown
     // by 5.0. False, leaving the grid empty, for counts outside 1..12, 1..6, 1..12 or a box that
-    // is not finite.
+    // is not finite (the empty box among them).
     bool Init(int32_t xCells, int32_t yCells, int32_t zCells, const Vector3& min, const Vector3& max);
     void Clear();
 
@@ -92,7 +92,8 @@ public:
     VoxelCell* GetCell(const Vector3& point) const;
     // The cell at those indices, null outside the grid.
     VoxelCell* GetCell(int32_t ix, int32_t iy, int32_t iz) const;
-    // Inclusive ranges of the cells the box centre ± radius touches, clamped into the grid.
+    // Inclusive ranges of the cells the box centre ± radius touches, clamped into the grid; an
+    // empty range (0 to -1) on an empty grid.
     void GetCellRange(const Vector3& centre, float radius, int32_t& x0, int32_t& x1, int32_t& y0, int32_t& y1,
                       int32_t& z0, int32_t& z1) const;
 

@@ -157,6 +157,17 @@ TEST(VoxelGrid, CountsOutOfRangeLeaveTheGridEmpty) {
         EXPECT_FALSE(grid.IsInitialised());
         EXPECT_EQ(grid.GetCell(Vector3(0, 0, 0)), nullptr);
     }
+    // The empty box, as a model without vertices leaves a room.
+    qvtest::LogCapture log;
+    VoxelGrid grid;
+    const BoundingBox empty;
+    EXPECT_FALSE(grid.Init(1, 1, 1, empty.min, empty.max));
+    EXPECT_FALSE(grid.HasCells());
+    int32_t x0, x1, y0, y1, z0, z1;
+    grid.GetCellRange(Vector3(0, 0, 0), 10, x0, x1, y0, y1, z0, z1);
+    EXPECT_GT(x0, x1);
+    EXPECT_GT(y0, y1);
+    EXPECT_GT(z0, z1);
 }
 
 TEST(VoxelCell, TrianglesJustOutsideAFaceSnapInsideWithinAThousandth) {
