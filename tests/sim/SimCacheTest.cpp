@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace simcachetest {
 
 namespace fs = std::filesystem;
 
@@ -517,9 +517,9 @@ TEST_F(SimCache, CorruptionSweepNeverCrashesAndCutsAreAlwaysRebuilt) {
     RecordProperty("flips_rebuilt", rebuilt);
 }
 
-} // namespace
+} // namespace simcachetest
 
-namespace {
+namespace simcachetest {
 
 // A room light file that does not fit the rooms is never taken: the cells get their lights
 // computed again (none here: the sample level has no light dump), and the file is rewritten.
@@ -595,4 +595,4 @@ TEST(SimCacheRecords, LevelLinksNamingNoLineFailTheRead) {
     EXPECT_EQ(level.mLines.Count(), 0);
 }
 
-} // namespace
+} // namespace simcachetest
