@@ -13,6 +13,7 @@
 #include "foundation/maths/Vector3.h"
 
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,7 @@ class BoundedReader;
 class KOBModel;
 class RoomSurfaces;
 class SimRoom;
+class SimScene;
 class TransitionLine;
 class WallSegment;
 
@@ -55,6 +57,19 @@ public:
     // The level's map record: name, volumes, planning levels, own floor. False, with a log line,
     // when the record is cut short or a count does not fit in what is left.
     bool Read(BoundedReader& in);
+    // The level's record of the cache file: name, owning room, box, planning levels, floor and
+    // wall indices, own floor, grid, path nodes, path points and line connections.
+    bool WriteCache(std::ostream& out) const;
+    // The room's surfaces must be set. Every count is bounded by its limit and the bytes left,
+    // the room name must name the room that reads the level, and every index must name a
+    // floor, wall, face, node or point that exists; otherwise false, with a log line.
+    bool ReadCache(SimScene& scene, BoundedReader& in);
+    // The ids of the level's transition lines in the scene's list.
+    bool WriteLinks(std::ostream& out) const;
+    // Every id must name one of the scene's lines, and the line connections must then name
+    // lines of the level; otherwise false, with a log line.
+    bool ReadLinks(SimScene& scene, BoundedReader& in);
+
     // One own floor triangle per face of the own floor model.
     void BuildOwnFloor();
     // Appends the index and grows the box by the triangle's corners.

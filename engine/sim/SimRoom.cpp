@@ -94,15 +94,11 @@ bool SimRoom::Read(BoundedReader& in, int32_t version) {
             if (!in.Read(planning.mNumber) || !in.Read(planning.mHeight))
                 return Refuse(in, "Planning levels cut short");
         }
-        // The drawing of each planning level, filled by the floor plan and the level icons.
-        mPlanningLevels.clear();
-        for (const PlanningLevelHeight& planning : mPlanningHeights) {
-            PlanningLevelPtr level(new PlanningLevel, [](PlanningLevel* p) { delete p; });
-            level->mLevelNumber = planning.mNumber;
-            level->mHeight = planning.mHeight;
-            mPlanningLevels.push_back(std::move(level));
-        }
     }
+    mPlanningLevels.clear();
+    mPlanningLevels.reserve(static_cast<std::size_t>(mPlanningHeights.Count()));
+    for (const PlanningLevelHeight& planning : mPlanningHeights)
+        mPlanningLevels.push_back(MakePlanningLevel(planning.mNumber, planning.mHeight));
 
     if (!in.Read(count))
         return Refuse(in, "Hidden-level count missing");
@@ -155,8 +151,6 @@ bool SimRoom::BuildGeometry() {
     return true;
 }
 
-void SimRoom::ConsolidateSurfaces() {}
-
 void SimRoom::AssignWallsToLevels() {
     for (int32_t i = 0; i < mSurfaces.mWalls.Count(); ++i) {
         WallSegment& wall = mSurfaces.mWalls[i];
@@ -189,8 +183,6 @@ void SimRoom::RemoveUnclaimedWalls() {
             level.RemoveWallIndex(i);
     }
 }
-
-void SimRoom::BuildFloorPlan() {}
 
 bool SimRoom::Contains(const Vector3& point) const {
     return mBounds.ContainsPoint(point);
@@ -229,10 +221,44 @@ SimLevel* SimRoom::FindLevelUnder(const Vector3& point, FloorTriangle*& triangle
     return result;
 }
 
+bool SimRoom::FindLevelAt(const Vector3& point, float number, Vector3& out, SimLevel*& level) {
+    float best = kLowestFloat;
+    level = nullptr;
+    for (SimLevel& candidate : mLevels) {
+        if (!candidate.IsOnPlanningLevel(number) || !candidate.ContainsXZ(point) ||
+            !candidate.FootprintContains(point))
+            continue;
+        float height = 0.0f;
+        FloorTriangle* triangle = nullptr;
+        if (candidate.FindFloorBelow(point, height, triangle) && height >= best) {
+            best = height;
+            level = &candidate;
+        }
+    }
+    if (level == nullptr)
+        return false;
+    out = Vector3(point.x, best, point.z);
+    return true;
+}
+
+void SimRoom::SetHighlighted(bool highlighted) {
+    for (PlanningLevelPtr& planning : mPlanningLevels) {
+        if (planning)
+            planning->SetSelected(highlighted);
+    }
+}
+
+SimRoom::PlanningLevelPtr SimRoom::MakePlanningLevel(float number, float height) {
+    PlanningLevelPtr planning(new PlanningLevel, [](PlanningLevel* p) { delete p; });
+    planning->mLevelNumber = number;
+    planning->mHeight = height;
+    return planning;
+}
+
 PlanningLevel* SimRoom::GetPlanningLevel(float number) const {
-    for (int32_t i = 0; i < mPlanningHeights.Count(); ++i) {
-        if (mPlanningHeights[i].mNumber == number)
-            return static_cast<std::size_t>(i) < mPlanningLevels.size() ? mPlanningLevels[i].get() : nullptr;
+    for (const PlanningLevelPtr& planning : mPlanningLevels) {
+        if (planning && planning->mLevelNumber == number)
+            return planning.get();
     }
     return nullptr;
 }

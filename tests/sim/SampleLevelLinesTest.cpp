@@ -243,8 +243,11 @@ TEST_F(SampleLevelLines, TheDoorStairsLadderWindowAndArchMakeTheirLinesAndIcons)
 }
 
 TEST_F(SampleLevelLines, BuildMakesTheLinesAndLeavesThePlanningLevelChunkToReadAfterIt) {
+    // The map read is the shared sample's; the cache and room light file go beside a copy.
+    qvtest::TempDir dir;
+    std::filesystem::copy_file(simtest::SampleMap(), dir / "sample.map");
     qvtest::LogCapture log;
-    current->Build(&manager, &loader, FileName(simtest::SampleMap().string().c_str()), true);
+    current->Build(&manager, &loader, FileName((dir / "sample.map").string().c_str()), true);
     const std::vector<std::string>& lines = log.Lines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "SimScene::Build() - Creating transition lines\n"),
               lines.end());

@@ -281,9 +281,9 @@ TEST_F(MapFixture, BuildReadsTheRoomDataAndLogsOnlyWhatRuns) {
     qvtest::LogCapture log;
     scene->Build(&manager, &loader, FileName("/nonexistent/level.map"), true);
     // Without rooms no map line finds its levels; the portal lines, floor plans and icons come
-    // after, on the map road.
+    // after, on the map road. The room light file and the cache have no folder to go to.
     const std::vector<std::string>& lines = log.Lines();
-    ASSERT_EQ(lines.size(), 5u);
+    ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[0], "SimScene::Build() - Loading room data from .MAP\n");
     EXPECT_EQ(lines[1], " LoadSimRooms: room count 0\n");
     for (int i = 0; i < 2; ++i) {
@@ -295,7 +295,9 @@ TEST_F(MapFixture, BuildReadsTheRoomDataAndLogsOnlyWhatRuns) {
         EXPECT_NE(line.find("> bad point <"), std::string::npos);
         EXPECT_EQ(line.substr(line.size() - 6), "> bad\n");
     }
-    EXPECT_EQ(lines[4], "SimScene::Build() - Creating transition lines\n");
+    EXPECT_EQ(lines[4], "SimScene::Build() - Cannot create room light file /nonexistent/level.rlv\n");
+    EXPECT_EQ(lines[5], "SimScene::Build() - Creating transition lines\n");
+    EXPECT_EQ(lines[6], "SimScene::Build() - Cannot create cache /nonexistent/level.DKC\n");
     EXPECT_EQ(scene->GetTransitionLineCount(), 0);
     EXPECT_EQ(scene->GetMapTransitionLines().size(), 2u);
     // No room "4" exists: the door stays out of every room.
