@@ -13,6 +13,7 @@
 #include "foundation/maths/Vector3.h"
 
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,7 @@ class BoundedReader;
 class KOBModel;
 class RoomSurfaces;
 class SimRoom;
+class SimScene;
 class TransitionLine;
 class WallSegment;
 
@@ -55,6 +57,19 @@ public:
     // The level's map record: name, volumes, planning levels, own floor. False, with a log line,
     // when the record is cut short or a count does not fit in what is left.
     bool Read(BoundedReader& in);
+    // The level's record of the cache file: name, owning room, box, planning levels, floor and
+    // wall indices, own floor, grid, path nodes, path points and line connections.
+    bool WriteCache(std::ostream& out) const;
+    // The room's surfaces must be set. Every count is bounded by its limit and the bytes left,
+    // the room name must name the room that reads the level, and every index must name a
+    // floor, wall, face, node or point that exists; otherwise false, with a log line.
+    bool ReadCache(SimScene& scene, BoundedReader& in);
+    // The ids of the level's transition lines in the scene's list.
+    bool WriteLinks(std::ostream& out) const;
+    // Every id must name one of the scene's lines, and the line connections must then name
+    // lines of the level; otherwise false, with a log line.
+    bool ReadLinks(SimScene& scene, BoundedReader& in);
+
     // One own floor triangle per face of the own floor model.
     void BuildOwnFloor();
     // Appends the index and grows the box by the triangle's corners.
@@ -114,8 +129,14 @@ public:
     // The first of the level's transition lines that the straight line from a to b crosses: the
     // level on its far side, and the line. The level itself and no line when none is crossed.
     SimLevel* CrossTransitionLine(const Vector3& a, const Vector3& b, TransitionLine** line = nullptr);
-    // The level a walker ends on going straight from a to b, following every line crossed.
+    // The level on the far side of the first line crossed going straight from a to b.
     SimLevel* LevelAcross(const Vector3& a, const Vector3& b);
+    // The first ladder line that the circle touches.
+    bool FindLadderNear(const Vector2& point, float radius, TransitionLine*& line) const;
+    // Of the walls and transition lines that the segment a-b crosses, the one crossed nearest to
+    // a: a wall's footprint moved out in front of it by the walker's radius, or a line's ends.
+    // Written only when something is found; a wall wins a tie.
+    bool FindNearestCrossedEdge(const Vector2& a, const Vector2& b, Vector2& start, Vector2& end) const;
 
     // Entry i of mFloors as a room floor triangle; null when either index is out of range.
     FloorTriangle* GetFloor(int32_t i) const;

@@ -1,6 +1,9 @@
 #include "engine/sim/SimPortal.h"
 
+#include "engine/sim/CacheFields.h"
 #include "engine/sim/PortalPolygon.h"
+
+#include <ostream>
 
 SimPortal::SimPortal() : mPolygon(std::make_unique<PortalPolygon>()) {}
 
@@ -24,6 +27,14 @@ void SimPortal::ComputeCentre() {
     mCentre = sum * (1.0f / static_cast<float>(kCorners));
 }
 
+FootprintBox SimPortal::GetFootprintBox() const {
+    FootprintBox box;
+    box.mNormal = mPlane.normal;
+    for (const Vector3& corner : mCorners)
+        box.AddPoint(corner);
+    return box;
+}
+
 GrowArray<PortalCell>& SimPortal::GetCellList(const Room* room) {
     return room == mFirstRoom ? mFirstCells : mSecondCells;
 }
@@ -36,4 +47,49 @@ void SimPortal::AddCell(const Room* room, int32_t i, int32_t j, int32_t k) {
 
 void SimPortal::AddDoor(SimObject* object) {
     mDoors.Append(object);
+}
+
+namespace {
+
+constexpr uint64_t kCellRecordSize = 12;
+
+void WriteCells(ByteWriter& out, const GrowArray<PortalCell>& cells) {
+    out.Write(static_cast<uint32_t>(cells.Count()));
+    for (const PortalCell& cell : cells) {
+        out.Write(cell.i);
+        out.Write(cell.j);
+        out.Write(cell.k);
+    }
+}
+
+bool ReadCells(BoundedReader& in, GrowArray<PortalCell>& cells, const int32_t counts[3], const String& name) {
+    uint32_t count = 0;
+    if (!in.Read(count) || !in.Fits(count, kCellRecordSize))
+        return simcache::Refuse(in, "Portal ", name, ": cell count does not fit");
+    GrowArray<PortalCell> read(cells.GrowStep());
+    if (!read.SetSize(static_cast<int32_t>(count)))
+        return simcache::Refuse(in, "Portal ", name, ": cell count ", count, " does not fit");
+    for (PortalCell& cell : read) {
+        if (!in.Read(cell.i) || !in.Read(cell.j) || !in.Read(cell.k))
+            return simcache::Refuse(in, "Portal ", name, ": cells cut short");
+        if (cell.i < 0 || cell.i >= counts[0] || cell.j < 0 || cell.j >= counts[1] || cell.k < 0 ||
+            cell.k >= counts[2])
+            return simcache::Refuse(in, "Portal ", name, ": cell (", cell.i, ", ", cell.j, ", ", cell.k,
+                                    ") lies outside its room's voxel grid");
+    }
+    cells = std::move(read);
+    return true;
+}
+
+} // namespace
+
+bool SimPortal::WriteCache(std::ostream& out) const {
+    ByteWriter writer(out);
+    WriteCells(writer, mFirstCells);
+    WriteCells(writer, mSecondCells);
+    return writer.Ok();
+}
+
+bool SimPortal::ReadCache(BoundedReader& in, const int32_t firstCounts[3], const int32_t secondCounts[3]) {
+    return ReadCells(in, mFirstCells, firstCounts, mName) && ReadCells(in, mSecondCells, secondCounts, mName);
 }

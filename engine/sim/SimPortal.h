@@ -1,12 +1,15 @@
 #pragma once
 
 #include "engine/scene/Portal.h"
+#include "engine/sim/FootprintBox.h"
 #include "foundation/GrowArray.h"
 #include "foundation/maths/Vector3.h"
 
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 
+class BoundedReader;
 class PortalPolygon;
 class Room;
 class SimObject;
@@ -29,12 +32,22 @@ public:
     void ParseNameFlags();
     // The average of the four corners.
     void ComputeCentre();
+    // The box of the four corners with the footprint the portal's plane stands on.
+    FootprintBox GetFootprintBox() const;
 
     // The first room's list for the first room, the second's for any other room.
     GrowArray<PortalCell>& GetCellList(const Room* room);
     void AddCell(const Room* room, int32_t i, int32_t j, int32_t k);
     // No duplicate check.
     void AddDoor(SimObject* object);
+
+    // The portal's record of the cache file: the cells of the first room, then those of the
+    // second, each list after its u32 count.
+    bool WriteCache(std::ostream& out) const;
+    // Counts are bounded by the bytes left; every cell must lie in its room's voxel grid, whose
+    // cell counts are given (first room, then second room, three each). False, with a log line,
+    // otherwise.
+    bool ReadCache(BoundedReader& in, const int32_t firstCounts[3], const int32_t secondCounts[3]);
 
     bool IsDoor() const { return mDoorFlag != 0; }
     bool IsWindow() const { return mWindowFlag != 0; }

@@ -121,6 +121,25 @@ public:
     bool WriteVoxelGrid(std::ostream& out) const;
     bool ReadVoxelGrid(BoundedReader& in);
 
+    // The room's records of the cache file: the core record (flags, point pair, surfaces,
+    // levels, hidden levels), the planning levels, the voxel grid and the levels' line lists.
+    // The readers check every count and index and fail, with a log line, on the first that does
+    // not fit.
+    bool WriteCache(std::ostream& out) const;
+    bool ReadCache(SimScene& scene, BoundedReader& in);
+    bool WritePlanningLevels(std::ostream& out) const;
+    bool ReadPlanningLevels(BoundedReader& in);
+    bool WriteLevelLinks(std::ostream& out) const;
+    bool ReadLevelLinks(SimScene& scene, BoundedReader& in);
+    // The two strongest lights of every voxel cell as the room light file holds them (4 bytes a
+    // cell, cells in grid order). The reader fails when the cells are not all there or a light
+    // is not the room's.
+    bool ReadCellLights(BoundedReader& in);
+    bool WriteCellLights(std::ostream& out) const;
+    // Back to the state the map loader left: no surfaces, levels, planning levels or voxel
+    // cells, so that a cache abandoned half-read leaves nothing behind for the map road.
+    void ClearSimData();
+
     bool Contains(const Vector3& point) const;
     bool ContainsXZ(const Vector3& point) const;
     // The corners of the geometry model's own box; an empty box without a model.
@@ -139,11 +158,18 @@ public:
     // Selects or deselects every planning level's drawing.
     void SetHighlighted(bool highlighted);
     bool IsShownOnLevel(float number) const;
+    // The portal of the room nearest the point, within the squared distance (inclusive); with
+    // doorsOnly, only portals with doors standing in them. Ties go to the later portal; the out
+    // portal is written only when one is found.
+    bool FindNearestPortal(const Vector3& point, SimPortal*& portal, float maximumSquared,
+                           bool doorsOnly) const;
 
     static bool WallFollowsFloor(const FloorTriangle& floor, const WallSegment& wall);
 
     // The room model as the record that floor triangles link to; null when it has none.
     const KOBModel* GetModel() const;
+    // The room's name: its geometry model's, under which the scene enters it; empty without one.
+    String GetName() const;
 
     PtrList<Actor> mSimObjects;
     uint8_t mMapFlag0 = 0;

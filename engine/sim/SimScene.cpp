@@ -1,29 +1,38 @@
 #include "engine/sim/SimScene.h"
 
 #include "engine/scene/Actor.h"
+#include "engine/scene/LitModel.h"
 #include "engine/scene/Portal.h"
 #include "engine/scene/Room.h"
 #include "engine/scene/SceneLight.h"
+#include "engine/sim/CacheFields.h"
 #include "engine/sim/SceneManager.h"
 #include "engine/sim/SimObject.h"
 #include "engine/sim/SimPortal.h"
 #include "engine/sim/SimProp.h"
 #include "engine/sim/SimRoom.h"
+#include "engine/sim/TransitionLine.h"
 #include "engine/sim/VarnekMAPLoader.h"
 #include "foundation/BoundedReader.h"
+#include "foundation/ByteWriter.h"
 #include "foundation/FileName.h"
 #include "foundation/GameSettings.h"
 #include "foundation/LogStream.h"
 #include "foundation/MappedFileStream.h"
+#include "foundation/ReplacingFile.h"
 #include "renderer/Renderer.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 // A door stands in a portal when it is at most 10 units from it.
 constexpr float kDoorDistanceSquared = 100.0f;
 constexpr const char* kAmbientName = "lightAmbient";
 } // namespace
+
+bool SimScene::sBuildBinary = false;
 
 SimScene::SimScene(const String& name) : mName(name) {}
 
@@ -37,27 +46,46 @@ SimScene::~SimScene() {
         delete portal;
 }
 
-void SimScene::CreateTransitionLine(const String& name, const Vector3& endA, const Vector3& endB) {
-    mMapLines.push_back(MapTransitionLine{name, endA, endB});
-}
-
 void SimScene::Build(SceneManager* manager, VarnekMAPLoader* loader, const FileName& mapPath,
                      bool placeObjects, const String* texturePath) {
     if (texturePath && gRenderer)
         gRenderer->AddSearchPath(*texturePath);
+
+    FileName cacheName(mapPath);
+    cacheName.SetExtension("DKC");
+    MappedFileStream cache;
+    bool fromMap = !OpenCache(cacheName, mapPath, cache);
 
     for (Room* room : mRooms) {
         if (auto* simRoom = dynamic_cast<SimRoom*>(room))
             simRoom->ComputeBounds();
     }
 
-    Log() << "SimScene::Build() - Loading room data from .MAP\n";
-    Log().Emit();
-    if (loader)
-        loader->LoadSimData(this);
-    else {
-        Log() << "SIMSCENE ERROR: no map loader to read the room data from\n";
+    if (!fromMap) {
+        // OpenCache has read the header.
+        BoundedReader in(*cache.Stream());
+        if (!ReadCache(manager, in)) {
+            Log() << "SimScene::Build() - Cache " << cacheName << " abandoned, building from .MAP\n";
+            Log().Emit();
+            ClearCacheData();
+            fromMap = true;
+        }
+        cache.Close();
+    }
+
+    bool mapRead = false;
+    if (fromMap) {
+        Log() << "SimScene::Build() - Loading room data from .MAP\n";
         Log().Emit();
+        if (loader) {
+            // The map's lines find their levels through the manager as they are read.
+            mBuildManager = manager;
+            mapRead = loader->LoadSimData(this);
+            mBuildManager = nullptr;
+        } else {
+            Log() << "SIMSCENE ERROR: no map loader to read the room data from\n";
+            Log().Emit();
+        }
     }
 
     if (placeObjects && manager) {
@@ -66,22 +94,26 @@ void SimScene::Build(SceneManager* manager, VarnekMAPLoader* loader, const FileN
     }
 
     ReadLightDump(mapPath);
-    // Every voxel cell's two main lights, now that the rooms hold their lights.
-    for (Room* room : mRooms) {
-        if (auto* simRoom = dynamic_cast<SimRoom*>(room))
-            simRoom->AssignCellLights();
-    }
+    LoadRoomLightPairs(mapPath, fromMap);
 
-    // Only rooms built from the map draw their floor plans; a cache holds them ready.
-    if (loader) {
+    // Lines, floor plans, icons and the navigation graph come ready from a cache.
+    if (fromMap && loader) {
+        Log() << "SimScene::Build() - Creating transition lines\n";
+        Log().Emit();
+        CreatePortalTransitionLines();
         for (Room* room : mRooms) {
             if (auto* simRoom = dynamic_cast<SimRoom*>(room))
                 simRoom->BuildFloorPlan();
         }
+        AddLevelChangeIcons();
+        if (GameSettings::Instance().mBuildNavigationGraph)
+            GenerateNavigationGraph(manager);
+        // A map whose room data did not read whole leaves no cache to be trusted next time.
+        if (mapRead)
+            WriteCacheFile(manager, cacheName);
     }
 
-    if (loader && GameSettings::Instance().mBuildNavigationGraph)
-        GenerateNavigationGraph(manager);
+    CollectWalkableLines();
 }
 
 void SimScene::PlaceObjectsInRooms(SceneManager& manager) {
@@ -161,4 +193,73 @@ void SimScene::ReadLightDump(const FileName& mapPath) {
         }
     }
     ComputeLighting(1);
+}
+
+void SimScene::LoadRoomLightPairs(const FileName& mapPath, bool rebuild) {
+    FileName lightName(mapPath);
+    lightName.SetExtension("rlv");
+    FileName dumpName(mapPath);
+    dumpName.SetExtension("dmp");
+    if (!rebuild && lightName.Exists() && !lightName.IsOlderThan(dumpName)) {
+        if (ReadRoomLightFile(lightName))
+            return;
+        Log() << "SimScene::Build() - Room light file " << lightName
+              << " does not match the rooms, rebuilding it\n";
+        Log().Emit();
+    }
+    for (Room* room : mRooms) {
+        if (auto* simRoom = dynamic_cast<SimRoom*>(room))
+            simRoom->AssignCellLights();
+    }
+    WriteRoomLightFile(lightName);
+}
+
+bool SimScene::ReadRoomLightFile(const FileName& lightName) {
+    MappedFileStream file;
+    if (file.Open(lightName) == nullptr || file.Stream() == nullptr)
+        return false;
+    BoundedReader in(*file.Stream());
+    uint32_t ignored = 0;
+    uint32_t count = 0;
+    if (!in.Read(ignored) || !in.Read(count) || count != static_cast<uint32_t>(mRooms.Count()))
+        return false;
+    std::vector<SimRoom*> seen;
+    for (uint32_t i = 0; i < count; ++i) {
+        String name;
+        if (!ReadString(in.Stream(), name) || !in.Ok())
+            return false;
+        SimRoom* room = name.Length() > 0 ? FindRoom(name) : nullptr;
+        if (room == nullptr || std::find(seen.begin(), seen.end(), room) != seen.end())
+            return false;
+        seen.push_back(room);
+        if (!room->ReadCellLights(in))
+            return false;
+    }
+    return in.Ok() && in.BytesLeft() == 0;
+}
+
+bool SimScene::WriteRoomLightFile(const FileName& lightName) {
+    ReplacingFile file;
+    if (!file.Open(lightName.Text())) {
+        Log() << "SimScene::Build() - Cannot create room light file " << lightName << '\n';
+        Log().Emit();
+        return false;
+    }
+    ByteWriter writer(file.Stream());
+    writer.Write<uint32_t>(1);
+    writer.Write(static_cast<uint32_t>(mRooms.Count()));
+    for (Room* room : mRooms) {
+        auto* simRoom = dynamic_cast<SimRoom*>(room);
+        if (simRoom == nullptr)
+            return false;
+        WriteString(file.Stream(), simcache::RoomName(simRoom));
+        if (!simRoom->WriteCellLights(file.Stream()))
+            return false;
+    }
+    if (!writer.Ok() || !file.Commit()) {
+        Log() << "SimScene::Build() - Cannot write room light file " << lightName << '\n';
+        Log().Emit();
+        return false;
+    }
+    return true;
 }

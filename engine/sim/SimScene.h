@@ -6,15 +6,20 @@
 #include "foundation/maths/Vector3.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+class BoundedReader;
 class FileName;
+class MappedFileStream;
 class Portal;
 class SceneManager;
 class LineConnectionList;
 class SimLevel;
 class SimObject;
+class SimPortal;
 class SimRoom;
+class TransitionLine;
 class VarnekMAPLoader;
 class WallSegment;
 
@@ -33,6 +38,15 @@ class SimScene : public Scene {
 public:
     static constexpr int32_t kRoomSlots = 300;
     static constexpr int32_t kPortalSlots = 500;
+    // The version float that leads the cache file beside the map.
+    static constexpr float kCacheVersion = 1.84f;
+    // Version float and the word after it.
+    static constexpr uint64_t kCacheHeaderSize = 8;
+
+    // Set by the command-line switch "-buildbinary". The cache is checked the same way either
+    // way: a cache that is missing, unreadable, of another version or older than the map is
+    // never read, and the rooms are built from the map.
+    static bool sBuildBinary;
 
     explicit SimScene(const String& name);
     ~SimScene() override;
@@ -46,17 +60,66 @@ public:
     // The number for the next room or portal the map loader creates.
     uint32_t TakeObjectId() { return mNextObjectId++; }
 
-    // A transition line stored in the map; kept as read until lines are made from it.
+    // A transition line stored in the map: kept as read, and, while Build runs with a scene
+    // manager, made into a line between the levels found 50 units to each side of its middle.
+    // A line that finds no level on a side, the same level on both, or no floor is logged and
+    // not made.
     void CreateTransitionLine(const String& name, const Vector3& endA, const Vector3& endB);
     const std::vector<MapTransitionLine>& GetMapTransitionLines() const { return mMapLines; }
 
+    // The manager through which the map's lines find their levels; Build sets it while it reads
+    // the map, and clears it after.
+    void SetBuildManager(SceneManager* manager) { mBuildManager = manager; }
+    // The lines of every portal whose name has no lower-case 't', in portal order.
+    void CreatePortalTransitionLines();
+    // The portal's line, when it has one, named after it and linked into its two levels and the
+    // scene.
+    void CreatePortalTransitionLine(SimPortal& portal);
+    // The line through a portal that is not flat, with the levels found beside it in its first
+    // and second room (handed out even when no line is made); null when a level or a floor is
+    // missing. The line is not linked into anything.
+    static std::unique_ptr<TransitionLine> MakePortalLine(const SimPortal& portal, SimLevel*& first,
+                                                          SimLevel*& second);
+    // Stair icons where a line joins a stair or ramp level to another level, ladder icons at both
+    // ends of every ladder line, on the planning levels of the rooms.
+    void AddLevelChangeIcons();
+    // The lines that are not windows, in id order.
+    void CollectWalkableLines();
+
+    // Null for an index outside the list.
+    TransitionLine* GetTransitionLine(int32_t index) const;
+    TransitionLine* GetWalkableLine(int32_t index) const;
+    int32_t GetTransitionLineCount() const { return static_cast<int32_t>(mLines.size()); }
+    int32_t GetWalkableLineCount() const { return static_cast<int32_t>(mWalkableLines.size()); }
+    // Takes the line and gives it its id, the index it gets; -1, with nothing taken, when the ids
+    // would pass the largest int32.
+    int32_t AddTransitionLine(std::unique_ptr<TransitionLine> line);
+    // Deletes every line; the levels must be emptied of them by the caller.
+    void ClearTransitionLines();
+
     // Completes the simulation world of a map the loader has just loaded: the rooms' boxes, their
-    // simulation data and voxel grids from the map, the objects placed into their rooms and cells
-    // and the doors onto their portals, the light dump, every voxel cell's two main lights, the
-    // rooms' plan-map floor drawings and the navigation graph. The texture directory, when given,
-    // joins the renderer's search paths first.
+    // simulation data from the cache beside the map when it is current and whole, otherwise from
+    // the map (then also the transition lines, floor plans, icons, navigation graph and a new
+    // cache), the objects placed into their rooms and cells, the doors onto their portals, the
+    // light dump and every voxel cell's two main lights. The texture directory, when given, joins
+    // the renderer's search paths first.
     void Build(SceneManager* manager, VarnekMAPLoader* loader, const FileName& mapPath, bool placeObjects,
                const String* texturePath = nullptr);
+
+    // The body of the cache file (rooms, portals, transition lines, level links); the header is
+    // written and read by Build. ReadCache checks every count, name and index and stops, with a
+    // log line, at the first that does not fit, or when bytes are left over.
+    bool WriteCache(SceneManager* manager, std::ostream& out);
+    bool ReadCache(SceneManager* manager, BoundedReader& in);
+    // Header and body into a new file renamed over the old one; false, with a log line, when it
+    // cannot be written.
+    bool WriteCacheFile(SceneManager* manager, const FileName& cacheName);
+    // Opens the cache and reads its header when it is present, not older than the map, at least
+    // a header long and of this version; the reason it is not used is logged otherwise (except
+    // when there is no cache at all).
+    static bool OpenCache(const FileName& cacheName, const FileName& mapPath, MappedFileStream& file);
+    // What a cache read half-way may have left in the rooms and portals is dropped.
+    void ClearCacheData();
 
     // Each object the scene manager placed in a room by name goes into that room.
     void PlaceObjectsInRooms(SceneManager& manager);
@@ -65,6 +128,13 @@ public:
     // The light dump beside the map: the ambient colour and each room's lights; then the
     // scene's vertex lighting.
     void ReadLightDump(const FileName& mapPath);
+    // Every voxel cell's two strongest lights: read from the room light file beside the map when
+    // the rooms came from the cache and the file is not older than the light dump; otherwise, or
+    // when the file does not match the rooms and their cells, computed and the file rewritten.
+    void LoadRoomLightPairs(const FileName& mapPath, bool rebuild);
+    // False, with a log line, unless the file names every room once with its whole cell count.
+    bool ReadRoomLightFile(const FileName& lightName);
+    bool WriteRoomLightFile(const FileName& lightName);
 
     // The navigation graph of every walkable level, in five passes over all rooms in room order
     // and their levels in order: nodes, connections, compaction, line connections, wall points.
@@ -102,5 +172,10 @@ private:
     NameTable<Portal> mPortalTable{kPortalSlots};
     String mName;
     std::vector<MapTransitionLine> mMapLines;
+    // A line's id is its index here.
+    std::vector<std::unique_ptr<TransitionLine>> mLines;
+    std::vector<TransitionLine*> mWalkableLines;
+    // Set while Build runs: the levels of the map's lines are found through it.
+    SceneManager* mBuildManager = nullptr;
     uint32_t mNextObjectId = 0;
 };

@@ -29,15 +29,20 @@ class SampleConsolidation : public ::testing::Test {
 protected:
     void SetUp() override {
         expected = qvtest::ExpectedValues(simtest::SampleMap());
-        auto scene = loader.LoadScene(FileName(simtest::SampleMap().string().c_str()));
+        // A copy, so that the cache and room light file the build writes beside the map stay
+        // out of the shared data tree.
+        std::filesystem::copy_file(simtest::SampleMap(), map);
+        auto scene = loader.LoadScene(FileName(map.string().c_str()));
         ASSERT_NE(scene, nullptr);
         current = scene.get();
         manager.SetScene(std::move(scene));
         qvtest::LogCapture log;
-        current->Build(&manager, &loader, FileName(simtest::SampleMap().string().c_str()), true);
+        current->Build(&manager, &loader, FileName(map.string().c_str()), true);
         buildLog = log.Lines();
     }
 
+    qvtest::TempDir dir;
+    std::filesystem::path map = dir / "sample.map";
     qvtest::JsonValue expected;
     SceneManager manager;
     VarnekMAPLoader loader{&manager, nullptr};
@@ -183,27 +188,33 @@ TEST_F(SampleConsolidation, ClosedRoomsDrawTheirOutlineAsWallLinesAndEachFloorTr
     }
 }
 
-// The stair room's two levels each draw on their own planning level only.
+// The stair room's planning levels each draw the floors of the levels that lie on them: the
+// ground or the landing, and the stairs, which lie on both.
 TEST_F(SampleConsolidation, TheStairRoomDrawsEachLevelOnItsOwnPlanningLevel) {
     const SimRoom& room = *current->FindRoom(String("4"));
     ASSERT_EQ(room.mPlanningLevels.size(), 2u);
     for (size_t p = 0; p < 2; ++p) {
         SCOPED_TRACE(p);
         const PlanningLevel& planning = *room.mPlanningLevels[p];
-        const SimLevel& level = room.mLevels[static_cast<int32_t>(p)];
-        ASSERT_TRUE(level.IsOnPlanningLevel(planning.mLevelNumber));
+        ASSERT_TRUE(room.mLevels[static_cast<int32_t>(p)].IsOnPlanningLevel(planning.mLevelNumber));
+        uint32_t floors = 0;
+        std::set<std::array<float, 2>> corners;
+        for (const SimLevel& level : room.mLevels) {
+            if (!level.IsOnPlanningLevel(planning.mLevelNumber))
+                continue;
+            floors += static_cast<uint32_t>(level.mFloors.Count());
+            for (int32_t i = 0; i < level.mFloors.Count(); ++i)
+                for (int k = 0; k < 3; ++k)
+                    corners.insert({level.GetFloor(i)->Corner(k).x, level.GetFloor(i)->Corner(k).z});
+        }
         const ModelMesh& part = *planning.GetFloorModel()->GetPart(0);
-        EXPECT_EQ(part.mTriangleCount, static_cast<uint32_t>(level.mFloors.Count()));
+        EXPECT_EQ(part.mTriangleCount, floors);
         std::set<std::array<float, 2>> drawn;
         for (int32_t v = 0; v < planning.GetFloorModel()->mVertexRecords.Count(); ++v) {
             const Vector3& position = planning.GetFloorModel()->mVertexRecords[v].mPosition;
             EXPECT_EQ(position.y, planning.mHeight);
             drawn.insert({position.x, position.z});
         }
-        std::set<std::array<float, 2>> corners;
-        for (int32_t i = 0; i < level.mFloors.Count(); ++i)
-            for (int k = 0; k < 3; ++k)
-                corners.insert({level.GetFloor(i)->Corner(k).x, level.GetFloor(i)->Corner(k).z});
         EXPECT_EQ(drawn, corners);
     }
 }
@@ -242,12 +253,24 @@ const SimLevel* BruteLevelAt(const SimScene& scene, const Vector3& point) {
                                     (sides[0] <= 0 && sides[1] <= 0 && sides[2] <= 0);
                 if (!inside)
                     continue;
-                // The sample's floors are level: the plane's height is any corner's.
-                const double above = double(point.y) - t->Corner(0).y;
+                // Distance above the triangle's plane along its upward unit normal, and the
+                // plane's height at the point (the stairs' ramp is sloped).
+                const Vector3& c0 = t->Corner(0);
+                const Vector3& c1 = t->Corner(1);
+                const Vector3& c2 = t->Corner(2);
+                const double ux = double(c1.x) - c0.x, uy = double(c1.y) - c0.y, uz = double(c1.z) - c0.z;
+                const double vx = double(c2.x) - c0.x, vy = double(c2.y) - c0.y, vz = double(c2.z) - c0.z;
+                double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+                const double length = std::sqrt(nx * nx + ny * ny + nz * nz) * (ny < 0 ? -1.0 : 1.0);
+                nx /= length;
+                ny /= length;
+                nz /= length;
+                const double above = (double(point.x) - c0.x) * nx + (double(point.y) - c0.y) * ny +
+                                     (double(point.z) - c0.z) * nz;
                 if (above >= -5.0 && above < least) {
                     least = above;
                     floor = t;
-                    height = t->Corner(0).y;
+                    height = c0.y - ((double(point.x) - c0.x) * nx + (double(point.z) - c0.z) * nz) / ny;
                 }
             }
             if (floor != nullptr && height > roomHeight) {
@@ -287,6 +310,6 @@ TEST_F(SampleConsolidation, SceneManagerFindsTheLevelUnderEveryProbeAsBruteForce
         }
     }
     EXPECT_GT(found, probes / 4);
-    // Every level of the sample is under some probe.
-    EXPECT_EQ(levels.size(), 5u);
+    // Every level of the sample, the stairs' ramp included, is under some probe.
+    EXPECT_EQ(levels.size(), 6u);
 }

@@ -59,17 +59,22 @@ class SampleLevel : public ::testing::Test {
 protected:
     void SetUp() override {
         expected = qvtest::ExpectedValues(SampleMap());
-        auto scene = loader.LoadScene(FileName(SampleMap().string().c_str()));
+        // A copy, so that the cache and room light file the build writes beside the map stay
+        // out of the shared data tree.
+        std::filesystem::copy_file(SampleMap(), map);
+        auto scene = loader.LoadScene(FileName(map.string().c_str()));
         ASSERT_NE(scene, nullptr);
         current = scene.get();
         manager.SetScene(std::move(scene));
     }
     void Build() {
         qvtest::LogCapture log;
-        current->Build(&manager, &loader, FileName(SampleMap().string().c_str()), true);
+        current->Build(&manager, &loader, FileName(map.string().c_str()), true);
         buildLog = log.Lines();
     }
 
+    qvtest::TempDir dir;
+    std::filesystem::path map = dir / "sample.map";
     qvtest::JsonValue expected;
     SceneManager manager;
     VarnekMAPLoader loader{&manager, nullptr};

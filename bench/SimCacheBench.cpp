@@ -1,0 +1,100 @@
+// SimScene::Build on its two roads over generated levels of 10, 50 and 300 rooms: the map road
+// (room data from the map, navigation graph, cache written) beside the cache road (everything
+// read back from the cache the map road wrote). The map's own load is outside the timing.
+#include "engine/sim/SceneManager.h"
+#include "engine/sim/SimScene.h"
+#include "engine/sim/VarnekMAPLoader.h"
+#include "foundation/FileName.h"
+#include "foundation/LogStream.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A generated level in a folder of its own, so that its cache lies beside it.
+std::string GeneratedMap(int rooms) {
+    const fs::path folder = fs::temp_directory_path() / "qv_simcache_bench";
+    fs::create_directories(folder);
+    const fs::path path = folder / ("line" + std::to_string(rooms) + ".map");
+    // The generator lies in the source tree, three folders above the build's sample data.
+    const fs::path script = fs::path(QVEDITOR_SAMPLEDATA_DIR).parent_path().parent_path().parent_path() /
+                            "sampledata" / "generate_level.py";
+    const std::string command =
+        "python3 '" + script.string() + "' '" + path.string() + "' " + std::to_string(rooms) + " >/dev/null";
+    return std::system(command.c_str()) == 0 ? path.string() : std::string();
+}
+
+fs::path CacheOf(const std::string& map) {
+    return fs::path(map).replace_extension(".DKC");
+}
+
+// One build of the level; true when it took the map road.
+bool BuildOnce(const std::string& path) {
+    SceneManager manager;
+    VarnekMAPLoader loader(&manager, nullptr);
+    auto scene = loader.LoadScene(FileName(path.c_str()));
+    if (!scene)
+        return false;
+    SimScene* current = scene.get();
+    manager.SetScene(std::move(scene));
+    current->Build(&manager, &loader, FileName(path.c_str()), true);
+    return true;
+}
+
+void BuildRoad(benchmark::State& state, bool fromCache) {
+    Log().SetDebugOutput(false);
+    const int rooms = static_cast<int>(state.range(0));
+    const std::string path = GeneratedMap(rooms);
+    if (path.empty()) {
+        state.SkipWithError("generate_level.py failed");
+        return;
+    }
+    std::error_code ignored;
+    fs::remove(CacheOf(path), ignored);
+    // The cache road reads the cache a first, untimed build wrote.
+    if (fromCache && !BuildOnce(path)) {
+        state.SkipWithError("the map did not load");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!fromCache)
+            fs::remove(CacheOf(path), ignored);
+        SceneManager manager;
+        VarnekMAPLoader loader(&manager, nullptr);
+        auto scene = loader.LoadScene(FileName(path.c_str()));
+        if (!scene) {
+            state.SkipWithError("the map did not load");
+            return;
+        }
+        SimScene* current = scene.get();
+        manager.SetScene(std::move(scene));
+        state.ResumeTiming();
+        current->Build(&manager, &loader, FileName(path.c_str()), true);
+        state.PauseTiming();
+        manager.Clear();
+        state.ResumeTiming();
+    }
+    if (!fs::exists(CacheOf(path)))
+        state.SkipWithError("no cache was written");
+    state.counters["bytes"] =
+        static_cast<double>(fs::exists(CacheOf(path)) ? fs::file_size(CacheOf(path)) : 0);
+    state.SetItemsProcessed(state.iterations() * rooms);
+}
+
+void BM_BuildFromMap(benchmark::State& state) {
+    BuildRoad(state, false);
+}
+void BM_BuildFromCache(benchmark::State& state) {
+    BuildRoad(state, true);
+}
+BENCHMARK(BM_BuildFromMap)->Arg(10)->Arg(50)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildFromCache)->Arg(10)->Arg(50)->Arg(300)->Unit(benchmark::kMillisecond);
+
+} // namespace

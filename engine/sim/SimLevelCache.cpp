@@ -1,0 +1,233 @@
+#include "engine/scene/KOBModel.h"
+#include "engine/scene/LitModel.h"
+#include "engine/sim/CacheFields.h"
+#include "engine/sim/RoomSurfaces.h"
+#include "engine/sim/SimLevel.h"
+#include "engine/sim/SimRoom.h"
+#include "engine/sim/SimScene.h"
+#include "engine/sim/TransitionLine.h"
+
+#include <ostream>
+
+using simcache::Refuse;
+
+namespace {
+
+bool WriteIndices(ByteWriter& out, const GrowArray<uint16_t>& list) {
+    out.Write(static_cast<uint32_t>(list.Count()));
+    return out.WriteArray(list.Items(), static_cast<uint64_t>(list.Count()));
+}
+
+// A u32 count, bounded by the limit and the bytes left, then the u16 indices, each below size.
+bool ReadIndices(BoundedReader& in, GrowArray<uint16_t>& list, int32_t size, const String& level,
+                 const char* what) {
+    uint32_t count = 0;
+    if (!in.Read(count))
+        return Refuse(in, "Level ", level, ": ", what, " count missing");
+    if (count > static_cast<uint32_t>(RoomSurfaces::kMaxRecords) || !in.Fits(count, sizeof(uint16_t)))
+        return Refuse(in, "Level ", level, ": ", what, " count ", count, " does not fit");
+    GrowArray<uint16_t> read(list.GrowStep());
+    if (!read.SetSize(static_cast<int32_t>(count)) || !in.ReadArray(read.Items(), count))
+        return Refuse(in, "Level ", level, ": ", what, " indices cut short");
+    for (uint16_t index : read) {
+        if (index >= size)
+            return Refuse(in, "Level ", level, ": ", what, " index ", index, " out of range");
+    }
+    list = std::move(read);
+    return true;
+}
+
+bool CellListFits(const GrowArray<uint16_t>& list, int32_t size) {
+    for (uint16_t index : list) {
+        if (index >= size)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool SimLevel::WriteCache(std::ostream& out) const {
+    ByteWriter writer(out);
+    WriteString(out, mName);
+    WriteString(out, simcache::RoomName(mRoom));
+    simcache::WriteBox(writer, mBox);
+    writer.Write(static_cast<uint32_t>(mPlanningLevels.Count()));
+    writer.WriteArray(mPlanningLevels.Items(), static_cast<uint64_t>(mPlanningLevels.Count()));
+    WriteIndices(writer, mFloors);
+    WriteIndices(writer, mWalls);
+    const uint32_t ownFloors = mOwnFloorModel ? static_cast<uint32_t>(mOwnFloor.Count()) : 0;
+    writer.Write(ownFloors);
+    if (ownFloors != 0) {
+        if (!mOwnFloorModel->Write(out))
+            return false;
+        for (const FloorTriangle& triangle : mOwnFloor)
+            triangle.Write(out);
+    }
+    if (!writer.Ok() || !mGrid.Write(out))
+        return false;
+    writer.Write(static_cast<uint32_t>(mPathNodes.size()));
+    for (const PathNode& node : mPathNodes)
+        node.Write(out);
+    writer.Write(static_cast<uint32_t>(mPathPoints.Count()));
+    for (const PathPoint& point : mPathPoints)
+        point.Write(out);
+    writer.Write(static_cast<uint32_t>(mConnections.Count()));
+    for (int32_t i = 0; i < mConnections.Count(); ++i)
+        mConnections.Get(i)->Write(out);
+    return writer.Ok();
+}
+
+bool SimLevel::ReadCache(SimScene& scene, BoundedReader& in) {
+    if (!ReadString(in.Stream(), mName) || !in.Ok())
+        return Refuse(in, "Level name cut short");
+    String roomName;
+    if (!ReadString(in.Stream(), roomName) || !in.Ok())
+        return Refuse(in, "Level ", mName, ": room name cut short");
+    SimRoom* room = roomName.Length() > 0 ? scene.FindRoom(roomName) : nullptr;
+    if (room == nullptr || (mRoom != nullptr && room != mRoom))
+        return Refuse(in, "Level ", mName, ": room ", roomName, " is not the room that holds it");
+    mRoom = room;
+    if (mSurfaces == nullptr)
+        return Refuse(in, "Level ", mName, ": no surfaces to index");
+    if (!simcache::ReadBox(in, mBox))
+        return Refuse(in, "Level ", mName, ": box cut short");
+
+    uint32_t count = 0;
+    if (!in.Read(count) || !in.Fits(count, sizeof(float)))
+        return Refuse(in, "Level ", mName, ": planning-level count does not fit");
+    GrowArray<float> planning(0);
+    if (!planning.SetSize(static_cast<int32_t>(count)) || !in.ReadArray(planning.Items(), count))
+        return Refuse(in, "Level ", mName, ": planning levels cut short");
+    mPlanningLevels = std::move(planning);
+
+    if (!ReadIndices(in, mFloors, mSurfaces->mFloors.Count(), mName, "floor") ||
+        !ReadIndices(in, mWalls, mSurfaces->mWalls.Count(), mName, "wall"))
+        return false;
+
+    if (!in.Read(count))
+        return Refuse(in, "Level ", mName, ": own-floor count missing");
+    mOwnFloor.SetSize(0);
+    mOwnFloorModel.reset();
+    mHasOwnFloor = 0;
+    if (count != 0) {
+        if (count > FloorTriangle::kNoId)
+            return Refuse(in, "Level ", mName, ": own-floor count ", count, " beyond 16-bit ids");
+        auto model = std::make_unique<KOBModel>();
+        if (!model->Read(in.Stream()) || !in.Ok())
+            return Refuse(in, "Level ", mName, ": own floor model damaged");
+        if (!in.Fits(count, FloorTriangle::kRecordSize) || !mOwnFloor.SetSize(static_cast<int32_t>(count)))
+            return Refuse(in, "Level ", mName, ": own-floor count ", count, " does not fit");
+        for (FloorTriangle& triangle : mOwnFloor) {
+            if (!triangle.Read(in))
+                return Refuse(in, "Level ", mName, ": own floor triangle cut short");
+            triangle.mFace = model->GetFace(triangle.mId);
+            if (triangle.mFace == nullptr)
+                return Refuse(in, "Level ", mName, ": own floor triangle names face ", triangle.mId,
+                              " the model does not have");
+        }
+        mOwnFloorModel = std::move(model);
+        mHasOwnFloor = 1;
+    }
+
+    mGrid.mSurfaces = mSurfaces;
+    if (!mGrid.Read(in))
+        return Refuse(in, "Level ", mName, ": grid damaged");
+    mGridCountX = mGrid.mColumns;
+    mGridCountZ = mGrid.mRows;
+
+    if (!in.Read(count))
+        return Refuse(in, "Level ", mName, ": path-node count missing");
+    if (count > static_cast<uint32_t>(kMaxPathNodes) || !in.Fits(count, PathNode::kFixedRecordSize))
+        return Refuse(in, "Level ", mName, ": path-node count ", count, " does not fit");
+    mPathNodes.clear();
+    mPathNodes.resize(count);
+    for (PathNode& node : mPathNodes) {
+        if (!node.Read(in))
+            return Refuse(in, "Level ", mName, ": path node damaged");
+        for (const PathNeighbour& neighbour : node.mNeighbours) {
+            if (neighbour.mNode < 0 || static_cast<uint32_t>(neighbour.mNode) >= count)
+                return Refuse(in, "Level ", mName, ": path node names neighbour ", neighbour.mNode,
+                              " out of range");
+        }
+    }
+
+    if (!in.Read(count))
+        return Refuse(in, "Level ", mName, ": path-point count missing");
+    if (count > static_cast<uint32_t>(kMaxPathPoints) || !in.Fits(count, PathPoint::kRecordSize))
+        return Refuse(in, "Level ", mName, ": path-point count ", count, " does not fit");
+    GrowArray<PathPoint> points(1);
+    if (!points.SetSize(static_cast<int32_t>(count)))
+        return Refuse(in, "Level ", mName, ": path-point count ", count, " does not fit");
+    for (PathPoint& point : points) {
+        if (!point.Read(in))
+            return Refuse(in, "Level ", mName, ": path point cut short");
+    }
+    mPathPoints = std::move(points);
+
+    // The grid's lists were read before the points they name.
+    for (int32_t column = 0; column < mGrid.mColumns; ++column) {
+        for (int32_t row = 0; row < mGrid.mRows; ++row) {
+            const RoomGridCell* cell = mGrid.GetCell(column, row);
+            if (cell == nullptr || !CellListFits(cell->mWalls, mSurfaces->mWalls.Count()) ||
+                !CellListFits(cell->mFloors, mSurfaces->mFloors.Count()) ||
+                !CellListFits(cell->mPoints, mPathPoints.Count()))
+                return Refuse(in, "Level ", mName, ": grid cell names a wall, floor or point out of range");
+        }
+    }
+
+    if (!in.Read(count))
+        return Refuse(in, "Level ", mName, ": line-connection count missing");
+    if (!in.Fits(count, LineConnection::kFixedRecordSize))
+        return Refuse(in, "Level ", mName, ": line-connection count ", count, " does not fit");
+    mConnections.Clear();
+    for (uint32_t i = 0; i < count; ++i) {
+        LineConnection* connection = mConnections.Add();
+        if (!connection->Read(in))
+            return Refuse(in, "Level ", mName, ": line connection damaged");
+        for (int32_t k = 0; k < connection->GetPointCount(); ++k) {
+            int32_t node = -1;
+            if (!connection->GetPoint(k, node) || node < 0 || node >= PathNodeCount())
+                return Refuse(in, "Level ", mName, ": line connection names node ", node, " out of range");
+        }
+    }
+    return true;
+}
+
+bool SimLevel::WriteLinks(std::ostream& out) const {
+    ByteWriter writer(out);
+    writer.Write(static_cast<uint32_t>(mLines.Count()));
+    for (const TransitionLine* line : mLines)
+        writer.Write(static_cast<uint32_t>(line != nullptr ? line->mId : -1));
+    return writer.Ok();
+}
+
+bool SimLevel::ReadLinks(SimScene& scene, BoundedReader& in) {
+    uint32_t count = 0;
+    if (!in.Read(count) || !in.Fits(count, sizeof(uint32_t)))
+        return Refuse(in, "Level ", mName, ": line count does not fit");
+    GrowArray<TransitionLine*> lines(2);
+    if (!lines.SetSize(static_cast<int32_t>(count)))
+        return Refuse(in, "Level ", mName, ": line count ", count, " does not fit");
+    for (TransitionLine*& line : lines) {
+        uint32_t id = 0;
+        if (!in.Read(id))
+            return Refuse(in, "Level ", mName, ": line ids cut short");
+        line = id <= static_cast<uint32_t>(INT32_MAX) ? scene.GetTransitionLine(static_cast<int32_t>(id))
+                                                      : nullptr;
+        if (line == nullptr)
+            return Refuse(in, "Level ", mName, ": line id ", id, " names no transition line");
+        if (line->mLevelA != this && line->mLevelB != this)
+            return Refuse(in, "Level ", mName, ": line ", line->mName, " does not join the level");
+    }
+    mLines = std::move(lines);
+    // A connection joins two of the level's own lines; -1 leaves an end unset.
+    for (int32_t i = 0; i < mConnections.Count(); ++i) {
+        const LineConnection* connection = mConnections.Get(i);
+        for (int32_t end : {connection->GetLineA(), connection->GetLineB()}) {
+            if (end < -1 || end >= mLines.Count())
+                return Refuse(in, "Level ", mName, ": line connection names line ", end, " out of range");
+        }
+    }
+    return true;
+}

@@ -1,0 +1,212 @@
+#include "engine/scene/LitModel.h"
+#include "engine/scene/Portal.h"
+#include "engine/sim/CacheFields.h"
+#include "engine/sim/SceneManager.h"
+#include "engine/sim/SimPortal.h"
+#include "engine/sim/SimRoom.h"
+#include "engine/sim/SimScene.h"
+#include "engine/sim/TransitionLine.h"
+#include "foundation/FileName.h"
+#include "foundation/MappedFileStream.h"
+#include "foundation/ReplacingFile.h"
+
+#include <memory>
+#include <ostream>
+#include <vector>
+
+using simcache::Refuse;
+
+namespace {
+
+// The shortest room block: an empty name's count, the three flag bytes, the point-pair byte,
+// the floor, wall, level and hidden counts, the planning-level count and an empty voxel grid.
+constexpr uint64_t kMinRoomBlock = 4 + 3 + 1 + 4 * 4 + 4 + (12 + 24 + 1);
+// The shortest transition-line record.
+constexpr uint64_t kMinLineRecord = 4 + 4 + 4 + 4 + 1 + 16 + 4 * 4 + 12 + 8 + 24 + 8;
+
+void LogCacheRefused(const FileName& cacheName, const char* why) {
+    Log() << "SimScene::Build() - Cache " << cacheName << ' ' << why << ", building from .MAP\n";
+    Log().Emit();
+}
+
+// The room of the name, once: a room named twice in a block, or a name the scene lacks, fails.
+SimRoom* TakeRoom(SimScene& scene, BoundedReader& in, std::vector<SimRoom*>& seen) {
+    String name;
+    if (!ReadString(in.Stream(), name) || !in.Ok()) {
+        Refuse(in, "Room name cut short");
+        return nullptr;
+    }
+    SimRoom* room = name.Length() > 0 ? scene.FindRoom(name) : nullptr;
+    if (room == nullptr) {
+        Refuse(in, "Room ", name, " is not in the map");
+        return nullptr;
+    }
+    for (SimRoom* earlier : seen) {
+        if (earlier == room) {
+            Refuse(in, "Room ", name, " is named twice");
+            return nullptr;
+        }
+    }
+    seen.push_back(room);
+    return room;
+}
+
+// The voxel-cell counts of the room's grid along x, y and z.
+void VoxelCounts(const Room* room, int32_t counts[3]) {
+    const auto* simRoom = dynamic_cast<const SimRoom*>(room);
+    counts[0] = simRoom ? simRoom->mVoxelGrid.GetXCells() : 0;
+    counts[1] = simRoom ? simRoom->mVoxelGrid.GetYCells() : 0;
+    counts[2] = simRoom ? simRoom->mVoxelGrid.GetZCells() : 0;
+}
+
+} // namespace
+
+bool SimScene::WriteCache(SceneManager* /*manager*/, std::ostream& out) {
+    ByteWriter writer(out);
+    writer.Write(static_cast<uint32_t>(mRooms.Count()));
+    for (Room* room : mRooms) {
+        auto* simRoom = dynamic_cast<SimRoom*>(room);
+        if (simRoom == nullptr)
+            return false;
+        WriteString(out, simcache::RoomName(simRoom));
+        if (!simRoom->WriteCache(out) || !simRoom->WritePlanningLevels(out) || !simRoom->WriteVoxelGrid(out))
+            return false;
+    }
+    for (Portal* portal : mPortals) {
+        auto* simPortal = dynamic_cast<SimPortal*>(portal);
+        if (simPortal == nullptr || !simPortal->WriteCache(out))
+            return false;
+    }
+    writer.Write(static_cast<uint32_t>(GetTransitionLineCount()));
+    for (int32_t i = 0; i < GetTransitionLineCount(); ++i) {
+        if (!GetTransitionLine(i)->Write(out))
+            return false;
+    }
+    writer.Write(static_cast<uint32_t>(mRooms.Count()));
+    for (Room* room : mRooms) {
+        auto* simRoom = static_cast<SimRoom*>(room);
+        WriteString(out, simcache::RoomName(simRoom));
+        if (!simRoom->WriteLevelLinks(out))
+            return false;
+    }
+    return writer.Ok();
+}
+
+bool SimScene::ReadCache(SceneManager* manager, BoundedReader& in) {
+    uint32_t count = 0;
+    if (!in.Read(count))
+        return Refuse(in, "Room count missing");
+    if (count != static_cast<uint32_t>(mRooms.Count()) || !in.Fits(count, kMinRoomBlock))
+        return Refuse(in, "Cache holds ", count, " rooms, the map ", mRooms.Count());
+    std::vector<SimRoom*> seen;
+    for (uint32_t i = 0; i < count; ++i) {
+        SimRoom* room = TakeRoom(*this, in, seen);
+        if (room == nullptr || !room->ReadCache(*this, in) || !room->ReadPlanningLevels(in) ||
+            !room->ReadVoxelGrid(in))
+            return false;
+    }
+
+    for (Portal* portal : mPortals) {
+        int32_t first[3];
+        int32_t second[3];
+        VoxelCounts(portal->mFirstRoom, first);
+        VoxelCounts(portal->mSecondRoom, second);
+        auto* simPortal = dynamic_cast<SimPortal*>(portal);
+        if (simPortal == nullptr)
+            return Refuse(in, "Portal ", portal->mName, " is not a simulation portal");
+        if (!simPortal->ReadCache(in, first, second))
+            return false;
+    }
+
+    if (!in.Read(count) || !in.Fits(count, kMinLineRecord))
+        return Refuse(in, "Transition-line count does not fit");
+    ClearTransitionLines();
+    for (uint32_t i = 0; i < count; ++i) {
+        auto line = std::make_unique<TransitionLine>();
+        if (!line->Read(manager, in) || !in.Ok())
+            return Refuse(in, "Transition line ", i, " damaged");
+        if (line->mId != static_cast<int32_t>(i) || line->mLevelA == nullptr || line->mLevelB == nullptr)
+            return Refuse(in, "Transition line ", line->mName, " is not line ", i, " between two levels");
+        if (line->mPathPointA < -1 || line->mPathPointA >= line->mLevelA->PathNodeCount() ||
+            line->mPathPointB < -1 || line->mPathPointB >= line->mLevelB->PathNodeCount())
+            return Refuse(in, "Transition line ", line->mName, " names a path node its levels do not have");
+        if (AddTransitionLine(std::move(line)) != static_cast<int32_t>(i))
+            return Refuse(in, "Transition line ", i, " cannot be added");
+    }
+
+    if (!in.Read(count))
+        return Refuse(in, "Level-link room count missing");
+    if (count != static_cast<uint32_t>(mRooms.Count()))
+        return Refuse(in, "Level links of ", count, " rooms, the map has ", mRooms.Count());
+    seen.clear();
+    for (uint32_t i = 0; i < count; ++i) {
+        SimRoom* room = TakeRoom(*this, in, seen);
+        if (room == nullptr || !room->ReadLevelLinks(*this, in))
+            return false;
+    }
+    if (!in.Ok())
+        return Refuse(in, "Cache cut short");
+    if (in.BytesLeft() != 0)
+        return Refuse(in, in.BytesLeft(), " bytes after the last record");
+    return true;
+}
+
+bool SimScene::WriteCacheFile(SceneManager* manager, const FileName& cacheName) {
+    ReplacingFile file;
+    if (!file.Open(cacheName.Text())) {
+        Log() << "SimScene::Build() - Cannot create cache " << cacheName << '\n';
+        Log().Emit();
+        return false;
+    }
+    ByteWriter writer(file.Stream());
+    writer.Write(kCacheVersion);
+    writer.Write<uint32_t>(0);
+    if (!writer.Ok() || !WriteCache(manager, file.Stream()) || !file.Commit()) {
+        Log() << "SimScene::Build() - Cannot write cache " << cacheName << '\n';
+        Log().Emit();
+        return false;
+    }
+    return true;
+}
+
+bool SimScene::OpenCache(const FileName& cacheName, const FileName& mapPath, MappedFileStream& file) {
+    if (!cacheName.Exists())
+        return false;
+    if (cacheName.IsOlderThan(mapPath)) {
+        LogCacheRefused(cacheName, "is older than the map");
+        return false;
+    }
+    if (file.Open(cacheName) == nullptr || file.Stream() == nullptr) {
+        LogCacheRefused(cacheName, "cannot be opened");
+        return false;
+    }
+    BoundedReader in(*file.Stream());
+    float version = 0.0f;
+    uint32_t word = 0;
+    if (!in.Fits(kCacheHeaderSize, 1) || !in.Read(version) || !in.Read(word)) {
+        file.Close();
+        LogCacheRefused(cacheName, "is shorter than its header");
+        return false;
+    }
+    if (version != kCacheVersion) {
+        file.Close();
+        LogCacheRefused(cacheName, "is of another version");
+        return false;
+    }
+    return true;
+}
+
+void SimScene::ClearCacheData() {
+    for (Room* room : mRooms) {
+        if (auto* simRoom = dynamic_cast<SimRoom*>(room))
+            simRoom->ClearSimData();
+    }
+    ClearTransitionLines();
+    for (Portal* portal : mPortals) {
+        auto* simPortal = dynamic_cast<SimPortal*>(portal);
+        if (simPortal == nullptr)
+            continue;
+        simPortal->mFirstCells.SetSize(0);
+        simPortal->mSecondCells.SetSize(0);
+    }
+}
