@@ -127,8 +127,10 @@ void WallConsolidator::AddWallFace(const ModelFace& face, uint32_t flags) {
     const Vector3& c = *face.mCorners[2];
 
     auto polygon = std::make_unique<WallPolygon>();
+    // The plane through c, b, a as the maths library takes three points: facing the way the face
+    // does when its corners turn counter-clockwise about its normal, as every model's faces do.
     Vector3 normal;
-    Vector3::Cross(b - c, a - c, normal);
+    Vector3::Cross(a - c, b - c, normal);
     // A face of no area has no plane: its normal would be made of infinities.
     const float lengthSquared = normal.LengthSquared();
     if (!(lengthSquared > 0.0f))

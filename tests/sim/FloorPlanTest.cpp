@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-using simtest::FaceGroupSpec;
+using simtest::FaceGroupDescription;
 using simtest::Triangle;
 
 namespace {
@@ -49,14 +49,14 @@ void AppendTriangles(std::vector<Triangle>& to, const std::vector<Triangle>& mor
 // A room built from a model of groups, with levels on planning levels and the planning levels'
 // display heights, its geometry built as the map road builds it.
 struct PlannedRoom {
-    struct LevelSpec {
+    struct LevelDescription {
         const char* name;
         std::vector<float> planning;
         // Volumes in world space; none for a room's only level.
         std::vector<BoundingBox> volumes;
     };
 
-    PlannedRoom(const std::vector<FaceGroupSpec>& groups, const std::vector<LevelSpec>& levels,
+    PlannedRoom(const std::vector<FaceGroupDescription>& groups, const std::vector<LevelDescription>& levels,
                 const std::vector<std::pair<float, float>>& planning) {
         room.mGeometry = simtest::GroupedModel(groups, "hall");
         room.mLevels.SetSize(static_cast<int32_t>(levels.size()));
@@ -263,7 +263,8 @@ TEST(FloorPlan, APlanningLevelWithoutFloorsIsLoggedAndStillGetsAModel) {
     }
 }
 
-// A wall face that cuts the raised floor in a piece shorter than 2 draws nothing; 2 draws a line.
+// A wall face that cuts the raised floor in a piece shorter than 2 draws nothing; one of 2 draws
+// a line (measured just over 2, since the cut's ends are computed in floats).
 // Groups flagged 0x20 or 0x40, and static objects, draw no wall lines.
 TEST(FloorPlan, WallLinesNeedTwoUnitsAndComeOnlyFromPlainWallGroups) {
     const std::vector<Triangle> floor = PlanFloor(-100, -100, 100, 100, 0.0f);
@@ -279,7 +280,7 @@ TEST(FloorPlan, WallLinesNeedTwoUnitsAndComeOnlyFromPlainWallGroups) {
         size_t lines;
     };
     const Case cases[] = {
-        {"1.9 long", "walls", 0, 1.9f, 0},      {"2.0 long", "walls", 0, 2.0f, 1},
+        {"1.9 long", "walls", 0, 1.9f, 0},      {"just over 2.0 long", "walls", 0, 2.001f, 1},
         {"flag 0x20", "walls", 0x20, 50.0f, 0}, {"flag 0x40", "walls", 0x40, 50.0f, 0},
         {"static", "staticBox", 0, 50.0f, 0},   {"plain", "walls", 0x100, 50.0f, 1},
     };

@@ -61,7 +61,7 @@ private:
     ModelManager mModels;
 };
 
-struct LevelSpec {
+struct LevelDescription {
     std::string name;
     std::vector<float> planning;
     std::vector<Triangle> floors;
@@ -98,9 +98,9 @@ public:
     }
 
     // All the room's levels at once: the level array may move while it grows.
-    void SetLevels(SimRoom* room, const std::vector<LevelSpec>& levels) {
+    void SetLevels(SimRoom* room, const std::vector<LevelDescription>& levels) {
         std::vector<Triangle> all;
-        for (const LevelSpec& spec : levels)
+        for (const LevelDescription& spec : levels)
             all.insert(all.end(), spec.floors.begin(), spec.floors.end());
         mModels.push_back(simtest::FaceModel(all));
         const KOBModel& model = *mModels.back();

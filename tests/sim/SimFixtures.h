@@ -156,7 +156,7 @@ inline std::istringstream Stream(const qvtest::ByteBuilder& bytes) {
 
 // A face group of a grouped model: its name, flags word and triangles. Each triangle's plane
 // faces along (b - c) x (a - c), as wall and floor faces of a room model are wound.
-struct FaceGroupSpec {
+struct FaceGroupDescription {
     std::string name;
     uint32_t flags = 0;
     std::vector<Triangle> triangles;
@@ -178,12 +178,17 @@ inline Plane WoundPlane(const Triangle& t) {
 
 // A room model of named face groups on the model's own vertex and plane lists, faces numbered in
 // group order, with its vertex box around every corner.
-inline std::unique_ptr<KOBModel> GroupedModel(const std::vector<FaceGroupSpec>& groups,
+inline std::unique_ptr<KOBModel> GroupedModel(const std::vector<FaceGroupDescription>& groups,
                                               const char* name = "room") {
     std::vector<Triangle> triangles;
-    for (const FaceGroupSpec& g : groups)
+    for (const FaceGroupDescription& g : groups)
         triangles.insert(triangles.end(), g.triangles.begin(), g.triangles.end());
-    auto model = FaceModel(triangles);
+    // Stored c, b, a: a model's faces turn counter-clockwise about the normal, and the plane taken
+    // through the stored corners in reverse order then faces as the group description above says.
+    std::vector<Triangle> stored;
+    for (const Triangle& t : triangles)
+        stored.push_back(Triangle{t[2], t[1], t[0]});
+    auto model = FaceModel(stored);
     model->SetName(name);
     model->mVertexBox = BoundingBox();
     for (int32_t i = 0; i < static_cast<int32_t>(triangles.size()); ++i) {

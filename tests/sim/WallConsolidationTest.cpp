@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-using simtest::FaceGroupSpec;
+using simtest::FaceGroupDescription;
 using simtest::Quad;
 using simtest::Triangle;
 
@@ -41,7 +41,8 @@ struct ConsolidatedRoom {
     std::vector<std::string> log;
 };
 
-ConsolidatedRoom ConsolidateGroups(const std::vector<FaceGroupSpec>& groups, const char* name = "room") {
+ConsolidatedRoom ConsolidateGroups(const std::vector<FaceGroupDescription>& groups,
+                                   const char* name = "room") {
     ConsolidatedRoom built;
     built.room = std::make_unique<SimRoom>();
     built.room->mGeometry = simtest::GroupedModel(groups, name);
