@@ -1,5 +1,8 @@
 #include "tests/mission/SampleMissionExpect.h"
 
+#include "foundation/DataFile.h"
+#include "foundation/LanguageList.h"
+#include "foundation/PathTable.h"
 #include "mission/MEBasePairData.h"
 #include "mission/MECharacterData.h"
 #include "mission/MELandmarkData.h"
@@ -24,6 +27,22 @@ using qvtest::JsonValue;
 
 std::filesystem::path SampleMission() {
     return qvtest::SampleDataDir() / "data" / "mission" / (std::string(kSampleMission) + ".mis");
+}
+
+void UseSampleTree(PathTable& paths, LanguageList& languages, const std::filesystem::path& textRoot) {
+    const std::filesystem::path data = qvtest::SampleDataDir() / "data";
+    paths[PathTable::MissionTextPath] = (textRoot / "text" / "mission").string().c_str();
+    paths[PathTable::BriefingTextPath] = (data / "text" / "briefing").string().c_str();
+    paths[PathTable::MapPath] = (data / "map").string().c_str();
+    languages.Read((data / "text").string().c_str());
+    DataFile::IndexPaths index;
+    index.installation = qvtest::SampleDataDir().string().c_str();
+    index.dataDirectory = "\\data";
+    index.language = "english";
+    index.main = {(data / "actor").string().c_str(), (data / "models").string().c_str()};
+    index.localized = {(textRoot / "text" / "mission").string().c_str(),
+                       (data / "text" / "briefing").string().c_str()};
+    DataFile::BuildIndex(String(), index);
 }
 
 std::vector<std::string> Texts(const GrowArray<String>& names) {

@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+class LanguageList;
 class MEPlan;
 class MEZoneData;
 class MissionDetails;
 class MissionEditor;
+class PathTable;
 
 // What a read of the sample mission must give, as the generator's expected values say, for the
 // suites that open it over a stand-in level and over the real one.
@@ -22,6 +24,9 @@ namespace missiontest {
 inline constexpr const char* kSampleMission = "sample_mission";
 
 std::filesystem::path SampleMission();
+// The paths, languages and data index of the sample tree, with the localized mission texts read
+// from and written under textRoot; the index stays until DataFile::ClearIndex.
+void UseSampleTree(PathTable& paths, LanguageList& languages, const std::filesystem::path& textRoot);
 std::vector<std::string> Texts(const GrowArray<String>& names);
 std::string Text(const String& s);
 void ExpectPoint(const Vector3& p, const qvtest::JsonValue& expected, double tolerance = 1e-3);

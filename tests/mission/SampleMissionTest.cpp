@@ -50,19 +50,8 @@ struct SampleWorld {
         scene.AddLevel(static_cast<float>(lo[0]), static_cast<float>(lo[1]), static_cast<float>(hi[0]),
                        static_cast<float>(hi[1]), static_cast<float>(ground["height"].Number()));
         loader.rooms = {"1", "2", "4", "3"};
-        const fs::path data = qvtest::SampleDataDir() / "data";
-        paths[PathTable::MissionTextPath] = (textRoot / "text" / "mission").string().c_str();
-        paths[PathTable::BriefingTextPath] = (data / "text" / "briefing").string().c_str();
-        languages.Read((data / "text").string().c_str());
+        missiontest::UseSampleTree(paths, languages, textRoot);
         editor.SetDataPaths(&paths, &languages);
-        DataFile::IndexPaths index;
-        index.installation = qvtest::SampleDataDir().string().c_str();
-        index.dataDirectory = "\\data";
-        index.language = "english";
-        index.main = {(data / "actor").string().c_str(), (data / "models").string().c_str()};
-        index.localized = {(textRoot / "text" / "mission").string().c_str(),
-                           (data / "text" / "briefing").string().c_str()};
-        DataFile::BuildIndex(String(), index);
     }
     ~SampleWorld() { DataFile::ClearIndex(); }
 
