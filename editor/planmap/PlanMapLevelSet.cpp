@@ -43,6 +43,8 @@ PlanMapLevel* PlanMapLevelSet::GetLevel(int32_t index) const {
 }
 
 bool PlanMapLevelSet::LoadMap(const String& mapFile, const String& mapDirectory) {
+    // The old manager goes first, with whatever the last map left in it.
+    mContext.sceneManager.reset();
     mContext.sceneManager = std::make_unique<SceneManager>(mContext.models);
     mContext.sceneManager->Reset();
     SceneManager& manager = *mContext.sceneManager;
