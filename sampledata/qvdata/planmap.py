@@ -6,6 +6,7 @@ data/map/planmap.map                 the sample level of level.py followed by a 
                                      rooms "3" and "4"; level 3 at height 600 without rooms
 data/map/planmap.map.expected.json   each level's number, height, the rooms the scene knows (in
                                      list order) and the union of their model boxes
+data/map/planmap.levels              the level list alone (the chunk's body), the seed of its fuzzer
 """
 from qvdata.common import data_dir, write_bytes, write_expected
 from qvdata.level import sample_level
@@ -26,6 +27,7 @@ def generate(root):
     data, _ = sample_level(tail=chunk(LEVEL_LIST, "PlanningLevels", level_list_body(LEVELS)))
     path = data_dir(root, "map") / "planmap.map"
     write_bytes(path, data)
+    write_bytes(data_dir(root, "map") / "planmap.levels", level_list_body(LEVELS))
     known = set(level_values["room_names"])
     levels = []
     for number, height, rooms in LEVELS:
