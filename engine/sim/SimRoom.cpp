@@ -4,6 +4,7 @@
 #include "engine/scene/KOBModel.h"
 #include "engine/scene/LitModel.h"
 #include "engine/scene/Portal.h"
+#include "engine/sim/PlanningLevel.h"
 #include "foundation/BoundedReader.h"
 #include "foundation/LogStream.h"
 
@@ -93,6 +94,10 @@ bool SimRoom::Read(BoundedReader& in, int32_t version) {
                 return Refuse(in, "Planning levels cut short");
         }
     }
+    mPlanningLevels.clear();
+    mPlanningLevels.reserve(static_cast<std::size_t>(mPlanningHeights.Count()));
+    for (const PlanningLevelHeight& planning : mPlanningHeights)
+        mPlanningLevels.push_back(MakePlanningLevel(planning.mNumber, planning.mHeight));
 
     if (!in.Read(count))
         return Refuse(in, "Hidden-level count missing");
@@ -145,8 +150,6 @@ bool SimRoom::BuildGeometry() {
     return true;
 }
 
-void SimRoom::ConsolidateSurfaces() {}
-
 void SimRoom::AssignWallsToLevels() {
     for (int32_t i = 0; i < mSurfaces.mWalls.Count(); ++i) {
         WallSegment& wall = mSurfaces.mWalls[i];
@@ -181,8 +184,6 @@ void SimRoom::RemoveUnclaimedWalls() {
 }
 
 void SimRoom::BuildVoxelGrid() {}
-
-void SimRoom::BuildFloorPlan() {}
 
 bool SimRoom::Contains(const Vector3& point) const {
     return mBounds.ContainsPoint(point);
@@ -219,6 +220,40 @@ SimLevel* SimRoom::FindLevelUnder(const Vector3& point, FloorTriangle*& triangle
         }
     }
     return result;
+}
+
+bool SimRoom::FindLevelAt(const Vector3& point, float number, Vector3& out, SimLevel*& level) {
+    float best = kLowestFloat;
+    level = nullptr;
+    for (SimLevel& candidate : mLevels) {
+        if (!candidate.IsOnPlanningLevel(number) || !candidate.ContainsXZ(point) ||
+            !candidate.FootprintContains(point))
+            continue;
+        float height = 0.0f;
+        FloorTriangle* triangle = nullptr;
+        if (candidate.FindFloorBelow(point, height, triangle) && height >= best) {
+            best = height;
+            level = &candidate;
+        }
+    }
+    if (level == nullptr)
+        return false;
+    out = Vector3(point.x, best, point.z);
+    return true;
+}
+
+void SimRoom::SetHighlighted(bool highlighted) {
+    for (PlanningLevelPtr& planning : mPlanningLevels) {
+        if (planning)
+            planning->SetSelected(highlighted);
+    }
+}
+
+SimRoom::PlanningLevelPtr SimRoom::MakePlanningLevel(float number, float height) {
+    PlanningLevelPtr planning(new PlanningLevel, [](PlanningLevel* p) { delete p; });
+    planning->mLevelNumber = number;
+    planning->mHeight = height;
+    return planning;
 }
 
 PlanningLevel* SimRoom::GetPlanningLevel(float number) const {

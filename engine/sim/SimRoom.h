@@ -6,6 +6,7 @@
 #include "foundation/GrowArray.h"
 #include "foundation/PtrList.h"
 #include "foundation/maths/BoundingBox.h"
+#include "foundation/maths/Vector2.h"
 #include "foundation/maths/Vector3.h"
 
 #include <cstdint>
@@ -14,6 +15,9 @@
 
 class Actor;
 class BoundedReader;
+class FaceGroup;
+class FloorPlanEdgeList;
+class ModelFace;
 class FloorTriangle;
 class KOBModel;
 class PlanningLevel;
@@ -32,9 +36,10 @@ struct PlanningLevelHeight {
 // box, and the flag bytes and point pair that the map record carries for other programs.
 class SimRoom : public Room {
 public:
-    // Planning levels are built elsewhere from the numbers and heights read here; the room owns
-    // them, and whoever creates one hands over how to delete it.
+    // The room owns its planning levels; whoever creates one hands over how to delete it.
     using PlanningLevelPtr = std::unique_ptr<PlanningLevel, void (*)(PlanningLevel*)>;
+    // A new planning level of the number and display height, owned by the room.
+    static PlanningLevelPtr MakePlanningLevel(float number, float height);
 
     SimRoom();
     ~SimRoom() override;
@@ -52,17 +57,33 @@ public:
     // Assigns the surfaces to the levels and builds the levels' grids. False, with a log line,
     // when the surfaces exceed what 16-bit indices can reach.
     bool BuildGeometry();
-    // Floor triangles and wall segments from the room model's faces; not built yet, so the
-    // surfaces keep what they hold.
+    // Appends the room model's floor triangles, then the walls of its static objects and its
+    // merged wall strips, to the surfaces; logs the wall counts. Nothing without a model.
     void ConsolidateSurfaces();
+    // All three corners at or below the height.
+    static bool IsTriangleBelow(const ModelFace& face, float height);
+    // The smallest rectangle, turned in 10-degree steps, around the group's corners: c0 and c1
+    // at the lowest corner height, c2 and c3 at the highest.
+    void ComputeStaticFootprint(const FaceGroup& group, Vector3 corners[4]) const;
+    // One wall per side of the rectangle that has a length, facing out of it.
+    static void AddFootprintWalls(const Vector3 corners[4], GrowArray<WallSegment>& walls);
     // Offers every wall to every level and lists it in each level that claims it, fitting
     // sloped walls that follow the claiming floor.
     void AssignWallsToLevels();
     // Drops every wall no level claimed, keeping the levels' wall indices in step.
     void RemoveUnclaimedWalls();
-    // The voxel grid and the plan-map floor drawing are built by later work; nothing yet.
+    // The voxel grid is built by later work; nothing yet.
     void BuildVoxelGrid();
+    // Every planning level's floor drawing at its display height, from the levels that lie on
+    // it, with the wall lines of those levels; logs a planning level that gets no floor.
     void BuildFloorPlan();
+    // A window line between the two levels a window portal joins, drawn on every planning level
+    // of this room's level of the two (the first when it belongs to this room).
+    void AddWindowLine(const Vector2& start, const Vector2& end, const SimLevel* first, const SimLevel* second);
+    // Each level's wall lines: where the model's wall faces cut its floor triangles raised by 1.
+    void CollectFloorEdges(std::vector<FloorPlanEdgeList>& lists) const;
+    // Flattens the lines and lets each absorb at most one aligned, overlapping other.
+    static void MergeFloorEdges(FloorPlanEdgeList& list);
 
     bool Contains(const Vector3& point) const;
     bool ContainsXZ(const Vector3& point) const;
@@ -72,8 +93,15 @@ public:
     // The level whose floor lies highest under the point; ties go to the earlier level. The
     // height starts at the lowest float; the triangle is written only when a floor is found.
     SimLevel* FindLevelUnder(const Vector3& point, FloorTriangle*& triangle, float& height);
-    // The planning level of that number (exact comparison), once the planning levels are built.
+    // Of the levels on the planning level whose box and own floor area hold the point in x/z,
+    // the one with the highest floor at or below the point; ties go to the later level. The out
+    // level is always written (null when none); the out point, on a find, is the point at that
+    // floor's height.
+    bool FindLevelAt(const Vector3& point, float number, Vector3& out, SimLevel*& level);
+    // The planning level of that number (exact comparison).
     PlanningLevel* GetPlanningLevel(float number) const;
+    // Selects or deselects every planning level's drawing.
+    void SetHighlighted(bool highlighted);
     bool IsShownOnLevel(float number) const;
 
     static bool WallFollowsFloor(const FloorTriangle& floor, const WallSegment& wall);

@@ -145,7 +145,7 @@ class RoomModel:
         for k, (corners, n, _d, group) in enumerate(self.tris):
             flags = self.groups[group][1]
             pts = [self.positions[c] for c in corners]
-            if n[1] < f32(math.pi / 4 - 0.01):
+            if self.is_static(group) or n[1] < f32(math.pi / 4 - 0.01):
                 continue
             if not (flags & FORCED_FLOOR) and any(p[1] > lowest + 40.0 for p in pts):
                 continue
@@ -161,9 +161,11 @@ class RoomModel:
         """One wall segment per wall (its two triangles merge into one rectangle, cut into one
         strip): plane, box and footprint from the bottom corner on the left of the wall seen from
         its front to the one on the right."""
-        result = []
+        result = self.static_walls()
         walls = {}
         for corners, n, d, group in self.tris:
+            if self.is_static(group):
+                continue
             if abs(n[1]) < f32(math.pi / 4 + 0.01):
                 walls.setdefault((n, d, group), []).extend(self.positions[c] for c in corners)
         for (n, d, group), pts in walls.items():
@@ -174,6 +176,44 @@ class RoomModel:
             start, end = ends[0], ends[-1]
             result.append({"flags": self.groups[group][1], "normal": list(n), "d": d, "min": lo, "max": hi,
                            "start": list(start), "end": list(end)})
+        return result
+
+    def is_static(self, group):
+        return self.groups[group][0].startswith("static")
+
+    def static_box(self, name, lo, hi):
+        """An upright box standing in the room as a face group named "static...": its four sides
+        and its top, which the consolidation replaces by the four sides of its footprint."""
+        group = len(self.groups)
+        self.groups.append((name, 0))
+        (x0, y0, z0), (x1, y1, z1) = lo, hi
+        self.quad([(x0, y0, z0), (x0, y1, z0), (x0, y1, z1), (x0, y0, z1)], (-1.0, 0.0, 0.0), group)
+        self.quad([(x1, y0, z0), (x1, y1, z0), (x1, y1, z1), (x1, y0, z1)], (1.0, 0.0, 0.0), group)
+        self.quad([(x0, y0, z0), (x1, y0, z0), (x1, y1, z0), (x0, y1, z0)], (0.0, 0.0, -1.0), group)
+        self.quad([(x0, y0, z1), (x1, y0, z1), (x1, y1, z1), (x0, y1, z1)], (0.0, 0.0, 1.0), group)
+        self.quad([(x0, y1, z0), (x1, y1, z0), (x1, y1, z1), (x0, y1, z1)], (0.0, 1.0, 0.0), group)
+
+    def static_walls(self):
+        """The walls of each static box (axis-aligned here), in group order: the sides of its
+        footprint rectangle from its corner at (min x, min z) round by +z, each facing out, with the
+        box's full height, flags 0xA020, and the footprint of an axis-aligned upright face, which
+        runs from (min x, max z) to (max x, min z) of its box."""
+        result = []
+        for g, (name, _flags) in enumerate(self.groups):
+            if not name.startswith("static"):
+                continue
+            pts = [self.positions[c] for corners, _n, _d, group in self.tris if group == g for c in corners]
+            lo = [min(p[i] for p in pts) for i in range(3)]
+            hi = [max(p[i] for p in pts) for i in range(3)]
+            x0, z0, x1, z1 = lo[0], lo[2], hi[0], hi[2]
+            sides = [((x0, z0), (x0, z1), (-1.0, 0.0, 0.0)), ((x0, z1), (x1, z1), (0.0, 0.0, 1.0)),
+                     ((x1, z1), (x1, z0), (1.0, 0.0, 0.0)), ((x1, z0), (x0, z0), (0.0, 0.0, -1.0))]
+            for a, b, n in sides:
+                wlo = [min(a[0], b[0]), lo[1], min(a[1], b[1])]
+                whi = [max(a[0], b[0]), hi[1], max(a[1], b[1])]
+                result.append({"flags": 0xA020, "normal": list(n), "d": -(n[0] * a[0] + n[2] * a[1]),
+                               "min": wlo, "max": whi, "start": [wlo[0], whi[2]], "end": [whi[0], wlo[2]],
+                               "static": True})
         return result
 
     def claims(self, walls, floors, level_count):
@@ -359,12 +399,19 @@ def box_model(lo, hi, landing=None):
     return model
 
 
+def kitchen_model():
+    """Room 2, with a counter standing in it as a static object."""
+    model = box_model((400.0, 0.0, 0.0), (800.0, 300.0, 400.0))
+    model.static_box("static_counter", (560.0, 0.0, 40.0), (640.0, 90.0, 100.0))
+    return model
+
+
 def sample_level(tail=b""):
     """The sample map and its expected values. tail: chunks written after the transition lines,
     where the planning levels (id 24) belong."""
     rooms = {
         "1": box_model((0.0, 0.0, 0.0), (400.0, 300.0, 400.0)),
-        "2": box_model((400.0, 0.0, 0.0), (800.0, 300.0, 400.0)),
+        "2": kitchen_model(),
         "3": box_model((400.0, 300.0, 0.0), (800.0, 600.0, 400.0)),
         "4": box_model((800.0, 0.0, 0.0), (1200.0, 600.0, 400.0), landing=((1000.0, 300.0, 0.0), (1200.0, 300.0, 400.0))),
     }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "engine/scene/FaceGroup.h"
 #include "engine/scene/KOBModel.h"
 #include "engine/scene/ModelFace.h"
 #include "engine/sim/FloorTriangle.h"
+#include "foundation/maths/BoundingBox.h"
 #include "foundation/maths/Plane.h"
 #include "foundation/maths/Vector3.h"
 #include "tests/support/ByteBuilder.h"
@@ -135,6 +137,63 @@ inline std::array<float, 12> Translation(float x, float y, float z) {
 
 inline std::istringstream Stream(const qvtest::ByteBuilder& bytes) {
     return std::istringstream(bytes.Str(), std::ios::binary);
+}
+
+// A face group of a grouped model: its name, flags word and triangles. Each triangle's plane
+// faces along (b - c) x (a - c), as wall and floor faces of a room model are wound.
+struct FaceGroupSpec {
+    std::string name;
+    uint32_t flags = 0;
+    std::vector<Triangle> triangles;
+};
+
+// The plane through the corners taken c, b, a, in double precision.
+inline Plane WoundPlane(const Triangle& t) {
+    const double ux = t[1].x - t[2].x, uy = t[1].y - t[2].y, uz = t[1].z - t[2].z;
+    const double vx = t[0].x - t[2].x, vy = t[0].y - t[2].y, vz = t[0].z - t[2].z;
+    double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+    const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
+    nx /= length;
+    ny /= length;
+    nz /= length;
+    const double d = -(nx * t[2].x + ny * t[2].y + nz * t[2].z);
+    return Plane(Vector3(static_cast<float>(nx), static_cast<float>(ny), static_cast<float>(nz)),
+                 static_cast<float>(d));
+}
+
+// A room model of named face groups on the model's own vertex and plane lists, faces numbered in
+// group order, with its vertex box around every corner.
+inline std::unique_ptr<KOBModel> GroupedModel(const std::vector<FaceGroupSpec>& groups, const char* name = "room") {
+    std::vector<Triangle> triangles;
+    for (const FaceGroupSpec& g : groups)
+        triangles.insert(triangles.end(), g.triangles.begin(), g.triangles.end());
+    auto model = FaceModel(triangles);
+    model->SetName(name);
+    model->mVertexBox = BoundingBox();
+    for (int32_t i = 0; i < static_cast<int32_t>(triangles.size()); ++i) {
+        model->mOwnPlanes[i] = WoundPlane(triangles[static_cast<size_t>(i)]);
+        for (const Vector3& v : triangles[static_cast<size_t>(i)])
+            model->mVertexBox.AddPoint(v);
+    }
+    model->SetGroupCount(static_cast<uint32_t>(groups.size()));
+    uint16_t face = 0;
+    for (size_t g = 0; g < groups.size(); ++g) {
+        FaceGroup& group = *model->GetGroup(static_cast<uint32_t>(g));
+        group.mName = groups[g].name.c_str();
+        group.mId = groups[g].flags;
+        for (size_t k = 0; k < groups[g].triangles.size(); ++k) {
+            group.mFaces.Append(face);
+            model->GetFace(face)->mGroupIndex = static_cast<uint16_t>(g);
+            ++face;
+        }
+    }
+    return model;
+}
+
+// The two triangles of a quad given in loop order, wound so that their planes face along the
+// normal of (corners[1] - corners[2]) x (corners[0] - corners[2]).
+inline std::vector<Triangle> Quad(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d) {
+    return {Triangle{a, b, c}, Triangle{a, c, d}};
 }
 
 } // namespace simtest
