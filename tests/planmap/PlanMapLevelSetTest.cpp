@@ -74,6 +74,12 @@ TEST_F(LevelSetTest, LoadsTheLevelsOfTheMapsListWithTheirRoomsAndBoxes) {
             names.push_back(RoomName(room));
         // The unknown room is skipped without a message.
         EXPECT_EQ(names, e["rooms"].Texts());
+        // Each known room's drawing of the level, when it has one.
+        std::vector<PlanningLevel*> drawings;
+        for (const SimRoom* room : level.mRooms)
+            if (PlanningLevel* drawing = room->GetPlanningLevel(level.mLevelNumber))
+                drawings.push_back(drawing);
+        EXPECT_EQ(level.mPlanningLevels, drawings);
         if (names.empty()) {
             EXPECT_GT(level.mMin.x, level.mMax.x) << "a level without rooms keeps its empty box";
             continue;
