@@ -79,7 +79,8 @@ public:
     void BuildFloorPlan();
     // A window line between the two levels a window portal joins, drawn on every planning level
     // of this room's level of the two (the first when it belongs to this room).
-    void AddWindowLine(const Vector2& start, const Vector2& end, const SimLevel* first, const SimLevel* second);
+    void AddWindowLine(const Vector2& start, const Vector2& end, const SimLevel* first,
+                       const SimLevel* second);
     // Each level's wall lines: where the model's wall faces cut its floor triangles raised by 1.
     void CollectFloorEdges(std::vector<FloorPlanEdgeList>& lists) const;
     // Flattens the lines and lets each absorb at most one aligned, overlapping other.

@@ -95,9 +95,9 @@ void SimRoom::ConsolidateSurfaces() {
             if (floorCandidate && std::fabs(ny) <= kLevelNormalY)
                 floorCandidate = false;
             if (floorCandidate) {
-                const bool isFloor = flaggedFloors ? (flags & (kFloorGroup | kForcedFloorGroup)) != 0
-                                                   : (flags & kForcedFloorGroup) != 0 ||
-                                                         IsTriangleBelow(*face, floorLimit);
+                const bool isFloor =
+                    flaggedFloors ? (flags & (kFloorGroup | kForcedFloorGroup)) != 0
+                                  : (flags & kForcedFloorGroup) != 0 || IsTriangleBelow(*face, floorLimit);
                 if (isFloor) {
                     FloorTriangle triangle;
                     triangle.Set(face, index);

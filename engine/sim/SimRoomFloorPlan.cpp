@@ -25,6 +25,7 @@ constexpr float kShortestLineSquared = 4.0f;
 // Lines this close and this nearly parallel are one line.
 constexpr float kAlignedDistanceSquared = 4.0f;
 constexpr float kAlignedAngle = 0.052f;
+constexpr float kTouching = 0.01f;
 // Vertex and index lists of a floor drawing grow by this.
 constexpr int32_t kMeshGrowStep = 50;
 
@@ -38,6 +39,36 @@ bool SkipsWallLines(const FaceGroup& group) {
     return (group.mId & (kNotOnPlan | kForcedFloorGroup)) != 0 ||
            (name != nullptr && std::strncmp(name, kStaticPrefix, std::strlen(kStaticPrefix)) == 0) ||
            group.mFaces.IsEmpty();
+}
+
+// Along a's direction, unless both of b's ends lie beyond a's end or both before its start, a
+// becomes the longest segment the four ends span. Ends that touch count as overlapping, and the
+// cuts of one wall's triangles meet only to within rounding, so touching has a small tolerance.
+bool MergeOverlapping(LineSegment& a, const LineSegment& b) {
+    const Vector3 along = a.b - a.a;
+    const float lengthSquared = along.LengthSquared();
+    if (!(lengthSquared > 0.0f))
+        return false;
+    const float length = std::sqrt(lengthSquared);
+    const Vector3 u = along * (1.0f / length);
+    const Vector3 points[4] = {a.a, a.b, b.a, b.b};
+    float t[4];
+    for (int i = 0; i < 4; ++i)
+        t[i] = Vector3::Dot(points[i] - a.a, u);
+    const bool beyondEnd = t[2] > length + kTouching && t[3] > length + kTouching;
+    const bool beforeStart = t[2] < -kTouching && t[3] < -kTouching;
+    if (beyondEnd || beforeStart)
+        return false;
+    int lowest = 0;
+    int highest = 0;
+    for (int i = 1; i < 4; ++i) {
+        if (t[i] < t[lowest])
+            lowest = i;
+        if (t[i] > t[highest])
+            highest = i;
+    }
+    a = LineSegment(points[lowest], points[highest]);
+    return true;
 }
 
 String ModelName(const Room& room) {
@@ -80,7 +111,8 @@ void SimRoom::BuildFloorPlan() {
         }
         const std::vector<Vector3> positions(vertices.begin(), vertices.end());
         const std::vector<uint32_t> triangles(indices.begin(), indices.end());
-        std::unique_ptr<LitModel> model = PlanningLevel::MakeFloorModel(name + "Floor", positions, triangles, colour);
+        std::unique_ptr<LitModel> model =
+            PlanningLevel::MakeFloorModel(name + "Floor", positions, triangles, colour);
         planning->FinishLines();
         planning->BuildFloors(std::move(model));
     }
@@ -159,7 +191,7 @@ void SimRoom::MergeFloorEdges(FloorPlanEdgeList& list) {
             if (b == a)
                 continue;
             if (a->mSegment.IsAlignedWith(b->mSegment, kAlignedDistanceSquared, kAlignedAngle) &&
-                a->mSegment.Merge(b->mSegment)) {
+                MergeOverlapping(a->mSegment, b->mSegment)) {
                 list.Remove(b);
                 break;
             }

@@ -67,6 +67,14 @@ void SimScene::Build(SceneManager* manager, VarnekMAPLoader* loader, const FileN
 
     ReadLightDump(mapPath);
 
+    // Only rooms built from the map draw their floor plans; a cache holds them ready.
+    if (loader) {
+        for (Room* room : mRooms) {
+            if (auto* simRoom = dynamic_cast<SimRoom*>(room))
+                simRoom->BuildFloorPlan();
+        }
+    }
+
     if (loader && GameSettings::Instance().mBuildNavigationGraph)
         GenerateNavigationGraph(manager);
 }

@@ -52,8 +52,8 @@ public:
 
     // Completes the simulation world of a map the loader has just loaded: the rooms' boxes, their
     // simulation data from the map, the objects placed into their rooms and the doors onto their
-    // portals, and the light dump. The texture directory, when given, joins the renderer's
-    // search paths first.
+    // portals, the light dump, the rooms' plan-map floor drawings and the navigation graph. The texture
+    // directory, when given, joins the renderer's search paths first.
     void Build(SceneManager* manager, VarnekMAPLoader* loader, const FileName& mapPath, bool placeObjects,
                const String* texturePath = nullptr);
 

@@ -35,7 +35,8 @@ bool Near(const Vector3& a, const Vector3& b) {
 }
 
 bool Distinct(const Vector3& a, const Vector3& b) {
-    return std::fabs(a.x - b.x) > kDistinct || std::fabs(a.y - b.y) > kDistinct || std::fabs(a.z - b.z) > kDistinct;
+    return std::fabs(a.x - b.x) > kDistinct || std::fabs(a.y - b.y) > kDistinct ||
+           std::fabs(a.z - b.z) > kDistinct;
 }
 
 bool Collinear(const Vector3& a, const Vector3& b, const Vector3& c) {
@@ -168,7 +169,8 @@ void WallConsolidator::MergeCascade(PolygonList::iterator node) {
             }
             WallPolygon& o = **other;
             ++mMergeStamp;
-            if (o.flags == p.flags && WallPolygon::AreCoplanar(o, p) && MarkSharedEdges(o, p) && Merge(p, o)) {
+            if (o.flags == p.flags && WallPolygon::AreCoplanar(o, p) && MarkSharedEdges(o, p) &&
+                Merge(p, o)) {
                 other = mPolygons.erase(other);
                 --mPolygonCount;
                 merged = true;

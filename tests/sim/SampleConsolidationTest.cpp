@@ -98,7 +98,8 @@ TEST_F(SampleConsolidation, RoomsHoldTheGeneratorsFloorsAndWalls) {
             EXPECT_EQ(floor.mFlags, floors[k]["flags"].Integer());
             for (int32_t l = 0; l < room.mLevels.Count(); ++l) {
                 const GrowArray<uint16_t>& listed = room.mLevels[l].mFloors;
-                const bool holds = std::find(listed.begin(), listed.end(), static_cast<uint16_t>(k)) != listed.end();
+                const bool holds =
+                    std::find(listed.begin(), listed.end(), static_cast<uint16_t>(k)) != listed.end();
                 EXPECT_EQ(holds, l == floors[k]["level"].Integer()) << "level " << l;
             }
         }
@@ -123,7 +124,8 @@ TEST_F(SampleConsolidation, RoomsHoldTheGeneratorsFloorsAndWalls) {
             const std::vector<int64_t> claimedBy = want["claimed_by"].Integers();
             for (int32_t l = 0; l < room.mLevels.Count(); ++l) {
                 const GrowArray<uint16_t>& listed = room.mLevels[l].mWalls;
-                const bool lists = std::find(listed.begin(), listed.end(), static_cast<uint16_t>(k)) != listed.end();
+                const bool lists =
+                    std::find(listed.begin(), listed.end(), static_cast<uint16_t>(k)) != listed.end();
                 EXPECT_EQ(lists, std::find(claimedBy.begin(), claimedBy.end(), l) != claimedBy.end())
                     << "level " << l;
             }

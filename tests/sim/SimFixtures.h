@@ -163,7 +163,8 @@ inline Plane WoundPlane(const Triangle& t) {
 
 // A room model of named face groups on the model's own vertex and plane lists, faces numbered in
 // group order, with its vertex box around every corner.
-inline std::unique_ptr<KOBModel> GroupedModel(const std::vector<FaceGroupSpec>& groups, const char* name = "room") {
+inline std::unique_ptr<KOBModel> GroupedModel(const std::vector<FaceGroupSpec>& groups,
+                                              const char* name = "room") {
     std::vector<Triangle> triangles;
     for (const FaceGroupSpec& g : groups)
         triangles.insert(triangles.end(), g.triangles.begin(), g.triangles.end());

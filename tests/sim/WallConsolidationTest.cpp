@@ -96,7 +96,7 @@ TEST(WallConsolidation, FacesAreSortedByTheHeightOfTheirNormal) {
         int floors;
         int walls;
     };
-    const Case cases[] = {{0.78f, 0, 1, 0}, {0.77f, 0, 0, 1}, {-0.79f, 0, 0, 1},
+    const Case cases[] = {{0.78f, 0, 1, 0},  {0.77f, 0, 0, 1},   {-0.79f, 0, 0, 1},
                           {-0.80f, 0, 0, 0}, {0.0f, 0x40, 0, 1}, {0.00005f, 0x40, 0, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "n.y " << c.ny << " flags " << c.flags);
@@ -117,7 +117,8 @@ TEST(WallConsolidation, FacesAreSortedByTheHeightOfTheirNormal) {
 // whose corners run bottom-left, top-left, top-right, bottom-right, and one wall segment on the
 // rectangle's plane and box.
 TEST(WallConsolidation, AnUprightRectangleBecomesOnePolygonOneStripOneWall) {
-    const Built built = Consolidate({{"walls", 0x0100, WallAtZ(0.0f, 0.0f, 400.0f, 0.0f, 300.0f, true)}}, "box");
+    const Built built =
+        Consolidate({{"walls", 0x0100, WallAtZ(0.0f, 0.0f, 400.0f, 0.0f, 300.0f, true)}}, "box");
     ASSERT_EQ(built.log.size(), 2u);
     EXPECT_EQ(built.log[0], "SIMROOM:\tbox Walls Read In 2 Consolidated to polygons 1\n");
     EXPECT_EQ(built.log[1], "SIMROOM:\tbox Walls Read In 2 Consolidated to collision strips1\n");
@@ -236,7 +237,8 @@ TEST(WallConsolidation, AStaticBoxTurnedByTenDegreeStepsGivesItsExactRectangle) 
     // The 40 x 100 rectangle centred on (500, 500), turned: local corner (u, v) is at
     // (500 + u c - v s, 500 + u s + v c).
     auto at = [&](double u, double v, float y) {
-        return Vector3(static_cast<float>(500.0 + u * c - v * s), y, static_cast<float>(500.0 + u * s + v * c));
+        return Vector3(static_cast<float>(500.0 + u * c - v * s), y,
+                       static_cast<float>(500.0 + u * s + v * c));
     };
     std::vector<Triangle> faces;
     const double us[4] = {-20, 20, 20, -20};
@@ -297,8 +299,8 @@ TEST(WallConsolidation, AFaceOfNoAreaMakesNoPolygon) {
 // Consecutive collinear edges join, including the run that wraps from the last edge to the first.
 TEST(WallConsolidation, SimplifyJoinsCollinearEdgesAcrossTheWrap) {
     WallPolygon polygon;
-    const Vector3 p[6] = {Vector3(50, 0, 0), Vector3(100, 0, 0), Vector3(100, 100, 0),
-                          Vector3(0, 100, 0),  Vector3(0, 0, 0),   Vector3(25, 0, 0)};
+    const Vector3 p[6] = {Vector3(50, 0, 0),  Vector3(100, 0, 0), Vector3(100, 100, 0),
+                          Vector3(0, 100, 0), Vector3(0, 0, 0),   Vector3(25, 0, 0)};
     for (int i = 0; i < 6; ++i)
         polygon.edges.emplace_back(p[i], p[(i + 1) % 6]);
     EXPECT_TRUE(polygon.Simplify());
