@@ -23,6 +23,9 @@ void LogLine(const char* text) {
 
 } // namespace
 
+PlanMapContext::PlanMapContext() = default;
+PlanMapContext::~PlanMapContext() = default;
+
 PlanMapLevelSet::PlanMapLevelSet(PlanMapContext& context) : mContext(context) {}
 
 PlanMapLevelSet::~PlanMapLevelSet() {

@@ -19,6 +19,12 @@ class SimScene;
 // load replaces it), its path table and its model manager. Without a path table the map
 // directory is the directory name alone; without a model manager props are made without models.
 struct PlanMapContext {
+    // Out of line: the scene manager is only declared here.
+    PlanMapContext();
+    ~PlanMapContext();
+    PlanMapContext(const PlanMapContext&) = delete;
+    PlanMapContext& operator=(const PlanMapContext&) = delete;
+
     std::unique_ptr<SceneManager> sceneManager;
     const PathTable* paths = nullptr;
     ModelManager* models = nullptr;
