@@ -83,7 +83,8 @@ TEST_F(PlanMapTest, InsertedWaypointsAreLinkedWithMarkersAndConnectorsOnTheirRoo
                 static_cast<PlanMapPlanningLevel*>(Planning("2", 1.0f))->HasModel(c->mMarker.mModel.get()));
     qvtest::ExpectVectorNear(c->mMarker.mModel->mPosition, 600.0, 10.0, 400.0);
     EXPECT_EQ(c->mMarker.mModel->mModelName, "green_wp.qob");
-    EXPECT_EQ(static_cast<PlanMapPlanningLevel*>(c->mMarker.mLevel)->mDrawing, Room("2")->GetPlanningLevel(1.0f));
+    EXPECT_EQ(static_cast<PlanMapPlanningLevel*>(c->mMarker.mLevel)->mDrawing,
+              Room("2")->GetPlanningLevel(1.0f));
     EXPECT_FALSE(c->mMarker.mModel->mHidden);
     // a to b: 200 along x, one piece 6 above level 1 (height 0), as long as the gap.
     ASSERT_EQ(a->mConnectors.size(), 1u);
