@@ -12,6 +12,8 @@
 
 namespace {
 
+float* gDecalLiftField = nullptr;
+
 uint32_t KeyByte(float value) {
     const float scaled = value * 255.0f;
     if (!(scaled > 0.0f))
@@ -24,6 +26,12 @@ uint32_t KeyByte(float value) {
 ModelManager::ModelManager() : mBuckets(std::make_unique<GrowArray<Entry>[]>(kBucketCount)) {
     for (uint32_t i = 0; i < kBucketCount; ++i)
         mBuckets[i].SetGrowStep(kBucketGrowStep);
+    if (gDecalLiftField != nullptr)
+        *gDecalLiftField = kDecalLift;
+}
+
+void ModelManager::SetDecalLiftField(float* field) {
+    gDecalLiftField = field;
 }
 
 ModelManager::~ModelManager() {

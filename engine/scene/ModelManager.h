@@ -27,11 +27,18 @@ public:
 
     enum class FileKind : uint32_t { Qob = 0, Dob = 1 };
 
+    // The lift of the program's decal builder, stored in it by the constructor.
+    static constexpr float kDecalLift = 5.0f;
+
     ModelManager();
     ModelManager(const ModelManager&) = delete;
     ModelManager& operator=(const ModelManager&) = delete;
     // Deletes every model of the table, bucket by bucket.
     ~ModelManager() override;
+
+    // The decal builder lives in the simulation library, above this one: it hands over its lift
+    // field before main runs.
+    static void SetDecalLiftField(float* field);
 
     // The factory the start-up hands to the renderer.
     static RendererModelManagerFactory Factory();

@@ -1,6 +1,7 @@
 #include "engine/scene/Portal.h"
 
 #include "engine/scene/Scene.h"
+#include "foundation/FastSqrt.h"
 #include "foundation/maths/GeometricQueries.h"
 #include "foundation/maths/LineSegment.h"
 #include "renderer/Camera.h"
@@ -174,4 +175,31 @@ void Portal::ClosestPoint(const Vector3& point, Vector3& out) const {
             out = nearest;
         }
     }
+}
+
+bool Portal::ClosestPointInRange(const Vector3& position, float range, Vector3& point,
+                                 float& distance) const {
+    Vector3 onPlane;
+    mPlane.ProjectPoint(onPlane, position);
+    if (ContainsProjected(onPlane)) {
+        point = onPlane;
+        distance = FastSqrt((onPlane - position).LengthSquared());
+        return true;
+    }
+    float best = 0.0f;
+    Vector3 bestPoint = mCorners[0];
+    for (int32_t i = 0; i < kCorners; ++i) {
+        Vector3 nearest;
+        const float squared =
+            LineSegment(mCorners[i], mCorners[(i + 1) % kCorners]).ClosestPointSquared(position, nearest);
+        if (i == 0 || squared < best) {
+            best = squared;
+            bestPoint = nearest;
+        }
+    }
+    if (!(best < range * range))
+        return false;
+    point = bestPoint;
+    distance = FastSqrt(best);
+    return true;
 }

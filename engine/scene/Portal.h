@@ -42,6 +42,10 @@ public:
     bool ContainsProjected(const Vector3& point) const;
     // The nearest point of the portal's quadrilateral to the point.
     void ClosestPoint(const Vector3& point, Vector3& out) const;
+    // The position's foot on the plane when it falls inside the edges, at any distance; else
+    // the nearest point of the four edges when it lies strictly within range. False otherwise,
+    // leaving point and distance as they were.
+    bool ClosestPointInRange(const Vector3& position, float range, Vector3& point, float& distance) const;
 
     Room* mFirstRoom = nullptr;
     Room* mSecondRoom = nullptr;

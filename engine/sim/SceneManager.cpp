@@ -1,6 +1,7 @@
 #include "engine/sim/SceneManager.h"
 
 #include "engine/sim/FloorTriangle.h"
+#include "engine/sim/PropagationManager.h"
 #include "engine/sim/SimLevel.h"
 #include "engine/sim/SimProp.h"
 #include "engine/sim/SimRoom.h"
@@ -22,7 +23,8 @@ constexpr ChunkKind kChunkKinds[] = {
 };
 } // namespace
 
-SceneManager::SceneManager(ModelManager* models) : mModels(models) {}
+SceneManager::SceneManager(ModelManager* models)
+    : mModels(models), mPropagation(std::make_unique<PropagationManager>()) {}
 
 SceneManager::~SceneManager() {
     Clear();

@@ -11,6 +11,7 @@
 
 class FloorTriangle;
 class ModelManager;
+class PropagationManager;
 class SimLevel;
 class SimObject;
 class SimRoom;
@@ -88,6 +89,7 @@ public:
     void Reset();
 
     ModelManager* GetModelManager() const { return mModels; }
+    PropagationManager& GetPropagationManager() const { return *mPropagation; }
     const NameTable<SimObject>& GetNameTable() const { return mNames; }
     uint8_t GetFlag() const { return mFlag; }
 
@@ -110,4 +112,5 @@ private:
     std::unique_ptr<SimScene> mScene;
     Vector3 mListener{0.0f, 0.0f, 0.0f};
     ModelManager* mModels;
+    std::unique_ptr<PropagationManager> mPropagation;
 };

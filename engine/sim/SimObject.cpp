@@ -1,6 +1,7 @@
 #include "engine/sim/SimObject.h"
 
 #include "engine/scene/LitModel.h"
+#include "engine/sim/SimRoom.h"
 #include "engine/sim/SimState.h"
 #include "foundation/maths/GeometricQueries.h"
 
@@ -14,6 +15,11 @@ SimObject::~SimObject() {
 
 void SimObject::SetRoom(Room* room) {
     Actor::SetRoom(room);
+}
+
+void SimObject::UpdateCells() {
+    if (auto* room = dynamic_cast<SimRoom*>(GetRoom()))
+        room->UpdateObjectCells(this);
 }
 
 void SimObject::SetState(SimState* state) {
@@ -48,7 +54,7 @@ bool SimObject::OverlapsCells(int32_t x0, int32_t y0, int32_t z0, int32_t x1, in
     const int32_t first[3] = {x0, y0, z0};
     const int32_t last[3] = {x1, y1, z1};
     for (int axis = 0; axis < 3; ++axis) {
-        if (!(mCells[axis] <= last[axis] && mCells[axis + 3] >= first[axis]))
+        if (!(mCells[2 * axis] <= last[axis] && mCells[2 * axis + 1] >= first[axis]))
             return false;
     }
     return true;

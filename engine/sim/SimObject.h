@@ -35,7 +35,7 @@ public:
     // The state's position; the origin without a state.
     virtual Vector3 GetPosition() const;
     // The room's voxel grid places the object's box in its cells.
-    virtual void UpdateCells() {}
+    virtual void UpdateCells();
     // The state takes the world transform's position and rotation.
     virtual void CopyTransformToState();
 
@@ -55,8 +55,9 @@ public:
     bool IsActive() const { return mActive != 0; }
 
     int32_t mKind = simkind::kNone;
+    // The inclusive voxel cell ranges of its room that its box covers: x0, x1, y0, y1, z0, z1.
     int32_t mCells[6] = {0, 0, 0, 0, 0, 0};
-    int32_t mRayMark = 0;
+    uint32_t mRayMark = 0;
 
 private:
     std::unique_ptr<SimState> mState;

@@ -3,6 +3,7 @@
 #include "engine/scene/Room.h"
 #include "engine/sim/RoomSurfaces.h"
 #include "engine/sim/SimLevel.h"
+#include "engine/sim/VoxelGrid.h"
 #include "foundation/GrowArray.h"
 #include "foundation/PtrList.h"
 #include "foundation/maths/BoundingBox.h"
@@ -10,6 +11,7 @@
 #include "foundation/maths/Vector3.h"
 
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <vector>
 
@@ -22,8 +24,11 @@ class FloorTriangle;
 class KOBModel;
 class PlanningLevel;
 class Portal;
+class SimObject;
 class SimPortal;
 class SimScene;
+struct Ray;
+struct RayHit;
 
 // A planning level's number and display height as the room's map record gives them.
 struct PlanningLevelHeight {
@@ -72,8 +77,6 @@ public:
     void AssignWallsToLevels();
     // Drops every wall no level claimed, keeping the levels' wall indices in step.
     void RemoveUnclaimedWalls();
-    // The voxel grid is built by later work; nothing yet.
-    void BuildVoxelGrid();
     // Every planning level's floor drawing at its display height, from the levels that lie on
     // it, with the wall lines of those levels; logs a planning level that gets no floor.
     void BuildFloorPlan();
@@ -85,6 +88,38 @@ public:
     void CollectFloorEdges(std::vector<FloorPlanEdgeList>& lists) const;
     // Flattens the lines and lets each absorb at most one aligned, overlapping other.
     static void MergeFloorEdges(FloorPlanEdgeList& list);
+
+    // Cast option: the room's faces only, no objects of this room or its neighbours.
+    static constexpr uint32_t kCastFacesOnly = 2;
+    // Rooms are cut into cells of about this size, at most 12 x 6 x 12 of them.
+    static constexpr float kVoxelSize = 200.0f;
+    // Lights reach at least this far.
+    static constexpr float kMinLightRange = 400.0f;
+
+    // Lays the grid over mBounds and lists the model's faces and the room's portals in it;
+    // nothing for a room without a geometry model.
+    void BuildVoxelGrid();
+    // The inclusive range of cells the object's placed box covers.
+    void UpdateObjectCells(SimObject* object);
+    // Every cell's two strongest point lights; every light's range becomes its second
+    // attenuation factor, raised to at least 400.
+    void AssignCellLights();
+    // The nearest face or object the ray meets, walking the grid from the ray's origin (or
+    // where it enters the room's box). The direction should be of unit length: face hits are
+    // ranked by distance, object hits by ray parameter. False when nothing is hit, and for a
+    // room without a grid.
+    bool CastRay(const Ray& ray, RayHit& hit, uint32_t options);
+    // The nearest front-facing room-model face listed in the cell.
+    bool CastRayFacesInCell(int32_t x, int32_t y, int32_t z, const Ray& ray, RayHit& local,
+                            const Vector3& origin);
+    // The nearest of this room's objects whose cell range holds the cell.
+    bool CastRayObjectsInCell(int32_t x, int32_t y, int32_t z, const Ray& ray, const Vector3& origin,
+                              RayHit& local);
+
+    // The grid's record of the cache file; the reader checks indices against the room's model
+    // faces and portals.
+    bool WriteVoxelGrid(std::ostream& out) const;
+    bool ReadVoxelGrid(BoundedReader& in);
 
     bool Contains(const Vector3& point) const;
     bool ContainsXZ(const Vector3& point) const;
@@ -125,4 +160,12 @@ public:
     GrowArray<float> mHiddenLevels{0};
     // The number the map loader gives the room from the scene's running object number.
     uint32_t mRoomNumber = 0;
+    VoxelGrid mVoxelGrid;
+
+private:
+    // Every cast takes a new number from each, so that a face, object or portal listed in many
+    // cells is taken up once per cast.
+    static uint32_t sFaceMark;
+    static uint32_t sObjectMark;
+    static uint32_t sPortalMark;
 };

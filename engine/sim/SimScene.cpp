@@ -66,6 +66,11 @@ void SimScene::Build(SceneManager* manager, VarnekMAPLoader* loader, const FileN
     }
 
     ReadLightDump(mapPath);
+    // Every voxel cell's two main lights, now that the rooms hold their lights.
+    for (Room* room : mRooms) {
+        if (auto* simRoom = dynamic_cast<SimRoom*>(room))
+            simRoom->AssignCellLights();
+    }
 
     // Only rooms built from the map draw their floor plans; a cache holds them ready.
     if (loader) {

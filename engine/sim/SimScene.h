@@ -51,9 +51,10 @@ public:
     const std::vector<MapTransitionLine>& GetMapTransitionLines() const { return mMapLines; }
 
     // Completes the simulation world of a map the loader has just loaded: the rooms' boxes, their
-    // simulation data from the map, the objects placed into their rooms and the doors onto their
-    // portals, the light dump, the rooms' plan-map floor drawings and the navigation graph. The texture
-    // directory, when given, joins the renderer's search paths first.
+    // simulation data and voxel grids from the map, the objects placed into their rooms and cells
+    // and the doors onto their portals, the light dump, every voxel cell's two main lights, the
+    // rooms' plan-map floor drawings and the navigation graph. The texture directory, when given,
+    // joins the renderer's search paths first.
     void Build(SceneManager* manager, VarnekMAPLoader* loader, const FileName& mapPath, bool placeObjects,
                const String* texturePath = nullptr);
 

@@ -108,3 +108,41 @@ TEST(Portal, ContainsProjectedAcceptsPointsOnAnEdge) {
     EXPECT_FALSE(portal.ContainsProjected(Vector3(3, 5, 1)));
     EXPECT_FALSE(portal.ContainsProjected(Vector3(3, 2, -0.5f)));
 }
+
+TEST(Portal, ClosestPointInRangeTakesAnInsideFootAtAnyDistanceAndAnEdgePointOnlyWithinRange) {
+    Portal portal;
+    MakeRectangle(portal);
+    struct Case {
+        const char* what;
+        Vector3 position;
+        float range;
+        bool reached;
+        Vector3 point;
+        double distance;
+    };
+    // The rectangle spans y 0..4 and z 0..2 in the plane x = 3.
+    const Case cases[] = {
+        {"foot inside, far beyond the range", Vector3(-97, 2, 1), 1.0f, true, Vector3(3, 2, 1), 100.0},
+        {"foot inside, on the plane", Vector3(3, 1, 1), 0.0f, true, Vector3(3, 1, 1), 0.0},
+        // Beside the z = 2 edge: the nearest edge point is (3, 2, 2), 5 away (3-4-5).
+        {"edge point within range", Vector3(0, 2, 6), 5.5f, true, Vector3(3, 2, 2), 5.0},
+        {"edge point exactly at the range", Vector3(0, 2, 6), 5.0f, false, Vector3(0, 0, 0), 0.0},
+        // Past the corner (3, 4, 2): the corner is nearest, sqrt(1 + 4 + 9) away.
+        {"corner within range", Vector3(4, 6, 5), 4.0f, true, Vector3(3, 4, 2), std::sqrt(14.0)},
+        {"corner out of range", Vector3(4, 6, 5), 3.7f, false, Vector3(0, 0, 0), 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Vector3 point(-1, -1, -1);
+        float distance = -1.0f;
+        EXPECT_EQ(portal.ClosestPointInRange(c.position, c.range, point, distance), c.reached);
+        if (c.reached) {
+            qvtest::ExpectVectorNear(point, c.point.x, c.point.y, c.point.z, 1e-4);
+            EXPECT_NEAR(distance, c.distance, 1e-3);
+        } else {
+            // A miss leaves the outputs alone.
+            qvtest::ExpectVectorNear(point, -1, -1, -1);
+            EXPECT_EQ(distance, -1.0f);
+        }
+    }
+}

@@ -1,6 +1,7 @@
 #include "engine/sim/FootprintBox.h"
 
 #include "foundation/BoundedReader.h"
+#include "tests/sim/SimFixtures.h"
 #include "tests/support/ByteBuilder.h"
 
 #include <gtest/gtest.h>
@@ -8,9 +9,10 @@
 #include <limits>
 #include <sstream>
 
+using simtest::kBig;
+
 namespace {
 
-constexpr float kBig = std::numeric_limits<float>::max();
 // The approximate square roots are good to about 1e-6 relative.
 constexpr float kNear = 1e-3f;
 

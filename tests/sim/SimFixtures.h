@@ -15,12 +15,16 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace simtest {
+
+// The largest float, which unset heights and empty boxes hold.
+inline constexpr float kBig = std::numeric_limits<float>::max();
 
 using Triangle = std::array<Vector3, 3>;
 

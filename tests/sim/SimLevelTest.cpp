@@ -13,13 +13,12 @@
 #include <memory>
 
 using simtest::Flat;
+using simtest::kBig;
 using simtest::LevelRecord;
 using simtest::Triangle;
 using simtest::VolumeRecord;
 
 namespace {
-
-constexpr float kBig = std::numeric_limits<float>::max();
 
 // A level over room surfaces made from the given floor triangles, all of them its floors.
 struct LevelOnFloors {
