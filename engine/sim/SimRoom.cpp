@@ -183,7 +183,6 @@ void SimRoom::RemoveUnclaimedWalls() {
     }
 }
 
-
 bool SimRoom::Contains(const Vector3& point) const {
     return mBounds.ContainsPoint(point);
 }
