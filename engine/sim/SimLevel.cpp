@@ -4,6 +4,7 @@
 #include "engine/scene/KOBModel.h"
 #include "engine/scene/ModelFace.h"
 #include "engine/sim/RoomSurfaces.h"
+#include "engine/sim/TransitionLine.h"
 #include "engine/sim/WallSegment.h"
 #include "foundation/BoundedReader.h"
 #include "foundation/GameSettings.h"
@@ -374,8 +375,14 @@ bool SimLevel::AddPathPoint(const PathPoint& point) {
     return true;
 }
 
-SimLevel* SimLevel::CrossTransitionLine(const Vector3& /*a*/, const Vector3& /*b*/, TransitionLine** line) {
-    // Levels carry no transition lines of their own yet: nothing is ever crossed.
+SimLevel* SimLevel::CrossTransitionLine(const Vector3& a, const Vector3& b, TransitionLine** line) {
+    for (TransitionLine* candidate : mLines) {
+        if (candidate != nullptr && candidate->Crosses(a, b)) {
+            if (line != nullptr)
+                *line = candidate;
+            return candidate->GetOtherLevel(this);
+        }
+    }
     if (line != nullptr)
         *line = nullptr;
     return this;

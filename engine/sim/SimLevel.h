@@ -114,8 +114,14 @@ public:
     // The first of the level's transition lines that the straight line from a to b crosses: the
     // level on its far side, and the line. The level itself and no line when none is crossed.
     SimLevel* CrossTransitionLine(const Vector3& a, const Vector3& b, TransitionLine** line = nullptr);
-    // The level a walker ends on going straight from a to b, following every line crossed.
+    // The level on the far side of the first line crossed going straight from a to b.
     SimLevel* LevelAcross(const Vector3& a, const Vector3& b);
+    // The first ladder line that the circle touches.
+    bool FindLadderNear(const Vector2& point, float radius, TransitionLine*& line) const;
+    // Of the walls and transition lines that the segment a-b crosses, the one crossed nearest to
+    // a: a wall's footprint moved out in front of it by the walker's radius, or a line's ends.
+    // Written only when something is found; a wall wins a tie.
+    bool FindNearestCrossedEdge(const Vector2& a, const Vector2& b, Vector2& start, Vector2& end) const;
 
     // Entry i of mFloors as a room floor triangle; null when either index is out of range.
     FloorTriangle* GetFloor(int32_t i) const;

@@ -4,11 +4,13 @@
 #include "engine/sim/FloorTriangle.h"
 #include "engine/sim/RoomSurfaces.h"
 #include "engine/sim/SimLevel.h"
+#include "engine/sim/TransitionLine.h"
 #include "engine/sim/WallSegment.h"
 #include "foundation/GameSettings.h"
 #include "foundation/maths/GeometricQueries.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -97,6 +99,41 @@ bool FindNearestCrossedWall(const SimLevel& level, const Vector2& a, const Vecto
             bestDistanceSquared = distanceSquared;
             start = wall->Start() + n * d;
             end = wall->End() + n * d;
+            found = true;
+        }
+    }
+    return found;
+}
+
+bool SimLevel::FindLadderNear(const Vector2& point, float radius, TransitionLine*& line) const {
+    for (TransitionLine* candidate : mLines) {
+        if (candidate != nullptr && candidate->mLadder != 0 &&
+            CircleIntersectsSegment2D(candidate->mStart, candidate->mEnd, candidate->mNormal, point,
+                                      radius)) {
+            line = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SimLevel::FindNearestCrossedEdge(const Vector2& a, const Vector2& b, Vector2& start,
+                                      Vector2& end) const {
+    float best = std::numeric_limits<float>::max();
+    bool found = FindNearestCrossedWall(*this, a, b, best, start, end);
+    for (const TransitionLine* line : mLines) {
+        if (line == nullptr)
+            continue;
+        Vector2 q;
+        float t = 0.0f;
+        if (IntersectSegments2D(line->mStart, line->mEnd, a, b, q, t) != kSegmentsCross)
+            continue;
+        // A line replaces a wall only when strictly nearer.
+        const float distanceSquared = (a - q).LengthSquared();
+        if (distanceSquared < best) {
+            best = distanceSquared;
+            start = line->mStart;
+            end = line->mEnd;
             found = true;
         }
     }

@@ -24,6 +24,14 @@ void SimPortal::ComputeCentre() {
     mCentre = sum * (1.0f / static_cast<float>(kCorners));
 }
 
+FootprintBox SimPortal::GetFootprintBox() const {
+    FootprintBox box;
+    box.mNormal = mPlane.normal;
+    for (const Vector3& corner : mCorners)
+        box.AddPoint(corner);
+    return box;
+}
+
 GrowArray<PortalCell>& SimPortal::GetCellList(const Room* room) {
     return room == mFirstRoom ? mFirstCells : mSecondCells;
 }

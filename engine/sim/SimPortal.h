@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/scene/Portal.h"
+#include "engine/sim/FootprintBox.h"
 #include "foundation/GrowArray.h"
 #include "foundation/maths/Vector3.h"
 
@@ -29,6 +30,8 @@ public:
     void ParseNameFlags();
     // The average of the four corners.
     void ComputeCentre();
+    // The box of the four corners with the footprint the portal's plane stands on.
+    FootprintBox GetFootprintBox() const;
 
     // The first room's list for the first room, the second's for any other room.
     GrowArray<PortalCell>& GetCellList(const Room* room);

@@ -5,6 +5,7 @@
 #include "engine/scene/LitModel.h"
 #include "engine/scene/Portal.h"
 #include "engine/sim/PlanningLevel.h"
+#include "engine/sim/SimPortal.h"
 #include "foundation/BoundedReader.h"
 #include "foundation/LogStream.h"
 
@@ -272,6 +273,26 @@ bool SimRoom::IsShownOnLevel(float number) const {
     return true;
 }
 
+bool SimRoom::FindNearestPortal(const Vector3& point, SimPortal*& portal, float maximumSquared,
+                                bool doorsOnly) const {
+    float best = std::numeric_limits<float>::max();
+    bool found = false;
+    for (Portal* candidate : mPortals) {
+        auto* simPortal = dynamic_cast<SimPortal*>(candidate);
+        if (simPortal == nullptr || (doorsOnly && simPortal->mDoors.Count() == 0))
+            continue;
+        Vector3 nearest;
+        simPortal->ClosestPoint(point, nearest);
+        const float d = (point - nearest).LengthSquared();
+        if (d <= maximumSquared && d <= best) {
+            best = d;
+            portal = simPortal;
+            found = true;
+        }
+    }
+    return found;
+}
+
 bool SimRoom::WallFollowsFloor(const FloorTriangle& floor, const WallSegment& wall) {
     const Vector2& start = wall.Start();
     const Vector2& end = wall.End();
@@ -285,4 +306,8 @@ bool SimRoom::WallFollowsFloor(const FloorTriangle& floor, const WallSegment& wa
 
 const KOBModel* SimRoom::GetModel() const {
     return dynamic_cast<const KOBModel*>(mGeometry.get());
+}
+
+String SimRoom::GetName() const {
+    return mGeometry ? mGeometry->GetName() : String("");
 }

@@ -104,11 +104,18 @@ public:
     // Selects or deselects every planning level's drawing.
     void SetHighlighted(bool highlighted);
     bool IsShownOnLevel(float number) const;
+    // The portal of the room nearest the point, within the squared distance (inclusive); with
+    // doorsOnly, only portals with doors standing in them. Ties go to the later portal; the out
+    // portal is written only when one is found.
+    bool FindNearestPortal(const Vector3& point, SimPortal*& portal, float maximumSquared,
+                           bool doorsOnly) const;
 
     static bool WallFollowsFloor(const FloorTriangle& floor, const WallSegment& wall);
 
     // The room model as the record that floor triangles link to; null when it has none.
     const KOBModel* GetModel() const;
+    // The room's name: its geometry model's, under which the scene enters it; empty without one.
+    String GetName() const;
 
     PtrList<Actor> mSimObjects;
     uint8_t mMapFlag0 = 0;

@@ -9,6 +9,7 @@
 #include "engine/sim/SimPortal.h"
 #include "engine/sim/SimProp.h"
 #include "engine/sim/SimRoom.h"
+#include "engine/sim/TransitionLine.h"
 #include "engine/sim/VarnekMAPLoader.h"
 #include "foundation/BoundedReader.h"
 #include "foundation/FileName.h"
@@ -37,10 +38,6 @@ SimScene::~SimScene() {
         delete portal;
 }
 
-void SimScene::CreateTransitionLine(const String& name, const Vector3& endA, const Vector3& endB) {
-    mMapLines.push_back(MapTransitionLine{name, endA, endB});
-}
-
 void SimScene::Build(SceneManager* manager, VarnekMAPLoader* loader, const FileName& mapPath,
                      bool placeObjects, const String* texturePath) {
     if (texturePath && gRenderer)
@@ -53,9 +50,12 @@ void SimScene::Build(SceneManager* manager, VarnekMAPLoader* loader, const FileN
 
     Log() << "SimScene::Build() - Loading room data from .MAP\n";
     Log().Emit();
-    if (loader)
+    if (loader) {
+        // The map's lines find their levels through the manager as they are read.
+        mBuildManager = manager;
         loader->LoadSimData(this);
-    else {
+        mBuildManager = nullptr;
+    } else {
         Log() << "SIMSCENE ERROR: no map loader to read the room data from\n";
         Log().Emit();
     }
@@ -67,16 +67,22 @@ void SimScene::Build(SceneManager* manager, VarnekMAPLoader* loader, const FileN
 
     ReadLightDump(mapPath);
 
-    // Only rooms built from the map draw their floor plans; a cache holds them ready.
+    // Only rooms built from the map make their lines and draw their floor plans; a cache holds
+    // them ready.
     if (loader) {
+        Log() << "SimScene::Build() - Creating transition lines\n";
+        Log().Emit();
+        CreatePortalTransitionLines();
         for (Room* room : mRooms) {
             if (auto* simRoom = dynamic_cast<SimRoom*>(room))
                 simRoom->BuildFloorPlan();
         }
+        AddLevelChangeIcons();
+        if (GameSettings::Instance().mBuildNavigationGraph)
+            GenerateNavigationGraph(manager);
     }
 
-    if (loader && GameSettings::Instance().mBuildNavigationGraph)
-        GenerateNavigationGraph(manager);
+    CollectWalkableLines();
 }
 
 void SimScene::PlaceObjectsInRooms(SceneManager& manager) {

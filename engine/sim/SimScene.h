@@ -6,6 +6,7 @@
 #include "foundation/maths/Vector3.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class FileName;
@@ -14,7 +15,9 @@ class SceneManager;
 class LineConnectionList;
 class SimLevel;
 class SimObject;
+class SimPortal;
 class SimRoom;
+class TransitionLine;
 class VarnekMAPLoader;
 class WallSegment;
 
@@ -46,9 +49,42 @@ public:
     // The number for the next room or portal the map loader creates.
     uint32_t TakeObjectId() { return mNextObjectId++; }
 
-    // A transition line stored in the map; kept as read until lines are made from it.
+    // A transition line stored in the map: kept as read, and, while Build runs with a scene
+    // manager, made into a line between the levels found 50 units to each side of its middle.
+    // A line that finds no level on a side, the same level on both, or no floor is logged and
+    // not made.
     void CreateTransitionLine(const String& name, const Vector3& endA, const Vector3& endB);
     const std::vector<MapTransitionLine>& GetMapTransitionLines() const { return mMapLines; }
+
+    // The manager through which the map's lines find their levels; Build sets it while it reads
+    // the map, and clears it after.
+    void SetBuildManager(SceneManager* manager) { mBuildManager = manager; }
+    // The lines of every portal whose name has no lower-case 't', in portal order.
+    void CreatePortalTransitionLines();
+    // The portal's line, when it has one, named after it and linked into its two levels and the
+    // scene.
+    void CreatePortalTransitionLine(SimPortal& portal);
+    // The line through a portal that is not flat, with the levels found beside it in its first
+    // and second room (handed out even when no line is made); null when a level or a floor is
+    // missing. The line is not linked into anything.
+    static std::unique_ptr<TransitionLine> MakePortalLine(const SimPortal& portal, SimLevel*& first,
+                                                          SimLevel*& second);
+    // Stair icons where a line joins a stair or ramp level to another level, ladder icons at both
+    // ends of every ladder line, on the planning levels of the rooms.
+    void AddLevelChangeIcons();
+    // The lines that are not windows, in id order.
+    void CollectWalkableLines();
+
+    // Null for an index outside the list.
+    TransitionLine* GetTransitionLine(int32_t index) const;
+    TransitionLine* GetWalkableLine(int32_t index) const;
+    int32_t GetTransitionLineCount() const { return static_cast<int32_t>(mLines.size()); }
+    int32_t GetWalkableLineCount() const { return static_cast<int32_t>(mWalkableLines.size()); }
+    // Takes the line and gives it its id, the index it gets; -1, with nothing taken, when the ids
+    // would pass the largest int32.
+    int32_t AddTransitionLine(std::unique_ptr<TransitionLine> line);
+    // Deletes every line; the levels must be emptied of them by the caller.
+    void ClearTransitionLines();
 
     // Completes the simulation world of a map the loader has just loaded: the rooms' boxes, their
     // simulation data from the map, the objects placed into their rooms and the doors onto their
@@ -101,5 +137,10 @@ private:
     NameTable<Portal> mPortalTable{kPortalSlots};
     String mName;
     std::vector<MapTransitionLine> mMapLines;
+    // A line's id is its index here.
+    std::vector<std::unique_ptr<TransitionLine>> mLines;
+    std::vector<TransitionLine*> mWalkableLines;
+    // Set while Build runs: the levels of the map's lines are found through it.
+    SceneManager* mBuildManager = nullptr;
     uint32_t mNextObjectId = 0;
 };

@@ -13,7 +13,7 @@ The map container: a tag String containing "BeginMap" and ending "v2.1", a u32 h
 material list (id 8), the geometry list (id 7: per entry a chunk header, id 4 for a room, and a
 KOB model body), the portal list (id 9), the light list (id 13), the object list (id 10), then,
 each found by searching forward, the room list (id 11), the transition lines (id 34) and the
-planning levels (id 24, written by another module after these).
+planning levels (id 24: the level list, each planning level with the rooms on it).
 
 Rooms (x from left to right, y up):
   "1"  ground floor, x 0..400        planning level 1; hidden on level 2; record version 2 with
@@ -21,9 +21,11 @@ Rooms (x from left to right, y up):
   "2"  ground floor, x 400..800      planning level 1; record version 1 (no point-pair byte),
                                      first flag 1 (no second flag byte)
   "3"  upper floor above "2"         planning level 2; record version 0 (plain room header)
-  "4"  stair room, x 800..1200, two  planning levels 1 and 2; two walkable levels: "Ground" at
-       storeys high                  y 0 and "Landing" at y 300 (a forced floor), each chosen by
-                                     its volumes; version 2 without a point pair
+  "4"  stair room, x 800..1200, two  planning levels 1 and 2; three walkable levels: "Ground" at
+       storeys high                  y 0, "Landing" at y 300 (a forced floor) and "stairs", a
+                                     forced-floor ramp from the ground up to the landing, each
+                                     chosen by its volumes; version 2 without a point pair; the
+                                     map's lines: the stairs' foot and head and a ladder
 
 Every room model is a box of triangles: a floor (normal up), four walls facing into the room and
 a ceiling (normal down, neither floor nor wall). One face group per kind; the walls of the
@@ -49,6 +51,7 @@ import math
 import struct
 
 from qvdata.common import data_dir, write_bytes, write_expected
+from qvdata.planninglevel import level_list_body
 from qvdata.modelfiles import (NO_MATERIAL, Part, chunk, f32, f32s, flatten, header, kob_extras, material_list,
                                model_body, string, u32, u8)
 
@@ -61,6 +64,7 @@ ROOM_LIST = 11
 ROOM_ENTRY = 12
 LIGHT_LIST = 13
 TRANSITION_LINES = 34
+PLANNING_LEVELS = 24
 PORTAL_ENTRY = 0
 LIGHT_ENTRY = 1
 
@@ -145,7 +149,8 @@ class RoomModel:
         for k, (corners, n, _d, group) in enumerate(self.tris):
             flags = self.groups[group][1]
             pts = [self.positions[c] for c in corners]
-            if self.is_static(group) or n[1] < f32(math.pi / 4 - 0.01):
+            # A forced floor is a floor whatever its slope.
+            if self.is_static(group) or (not (flags & FORCED_FLOOR) and n[1] < f32(math.pi / 4 - 0.01)):
                 continue
             if not (flags & FORCED_FLOOR) and any(p[1] > lowest + 40.0 for p in pts):
                 continue
@@ -164,7 +169,7 @@ class RoomModel:
         result = self.static_walls()
         walls = {}
         for corners, n, d, group in self.tris:
-            if self.is_static(group):
+            if self.is_static(group) or (self.groups[group][1] & FORCED_FLOOR and abs(n[1]) > 0.0001):
                 continue
             if abs(n[1]) < f32(math.pi / 4 + 0.01):
                 walls.setdefault((n, d, group), []).extend(self.positions[c] for c in corners)
@@ -406,15 +411,51 @@ def kitchen_model():
     return model
 
 
-def sample_level(tail=b""):
+def add_stairs(model):
+    """Room 4's stairs: a ramp in a forced-floor group rising from the ground at x 850 to the
+    landing's edge at x 1000 (height 300), along the front wall (z 0..100)."""
+    model.groups.append(("stairs", FORCED_FLOOR))
+    model.quad([(850.0, 0.0, 0.0), (1000.0, 300.0, 0.0), (1000.0, 300.0, 100.0), (850.0, 0.0, 100.0)],
+               unit((-300.0, 150.0, 0.0)), len(model.groups) - 1)
+
+
+def stair_level():
+    """The walkable level of the ramp, on both planning levels it joins."""
+    return Level("stairs", [Volume((925.0, 150.0, 50.0), (-85.0, -160.0, -60.0), (85.0, 160.0, 60.0))], [1.0, 2.0])
+
+
+def level_change_lines():
+    """The map's transition lines in room 4: the stairs' foot (ground to ramp) and head (ramp to
+    landing), and a ladder from the ground up the landing's edge. Each is drawn above the floors
+    it joins, so that the probes 50 to each side of its middle find the floor below them."""
+    return [("Stairs4", (860.0, 130.0, 100.0), (860.0, 130.0, 0.0)),
+            ("StairsTop4", (1000.0, 310.0, 0.0), (1000.0, 310.0, 100.0)),
+            ("ladder4", (1000.0, 310.0, 300.0), (1000.0, 310.0, 380.0))]
+
+
+def planning_chunk(sim, order):
+    """Chunk 24: every planning level of the rooms, lowest first, with the rooms on it in room-list
+    order; and its expected values."""
+    levels = {}
+    for name in order:
+        for number, height in sim[name].planning:
+            levels.setdefault(number, (height, []))[1].append(name)
+    entries = [(number, height, rooms) for number, (height, rooms) in sorted(levels.items())]
+    expected = [{"number": number, "height": height, "rooms": rooms} for number, height, rooms in entries]
+    return chunk(PLANNING_LEVELS, "PlanningLevels", level_list_body(entries)), expected
+
+
+def sample_level(tail=None):
     """The sample map and its expected values. tail: chunks written after the transition lines,
-    where the planning levels (id 24) belong."""
+    where the planning levels (id 24) belong; by default the level list of the rooms' planning
+    levels."""
     rooms = {
         "1": box_model((0.0, 0.0, 0.0), (400.0, 300.0, 400.0)),
         "2": kitchen_model(),
         "3": box_model((400.0, 300.0, 0.0), (800.0, 600.0, 400.0)),
         "4": box_model((800.0, 0.0, 0.0), (1200.0, 600.0, 400.0), landing=((1000.0, 300.0, 0.0), (1200.0, 300.0, 400.0))),
     }
+    add_stairs(rooms["4"])
     sky = box_model((-50.0, 900.0, -50.0), (1250.0, 950.0, 450.0))
     # Room 4 is listed before room 3: rooms keep map order, not name order.
     geometry = [(ROOM_GEOMETRY, "1", rooms["1"]), (ROOM_GEOMETRY, "2", rooms["2"]), (OTHER_GEOMETRY, "Sky", sky),
@@ -461,10 +502,12 @@ def sample_level(tail=b""):
                        [(1.0, 0.0)], [2.0]),
         "2": SimRecord(1, (1, 0, 9), None, [Level("Kitchen", [whole], [1.0])], [(1.0, 0.0)], []),
         "3": SimRecord(0, (0, 0, 0), None, [Level("Attic", [], [2.0])], [(2.0, 300.0)], [1.0]),
-        "4": SimRecord(2, (2, 0, 5), None, [ground4, landing4], [(1.0, 0.0), (2.0, 300.0)], []),
+        "4": SimRecord(2, (2, 0, 5), None, [ground4, landing4, stair_level()], [(1.0, 0.0), (2.0, 300.0)], []),
     }
-    lines = [("Stairs4", (1000.0, 0.0, 0.0), (1000.0, 0.0, 400.0)),
-             ("Ladder4", (1180.0, 0.0, 350.0), (1180.0, 300.0, 350.0))]
+    lines = level_change_lines()
+    planning_levels = []
+    if tail is None:
+        tail, planning_levels = planning_chunk(sim, ["1", "2", "4", "3"])
     between = chunk(40, "Unread", b"\xAB" * 13)
     data = map_file(geometry, portals, lights, objects, [(n, sim[n]) for n in ["1", "2", "4", "3"]], lines,
                     between, tail)
@@ -510,6 +553,7 @@ def sample_level(tail=b""):
         expected["sim_rooms"][name] = values
     expected["sim_room_order"] = ["1", "2", "4", "3"]
     expected["transition_lines"] = [{"name": n, "a": list(a), "b": list(b)} for n, a, b in lines]
+    expected["planning_level_list"] = planning_levels
     return data, expected
 
 

@@ -3,7 +3,9 @@
 #include "engine/sim/LevelQueries.h"
 #include "engine/sim/RoomSurfaces.h"
 #include "engine/sim/SimLevel.h"
+#include "engine/sim/TransitionLine.h"
 #include "engine/sim/WallSegment.h"
+#include "foundation/FastSqrt.h"
 #include "foundation/GameSettings.h"
 #include "tests/sim/SimFixtures.h"
 
@@ -464,6 +466,56 @@ TEST(LevelQueries, OnlyTheNearestWallCrossedFromTheFrontIsTaken) {
     best = std::numeric_limits<float>::max();
     EXPECT_FALSE(
         FindNearestCrossedWall(fixture.level, Vector2(300, 200), Vector2(340, 200), best, kept, kept));
+}
+
+TEST(LevelQueries, TheNearestCrossedEdgeIsAWallOrATransitionLineWhicheverIsCrossedFirst) {
+    InitSqrtTables();
+    // A wall along x = 400 facing -x, crossed at (400, 200) by the move from (300, 200).
+    EdgeLevel fixture(Square(0, 0, 800, 400, 0), {{{400, 0}, {400, 400}, 0, 300, 1, 0}});
+    struct Case {
+        const char* name;
+        float lineX;
+        bool wallToo;
+        float startX;
+    };
+    const Case cases[] = {
+        {"a nearer line", 350, true, 350},
+        {"a line as near as the wall yields to the wall", 400, true, 400 - 36.25f},
+        {"a farther line", 450, true, 400 - 36.25f},
+        {"a line alone", 450, false, 450},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EdgeLevel level(Square(0, 0, 800, 400, 0),
+                        c.wallToo ? std::vector<WallSpec>{{{{400, 0}, {400, 400}, 0, 300, 1, 0}}}
+                                  : std::vector<WallSpec>{});
+        TransitionLine line(Vector2(c.lineX, 0), Vector2(c.lineX, 400));
+        level.level.mLines.Append(&line);
+        Vector2 start(-1, -1), end(-1, -1);
+        ASSERT_TRUE(level.level.FindNearestCrossedEdge(Vector2(300, 200), Vector2(500, 200), start, end));
+        EXPECT_FLOAT_EQ(start.x, c.startX);
+        EXPECT_FLOAT_EQ(end.x, c.startX);
+    }
+    // Nothing crossed: the out points stay.
+    TransitionLine far(Vector2(600, 0), Vector2(600, 400));
+    fixture.level.mLines.Append(&far);
+    Vector2 start(-1, -1), end(-1, -1);
+    EXPECT_FALSE(fixture.level.FindNearestCrossedEdge(Vector2(300, 200), Vector2(350, 200), start, end));
+    EXPECT_EQ(start.x, -1.0f);
+    EXPECT_EQ(end.y, -1.0f);
+    ASSERT_TRUE(fixture.level.FindNearestCrossedEdge(Vector2(500, 200), Vector2(700, 200), start, end));
+    EXPECT_EQ(start.x, 600.0f);
+    EXPECT_EQ(end.y, 400.0f);
+}
+
+TEST(LevelQueries, AWallWithoutAFloorInFrontCountsWhateverItsHeight) {
+    InitSqrtTables();
+    // Only the floor behind the wall exists; the wall hangs 500 above it. With no floor in front
+    // there is no height to measure the wall against, so it counts.
+    EdgeLevel fixture(Square(400, 0, 800, 400, 0), {{{400, 0}, {400, 400}, 500, 600, 1, 0}});
+    Vector2 start(-1, -1), end(-1, -1);
+    ASSERT_TRUE(fixture.level.FindNearestCrossedEdge(Vector2(300, 200), Vector2(500, 200), start, end));
+    EXPECT_FLOAT_EQ(start.x, 400 - 36.25f);
 }
 
 } // namespace

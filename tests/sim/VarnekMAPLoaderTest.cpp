@@ -280,9 +280,23 @@ TEST_F(MapFixture, BuildReadsTheRoomDataAndLogsOnlyWhatRuns) {
     manager.SetScene(std::move(owned));
     qvtest::LogCapture log;
     scene->Build(&manager, &loader, FileName("/nonexistent/level.map"), true);
-    const std::vector<std::string> expected = {"SimScene::Build() - Loading room data from .MAP\n",
-                                               " LoadSimRooms: room count 0\n"};
-    EXPECT_EQ(log.Lines(), expected);
+    // Without rooms no map line finds its levels; the portal lines, floor plans and icons come
+    // after, on the map road.
+    const std::vector<std::string>& lines = log.Lines();
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "SimScene::Build() - Loading room data from .MAP\n");
+    EXPECT_EQ(lines[1], " LoadSimRooms: room count 0\n");
+    for (int i = 0; i < 2; ++i) {
+        const std::string line = lines[static_cast<std::size_t>(2 + i)];
+        const std::string start = std::string("SIMSCENE ERROR: TransitionLine ") +
+                                  (i == 0 ? "stairs_a" : "ladder_b") +
+                                  " cannot find a point on one of its levels: point <";
+        EXPECT_EQ(line.substr(0, start.size()), start);
+        EXPECT_NE(line.find("> bad point <"), std::string::npos);
+        EXPECT_EQ(line.substr(line.size() - 6), "> bad\n");
+    }
+    EXPECT_EQ(lines[4], "SimScene::Build() - Creating transition lines\n");
+    EXPECT_EQ(scene->GetTransitionLineCount(), 0);
     EXPECT_EQ(scene->GetMapTransitionLines().size(), 2u);
     // No room "4" exists: the door stays out of every room.
     EXPECT_EQ(manager.GetObject(0)->GetRoom(), nullptr);

@@ -1,0 +1,199 @@
+#include "engine/sim/TransitionLine.h"
+
+#include "engine/sim/SceneManager.h"
+#include "engine/sim/SimLevel.h"
+#include "engine/sim/SimRoom.h"
+#include "foundation/BoundedReader.h"
+#include "foundation/ByteWriter.h"
+#include "foundation/FastSqrt.h"
+#include "foundation/GameSettings.h"
+#include "foundation/LogStream.h"
+
+#include <cmath>
+
+namespace {
+
+// Midpoints closer than this are the same place.
+constexpr float kSameMidpoint = 1.0f;
+
+void WriteVector2(ByteWriter& out, const Vector2& v) {
+    out.Write(v.x);
+    out.Write(v.y);
+}
+
+void WriteVector3(ByteWriter& out, const Vector3& v) {
+    out.Write(v.x);
+    out.Write(v.y);
+    out.Write(v.z);
+}
+
+bool ReadVector2(BoundedReader& in, Vector2& v) {
+    return in.Read(v.x) && in.Read(v.y);
+}
+
+bool ReadVector3(BoundedReader& in, Vector3& v) {
+    return in.Read(v.x) && in.Read(v.y) && in.Read(v.z);
+}
+
+bool ReadText(BoundedReader& in, String& text) {
+    return in.Ok() && !ReadString(in.Stream(), text).fail();
+}
+
+// The level of that name in the room of that name, or null with a log line.
+SimLevel* FindLevel(const SceneManager* manager, const String& line, const String& level,
+                    const String& room) {
+    SimRoom* owner = manager != nullptr ? manager->FindRoomByName(room) : nullptr;
+    SimLevel* found = owner != nullptr ? owner->FindLevel(level) : nullptr;
+    if (found == nullptr) {
+        Log() << "SIMSCENE ERROR: TransitionLine " << line << " names level " << level << " in room " << room
+              << ", which the scene does not have\n";
+        Log().Emit();
+    }
+    return found;
+}
+
+} // namespace
+
+TransitionLine::TransitionLine(const Vector2& start, const Vector2& end) {
+    SetEnds(start, end);
+}
+
+void TransitionLine::SetEnds(const Vector2& start, const Vector2& end) {
+    mStart = start;
+    mEnd = end;
+    const float dx = end.x - start.x;
+    if (dx != 0.0f) {
+        mLine.a = (end.y - start.y) / dx;
+        mLine.b = -1.0f;
+        mLine.c = start.y - mLine.a * start.x;
+    } else {
+        mLine = Line2D(1.0f, 0.0f, -start.x);
+    }
+    const Vector2 turned(start.y - end.y, end.x - start.x);
+    mNormal = turned * FastInvSqrt(turned.LengthSquared());
+    mLength = FastSqrt((start - end).LengthSquared());
+}
+
+void TransitionLine::SetFloorPoints(const Vector3& onSecondLevel, const Vector3& onFirstLevel) {
+    mFloorPointB = onSecondLevel;
+    mFloorPointA = onFirstLevel;
+}
+
+SimLevel* TransitionLine::GetOtherLevel(const SimLevel* level) const {
+    return level == mLevelA ? mLevelB : mLevelA;
+}
+
+bool TransitionLine::SetPathPointIndex(const SimLevel* level, int32_t index) {
+    if (level == mLevelA)
+        mPathPointA = index;
+    else if (level == mLevelB)
+        mPathPointB = index;
+    else
+        return false;
+    return true;
+}
+
+bool TransitionLine::GetPathPointIndex(const SimLevel* level, int32_t& index) const {
+    if (level == mLevelA)
+        index = mPathPointA;
+    else if (level == mLevelB)
+        index = mPathPointB;
+    else
+        return false;
+    return true;
+}
+
+void TransitionLine::GetMidpoint(Vector3& out) const {
+    out = Vector3((mStart.x + mEnd.x) / 2.0f, mHeight, (mStart.y + mEnd.y) / 2.0f);
+}
+
+float TransitionLine::MidpointDistance(const TransitionLine* other) const {
+    Vector3 mine;
+    Vector3 theirs;
+    GetMidpoint(mine);
+    other->GetMidpoint(theirs);
+    const float distance = FastSqrt((mine - theirs).LengthSquared());
+    return distance < kSameMidpoint ? kUnset : distance;
+}
+
+float TransitionLine::SignedDistance(const Vector2& point) const {
+    return (point - mStart).Dot(mNormal);
+}
+
+bool TransitionLine::IsNear(const Vector3& point, float radius) const {
+    return CircleIntersectsSegment2D(mStart, mEnd, mNormal, Vector2(point.x, point.z), radius);
+}
+
+bool TransitionLine::Crosses(const Vector3& from, const Vector3& to) const {
+    const float s1 = mLine.a * from.x + mLine.b * from.z + mLine.c;
+    const float s2 = mLine.a * to.x + mLine.b * to.z + mLine.c;
+    const bool opposite = (s1 < 0.0f && 0.0f < s2) || (s1 > 0.0f && 0.0f > s2);
+    if (!opposite && s1 != 0.0f)
+        return false;
+    return SegmentsIntersect2D(Vector2(from.x, from.z), Vector2(to.x, to.z), mStart, mEnd) == kSegmentsCross;
+}
+
+bool TransitionLine::IsLevelChange() const {
+    if (mLevelA == nullptr || mLevelB == nullptr)
+        return false;
+    int32_t a = -1;
+    int32_t b = -1;
+    if (!GetPathPointIndex(mLevelA, a) || !GetPathPointIndex(mLevelB, b))
+        return false;
+    const PathNode* nodeA = mLevelA->GetPathNode(a);
+    const PathNode* nodeB = mLevelB->GetPathNode(b);
+    if (nodeA == nullptr || nodeB == nullptr)
+        return false;
+    return std::fabs(nodeA->mPosition.y - nodeB->mPosition.y) > GameSettings::Instance().mLevelChangeHeight;
+}
+
+bool TransitionLine::Write(std::ostream& out) const {
+    if (mLevelA == nullptr || mLevelB == nullptr || mLevelA->mRoom == nullptr || mLevelB->mRoom == nullptr)
+        return false;
+    ByteWriter writer(out);
+    writer.Write(mKind);
+    WriteString(out, mName);
+    writer.Write(mId);
+    writer.Write(mHeight);
+    writer.Write(mLadder);
+    WriteVector2(writer, mStart);
+    WriteVector2(writer, mEnd);
+    WriteString(out, mLevelA->mName);
+    WriteString(out, mLevelA->mRoom->GetName());
+    WriteString(out, mLevelB->mName);
+    WriteString(out, mLevelB->mRoom->GetName());
+    writer.Write(mLine.a);
+    writer.Write(mLine.b);
+    writer.Write(mLine.c);
+    WriteVector2(writer, mNormal);
+    WriteVector3(writer, mFloorPointA);
+    WriteVector3(writer, mFloorPointB);
+    writer.Write(mPathPointA);
+    writer.Write(mPathPointB);
+    return writer.Ok();
+}
+
+bool TransitionLine::Read(const SceneManager* manager, std::istream& in) {
+    BoundedReader reader(in);
+    return Read(manager, reader);
+}
+
+bool TransitionLine::Read(const SceneManager* manager, BoundedReader& in) {
+    mDoorState = 0;
+    String levelA;
+    String roomA;
+    String levelB;
+    String roomB;
+    if (!in.Read(mKind) || !ReadText(in, mName) || !in.Read(mId) || !in.Read(mHeight) || !in.Read(mLadder) ||
+        !ReadVector2(in, mStart) || !ReadVector2(in, mEnd))
+        return false;
+    mLength = FastSqrt((mStart - mEnd).LengthSquared());
+    if (!ReadText(in, levelA) || !ReadText(in, roomA) || !ReadText(in, levelB) || !ReadText(in, roomB) ||
+        !in.Read(mLine.a) || !in.Read(mLine.b) || !in.Read(mLine.c) || !ReadVector2(in, mNormal) ||
+        !ReadVector3(in, mFloorPointA) || !ReadVector3(in, mFloorPointB) || !in.Read(mPathPointA) ||
+        !in.Read(mPathPointB))
+        return false;
+    mLevelA = FindLevel(manager, mName, levelA, roomA);
+    mLevelB = FindLevel(manager, mName, levelB, roomB);
+    return mLevelA != nullptr && mLevelB != nullptr;
+}
