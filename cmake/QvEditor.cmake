@@ -9,6 +9,14 @@ if(QVEDITOR_SANITIZE)
     target_link_options(qv_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+# The sanitizer-built suites, seed replays and benchmarks link many times per build; the LLVM
+# linker does it several times faster than the default one.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=lld" QVEDITOR_HAVE_LLD)
+if(QVEDITOR_HAVE_LLD)
+    target_link_options(qv_options INTERFACE -fuse-ld=lld)
+endif()
+
 if(QVEDITOR_FUZZ)
     # Coverage for the whole reader, not just the fuzz target's own file.
     target_compile_options(qv_options INTERFACE -fsanitize=fuzzer-no-link)

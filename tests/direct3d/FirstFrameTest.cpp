@@ -18,43 +18,13 @@
 #include "renderer/MaterialColours.h"
 #include "renderer/RenderAttribute.h"
 #include "renderer/direct3d/Direct3DRenderer.h"
-#include "tests/direct3d/StandInSupport.h"
+#include "tests/direct3d/PresentedFrame.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 const fs::path kGolden = fs::path(QVEDITOR_SOURCE_DIR) / "tests/direct3d/golden/first_frame.png";
-
-// The client area of the window as the screen shows it after the frame was presented.
-QImage PresentedImage(Direct3DRenderer& renderer) {
-    DirectDrawSurface* screen = renderer.GetFrontBuffer();
-    const std::vector<uint16_t> pixels = d3dtest::Pixels16(screen->mSurface);
-    const auto screenWidth = static_cast<int>(screen->GetDescription().mDesc.dwWidth);
-    const qvplatform::Point origin = renderer.ClientOrigin();
-    QImage image(renderer.ClientWidth(), renderer.ClientHeight(), QImage::Format_RGB16);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* row = reinterpret_cast<uint16_t*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            row[x] = pixels[static_cast<std::size_t>((origin.y + y) * screenWidth + origin.x + x)];
-    }
-    return image;
-}
-
-// Pixels whose colours differ by more than one step in any channel.
-int CountDifferences(const QImage& a, const QImage& b) {
-    int differences = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(q)) > 8 || std::abs(qGreen(p) - qGreen(q)) > 4 ||
-                std::abs(qBlue(p) - qBlue(q)) > 8)
-                ++differences;
-        }
-    }
-    return differences;
-}
 
 // The first real frame: the renderer made on a headless window, a lit model of the sample data
 // drawn from a fixed camera under one directional light, the frame presented into the window's
@@ -113,7 +83,7 @@ TEST(FirstFrame, ALitModelDrawnThroughTheWholePipelineMatchesItsReviewedImage) {
     ASSERT_TRUE(renderer.EndFrame(false));
     camera.PopLight();
 
-    const QImage frame = PresentedImage(renderer);
+    const QImage frame = d3dtest::PresentedImage(renderer);
     ASSERT_TRUE(frame.save("first_frame.png"));
     if (std::getenv("QVEDITOR_UPDATE_GOLDEN") != nullptr) {
         ASSERT_TRUE(frame.save(QString::fromStdString(kGolden.string())));
@@ -122,16 +92,9 @@ TEST(FirstFrame, ALitModelDrawnThroughTheWholePipelineMatchesItsReviewedImage) {
     ASSERT_FALSE(golden.isNull()) << kGolden;
     ASSERT_EQ(golden.size(), frame.size());
     // A few pixels along edges may fall the other way on another compiler's float rounding.
-    EXPECT_LE(CountDifferences(frame.convertToFormat(QImage::Format_RGB32),
-                               golden.convertToFormat(QImage::Format_RGB32)),
-              40);
+    EXPECT_LE(d3dtest::CountDifferences(frame, golden), 40);
     // Something was drawn: the model's pixels are neither black nor all alike.
-    int lit = 0;
-    for (int y = 0; y < frame.height(); ++y) {
-        for (int x = 0; x < frame.width(); ++x)
-            lit += frame.pixel(x, y) != qRgb(0, 0, 0) ? 1 : 0;
-    }
-    EXPECT_GT(lit, 5000);
+    EXPECT_GT(d3dtest::CountNonBlack(frame), 5000);
     qvdirectx::ResetConfig();
 }
 

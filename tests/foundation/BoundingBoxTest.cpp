@@ -15,13 +15,12 @@
 
 #include "foundation/FastSqrt.h"
 #include "foundation/maths/Quaternion.h"
+#include "tests/foundation/FoundationChecks.h"
 #include "tests/support/VectorNear.h"
 
 namespace {
 
 using qvtest::ExpectVectorNear;
-
-[[maybe_unused]] const bool kSqrtTablesBuilt = (InitSqrtTables(), true);
 
 constexpr float kBig = 3.4028235e38f;
 

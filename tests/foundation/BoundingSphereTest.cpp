@@ -12,13 +12,12 @@
 
 #include "foundation/FastSqrt.h"
 #include "foundation/maths/Plane.h"
+#include "tests/foundation/FoundationChecks.h"
 #include "tests/support/VectorNear.h"
 
 namespace {
 
 using qvtest::ExpectVectorNear;
-
-[[maybe_unused]] const bool kSqrtTablesBuilt = (InitSqrtTables(), true);
 
 double Distance(const Vector3& a, const Vector3& b) {
     return (Eigen::Vector3d(a.x, a.y, a.z) - Eigen::Vector3d(b.x, b.y, b.z)).norm();

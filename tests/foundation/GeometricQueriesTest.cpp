@@ -18,23 +18,17 @@
 #include "foundation/maths/BoundingBox.h"
 #include "foundation/maths/LineSegment.h"
 #include "foundation/maths/Quaternion.h"
+#include "tests/foundation/FoundationChecks.h"
 #include "tests/support/VectorNear.h"
 
 namespace {
 
 using qvtest::ExpectVectorNear;
 
-[[maybe_unused]] const bool kSqrtTablesBuilt = (InitSqrtTables(), true);
-
 using Eigen::Vector2d;
 using Eigen::Vector3d;
 
-Vector3d ToEigen(const Vector3& v) {
-    return {v.x, v.y, v.z};
-}
-Vector2d ToEigen(const Vector2& v) {
-    return {v.x, v.y};
-}
+using qvtest::ToEigen;
 
 void ExpectVectorNear(const Vector3& v, const Vector3d& e, double tolerance,
                       std::source_location where = std::source_location::current()) {

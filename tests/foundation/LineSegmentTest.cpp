@@ -13,19 +13,16 @@
 #include <gtest/gtest.h>
 
 #include "foundation/FastSqrt.h"
+#include "tests/foundation/FoundationChecks.h"
 #include "tests/support/VectorNear.h"
 
 namespace {
 
 using qvtest::ExpectVectorNear;
 
-[[maybe_unused]] const bool kSqrtTablesBuilt = (InitSqrtTables(), true);
-
 using Eigen::Vector3d;
 
-Vector3d ToEigen(const Vector3& v) {
-    return {v.x, v.y, v.z};
-}
+using qvtest::ToEigen;
 
 // Distance from p to the segment ab, in double.
 double PointSegmentDistance(const Vector3d& p, const Vector3d& a, const Vector3d& b) {

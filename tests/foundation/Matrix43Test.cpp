@@ -10,13 +10,14 @@
 #include "foundation/maths/Matrix3.h"
 #include "foundation/maths/Matrix4.h"
 #include "foundation/maths/Quaternion.h"
+#include "tests/foundation/FoundationChecks.h"
 #include "tests/support/VectorNear.h"
 
 namespace {
 
 using qvtest::ExpectVectorNear;
 
-constexpr float kPi = 3.14159265358979f;
+using qvtest::kPi;
 
 void ExpectIdentity(const Matrix43& m, float tolerance = 1e-5f) {
     const Matrix43 identity;

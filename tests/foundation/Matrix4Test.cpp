@@ -10,10 +10,11 @@
 #include "foundation/maths/Matrix3.h"
 #include "foundation/maths/Matrix43.h"
 #include "foundation/maths/Quaternion.h"
+#include "tests/foundation/FoundationChecks.h"
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+using qvtest::kPi;
 
 void ExpectMatrixNear(const Matrix4& a, const Matrix4& b, float tolerance = 1e-5f) {
     for (int i = 0; i < 16; ++i) {

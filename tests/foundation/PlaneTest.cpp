@@ -9,17 +9,14 @@
 #include <gtest/gtest.h>
 
 #include "foundation/FastSqrt.h"
+#include "tests/foundation/FoundationChecks.h"
 #include "tests/support/VectorNear.h"
 
 namespace {
 
 using qvtest::ExpectVectorNear;
 
-[[maybe_unused]] const bool kSqrtTablesBuilt = (InitSqrtTables(), true);
-
-Eigen::Vector3d ToEigen(const Vector3& v) {
-    return {v.x, v.y, v.z};
-}
+using qvtest::ToEigen;
 
 } // namespace
 

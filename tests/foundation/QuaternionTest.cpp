@@ -7,13 +7,14 @@
 #include <gtest/gtest.h>
 
 #include "foundation/maths/Matrix43.h"
+#include "tests/foundation/FoundationChecks.h"
 #include "tests/support/VectorNear.h"
 
 namespace {
 
 using qvtest::ExpectVectorNear;
 
-constexpr float kPi = 3.14159265358979f;
+using qvtest::kPi;
 const float kRootHalf = std::sqrt(0.5f);
 
 void ExpectQuaternionNear(const Quaternion& q, float x, float y, float z, float w, float tolerance = 1e-5f) {

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/foundation/FoundationChecks.h"
+
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+using qvtest::kPi;
 
 std::string Bytes(const Transform& t) {
     std::ostringstream out;

@@ -11,10 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "foundation/FastSqrt.h"
+#include "tests/foundation/FoundationChecks.h"
 
 namespace {
-
-[[maybe_unused]] const bool kSqrtTablesBuilt = (InitSqrtTables(), true);
 
 std::string Bytes(const Vector2& v) {
     std::ostringstream out;

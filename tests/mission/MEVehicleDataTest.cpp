@@ -1,6 +1,7 @@
 #include "tests/mission/ElementBlocks.h"
 #include "tests/mission/FakePlanMap.h"
 #include "tests/mission/FakeScene.h"
+#include "tests/mission/PlacedElementFixture.h"
 
 #include "foundation/DataFile.h"
 #include "foundation/FastSqrt.h"
@@ -24,45 +25,10 @@ using missiontest::FakeScene;
 
 namespace {
 
-class VehicleTest : public testing::Test {
-protected:
-    VehicleTest() {
-        InitSqrtTables();
-        scene.AddLevel(-1000, -1000, 1000, 1000, 0);
-    }
-    Room* TheRoom() { return scene.levels[0].room.get(); }
-    FakeScene scene;
-    FakePlanMap map;
-};
-
-template <class Element>
-bool ReadText(Element& e, const std::string& text) {
-    std::istringstream in(text);
-    Parser parser(in);
-    return e.Read(parser);
-}
-
-template <class Element>
-std::string Written(Element& e) {
-    std::ostringstream out;
-    e.Write(out);
-    return out.str();
-}
-
-template <class Element>
-missiontest::ReadWrite Sequence(int count) {
-    return [count](const std::string& text) {
-        std::istringstream in(text);
-        Parser parser(in);
-        std::ostringstream out;
-        for (int i = 0; i < count; ++i) {
-            Element e;
-            EXPECT_TRUE(e.Read(parser));
-            e.Write(out);
-        }
-        return out.str();
-    };
-}
+using VehicleTest = missiontest::OneRoomTest;
+using missiontest::ReadText;
+using missiontest::Sequence;
+using missiontest::Written;
 
 // A car block up to its step count, with the given steps after it.
 std::string CarWithSteps(const std::string& steps) {

@@ -35,12 +35,7 @@ struct Level {
     FakePlanMap planMap;
 };
 
-bool HasLine(const std::vector<std::string>& lines, const std::string& line) {
-    for (const std::string& l : lines)
-        if (l == line)
-            return true;
-    return false;
-}
+using missiontest::HasLine;
 
 std::string Written(MissionDetails& details) {
     std::ostringstream out;

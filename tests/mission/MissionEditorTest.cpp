@@ -28,12 +28,7 @@ struct EditorFixture {
     MissionEditor editor{&ui, &loader};
 };
 
-bool HasLine(const std::vector<std::string>& lines, const std::string& line) {
-    for (const std::string& l : lines)
-        if (l == line)
-            return true;
-    return false;
-}
+using missiontest::HasLine;
 
 std::vector<std::string> Lines(const StringList& list) {
     std::vector<std::string> lines;

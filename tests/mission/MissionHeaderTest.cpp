@@ -18,8 +18,8 @@ using missiontest::RecordingEditorUI;
 
 namespace {
 
-struct EditorFixture {
-    EditorFixture() { loader.rooms = {"Hall", "Cellar B", "Roof"}; }
+struct HeaderFixture {
+    HeaderFixture() { loader.rooms = {"Hall", "Cellar B", "Roof"}; }
     FakePlanMap planMap;
     RecordingEditorUI ui;
     FakeMapLoader loader;
@@ -32,12 +32,7 @@ std::string HeaderOf(const MissionEditor& editor) {
     return out.str();
 }
 
-bool HasLine(const std::vector<std::string>& lines, const std::string& line) {
-    for (const std::string& l : lines)
-        if (l == line)
-            return true;
-    return false;
-}
+using missiontest::HasLine;
 
 // The header of a fresh mission on a three-room map with a few room and door properties,
 // written line by line from the format (room and zone names quoted so that blanks survive).
@@ -133,7 +128,7 @@ void SetSampleRooms(MissionEditor& editor) {
 } // namespace
 
 TEST(MissionHeader, FreshMissionWritesTheFormatLineByLine) {
-    EditorFixture f;
+    HeaderFixture f;
     f.editor.LoadMap("sample.map", "sample");
     f.editor.mMissionName = "M01: Test";
     SetSampleRooms(f.editor);
@@ -160,7 +155,7 @@ TEST(MissionHeader, ColourBytesRoundToEvenAndWrapAsAByte) {
 }
 
 TEST(MissionHeader, SkyboxAndSatelliteLinesFollowTheirFlags) {
-    EditorFixture f;
+    HeaderFixture f;
     f.editor.mSkyboxOn = true;
     const std::string noSatellite = HeaderOf(f.editor);
     EXPECT_NE(noSatellite.find("1\t// Skybox on?\n\"skybox.qob\"\t// Skybox model filename\n0\n\nRoomFlags"),
@@ -296,7 +291,7 @@ void ExpectSameSettings(const MissionEditor& a, const MissionEditor& b) {
 TEST(MissionHeader, SavedHeaderReadsBackAndSavesIdentically) {
     qvtest::TempDir dir;
     const std::string path = (dir / "m01.mis").string();
-    EditorFixture a;
+    HeaderFixture a;
     a.editor.LoadMap("sample.map", "sample");
     SetEverything(a.editor);
     a.editor.mMissionFile = path.c_str();
@@ -304,7 +299,7 @@ TEST(MissionHeader, SavedHeaderReadsBackAndSavesIdentically) {
     EXPECT_EQ(a.ui.messages.back(), "Report: Mission Saved");
     const std::string first = qvtest::ReadFileBytes(path);
 
-    EditorFixture b;
+    HeaderFixture b;
     ASSERT_TRUE(b.editor.LoadMission(path.c_str()));
     EXPECT_EQ(b.loader.loads, std::vector<std::string>{"sample.map|sample"});
     ExpectSameSettings(a.editor, b.editor);
@@ -312,7 +307,7 @@ TEST(MissionHeader, SavedHeaderReadsBackAndSavesIdentically) {
     EXPECT_EQ(b.editor.mMissionName, "Night Raid one");
     ASSERT_TRUE(b.editor.SaveMission());
     const std::string second = qvtest::ReadFileBytes(path);
-    EditorFixture c;
+    HeaderFixture c;
     ASSERT_TRUE(c.editor.LoadMission(path.c_str()));
     ASSERT_TRUE(c.editor.SaveMission());
     EXPECT_EQ(qvtest::ReadFileBytes(path), second);
@@ -321,7 +316,7 @@ TEST(MissionHeader, SavedHeaderReadsBackAndSavesIdentically) {
 
 TEST(MissionHeader, RoomSectionsSkipUnknownRoomsAndReadUnknownEnvironmentsAsGeneric) {
     qvtest::TempDir dir;
-    EditorFixture a;
+    HeaderFixture a;
     a.editor.LoadMap("sample.map", "sample");
     std::ostringstream out;
     a.editor.WriteHeader(out);
@@ -341,7 +336,7 @@ TEST(MissionHeader, RoomSectionsSkipUnknownRoomsAndReadUnknownEnvironmentsAsGene
     empty.Write(body);
     qvtest::WriteFileBytes(dir / "m.mis", text + body.str());
 
-    EditorFixture b;
+    HeaderFixture b;
     ASSERT_TRUE(b.editor.LoadMission((dir / "m.mis").string().c_str()));
     EXPECT_EQ(b.editor.mRooms[0].mFlags, 7u);
     EXPECT_EQ(b.editor.mRooms[0].mEAXEnvironment, 0); // "cave" is no environment word
@@ -358,12 +353,12 @@ TEST(MissionHeader, RoomSectionsSkipUnknownRoomsAndReadUnknownEnvironmentsAsGene
 
 TEST(MissionHeader, MisplacedSectionWordFailsTheReadWithBothLogLines) {
     qvtest::TempDir dir;
-    EditorFixture a;
+    HeaderFixture a;
     a.editor.LoadMap("sample.map", "sample");
     std::string text = HeaderOf(a.editor);
     text.replace(text.find("EAXRooms"), 8, "EAXRoom");
     qvtest::WriteFileBytes(dir / "m.mis", text);
-    EditorFixture b;
+    HeaderFixture b;
     qvtest::LogCapture log;
     const std::string path = (dir / "m.mis").string();
     EXPECT_FALSE(b.editor.LoadMission(path.c_str()));
@@ -374,7 +369,7 @@ TEST(MissionHeader, MisplacedSectionWordFailsTheReadWithBothLogLines) {
 
 TEST(MissionHeader, SameMapIsNotLoadedAgainAndItsRoomsAreReset) {
     qvtest::TempDir dir;
-    EditorFixture f;
+    HeaderFixture f;
     f.editor.LoadMap("sample.map", "sample");
     f.editor.mMissionFile = (dir / "m.mis").string().c_str();
     ASSERT_TRUE(f.editor.SaveMission());

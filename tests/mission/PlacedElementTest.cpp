@@ -1,6 +1,7 @@
 #include "tests/mission/ElementBlocks.h"
 #include "tests/mission/FakePlanMap.h"
 #include "tests/mission/FakeScene.h"
+#include "tests/mission/PlacedElementFixture.h"
 
 #include "engine/scene/LitModel.h"
 #include "engine/scene/ModelManager.h"
@@ -24,44 +25,10 @@ using missiontest::FakeScene;
 
 namespace {
 
-// One room for x from -1000 to 1000 and z from -1000 to 1000; outside it no room.
-class PlacedTest : public testing::Test {
-protected:
-    PlacedTest() { scene.AddLevel(-1000, -1000, 1000, 1000, 0); }
-    Room* TheRoom() { return scene.levels[0].room.get(); }
-    FakeScene scene;
-    FakePlanMap map;
-};
-
-template <class Element>
-bool ReadText(Element& e, const std::string& text) {
-    std::istringstream in(text);
-    Parser parser(in);
-    return e.Read(parser);
-}
-
-template <class Element>
-std::string Written(Element& e) {
-    std::ostringstream out;
-    e.Write(out);
-    return out.str();
-}
-
-// Reads `count` elements in a row and writes them.
-template <class Element>
-missiontest::ReadWrite Sequence(int count) {
-    return [count](const std::string& text) {
-        std::istringstream in(text);
-        Parser parser(in);
-        std::ostringstream out;
-        for (int i = 0; i < count; ++i) {
-            Element e;
-            EXPECT_TRUE(e.Read(parser));
-            e.Write(out);
-        }
-        return out.str();
-    };
-}
+using PlacedTest = missiontest::OneRoomTest;
+using missiontest::ReadText;
+using missiontest::Sequence;
+using missiontest::Written;
 
 } // namespace
 

@@ -73,4 +73,12 @@ public:
     std::vector<std::string> loads;
 };
 
+// Whether the recorded lines hold this one exactly.
+inline bool HasLine(const std::vector<std::string>& lines, const std::string& line) {
+    for (const std::string& l : lines)
+        if (l == line)
+            return true;
+    return false;
+}
+
 } // namespace missiontest

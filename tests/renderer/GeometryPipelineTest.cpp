@@ -13,8 +13,8 @@
 
 namespace {
 
+using recording::CallLog;
 using recording::Filter;
-using recording::Log;
 
 // Four corners of a unit square in z = 0 and three faces over them: two facing +z, the third
 // the back of the first, facing -z.
@@ -50,7 +50,7 @@ struct SquarePart {
 // Notes the texture manager's share of a multi-pass draw; each pass binds one entry.
 class PassTextures : public FakeTextureManager {
 public:
-    explicit PassTextures(Log& log) : mLog(log) {}
+    explicit PassTextures(CallLog& log) : mLog(log) {}
     void BindPass() override {
         mLog.push_back("Textures.BindPass " + std::to_string(mCurrentEntry));
         mBoundCount += mBindsPerPass;
@@ -71,7 +71,7 @@ public:
     uint32_t mBindsPerPass = 1;
 
 private:
-    Log& mLog;
+    CallLog& mLog;
 };
 
 class PipelineStages : public ::testing::Test {
@@ -83,7 +83,7 @@ protected:
         mPipeline.mFrameStamp = 1;
     }
 
-    Log mLog;
+    CallLog mLog;
     recording::Driver mDriver{mLog};
     recording::Applier mApplier{mLog};
     PassTextures mTextures{mLog};
@@ -141,14 +141,14 @@ TEST_F(PipelineStages, CullFacesReadsNoFurtherThanTheBatchHoldsCorners) {
 TEST_F(PipelineStages, WithoutClipPlanesTheVisibleFacesGoToTheDriverInOneCall) {
     mPipeline.CullFaces(Vector3(0.5f, 0.5f, 2.0f));
     mPipeline.SubmitModel();
-    EXPECT_EQ(mLog, (Log{"Driver.SetBatch", "Driver.SelectSetup", "Driver.DrawTriangleList 2"}));
+    EXPECT_EQ(mLog, (CallLog{"Driver.SetBatch", "Driver.SelectSetup", "Driver.DrawTriangleList 2"}));
     EXPECT_EQ(mPipeline.VertexPool().IndexInBlock(), 0u);
 
     // A batch prepared for the driver's current set-up is not prepared again.
     mLog.clear();
     mDriver.mSetupKind = mPart.mBatch.mSetupKind;
     mPipeline.SubmitModel();
-    EXPECT_EQ(mLog, (Log{"Driver.DrawTriangleList 2"}));
+    EXPECT_EQ(mLog, (CallLog{"Driver.DrawTriangleList 2"}));
 }
 
 TEST_F(PipelineStages, WithClipPlanesEachVisibleFaceIsClippedAndThePoolsRewindAfterAFlush) {
@@ -158,7 +158,7 @@ TEST_F(PipelineStages, WithClipPlanesEachVisibleFaceIsClippedAndThePoolsRewindAf
     mPipeline.CullFaces(Vector3(0.5f, 0.5f, 2.0f));
     mPipeline.SubmitModel();
     // Face (0, 1, 2) has one corner inside, face (0, 2, 3) two.
-    EXPECT_EQ(mLog, (Log{"Driver.DrawTriangle", "Driver.DrawTriangle", "Driver.DrawTriangle"}));
+    EXPECT_EQ(mLog, (CallLog{"Driver.DrawTriangle", "Driver.DrawTriangle", "Driver.DrawTriangle"}));
     EXPECT_EQ(mPipeline.VertexPool().IndexInBlock(), 4u);
     mPipeline.RewindPools();
     EXPECT_EQ(mPipeline.VertexPool().IndexInBlock(), 0u);
@@ -173,13 +173,13 @@ TEST_F(PipelineStages, ExtraTexturePassesDrawTheBatchAgainAndPutTheBlendStateBac
     mApplier.mLastAlphaBlend = {StateSwitch::Off, BlendFactor::InvSourceColour, BlendFactor::DestColour};
     mPipeline.CullFaces(Vector3(0.5f, 0.5f, 2.0f));
     mPipeline.SubmitModel();
-    Log pass;
-    const Log expectedPass = {"Textures.ChooseStageMode",   "Textures.ApplyAddressing",
-                              "Textures.ApplyFilters",      "Textures.ApplyStageMode",
-                              "Textures.PublishStageCount", "Textures.BeginPass",
-                              "Driver.SelectPassRoutine",   "Driver.DrawPass",
-                              "Driver.FlushTriangles"};
-    Log expected = {"Driver.DrawTriangleList 2", "Driver.FlushTriangles"};
+    CallLog pass;
+    const CallLog expectedPass = {"Textures.ChooseStageMode",   "Textures.ApplyAddressing",
+                                  "Textures.ApplyFilters",      "Textures.ApplyStageMode",
+                                  "Textures.PublishStageCount", "Textures.BeginPass",
+                                  "Driver.SelectPassRoutine",   "Driver.DrawPass",
+                                  "Driver.FlushTriangles"};
+    CallLog expected = {"Driver.DrawTriangleList 2", "Driver.FlushTriangles"};
     for (int entry = 1; entry <= 2; ++entry) {
         expected.push_back("Driver.ClearStageStates");
         expected.push_back("Textures.BindPass " + std::to_string(entry));
@@ -206,13 +206,13 @@ TEST_F(PipelineStages, LineMeshesGoWholeWithoutPlanesAndLineByLineThroughTheClip
     mesh.mPairs = lines;
     mPipeline.mCurrentMesh = &mesh;
     mPipeline.SubmitMesh();
-    EXPECT_EQ(mLog, (Log{"Driver.DrawLineList 2"}));
+    EXPECT_EQ(mLog, (CallLog{"Driver.DrawLineList 2"}));
 
     mLog.clear();
     mPipeline.SetClipPlaneCount(1);
     mPipeline.SetClipPlane(0, Plane(Vector3(0, -1, 0), 0.5f)); // y <= 0.5 keeps only the first line
     mPipeline.SubmitMesh();
-    EXPECT_EQ(mLog, (Log{"Driver.DrawLine"}));
+    EXPECT_EQ(mLog, (CallLog{"Driver.DrawLine"}));
 }
 
 TEST_F(PipelineStages, TriangleMeshesGoToTheDriverUnclippedAsTheyAre) {
@@ -224,7 +224,7 @@ TEST_F(PipelineStages, TriangleMeshesGoToTheDriverUnclippedAsTheyAre) {
     mPipeline.SetClipPlaneCount(1);
     mPipeline.SetClipPlane(0, Plane(Vector3(0, 0, 1), -10.0f));
     mPipeline.SubmitTriangleMesh();
-    EXPECT_EQ(mLog, (Log{"Driver.DrawIndexedTriangles 1"}));
+    EXPECT_EQ(mLog, (CallLog{"Driver.DrawIndexedTriangles 1"}));
 }
 
 TEST_F(PipelineStages, SpriteVerticesAreMarkedOutsideBeyondTheMarginOrBehindTheNearAndFarPlanes) {
@@ -246,7 +246,7 @@ TEST_F(PipelineStages, SpriteVerticesAreMarkedOutsideBeyondTheMarginOrBehindTheN
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(mPart.Vertex(i)->mInside, expected[i]) << i;
     mPipeline.SubmitSpriteMesh();
-    EXPECT_EQ(mLog, (Log{"Driver.DrawSprites 4"}));
+    EXPECT_EQ(mLog, (CallLog{"Driver.DrawSprites 4"}));
 }
 
 TEST_F(PipelineStages, LightingLeavesUnlitModesAloneAndColoursTheLitModesFromTheMaterial) {
@@ -284,8 +284,8 @@ TEST(GeometryPipelineInRenderer, AModelPartIsCulledFilledAndDrawnThroughTheRecor
     renderer.DrawModel(part.mView, part.mBatch, sphere, 1);
     renderer.FlushTriangles();
     EXPECT_EQ(Filter(renderer.mLog, "Driver."),
-              (Log{"Driver.ClearStageStates", "Driver.SetBatch", "Driver.SelectSetup",
-                   "Driver.DrawTriangleList 2", "Driver.FlushTriangles"}));
+              (CallLog{"Driver.ClearStageStates", "Driver.SetBatch", "Driver.SelectSetup",
+                       "Driver.DrawTriangleList 2", "Driver.FlushTriangles"}));
     // Colour mode 0 fills white.
     EXPECT_EQ(part.mBatch.mVertices[3].mPackedColour, 0xFFFFFFFFu);
 
@@ -320,7 +320,7 @@ TEST(GeometryPipelineInRenderer, ATriangleMeshIsFilledByPositionAndDrawnWhole) {
     renderer.SetClipPlanes(1, planes, nullptr, nullptr);
     renderer.mLog.clear();
     EXPECT_TRUE(renderer.DrawTriangleMesh(mesh, part.mBatch, BoundingSphere(Vector3(0, 0, 0), 2.0f)));
-    EXPECT_EQ(Filter(renderer.mLog, "Driver.Draw"), (Log{"Driver.DrawIndexedTriangles 1"}));
+    EXPECT_EQ(Filter(renderer.mLog, "Driver.Draw"), (CallLog{"Driver.DrawIndexedTriangles 1"}));
     EXPECT_EQ(part.mBatch.mVertices[1].mPackedColour, 0xFF00FF00u);
     EXPECT_EQ(part.mBatch.mVertices[3].mPackedColour, 0x00FFFFFFu);
 }

@@ -199,7 +199,7 @@ TEST_F(TextureStreams, NamedTextureIsFoundThroughTheSurfaceManagerAndOnlyTheMain
     AttributeRef back = ReadBack(12, textureBytes);
     EXPECT_EQ(AttributeCast<TextureAttribute>(back.Get())->mTexture, wall);
     EXPECT_EQ(recording::Filter(mRenderer.mLog, "Textures.LoadSurface"),
-              recording::Log{"Textures.LoadSurface wall01.bmp 0"});
+              recording::CallLog{"Textures.LoadSurface wall01.bmp 0"});
 
     ExtraTextureAttribute extra;
     extra.mTexture = wall;

@@ -5,8 +5,8 @@
 #include "renderer/RenderStateManager.h"
 #include "tests/support/render/RecordingDevice.h"
 
+using recording::CallLog;
 using recording::Filter;
-using recording::Log;
 
 namespace {
 
@@ -14,7 +14,7 @@ class RenderStateManagerTest : public ::testing::Test {
 protected:
     void SetUp() override { mRenderer.Start(); }
 
-    Log Sent() const { return Filter(mRenderer.mLog, "Renderer.Set"); }
+    CallLog Sent() const { return Filter(mRenderer.mLog, "Renderer.Set"); }
 
     // One attribute of every type, none equal to a default.
     RenderAttributeList EveryType() {
@@ -50,7 +50,7 @@ protected:
 
 TEST_F(RenderStateManagerTest, ResetSendsTheFifteenDefaultsInSlotOrder) {
     RenderStateManager manager;
-    const Log expected = {
+    const CallLog expected = {
         "Renderer.SetAlphaBlendState 1 2 3",   "Renderer.SetAntiAliasState 1",
         "Renderer.SetColorKeyState 1 0 0 0",   "Renderer.SetExtraTextureState null 0 0",
         "Renderer.SetDitherState 0",           "Renderer.SetFillModeState 2",
@@ -62,8 +62,8 @@ TEST_F(RenderStateManagerTest, ResetSendsTheFifteenDefaultsInSlotOrder) {
     };
     EXPECT_EQ(Sent(), expected);
     // The setters reach the device objects behind them.
-    EXPECT_EQ(Filter(mRenderer.mLog, "Applier.SetZBuffer"), Log{"Applier.SetZBuffer 1 3 1 0 0"});
-    EXPECT_EQ(Filter(mRenderer.mLog, "Fog.Apply"), Log{"Fog.Apply 0 0 0 0 0 1 1"});
+    EXPECT_EQ(Filter(mRenderer.mLog, "Applier.SetZBuffer"), CallLog{"Applier.SetZBuffer 1 3 1 0 0"});
+    EXPECT_EQ(Filter(mRenderer.mLog, "Fog.Apply"), CallLog{"Fog.Apply 0 0 0 0 0 1 1"});
     EXPECT_EQ(mRenderer.GetGeometryPipeline()->mMaterial.mDiffuse.r, 255.0f);
     EXPECT_EQ(mRenderer.GetGeometryPipeline()->mConstantColour.r, 0.0f);
     for (uint32_t t = 0; t < 15; ++t) {
@@ -79,7 +79,7 @@ TEST_F(RenderStateManagerTest, ApplySendsTextureThenColourKeyThenTheRestInSlotOr
     manager.Push(list);
     EXPECT_TRUE(Sent().empty());
     manager.Apply();
-    const Log expected = {
+    const CallLog expected = {
         "Renderer.SetTextureState null 5 3 2",
         "Renderer.SetColorKeyState 0 1 2 3",
         "Renderer.SetAlphaBlendState 0 2 3",
@@ -181,7 +181,7 @@ TEST_F(RenderStateManagerTest, KeepOnPushPinsTheSlotUntilItsOwnListPops) {
 
     manager.Push(overlay);
     manager.Apply();
-    EXPECT_EQ(Sent(), Log{"Renderer.SetColorMode 5 1 1 1 1 1"});
+    EXPECT_EQ(Sent(), CallLog{"Renderer.SetColorMode 5 1 1 1 1 1"});
     mRenderer.mLog.clear();
 
     manager.Push(drawable);
@@ -189,7 +189,7 @@ TEST_F(RenderStateManagerTest, KeepOnPushPinsTheSlotUntilItsOwnListPops) {
     EXPECT_EQ(manager.Requested(13), pinned);
     EXPECT_EQ(drawable.Head()->mAttribute.Get(), other); // counted, not swapped
     manager.Apply();
-    EXPECT_EQ(Sent(), Log{"Renderer.SetDitherState 1"});
+    EXPECT_EQ(Sent(), CallLog{"Renderer.SetDitherState 1"});
     manager.Pop(drawable);
     EXPECT_EQ(manager.PushCount(13), 0u);
     EXPECT_EQ(drawable.Head()->mAttribute.Get(), other);

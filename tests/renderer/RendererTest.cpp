@@ -18,8 +18,8 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/render/RecordingDevice.h"
 
+using recording::CallLog;
 using recording::Filter;
-using recording::Log;
 using recording::RecordingRenderer;
 
 TEST(Renderer, ConstructionSetsTheGlobalPointerAndDestructionClearsIt) {
@@ -37,7 +37,7 @@ TEST(Renderer, ConstructionSetsTheGlobalPointerAndDestructionClearsIt) {
 TEST(Renderer, ResetSendsTheDefaultRenderStatesInOrder) {
     RecordingRenderer renderer;
     renderer.Create(nullptr, 640, 480);
-    const Log expected = {
+    const CallLog expected = {
         "Renderer.SetFog 0 0 0 0 0 1 1",         "Renderer.SetZBufferState 1 3 1 0 0",
         "Renderer.SetTexturePerspectiveState 1", "Renderer.SetShadeModeState 1",
         "Renderer.SetFillModeState 2",           "Renderer.SetDitherState 0",
@@ -93,7 +93,7 @@ protected:
         mPart.mVertexDataVersion = 1;
         mPart.mTriangleCount = 2;
     }
-    Log Pipeline() const { return Filter(mRenderer.mLog, "Pipeline."); }
+    CallLog Pipeline() const { return Filter(mRenderer.mLog, "Pipeline."); }
 
     RecordingRenderer mRenderer;
     ModelPartView mPart;
@@ -105,8 +105,8 @@ TEST_F(DrawTest, ModelPartRunsThePipelineStepsInOrder) {
     mRenderer.BeginFrame();
     mRenderer.mLog.clear();
     EXPECT_TRUE(mRenderer.DrawModel(mPart, mBatch, mSphere, 1));
-    const Log expected = {"Pipeline.CullFaces 0 0 0", "Pipeline.FillModelColours", "Pipeline.LightModel 1",
-                          "Pipeline.SubmitModel"};
+    const CallLog expected = {"Pipeline.CullFaces 0 0 0", "Pipeline.FillModelColours",
+                              "Pipeline.LightModel 1", "Pipeline.SubmitModel"};
     EXPECT_EQ(Pipeline(), expected);
     EXPECT_EQ(mBatch.mFillKeys[0], 1u);
     EXPECT_EQ(mBatch.mFillKeys[2], mRenderer.mColourGeneration);
@@ -147,7 +147,7 @@ TEST_F(DrawTest, ColoursAreRefilledOnlyWhenAFillKeyChanges) {
 TEST_F(DrawTest, LightingRunsOnFramesThatAreMultiplesOfTheInterval) {
     struct Case {
         uint32_t interval;
-        Log lit;
+        CallLog lit;
     };
     const Case cases[] = {
         {3, {"Pipeline.LightModel 3", "Pipeline.LightModel 6"}},
@@ -177,8 +177,8 @@ TEST_F(DrawTest, TextureStateIsAppliedOnceAtTheNextDraw) {
     mRenderer.SetTextureState(wall, 0, 0, 1);
     mRenderer.mLog.clear();
     mRenderer.DrawModel(mPart, mBatch, mSphere, 1);
-    const Log expected = {"Driver.ClearStageStates", "Textures.BuildStageList 1", "Textures.ApplyStages"};
-    Log seen = Filter(mRenderer.mLog, "Driver.ClearStageStates");
+    const CallLog expected = {"Driver.ClearStageStates", "Textures.BuildStageList 1", "Textures.ApplyStages"};
+    CallLog seen = Filter(mRenderer.mLog, "Driver.ClearStageStates");
     for (const auto& line : Filter(mRenderer.mLog, "Textures."))
         seen.push_back(line);
     EXPECT_EQ(seen, expected);
@@ -191,7 +191,7 @@ TEST_F(DrawTest, TextureStateIsAppliedOnceAtTheNextDraw) {
     mPart.mTexCoords = nullptr;
     mRenderer.mLog.clear();
     mRenderer.DrawModel(mPart, mBatch, mSphere, 1);
-    EXPECT_EQ(Filter(mRenderer.mLog, "Textures."), Log{"Textures.ApplyStages"});
+    EXPECT_EQ(Filter(mRenderer.mLog, "Textures."), CallLog{"Textures.ApplyStages"});
     EXPECT_EQ(mRenderer.GetTextureManager()->mLayerCount, 0u);
 }
 
@@ -205,14 +205,14 @@ TEST_F(DrawTest, LineMeshSkipsCullingAndLighting) {
     EXPECT_TRUE(mRenderer.DrawMesh(mesh, mBatch, mSphere));
     mRenderer.FlushPrimitives();
     // A fresh texture manager is dirty, so the first draw applies its stages.
-    const Log expected = {"Renderer.DrawMesh 3",      "Driver.ClearStageStates", "Textures.ApplyStages",
-                          "Pipeline.FillMeshColours", "Pipeline.SubmitMesh",     "Renderer.FlushLines",
-                          "Driver.FlushLines",        "Pipeline.RewindPools"};
+    const CallLog expected = {"Renderer.DrawMesh 3",      "Driver.ClearStageStates", "Textures.ApplyStages",
+                              "Pipeline.FillMeshColours", "Pipeline.SubmitMesh",     "Renderer.FlushLines",
+                              "Driver.FlushLines",        "Pipeline.RewindPools"};
     EXPECT_EQ(mRenderer.mLog, expected);
     mRenderer.mLog.clear();
     mRenderer.BeginPrimitives();
     EXPECT_EQ(mRenderer.mLog,
-              (Log{"Renderer.FlushTriangles", "Driver.FlushTriangles", "Pipeline.RewindPools"}));
+              (CallLog{"Renderer.FlushTriangles", "Driver.FlushTriangles", "Pipeline.RewindPools"}));
 }
 
 TEST(Renderer, MaterialAndColourModeGoToThePipeline) {
@@ -399,8 +399,8 @@ TEST(Renderer, TextLinesArePlacedOnFirstUseAndDrawnOnceAfterEachChange) {
 
     renderer.DrawTextLines();
     renderer.DrawTextLines();
-    const Log expected = {"Renderer.DrawText Drawing 4 rooms 4 52 RendererDefault",
-                          "Renderer.DrawText Portal counter = 2 400 50 RendererDefault"};
+    const CallLog expected = {"Renderer.DrawText Drawing 4 rooms 4 52 RendererDefault",
+                              "Renderer.DrawText Portal counter = 2 400 50 RendererDefault"};
     EXPECT_EQ(Filter(renderer.mLog, "Renderer.DrawText"), expected);
     renderer.SetTextLine(3, "again");
     renderer.DrawTextLines();
@@ -411,7 +411,7 @@ TEST(Renderer, StatisticsWithEveryCounterZeroDrawElevenRows) {
     RecordingRenderer renderer;
     renderer.Start();
     renderer.DrawStatistics();
-    const Log rows = Filter(renderer.mLog, "Renderer.DrawText");
+    const CallLog rows = Filter(renderer.mLog, "Renderer.DrawText");
     ASSERT_EQ(rows.size(), 11u);
     EXPECT_EQ(rows.front(), "Renderer.DrawText Transformed verts: 0 4 460 RendererDefault");
     EXPECT_EQ(rows[5], "Renderer.DrawText Unknown: 0 4 360 RendererDefault");
@@ -427,8 +427,8 @@ TEST(Renderer, ShowMessageIsSuppressedOnceTheDisplaySetsBitZero) {
     RecordingRenderer renderer;
     renderer.Start();
     EXPECT_TRUE(renderer.ShowMessage("Could not find wall.bmp", MessageIcon::FileError));
-    const Log expected = {"Renderer.SetGdiMode 1", "Dialog.Show Could not find wall.bmp 3",
-                          "Renderer.SetGdiMode 0"};
+    const CallLog expected = {"Renderer.SetGdiMode 1", "Dialog.Show Could not find wall.bmp 3",
+                              "Renderer.SetGdiMode 0"};
     EXPECT_EQ(renderer.mLog, expected);
     renderer.mLog.clear();
     renderer.mMessageFlags |= Renderer::kMessagesSuppressed;

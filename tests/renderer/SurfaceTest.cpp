@@ -83,9 +83,9 @@ TEST(SurfaceManager, MaterialsAndSurfacesOfTheSampleTreeMeetByName) {
     ASSERT_NE(sign, nullptr);
     ASSERT_NE(renderer.FindMaterial(sign->GetName()), nullptr);
     EXPECT_EQ(sign->GetTextureCategory(0), 11);
-    EXPECT_EQ(
-        Filter(renderer.mLog, "Dialog.Show"),
-        recording::Log{"Dialog.Show Surface [sign_post] does not have dimensions that are a power of 2! 0"});
+    EXPECT_EQ(Filter(renderer.mLog, "Dialog.Show"),
+              recording::CallLog{
+                  "Dialog.Show Surface [sign_post] does not have dimensions that are a power of 2! 0"});
     EXPECT_TRUE(renderer.LoadSurface(sign, 0));
     EXPECT_EQ(sign->mWidth, 32u);
 }

@@ -8,8 +8,8 @@
 #include "tests/support/render/FakeSurface.h"
 #include "tests/support/render/RecordingDevice.h"
 
+using recording::CallLog;
 using recording::Filter;
-using recording::Log;
 
 namespace {
 
@@ -25,7 +25,7 @@ std::unique_ptr<FakeSurface> PictureSurface(uint32_t width, uint32_t height, con
 struct Messages : testing::Test {
     recording::RecordingRenderer renderer;
     void SetUp() override { renderer.Start(); }
-    Log Shown() const { return Filter(renderer.mLog, "Dialog.Show"); }
+    CallLog Shown() const { return Filter(renderer.mLog, "Dialog.Show"); }
 };
 
 const char kPowerOfTwo[] = "Dialog.Show Surface [pic] does not have dimensions that are a power of 2! 0";
@@ -114,7 +114,7 @@ TEST_F(Messages, ASizeWithoutCategoryIsMadeSquareWithTheMessagesOfItsCase) {
         EXPECT_EQ(surface->GetTextureCategory(0), c.category);
         EXPECT_EQ(surface->GetImage(0).GetWidth(), c.side);
         EXPECT_EQ(surface->GetImage(0).GetHeight(), c.side);
-        EXPECT_EQ(Shown(), Log(c.messages.begin(), c.messages.end()));
+        EXPECT_EQ(Shown(), CallLog(c.messages.begin(), c.messages.end()));
     }
 }
 

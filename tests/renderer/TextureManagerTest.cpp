@@ -15,7 +15,7 @@ using Calls = std::vector<std::string>;
 // A texture manager set up as the only back end sets it up, over a recording driver. The
 // surfaces are declared first so that they outlive the cache that lists them.
 struct Draw : testing::Test {
-    recording::Log log;
+    recording::CallLog log;
     recording::Driver driver{log};
     std::vector<std::unique_ptr<FakeSurface>> surfaces;
     FakeTextureManager textures{std::make_unique<FakeTextureCache>(1u << 20)};

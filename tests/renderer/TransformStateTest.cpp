@@ -136,7 +136,7 @@ TEST_F(TransformStateTest, ProjectPointAgreesWithAnIndependentComputation) {
 }
 
 TEST_F(TransformStateTest, CompositeHandedToTheDriverIsProjectionViewWorld) {
-    recording::Log log;
+    recording::CallLog log;
     recording::Driver driver(log);
     mState.SetDriver(&driver);
     const TestCamera camera{Vec3(10, 20, 30), Vec3(0.6, 0, -0.8), Vec3(0, 1, 0), 5, 500, 0.8, 0.6,

@@ -68,7 +68,7 @@ TEST_F(DOBLoaderFiles, PartsWithoutMaterialDrawInVertexColourWithAnEmptyMaterial
 // table.dob's body (after its header named "DobBody"): two words, 6 positions, 7 attributes of
 // 36 bytes, then the face count and faces of 44 bytes: position and attribute indices, a normal,
 // a word and the material.
-constexpr std::size_t kFaces = 8 + 4 + 6 * 12 + 4 + 7 * 36 + 4;
+constexpr std::size_t kDobFaces = 8 + 4 + 6 * 12 + 4 + 7 * 36 + 4;
 
 TEST_F(DOBLoaderFiles, IndicesPastTheirTablesOrPast16BitsAreRefusedSilently) {
     struct Case {
@@ -85,7 +85,7 @@ TEST_F(DOBLoaderFiles, IndicesPastTheirTablesOrPast16BitsAreRefusedSilently) {
         {"face count past the end", static_cast<std::size_t>(-4), 0x00FFFFFF},
     };
     const std::string good = ModelBytes("table.dob");
-    const std::size_t faces = scenetest::After(good, "DobBody") + kFaces;
+    const std::size_t faces = scenetest::After(good, "DobBody") + kDobFaces;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string bytes = good;
@@ -107,7 +107,7 @@ TEST_F(DOBLoaderFiles, AFaceNamingOnePositionWithTwoAttributesKeepsBothInItsPart
     // Face 4 of table.dob, alone in its part (no material), becomes positions (1, 1, 5) with
     // attributes (6, 5, 6): position 1 comes with attributes 6 and 5.
     std::string bytes = ModelBytes("table.dob");
-    const std::size_t face = scenetest::After(bytes, "DobBody") + kFaces + 4 * 44;
+    const std::size_t face = scenetest::After(bytes, "DobBody") + kDobFaces + 4 * 44;
     PatchU32(bytes, face + 4, 1);
     PatchU32(bytes, face + 16, 5);
     LitModel model;

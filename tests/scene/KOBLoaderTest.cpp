@@ -112,7 +112,7 @@ TEST_F(KOBLoaderFiles, EveryGeneratedModelLoadsToItsExpectedValues) {
 // of 16 bytes (4 + 80), and the groups "front" (2 faces), "floor" (3 faces) and "" (none).
 constexpr std::size_t kExtrasSize = 52 + 36 + 84 + (4 + 22 + 24 + 13);
 constexpr std::size_t kFaceCount = 88;
-constexpr std::size_t kFaces = 92;
+constexpr std::size_t kKobFaces = 92;
 constexpr std::size_t kFirstGroupFaces = 176 + 10 + 8;
 
 TEST_F(KOBLoaderFiles, ExtrasThatNameNothingAreRefused) {
@@ -127,11 +127,11 @@ TEST_F(KOBLoaderFiles, ExtrasThatNameNothingAreRefused) {
         {"plane count 65536", 52, 32, 65536},
         {"face count 65536", kFaceCount, 32, 65536},
         {"face count past the end", kFaceCount, 32, 65535},
-        {"corner past the vertex records", kFaces + 0, 16, 6},
-        {"triangle past the part's planes", kFaces + 6, 16, 2},
-        {"part past the part table", kFaces + 12, 32, 2},
-        {"corner past the model's own vectors", kFaces + 3 * 16 + 2, 16, 4},
-        {"plane past the model's own planes", kFaces + 3 * 16 + 6, 16, 2},
+        {"corner past the vertex records", kKobFaces + 0, 16, 6},
+        {"triangle past the part's planes", kKobFaces + 6, 16, 2},
+        {"part past the part table", kKobFaces + 12, 32, 2},
+        {"corner past the model's own vectors", kKobFaces + 3 * 16 + 2, 16, 4},
+        {"plane past the model's own planes", kKobFaces + 3 * 16 + 6, 16, 2},
         {"group face past the face list", kFirstGroupFaces + 2, 16, 5},
         {"group face count 65536", kFirstGroupFaces - 4, 32, 65536},
     };

@@ -73,22 +73,22 @@ struct LightCase {
 
 // The model's placement, rows as images of the axes then the translation: a turn of 30 degrees
 // about y, scaled by 1.5, moved to (3, -1, 2).
-struct Placement {
+struct ModelPlacement {
     Eigen::Matrix3d rows;
     Vec3d translation;
 };
 
-Placement TurnedScaledMoved() {
+ModelPlacement TurnedScaledMoved() {
     const double c = std::cos(M_PI / 6.0);
     const double s = std::sin(M_PI / 6.0);
-    Placement p;
+    ModelPlacement p;
     p.rows << c, 0, -s, 0, 1, 0, s, 0, c;
     p.rows *= 1.5;
     p.translation = Vec3d(3, -1, 2);
     return p;
 }
 
-Matrix43 ToMatrix43(const Placement& p) {
+Matrix43 ToMatrix43(const ModelPlacement& p) {
     const Eigen::Matrix3d& r = p.rows;
     return Matrix43(static_cast<float>(r(0, 0)), static_cast<float>(r(0, 1)), static_cast<float>(r(0, 2)),
                     static_cast<float>(r(1, 0)), static_cast<float>(r(1, 1)), static_cast<float>(r(1, 2)),
@@ -97,7 +97,7 @@ Matrix43 ToMatrix43(const Placement& p) {
                     static_cast<float>(p.translation[2]));
 }
 
-Light MakeLight(const LightCase& c, const Placement& placement) {
+Light MakeLight(const LightCase& c, const ModelPlacement& placement) {
     Light light;
     light.mKind = c.kind;
     light.mPosition = F(D(c.localPosition) * placement.rows + placement.translation);
@@ -112,7 +112,7 @@ Light MakeLight(const LightCase& c, const Placement& placement) {
 // The rules of the baking, written out once more in double precision: the light is taken into
 // the model's frame through the inverse placement (zero when singular), then each vertex gets
 // the contribution of the light's kind. Returns r, g, b, a per vertex.
-std::array<std::array<double, 4>, 4> Expected(const Light& light, const Placement& placement) {
+std::array<std::array<double, 4>, 4> Expected(const Light& light, const ModelPlacement& placement) {
     const double det = placement.rows.determinant();
     Eigen::Matrix3d inverse = Eigen::Matrix3d::Zero();
     Vec3d offset(0, 0, 0);
@@ -204,7 +204,7 @@ const LightCase kCases[] = {
 } // namespace
 
 TEST(LitModelLighting, EveryKindOnAPlacedQuadMatchesTheRulesInDoublePrecision) {
-    const Placement placement = TurnedScaledMoved();
+    const ModelPlacement placement = TurnedScaledMoved();
     for (const LightCase& c : kCases) {
         SCOPED_TRACE(c.what);
         auto model = MakeQuad();
@@ -218,7 +218,7 @@ TEST(LitModelLighting, EveryKindOnAPlacedQuadMatchesTheRulesInDoublePrecision) {
 }
 
 TEST(LitModelLighting, ASingularPlacementPutsTheLightAtTheOriginWithoutDirection) {
-    Placement flat = TurnedScaledMoved();
+    ModelPlacement flat = TurnedScaledMoved();
     flat.rows.row(1).setZero();
     for (const LightCase& c : kCases) {
         SCOPED_TRACE(c.what);
@@ -355,7 +355,7 @@ TEST(LitModelLighting, ColourTableClampsEachChannelAndMapsItThroughTheGammaTable
 TEST(LitModelLighting, AFullPassOfClearLightsAndTableMatchesTheRules) {
     scenetest::RecordingRenderer renderer;
     renderer.SetGamma(1.6f);
-    const Placement placement = TurnedScaledMoved();
+    const ModelPlacement placement = TurnedScaledMoved();
     auto model = MakeQuad();
     model->ClearColours();
     std::array<std::array<double, 4>, 4> sum{};

@@ -8,6 +8,7 @@
 #include "engine/scene/SceneLight.h"
 #include "foundation/Colour.h"
 #include "renderer/Camera.h"
+#include "tests/scene/RegionChain.h"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +17,7 @@
 
 namespace {
 
-std::vector<Actor*> Chain(const ViewRegion& region) {
-    std::vector<Actor*> out;
-    for (Actor* a = region.mFirstActor; a != nullptr; a = a->mNextInRegion) {
-        out.push_back(a);
-        if (a == region.mLastActor)
-            break;
-    }
-    return out;
-}
+using scenetest::Chain;
 
 std::vector<Actor*> Members(const Room& room) {
     std::vector<Actor*> out;

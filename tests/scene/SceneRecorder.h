@@ -13,7 +13,7 @@
 // nothing is drawn and every call is only noted.
 namespace scenetest {
 
-using CallLog = recording::Log;
+using CallLog = recording::CallLog;
 
 // The name and the values joined by blanks, as the recording device writes them.
 std::string Line(const std::string& name, std::initializer_list<double> values);

@@ -1,6 +1,7 @@
 #include "engine/scene/ScreenRect.h"
 #include "engine/scene/Actor.h"
 #include "engine/scene/ViewRegion.h"
+#include "tests/scene/RegionChain.h"
 
 #include <gtest/gtest.h>
 
@@ -10,15 +11,7 @@
 
 namespace {
 
-std::vector<Actor*> Chain(const ViewRegion& region) {
-    std::vector<Actor*> out;
-    for (Actor* a = region.mFirstActor; a != nullptr; a = a->mNextInRegion) {
-        out.push_back(a);
-        if (a == region.mLastActor)
-            break;
-    }
-    return out;
-}
+using scenetest::Chain;
 
 } // namespace
 

@@ -381,9 +381,7 @@ struct EdgeLevel {
     SimLevel level;
 };
 
-std::vector<Triangle> Square(float x0, float z0, float x1, float z1, float y) {
-    return {Flat(x0, z0, x1, z0, x1, z1, y), Flat(x0, z0, x1, z1, x0, z1, y)};
-}
+using simtest::Square;
 
 TEST(LevelQueries, ACrossedWallCountsAsAnEdgeByTheFloorsInFrontAndBehindIt) {
     // The wall stands along x = 400 facing -x; floor A lies in front of it (x < 400), floor B

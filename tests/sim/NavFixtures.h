@@ -37,8 +37,15 @@ inline WallSegment MakeWall(const Wall& w) {
     return wall;
 }
 
-inline std::vector<Triangle> Square(float x0, float z0, float x1, float z1, float y) {
-    return {simtest::Flat(x0, z0, x1, z0, x1, z1, y), simtest::Flat(x0, z0, x1, z1, x0, z1, y)};
+using simtest::Square;
+
+// Whether no path node keeps a search record.
+inline bool NoRecords(const SimLevel& level) {
+    for (const PathNode& node : level.mPathNodes) {
+        if (node.SearchRecordCount() != 0)
+            return false;
+    }
+    return true;
 }
 
 // Four walls around the rectangle, facing out.

@@ -42,13 +42,7 @@ double DistanceXZ(const Vector3& a, const Vector3& b) {
     return std::hypot(static_cast<double>(a.x) - b.x, static_cast<double>(a.z) - b.z);
 }
 
-bool NoRecords(const SimLevel& level) {
-    for (const PathNode& node : level.mPathNodes) {
-        if (node.SearchRecordCount() != 0)
-            return false;
-    }
-    return true;
-}
+using navtest::NoRecords;
 
 } // namespace
 

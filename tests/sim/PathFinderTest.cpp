@@ -89,13 +89,7 @@ double PlanLength(const PathPlan& plan) {
     return length;
 }
 
-bool NoRecords(const SimLevel& level) {
-    for (const PathNode& node : level.mPathNodes) {
-        if (node.SearchRecordCount() != 0)
-            return false;
-    }
-    return true;
-}
+using navtest::NoRecords;
 
 } // namespace
 

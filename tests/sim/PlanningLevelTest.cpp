@@ -539,7 +539,7 @@ TEST_F(PlanningLevelTest, IconsAreDrawnBeforeMarkerModelsAndHiddenMarkersNotAtAl
     }
     mRenderer.mLog.clear();
     level.DrawIconsAndModels(mCamera);
-    const recording::Log drawn = recording::Filter(mRenderer.mLog, "Renderer.DrawModel");
+    const recording::CallLog drawn = recording::Filter(mRenderer.mLog, "Renderer.DrawModel");
     ASSERT_GE(drawn.size(), 3u);
     // The icon's parts first, then the markers newest first.
     EXPECT_EQ(drawn[drawn.size() - 2].rfind("Renderer.DrawModel 5", 0), 0u) << drawn[drawn.size() - 2];
@@ -550,7 +550,7 @@ TEST_F(PlanningLevelTest, IconsAreDrawnBeforeMarkerModelsAndHiddenMarkersNotAtAl
     markers[1]->mHidden = 1;
     mRenderer.mLog.clear();
     level.DrawIconsAndModels(mCamera);
-    const recording::Log again = recording::Filter(mRenderer.mLog, "Renderer.DrawModel");
+    const recording::CallLog again = recording::Filter(mRenderer.mLog, "Renderer.DrawModel");
     ASSERT_EQ(again.size(), drawn.size() - 1);
     EXPECT_EQ(again.back().rfind("Renderer.DrawModel 3", 0), 0u) << again.back();
 }

@@ -9,6 +9,7 @@
 #include "engine/sim/SimScene.h"
 #include "engine/sim/VarnekMAPLoader.h"
 #include "foundation/FileName.h"
+#include "tests/sim/SimFixtures.h"
 #include "tests/support/ExpectedValues.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
@@ -22,9 +23,7 @@
 
 namespace {
 
-std::filesystem::path SampleMap() {
-    return qvtest::SampleDataDir() / "data" / "map" / "sample.map";
-}
+using simtest::SampleMap;
 
 // The object kinds by chunk id, as the map's object list numbers them.
 int32_t KindOf(int64_t chunk) {

@@ -20,9 +20,7 @@
 
 namespace {
 
-std::filesystem::path SampleMap() {
-    return qvtest::SampleDataDir() / "data" / "map" / "sample.map";
-}
+using simtest::SampleMap;
 
 // One entry of the room list as the file holds it.
 struct RoomEntry {

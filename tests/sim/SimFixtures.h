@@ -8,11 +8,13 @@
 #include "foundation/maths/Plane.h"
 #include "foundation/maths/Vector3.h"
 #include "tests/support/ByteBuilder.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -62,6 +64,15 @@ inline std::unique_ptr<KOBModel> FaceModel(const std::vector<Triangle>& triangle
 // A flat triangle at height y.
 inline Triangle Flat(float x0, float z0, float x1, float z1, float x2, float z2, float y = 0.0f) {
     return {Vector3(x0, y, z0), Vector3(x1, y, z1), Vector3(x2, y, z2)};
+}
+
+// A flat square at height y as two triangles.
+inline std::vector<Triangle> Square(float x0, float z0, float x1, float z1, float y) {
+    return {Flat(x0, z0, x1, z0, x1, z1, y), Flat(x0, z0, x1, z1, x0, z1, y)};
+}
+
+inline std::filesystem::path SampleMap() {
+    return qvtest::SampleDataDir() / "data" / "map" / "sample.map";
 }
 
 // The geometry block of a model as a map record embeds it: a geometry chunk, a u32, the model

@@ -24,8 +24,8 @@ std::string Format(const char* name, std::initializer_list<double> values) {
     return text;
 }
 
-Log Filter(const Log& log, const std::string& prefix) {
-    Log out;
+CallLog Filter(const CallLog& log, const std::string& prefix) {
+    CallLog out;
     for (const std::string& line : log) {
         if (line.compare(0, prefix.size(), prefix) == 0)
             out.push_back(line);

@@ -21,16 +21,16 @@
 // shared log: "Renderer.SetFog 0 0 0 0 0 1 1", "Applier.SetZBuffer 1 3 1 0 0", ...
 namespace recording {
 
-using Log = std::vector<std::string>;
+using CallLog = std::vector<std::string>;
 
 // Joins the arguments with blanks in the "C" locale; floats in shortest round-trip form.
 std::string Format(const char* name, std::initializer_list<double> values);
 // The log lines that start with the prefix.
-Log Filter(const Log& log, const std::string& prefix);
+CallLog Filter(const CallLog& log, const std::string& prefix);
 
 class Applier : public DeviceStateApplier {
 public:
-    explicit Applier(Log& log) : mLog(log) {}
+    explicit Applier(CallLog& log) : mLog(log) {}
     void SetAlphaBlend(StateSwitch blend, BlendFactor source, BlendFactor dest) override;
     void SetAntiAlias(StateSwitch value) override;
     void SetColorKey(StateSwitch mode, uint32_t red, uint32_t green, uint32_t blue) override;
@@ -42,22 +42,22 @@ public:
                     uint32_t bias) override;
 
 private:
-    Log& mLog;
+    CallLog& mLog;
 };
 
 class Fog : public FogApplier {
 public:
-    explicit Fog(Log& log) : mLog(log) {}
+    explicit Fog(CallLog& log) : mLog(log) {}
     void Apply(FogMode mode, uint32_t red, uint32_t green, uint32_t blue, float start, float end,
                float density) override;
 
 private:
-    Log& mLog;
+    CallLog& mLog;
 };
 
 class Driver : public PrimitiveDriver {
 public:
-    explicit Driver(Log& log) : mLog(log) {}
+    explicit Driver(CallLog& log) : mLog(log) {}
     void ClearStageStates() override;
     void FlushTriangles() override;
     void FlushLines() override;
@@ -77,12 +77,12 @@ public:
     int mProjections = 0;
 
 private:
-    Log& mLog;
+    CallLog& mLog;
 };
 
 class Pipeline : public GeometryPipeline {
 public:
-    explicit Pipeline(Log& log) : mLog(log) {}
+    explicit Pipeline(CallLog& log) : mLog(log) {}
     void CullFaces(const Vector3& eye) override;
     void FillModelColours() override;
     void FillMeshColours() override;
@@ -92,18 +92,18 @@ public:
     void RewindPools() override;
 
 private:
-    Log& mLog;
+    CallLog& mLog;
 };
 
 class Textures : public FakeTextureManager {
 public:
-    explicit Textures(Log& log) : mLog(log) {}
+    explicit Textures(CallLog& log) : mLog(log) {}
     void BuildStageList() override;
     void ApplyStages() override;
     bool LoadSurface(Surface* surface, uint32_t flag) override;
 
 private:
-    Log& mLog;
+    CallLog& mLog;
 };
 
 // Makes a surface, without a picture, for every new file name; the manager finds it again by the
@@ -119,11 +119,11 @@ public:
 
 class Dialog : public MessageDialog {
 public:
-    explicit Dialog(Log& log) : mLog(log) {}
+    explicit Dialog(CallLog& log) : mLog(log) {}
     void Show(const char* text, MessageIcon icon) override;
 
 private:
-    Log& mLog;
+    CallLog& mLog;
 };
 
 // The recording renderer. Its constructor makes it the global renderer; Reset supplies the
@@ -183,7 +183,7 @@ public:
     Pipeline* GetPipeline() const { return static_cast<Pipeline*>(GetGeometryPipeline()); }
     Textures* GetTextures() const { return static_cast<Textures*>(GetTextureManager()); }
 
-    Log mLog;
+    CallLog mLog;
     uint32_t mWidth = 640;
     uint32_t mHeight = 480;
     bool mFailEnvironment = false;

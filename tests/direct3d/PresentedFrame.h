@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QtGui/QImage>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "renderer/direct3d/Direct3DRenderer.h"
+#include "tests/direct3d/StandInSupport.h"
+
+namespace d3dtest {
+
+// The client area of the window as the screen shows it after the frame was presented.
+inline QImage PresentedImage(Direct3DRenderer& renderer) {
+    DirectDrawSurface* screen = renderer.GetFrontBuffer();
+    const std::vector<uint16_t> pixels = Pixels16(screen->mSurface);
+    const auto screenWidth = static_cast<int>(screen->GetDescription().mDesc.dwWidth);
+    const qvplatform::Point origin = renderer.ClientOrigin();
+    QImage image(renderer.ClientWidth(), renderer.ClientHeight(), QImage::Format_RGB16);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<uint16_t*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            row[x] = pixels[static_cast<std::size_t>((origin.y + y) * screenWidth + origin.x + x)];
+    }
+    return image;
+}
+
+// Pixels whose colours differ by more than one 5-6-5 step in any channel.
+inline int CountDifferences(const QImage& a, const QImage& b) {
+    const QImage first = a.convertToFormat(QImage::Format_RGB32);
+    const QImage second = b.convertToFormat(QImage::Format_RGB32);
+    int differences = 0;
+    for (int y = 0; y < first.height(); ++y) {
+        for (int x = 0; x < first.width(); ++x) {
+            const QRgb p = first.pixel(x, y);
+            const QRgb q = second.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > 8 || std::abs(qGreen(p) - qGreen(q)) > 4 ||
+                std::abs(qBlue(p) - qBlue(q)) > 8)
+                ++differences;
+        }
+    }
+    return differences;
+}
+
+inline int CountNonBlack(const QImage& image) {
+    int lit = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            lit += image.pixel(x, y) != qRgb(0, 0, 0) ? 1 : 0;
+    }
+    return lit;
+}
+
+} // namespace d3dtest
