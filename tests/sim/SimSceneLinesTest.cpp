@@ -273,7 +273,7 @@ TEST_F(TwoRooms, TheNearestPortalIsTheLaterOfEqualOnesWithinTheDistance) {
     }
 }
 
-// A room of seven levels on planning levels 1 (height 0) and 2 (height 300), whose lines are
+// A room of eight levels on planning levels 1 (height 0) and 2 (height 300), whose lines are
 // made by hand; the icons come from the sample tree's models.
 class LevelIcons : public ::testing::Test {
 protected:
@@ -286,7 +286,8 @@ protected:
                                {"ramp", {1.0f}, {}},
                                {"Cellar", {3.0f}, {}},
                                {"Gallery", {1.0f, 2.0f}, {}},
-                               {"Attic", {4.0f}, {}}});
+                               {"Attic", {4.0f}, {}},
+                               {"Loft", {}, {}}});
         lower = world.AddPlanning(room, 1.0f, 0.0f);
         upper = world.AddPlanning(room, 2.0f, 300.0f);
     }
@@ -318,6 +319,9 @@ TEST_F(LevelIcons, StairAndLadderLinesPutTheirIconsOnThePlanningLevelsTheyJoin) 
     Line("ladder_multi", {400, 0}, {400, 100}, "Ground", "Gallery");
     Line("Ladder_capital", {500, 0}, {500, 100}, "Ground", "Landing");
     Line("ladder_missing", {600, 0}, {600, 100}, "Ground", "Attic");
+    // A level on no planning level has no number to look its planning level up by.
+    Line("stairs_nowhere", {700, 0}, {700, 100}, "stairs", "Loft");
+    Line("ladder_nowhere", {800, 0}, {800, 100}, "Ground", "Loft");
     qvtest::LogCapture log;
     world.Scene().AddLevelChangeIcons();
 
@@ -330,15 +334,16 @@ TEST_F(LevelIcons, StairAndLadderLinesPutTheirIconsOnThePlanningLevelsTheyJoin) 
     ExpectIcons(*upper, {{"stairDownIcon", {200, 310, 50}, quarter, 1.4f},
                          {"ladderDownIcon", {300, 310, 50}, quarter, 2.0f}});
     const std::vector<std::string> expected = {
-        "SIMSCENE ERROR: Transition line ladder_lost is on level stairs which is in planning level 3, but "
-        "room R "
-        "is not listed as being on this planning level\n",
+        "SIMSCENE ERROR: Transition line ladder_lost is on level stairs which is in planning level 3, "
+        "but room R is not listed as being on this planning level\n",
         "SIMSCENE ERROR: TransitionLine ladder_multi has an upper level of Gallery which is in multiple "
-        "planning "
-        "levels\n",
-        "SIMSCENE ERROR: TransitionLine ladder_missing has an upper level of Attic on planning level 4 but "
-        "its "
-        "room is not in that planning level\n",
+        "planning levels\n",
+        "SIMSCENE ERROR: TransitionLine ladder_missing has an upper level of Attic on planning level 4 "
+        "but its room is not in that planning level\n",
+        "SIMSCENE ERROR: Transition line stairs_nowhere is on level stairs which is in planning level 0, "
+        "but room R is not listed as being on this planning level\n",
+        "SIMSCENE ERROR: TransitionLine ladder_nowhere has an upper level of Loft on planning level 0 "
+        "but its room is not in that planning level\n",
     };
     EXPECT_EQ(log.Lines(), expected);
 }
