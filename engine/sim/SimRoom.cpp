@@ -258,9 +258,9 @@ SimRoom::PlanningLevelPtr SimRoom::MakePlanningLevel(float number, float height)
 }
 
 PlanningLevel* SimRoom::GetPlanningLevel(float number) const {
-    for (int32_t i = 0; i < mPlanningHeights.Count(); ++i) {
-        if (mPlanningHeights[i].mNumber == number)
-            return static_cast<std::size_t>(i) < mPlanningLevels.size() ? mPlanningLevels[i].get() : nullptr;
+    for (const PlanningLevelPtr& planning : mPlanningLevels) {
+        if (planning && planning->mLevelNumber == number)
+            return planning.get();
     }
     return nullptr;
 }

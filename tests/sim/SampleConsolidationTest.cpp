@@ -1,4 +1,6 @@
 #include "engine/scene/LitModel.h"
+#include "engine/scene/ModelMesh.h"
+#include "engine/sim/PlanningLevel.h"
 #include "engine/sim/SceneManager.h"
 #include "engine/sim/SimLevel.h"
 #include "engine/sim/SimRoom.h"
@@ -13,6 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -135,4 +140,156 @@ TEST_F(SampleConsolidation, RoomsHoldTheGeneratorsFloorsAndWalls) {
     }
     EXPECT_GT(walls, 0);
     EXPECT_EQ(statics, 4);
+}
+
+namespace {
+
+// The floor-plane outline of a room model's box: the sides of its x/z rectangle.
+double BoxPerimeter(const std::vector<double>& lo, const std::vector<double>& hi) {
+    return 2.0 * ((hi[0] - lo[0]) + (hi[2] - lo[2]));
+}
+
+} // namespace
+
+// Each closed one-level room draws its walls once round its outline. A wall of height H is two
+// triangles split along a diagonal, so the floor 1 above is cut by one of them over L / H of the
+// wall's length, less than 2 for these walls, which is left out: the lines add up to the
+// perimeter times (H - 1) / H.
+TEST_F(SampleConsolidation, ClosedRoomsDrawTheirOutlineAsWallLinesAndEachFloorTriangleOnce) {
+    for (const char* name : {"1", "2", "3"}) {
+        SCOPED_TRACE(name);
+        const SimRoom& room = *current->FindRoom(String(name));
+        const std::vector<double> lo = expected[std::string("room_") + name + "_min"].Numbers();
+        const std::vector<double> hi = expected[std::string("room_") + name + "_max"].Numbers();
+        const double height = hi[1] - lo[1];
+        ASSERT_EQ(room.mPlanningLevels.size(), 1u);
+        const PlanningLevel& planning = *room.mPlanningLevels[0];
+        ASSERT_EQ(planning.GetWallLineCount(), 4);
+        double total = 0.0;
+        for (int32_t i = 0; i < planning.GetWallLineCount(); ++i) {
+            Vector2 a;
+            Vector2 b;
+            planning.GetWallLine(i, a, b);
+            total += std::sqrt((b - a).LengthSquared());
+        }
+        EXPECT_NEAR(total, BoxPerimeter(lo, hi) * (height - 1.0) / height, 0.05);
+
+        // The floor: the room's two floor triangles, drawn once each at the display height.
+        const LitModel* model = planning.GetFloorModel();
+        ASSERT_NE(model, nullptr);
+        ASSERT_EQ(model->GetPartCount(), 1u);
+        const ModelMesh& part = *model->GetPart(0);
+        EXPECT_EQ(part.mTriangleCount, 2u);
+        EXPECT_EQ(model->mVertexRecords.Count(), 4);
+        for (int32_t v = 0; v < model->mVertexRecords.Count(); ++v)
+            EXPECT_EQ(model->mVertexRecords[v].mPosition.y, planning.mHeight);
+    }
+}
+
+// The stair room's two levels each draw on their own planning level only.
+TEST_F(SampleConsolidation, TheStairRoomDrawsEachLevelOnItsOwnPlanningLevel) {
+    const SimRoom& room = *current->FindRoom(String("4"));
+    ASSERT_EQ(room.mPlanningLevels.size(), 2u);
+    for (size_t p = 0; p < 2; ++p) {
+        SCOPED_TRACE(p);
+        const PlanningLevel& planning = *room.mPlanningLevels[p];
+        const SimLevel& level = room.mLevels[static_cast<int32_t>(p)];
+        ASSERT_TRUE(level.IsOnPlanningLevel(planning.mLevelNumber));
+        const ModelMesh& part = *planning.GetFloorModel()->GetPart(0);
+        EXPECT_EQ(part.mTriangleCount, static_cast<uint32_t>(level.mFloors.Count()));
+        std::set<std::array<float, 2>> drawn;
+        for (int32_t v = 0; v < planning.GetFloorModel()->mVertexRecords.Count(); ++v) {
+            const Vector3& position = planning.GetFloorModel()->mVertexRecords[v].mPosition;
+            EXPECT_EQ(position.y, planning.mHeight);
+            drawn.insert({position.x, position.z});
+        }
+        std::set<std::array<float, 2>> corners;
+        for (int32_t i = 0; i < level.mFloors.Count(); ++i)
+            for (int k = 0; k < 3; ++k)
+                corners.insert({level.GetFloor(i)->Corner(k).x, level.GetFloor(i)->Corner(k).z});
+        EXPECT_EQ(drawn, corners);
+    }
+}
+
+namespace {
+
+// The level under a point by brute force over every room and floor triangle: in each room whose
+// box holds the point, each level's floor is the triangle holding the point in x/z (a
+// double-precision side test) whose plane lies least far below it (at most 5 above it); the room's
+// level is the one with the highest such floor (the earlier on a tie), and of the rooms the one
+// whose chosen triangle has the highest lowest corner (the earlier on a tie).
+const SimLevel* BruteLevelAt(const SimScene& scene, const Vector3& point) {
+    const SimLevel* bestLevel = nullptr;
+    double bestBottom = 0.0;
+    for (Room* base : scene.mRooms) {
+        auto* room = static_cast<SimRoom*>(base);
+        if (!room->Contains(point))
+            continue;
+        const SimLevel* roomLevel = nullptr;
+        double roomHeight = -3.4e38;
+        double roomBottom = 0.0;
+        for (const SimLevel& level : room->mLevels) {
+            const FloorTriangle* floor = nullptr;
+            double least = 3.4e38;
+            double height = 0.0;
+            for (int32_t i = 0; i < level.mFloors.Count(); ++i) {
+                const FloorTriangle* t = level.GetFloor(i);
+                double sides[3];
+                for (int k = 0; k < 3; ++k) {
+                    const Vector3& a = t->Corner(k);
+                    const Vector3& b = t->Corner((k + 1) % 3);
+                    sides[k] = (double(b.x) - a.x) * (double(point.z) - a.z) -
+                               (double(b.z) - a.z) * (double(point.x) - a.x);
+                }
+                const bool inside = (sides[0] >= 0 && sides[1] >= 0 && sides[2] >= 0) ||
+                                    (sides[0] <= 0 && sides[1] <= 0 && sides[2] <= 0);
+                if (!inside)
+                    continue;
+                // The sample's floors are level: the plane's height is any corner's.
+                const double above = double(point.y) - t->Corner(0).y;
+                if (above >= -5.0 && above < least) {
+                    least = above;
+                    floor = t;
+                    height = t->Corner(0).y;
+                }
+            }
+            if (floor != nullptr && height > roomHeight) {
+                roomHeight = height;
+                roomLevel = &level;
+                roomBottom = std::min({floor->Corner(0).y, floor->Corner(1).y, floor->Corner(2).y});
+            }
+        }
+        if (roomLevel != nullptr && (bestLevel == nullptr || roomBottom > bestBottom)) {
+            bestLevel = roomLevel;
+            bestBottom = roomBottom;
+        }
+    }
+    return bestLevel;
+}
+
+} // namespace
+
+// With floors from consolidation the scene manager finds the level under a point: over a grid of
+// probes across and around the sample level, exactly the brute-force answer, and a level often.
+TEST_F(SampleConsolidation, SceneManagerFindsTheLevelUnderEveryProbeAsBruteForceDoes) {
+    int found = 0;
+    int probes = 0;
+    std::set<const SimLevel*> levels;
+    // Offsets keep the probes off the floor triangles' diagonals.
+    for (float x = -43.0f; x < 1260.0f; x += 50.0f) {
+        for (float z = -31.0f; z < 470.0f; z += 50.0f) {
+            for (float y : {-50.0f, -3.0f, 10.0f, 150.0f, 296.0f, 310.0f, 450.0f, 700.0f}) {
+                const Vector3 point(x, y, z);
+                const SimLevel* want = BruteLevelAt(*current, point);
+                EXPECT_EQ(manager.FindLevelAt(point), want) << x << ", " << y << ", " << z;
+                found += want != nullptr ? 1 : 0;
+                if (want != nullptr)
+                    levels.insert(want);
+                ++probes;
+            }
+        }
+    }
+    EXPECT_GT(found, probes / 4);
+    // Every level of the sample is under some probe.
+    EXPECT_EQ(levels.size(), 5u);
 }

@@ -3,6 +3,7 @@
 #include "engine/scene/Actor.h"
 #include "engine/scene/KOBModel.h"
 #include "engine/scene/Portal.h"
+#include "engine/sim/PlanningLevel.h"
 #include "foundation/BoundedReader.h"
 #include "tests/sim/SimFixtures.h"
 #include "tests/support/LogCapture.h"
@@ -389,13 +390,83 @@ TEST(SimRoom, OnlySimulationPropsEnterTheSimObjectList) {
 }
 
 TEST(SimRoom, TooManySurfacesForSixteenBitIndicesAreRefused) {
+    struct Case {
+        const char* what;
+        int32_t floors;
+        int32_t walls;
+        bool builds;
+    };
+    const Case cases[] = {
+        {"one wall too many", 0, RoomSurfaces::kMaxRecords + 1, false},
+        {"one floor too many", RoomSurfaces::kMaxRecords + 1, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimRoom room;
+        room.mLevels.SetSize(1);
+        room.mLevels[0].mSurfaces = &room.mSurfaces;
+        room.mSurfaces.mFloors.SetSize(c.floors);
+        room.mSurfaces.mWalls.SetSize(c.walls);
+        qvtest::LogCapture log;
+        EXPECT_EQ(room.BuildGeometry(), c.builds);
+        EXPECT_TRUE(room.mLevels[0].mWalls.IsEmpty());
+        EXPECT_TRUE(room.mLevels[0].mFloors.IsEmpty());
+        if (!c.builds) {
+            ASSERT_EQ(log.Lines().size(), 1u);
+            EXPECT_NE(log.Lines()[0].find("16-bit"), std::string::npos);
+        }
+    }
+}
+
+// Of the levels on the planning level whose box holds the point, the highest floor at or below it;
+// equal heights go to the later level, and a planning level no level lies on finds nothing.
+TEST(SimRoom, LevelAtAPointIsTheHighestFloorBelowItOnThePlanningLevelWithTiesToTheLaterLevel) {
+    RoomWithFloors fixture({Flat(0, 0, 100, 0, 0, 100, 0), Flat(0, 0, 100, 0, 0, 100, 300),
+                            Flat(0, 0, 100, 0, 0, 100, 300), Flat(0, 0, 100, 0, 0, 100, 500)});
+    const char* names[4] = {"ground", "upper", "twin", "roof"};
+    const float planning[4] = {1.0f, 2.0f, 2.0f, 3.0f};
+    for (int i = 0; i < 4; ++i)
+        fixture.AddLevel(names[i], {}).mPlanningLevels.Append(planning[i]);
+    fixture.LinkLevels();
+    for (int i = 0; i < 4; ++i) {
+        fixture.room.mLevels[i].AddFloorTriangle(static_cast<uint16_t>(i));
+        ASSERT_TRUE(fixture.room.mLevels[i].BuildGrid());
+    }
+    SimRoom& room = fixture.room;
+
+    Vector3 out(-1, -1, -1);
+    SimLevel* level = nullptr;
+    ASSERT_TRUE(room.FindLevelAt(Vector3(10, 400, 10), 2.0f, out, level));
+    EXPECT_EQ(level, &room.mLevels[2]);
+    EXPECT_EQ(out.x, 10.0f);
+    EXPECT_NEAR(out.y, 300.0f, 1e-3);
+    EXPECT_EQ(out.z, 10.0f);
+
+    // The roof lies above the point; the ground is on another planning level.
+    EXPECT_FALSE(room.FindLevelAt(Vector3(10, 400, 10), 3.0f, out, level));
+    EXPECT_EQ(level, nullptr);
+    ASSERT_TRUE(room.FindLevelAt(Vector3(10, 400, 10), 1.0f, out, level));
+    EXPECT_EQ(level, &room.mLevels[0]);
+
+    // No level on planning level 4; a point outside every box: nothing, the out point untouched.
+    out = Vector3(-1, -1, -1);
+    level = &room.mLevels[0];
+    EXPECT_FALSE(room.FindLevelAt(Vector3(10, 400, 10), 4.0f, out, level));
+    EXPECT_EQ(level, nullptr);
+    EXPECT_FALSE(room.FindLevelAt(Vector3(500, 400, 500), 2.0f, out, level));
+    EXPECT_EQ(out.x, -1.0f);
+}
+
+TEST(SimRoom, HighlightingSelectsEveryPlanningLevel) {
     SimRoom room;
-    room.mLevels.SetSize(1);
-    room.mLevels[0].mSurfaces = &room.mSurfaces;
-    room.mSurfaces.mWalls.SetSize(RoomSurfaces::kMaxRecords + 1);
-    qvtest::LogCapture log;
-    EXPECT_FALSE(room.BuildGeometry());
-    ASSERT_EQ(log.Lines().size(), 1u);
-    EXPECT_NE(log.Lines()[0].find("16-bit"), std::string::npos);
-    EXPECT_TRUE(room.mLevels[0].mWalls.IsEmpty());
+    room.mPlanningLevels.push_back(SimRoom::MakePlanningLevel(1.0f, 0.0f));
+    room.mPlanningLevels.push_back(SimRoom::MakePlanningLevel(2.0f, 300.0f));
+    EXPECT_EQ(room.GetPlanningLevel(2.0f)->mHeight, 300.0f);
+    EXPECT_EQ(room.GetPlanningLevel(2.0001f), nullptr);
+    room.SetHighlighted(true);
+    for (const auto& planning : room.mPlanningLevels)
+        EXPECT_TRUE(planning->mSelected);
+    room.SetHighlighted(false);
+    for (const auto& planning : room.mPlanningLevels)
+        EXPECT_FALSE(planning->mSelected);
 }

@@ -1,0 +1,93 @@
+// The map road of SimScene::Build on generated levels of 10, 50 and 300 rooms in a line
+// (sampledata/generate_level.py): every room's record read, its model consolidated into floors and
+// walls, its levels' grids, the light dump, the floor plans and the navigation graph; beside it
+// the part this build adds before the graph (room records with consolidation and grids, then the
+// floor plans). The baseline in the same run is the map loader's read of the same file alone. Items are
+// rooms, so the per-item time is the time per room and its growth from 10 to 300 rooms shows how the build
+// scales.
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "engine/sim/SceneManager.h"
+#include "engine/sim/SimRoom.h"
+#include "engine/sim/SimScene.h"
+#include "engine/sim/VarnekMAPLoader.h"
+#include "foundation/FileName.h"
+#include "foundation/LogStream.h"
+
+namespace {
+
+std::string GeneratedMap(int rooms) {
+    const std::string path = "/tmp/qv_simbuild_bench_" + std::to_string(rooms) + ".map";
+    if (std::filesystem::exists(path))
+        return path;
+    // The generator lies in the source tree, three folders above the build's sample data.
+    const std::string script =
+        std::filesystem::path(QVEDITOR_SAMPLEDATA_DIR).parent_path().parent_path().parent_path() /
+        "sampledata" / "generate_level.py";
+    const std::string command =
+        "python3 " + script + " " + path + " " + std::to_string(rooms) + " >/dev/null";
+    return std::system(command.c_str()) == 0 ? path : std::string();
+}
+
+enum class Road { LoadOnly, RoomsAndFloorPlans, Build };
+
+void Run(benchmark::State& state, Road road) {
+    Log().SetDebugOutput(false);
+    const int rooms = static_cast<int>(state.range(0));
+    const std::string path = GeneratedMap(rooms);
+    if (path.empty()) {
+        state.SkipWithError("generate_level.py failed");
+        return;
+    }
+    int64_t items = 0;
+    for (auto _ : state) {
+        SceneManager manager;
+        VarnekMAPLoader loader(&manager, nullptr);
+        if (road != Road::LoadOnly)
+            state.PauseTiming();
+        auto scene = loader.LoadScene(FileName(path.c_str()));
+        if (!scene) {
+            state.SkipWithError("the map did not load");
+            break;
+        }
+        SimScene* current = scene.get();
+        manager.SetScene(std::move(scene));
+        if (road == Road::Build) {
+            state.ResumeTiming();
+            current->Build(&manager, &loader, FileName(path.c_str()), true);
+        } else if (road == Road::RoomsAndFloorPlans) {
+            state.ResumeTiming();
+            loader.LoadSimData(current);
+            for (Room* room : current->mRooms)
+                static_cast<SimRoom*>(room)->BuildFloorPlan();
+        }
+        state.PauseTiming();
+        manager.Clear();
+        state.ResumeTiming();
+        items += rooms;
+    }
+    state.SetItemsProcessed(items);
+}
+
+void BM_MapLoadBaseline(benchmark::State& state) {
+    Run(state, Road::LoadOnly);
+}
+BENCHMARK(BM_MapLoadBaseline)->Arg(10)->Arg(50)->Arg(300)->Unit(benchmark::kMillisecond);
+
+void BM_RoomsAndFloorPlans(benchmark::State& state) {
+    Run(state, Road::RoomsAndFloorPlans);
+}
+BENCHMARK(BM_RoomsAndFloorPlans)->Arg(10)->Arg(50)->Arg(300)->Unit(benchmark::kMillisecond);
+
+void BM_BuildMapRoad(benchmark::State& state) {
+    Run(state, Road::Build);
+}
+BENCHMARK(BM_BuildMapRoad)->Arg(10)->Arg(50)->Arg(300)->Unit(benchmark::kMillisecond);
+
+} // namespace
