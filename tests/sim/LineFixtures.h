@@ -30,15 +30,7 @@ namespace linetest {
 
 using simtest::Triangle;
 
-inline std::vector<Triangle> Square(float x0, float z0, float x1, float z1, float y) {
-    return {simtest::Flat(x0, z0, x1, z0, x1, z1, y), simtest::Flat(x0, z0, x1, z1, x0, z1, y)};
-}
-
-// A quad from (x0, z0) to (x1, z1) whose height rises from y0 at x0 to y1 at x1.
-inline std::vector<Triangle> Ramp(float x0, float z0, float x1, float z1, float y0, float y1) {
-    const Vector3 a(x0, y0, z0), b(x1, y1, z0), c(x1, y1, z1), d(x0, y0, z1);
-    return {Triangle{a, b, c}, Triangle{a, c, d}};
-}
+inline constexpr double kPi = 3.14159265358979323846;
 
 // While it lives, planning levels take their icon models from the sample tree's models.
 class IconModels {

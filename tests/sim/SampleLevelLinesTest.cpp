@@ -25,12 +25,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
-std::filesystem::path SampleMap() {
-    return qvtest::SampleDataDir() / "data" / "map" / "sample.map";
-}
-
 // The lines of the sample level, worked out by hand from its rooms, levels, map lines and
 // portals: the map's lines in map order, then one per portal. Room 4's ramp rises from x 850
 // (height 0) to x 1000 (height 300), twice as fast as it runs.
@@ -132,9 +126,9 @@ class SampleLevelLines : public ::testing::Test {
 protected:
     void SetUp() override {
         InitSqrtTables();
-        expected = qvtest::ExpectedValues(SampleMap());
-        icons.AddSearchPath(SampleMap().parent_path());
-        auto scene = loader.LoadScene(FileName(SampleMap().string().c_str()));
+        expected = qvtest::ExpectedValues(simtest::SampleMap());
+        icons.AddSearchPath(simtest::SampleMap().parent_path());
+        auto scene = loader.LoadScene(FileName(simtest::SampleMap().string().c_str()));
         ASSERT_NE(scene, nullptr);
         current = scene.get();
         manager.SetScene(std::move(scene));
@@ -209,7 +203,7 @@ protected:
     void ExpectIcons() {
         SimRoom* stairRoom = current->FindRoom("4");
         ASSERT_NE(stairRoom, nullptr);
-        const double quarter = kPi / 2;
+        const double quarter = linetest::kPi / 2;
         linetest::ExpectIcons(*stairRoom->GetPlanningLevel(1.0f),
                               {{"stairUpIcon", {870, 10, 50}, -quarter, 1.4f},
                                {"ladderUpIcon", {1000, 10, 340}, quarter, 2.0f}});
@@ -250,7 +244,7 @@ TEST_F(SampleLevelLines, TheDoorStairsLadderWindowAndArchMakeTheirLinesAndIcons)
 
 TEST_F(SampleLevelLines, BuildMakesTheLinesAndLeavesThePlanningLevelChunkToReadAfterIt) {
     qvtest::LogCapture log;
-    current->Build(&manager, &loader, FileName(SampleMap().string().c_str()), true);
+    current->Build(&manager, &loader, FileName(simtest::SampleMap().string().c_str()), true);
     const std::vector<std::string>& lines = log.Lines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "SimScene::Build() - Creating transition lines\n"),
               lines.end());

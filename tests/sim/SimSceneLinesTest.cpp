@@ -23,9 +23,6 @@ namespace {
 
 using linetest::ExpectIcons;
 using linetest::LineWorld;
-using linetest::Square;
-
-constexpr double kPi = 3.14159265358979323846;
 
 // Rooms A (x -200..0) and B (x 0..200), one level each with a floor at height 0, and upright
 // portals between them in the plane x = 0 (z -50..50, y 0..100), facing from A into B.
@@ -35,8 +32,8 @@ protected:
         InitSqrtTables();
         a = world.AddRoom("A", Vector3(-200, 0, -200), Vector3(0, 300, 200));
         b = world.AddRoom("B", Vector3(0, 0, -200), Vector3(200, 300, 200));
-        world.SetLevels(a, {{"FloorA", {1.0f}, Square(-200, -200, 0, 200, 0)}});
-        world.SetLevels(b, {{"FloorB", {1.0f}, Square(0, -200, 200, 200, 0)}});
+        world.SetLevels(a, {{"FloorA", {1.0f}, simtest::Square(-200, -200, 0, 200, 0)}});
+        world.SetLevels(b, {{"FloorB", {1.0f}, simtest::Square(0, -200, 200, 200, 0)}});
     }
     SimPortal* Portal(const char* name) {
         return world.AddPortal(name, {{0, 0, -50}, {0, 0, 50}, {0, 100, 50}, {0, 100, -50}}, a, b);
@@ -139,7 +136,7 @@ TEST_F(TwoRooms, APortalWithoutAFloorBehindItGetsNoLineButHandsOutTheLevelItFoun
     EXPECT_EQ(first, nullptr);
     EXPECT_EQ(second, nullptr);
     // Room A's floor reaches under the new portal, room B's does not.
-    world.SetLevels(a, {{"FloorA", {1.0f}, Square(-200, -200, 0, 500, 0)}});
+    world.SetLevels(a, {{"FloorA", {1.0f}, simtest::Square(-200, -200, 0, 500, 0)}});
     EXPECT_EQ(SimScene::MakePortalLine(*portal, first, second), nullptr);
     EXPECT_EQ(first, &a->mLevels[0]);
     EXPECT_EQ(second, nullptr);
@@ -177,7 +174,7 @@ TEST_F(TwoRooms, PortalsWithoutALowerCaseTGetLinesLinkedIntoBothLevelsAndTheScen
 }
 
 TEST_F(TwoRooms, AMapLineJoinsTheLevelsFoundFiftyUnitsToEachSideOfItsMiddle) {
-    world.SetLevels(b, {{"FloorB", {1.0f}, Square(0, -200, 200, 200, 20)}});
+    world.SetLevels(b, {{"FloorB", {1.0f}, simtest::Square(0, -200, 200, 200, 20)}});
     SimScene& scene = world.Scene();
     scene.SetBuildManager(&world.manager);
     qvtest::LogCapture log;
@@ -221,7 +218,7 @@ TEST_F(TwoRooms, MapLinesThatDoNotJoinTwoLevelsAreLoggedAndNotMade) {
     // The probe at (50, 10, 500) is beyond both rooms; the one at (-50, 10, 500) too.
     scene.CreateTransitionLine("outside", Vector3(0, 10, 450), Vector3(0, 10, 550));
     // One probe in room A, the other (50, 10, 150) over room B's floor... moved off it.
-    world.SetLevels(b, {{"FloorB", {1.0f}, Square(0, -200, 200, 100, 0)}});
+    world.SetLevels(b, {{"FloorB", {1.0f}, simtest::Square(0, -200, 200, 100, 0)}});
     scene.CreateTransitionLine("half", Vector3(0, 10, 100), Vector3(0, 10, 200));
     EXPECT_EQ(scene.GetTransitionLineCount(), 0);
     EXPECT_TRUE(a->mLevels[0].mLines.IsEmpty());
@@ -325,7 +322,7 @@ TEST_F(LevelIcons, StairAndLadderLinesPutTheirIconsOnThePlanningLevelsTheyJoin) 
     qvtest::LogCapture log;
     world.Scene().AddLevelChangeIcons();
 
-    const double quarter = kPi / 2;
+    const double quarter = linetest::kPi / 2;
     // The stair icon faces from the floor level onto the stairs: at the foot that is -x, a turn
     // of -90 degrees; at the head +x. Up when the stairs reach above the floor level. A ladder
     // icon turns by the angle of the line's normal, (-1, 0), without a sign.

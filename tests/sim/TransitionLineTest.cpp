@@ -216,9 +216,9 @@ protected:
         TransitionLineTest::SetUp();
         low = world.AddRoom("RoomLow", Vector3(0, 0, 0), Vector3(100, 100, 100));
         high = world.AddRoom("RoomHigh", Vector3(100, 0, 0), Vector3(200, 300, 100));
-        world.SetLevels(low, {{"Floor", {1.0f}, linetest::Square(0, 0, 100, 100, 0)}});
-        world.SetLevels(high, {{"Ground", {1.0f}, linetest::Square(100, 0, 200, 100, 0)},
-                               {"Upper", {2.0f}, linetest::Square(100, 0, 200, 100, 200)}});
+        world.SetLevels(low, {{"Floor", {1.0f}, simtest::Square(0, 0, 100, 100, 0)}});
+        world.SetLevels(high, {{"Ground", {1.0f}, simtest::Square(100, 0, 200, 100, 0)},
+                               {"Upper", {2.0f}, simtest::Square(100, 0, 200, 100, 200)}});
     }
 
     TransitionLine MakeLine() {
