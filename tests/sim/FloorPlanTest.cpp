@@ -22,7 +22,7 @@ using simtest::Triangle;
 namespace {
 
 // The two triangles over four corners in loop order, wound to face along the normal.
-std::vector<Triangle> Facing(std::array<Vector3, 4> c, const Vector3& normal) {
+std::vector<Triangle> PlanQuad(std::array<Vector3, 4> c, const Vector3& normal) {
     Vector3 n;
     Vector3::Cross(c[1] - c[2], c[0] - c[2], n);
     if (Vector3::Dot(n, normal) < 0.0f)
@@ -30,18 +30,19 @@ std::vector<Triangle> Facing(std::array<Vector3, 4> c, const Vector3& normal) {
     return simtest::Quad(c[0], c[1], c[2], c[3]);
 }
 
-std::vector<Triangle> FloorRect(float x0, float z0, float x1, float z1, float y) {
-    return Facing({Vector3(x0, y, z0), Vector3(x1, y, z0), Vector3(x1, y, z1), Vector3(x0, y, z1)},
-                  Vector3(0, 1, 0));
+std::vector<Triangle> PlanFloor(float x0, float z0, float x1, float z1, float y) {
+    return PlanQuad({Vector3(x0, y, z0), Vector3(x1, y, z0), Vector3(x1, y, z1), Vector3(x0, y, z1)},
+                    Vector3(0, 1, 0));
 }
 
 // The upright wall over the floor-plane side a-b, from y0 to y1, facing the way given.
-std::vector<Triangle> Wall(const Vector2& a, const Vector2& b, float y0, float y1, const Vector3& facing) {
-    return Facing(
+std::vector<Triangle> PlanWall(const Vector2& a, const Vector2& b, float y0, float y1,
+                               const Vector3& facing) {
+    return PlanQuad(
         {Vector3(a.x, y0, a.y), Vector3(a.x, y1, a.y), Vector3(b.x, y1, b.y), Vector3(b.x, y0, b.y)}, facing);
 }
 
-void Append(std::vector<Triangle>& to, const std::vector<Triangle>& more) {
+void AppendTriangles(std::vector<Triangle>& to, const std::vector<Triangle>& more) {
     to.insert(to.end(), more.begin(), more.end());
 }
 
@@ -88,30 +89,30 @@ struct PlannedRoom {
     std::vector<std::string> log;
 };
 
-struct Line {
+struct PlanLine {
     Vector2 a;
     Vector2 b;
     float Length() const { return std::sqrt((b - a).LengthSquared()); }
 };
 
-std::vector<Line> WallLines(const PlanningLevel& planning) {
-    std::vector<Line> lines;
+std::vector<PlanLine> PlanWallLines(const PlanningLevel& planning) {
+    std::vector<PlanLine> lines;
     for (int32_t i = 0; i < planning.GetWallLineCount(); ++i) {
-        Line line;
+        PlanLine line;
         planning.GetWallLine(i, line.a, line.b);
         lines.push_back(line);
     }
     return lines;
 }
 
-float DistanceToSegment(const Vector2& p, const Vector2& a, const Vector2& b) {
+float DistanceToSide(const Vector2& p, const Vector2& a, const Vector2& b) {
     const Vector2 ab = b - a;
     const float t = std::clamp((p - a).Dot(ab) / ab.LengthSquared(), 0.0f, 1.0f);
     return std::sqrt((p - (a + ab * t)).LengthSquared());
 }
 
 // The floor model's triangles, each as its sorted corners.
-std::vector<std::vector<std::array<float, 3>>> MeshTriangles(const PlanningLevel& planning) {
+std::vector<std::vector<std::array<float, 3>>> PlanMeshTriangles(const PlanningLevel& planning) {
     std::vector<std::vector<std::array<float, 3>>> triangles;
     const LitModel* model = planning.GetFloorModel();
     if (model == nullptr || model->GetPartCount() == 0)
@@ -130,7 +131,8 @@ std::vector<std::vector<std::array<float, 3>>> MeshTriangles(const PlanningLevel
     return triangles;
 }
 
-std::vector<std::vector<std::array<float, 3>>> Expected(const std::vector<Triangle>& floors, float height) {
+std::vector<std::vector<std::array<float, 3>>> ExpectedTriangles(const std::vector<Triangle>& floors,
+                                                                 float height) {
     std::vector<std::vector<std::array<float, 3>>> triangles;
     for (const Triangle& t : floors) {
         std::vector<std::array<float, 3>> corners;
@@ -164,7 +166,7 @@ TEST(FloorPlan, TheWallLinesOfAClosedRoomAddUpToItsPerimeter) {
         SCOPED_TRACE(c.name);
         std::vector<Triangle> floors;
         for (const auto& r : c.floorRects)
-            Append(floors, FloorRect(r[0], r[1], r[2], r[3], 0.0f));
+            AppendTriangles(floors, PlanFloor(r[0], r[1], r[2], r[3], 0.0f));
         std::vector<Triangle> walls;
         float perimeter = 0.0f;
         const size_t n = c.outline.size();
@@ -175,28 +177,28 @@ TEST(FloorPlan, TheWallLinesOfAClosedRoomAddUpToItsPerimeter) {
             // The outline runs counter-clockwise seen from above (x right, z up): inward is to the
             // left of a-b in x/z, i.e. (-dz, dx).
             const Vector2 d = b - a;
-            Append(walls, Wall(a, b, 0.0f, 40.0f, Vector3(-d.y, 0.0f, d.x)));
+            AppendTriangles(walls, PlanWall(a, b, 0.0f, 40.0f, Vector3(-d.y, 0.0f, d.x)));
         }
         PlannedRoom planned({{"floor", 0, floors}, {"walls", 0, walls}}, {{"Hall", {1.0f}, {}}},
                             {{1.0f, 5.0f}});
-        const std::vector<Line> lines = WallLines(planned.Planning(0));
+        const std::vector<PlanLine> lines = PlanWallLines(planned.Planning(0));
         EXPECT_EQ(lines.size(), n);
         float total = 0.0f;
-        for (const Line& line : lines) {
+        for (const PlanLine& line : lines) {
             total += line.Length();
             for (const Vector2& end : {line.a, line.b}) {
                 float nearest = 1e9f;
                 for (size_t i = 0; i < n; ++i)
-                    nearest = std::min(nearest, DistanceToSegment(end, c.outline[i], c.outline[(i + 1) % n]));
+                    nearest = std::min(nearest, DistanceToSide(end, c.outline[i], c.outline[(i + 1) % n]));
                 EXPECT_LT(nearest, 0.01f) << end.x << ", " << end.y;
             }
         }
         EXPECT_NEAR(total, perimeter, 0.05f);
         // The floor is drawn at the planning level's display height, each triangle once.
-        EXPECT_EQ(MeshTriangles(planned.Planning(0)).size(), floors.size());
-        auto mesh = MeshTriangles(planned.Planning(0));
+        EXPECT_EQ(PlanMeshTriangles(planned.Planning(0)).size(), floors.size());
+        auto mesh = PlanMeshTriangles(planned.Planning(0));
         std::sort(mesh.begin(), mesh.end());
-        EXPECT_EQ(mesh, Expected(floors, 5.0f));
+        EXPECT_EQ(mesh, ExpectedTriangles(floors, 5.0f));
         EXPECT_TRUE(planned.log.empty());
     }
 }
@@ -204,11 +206,11 @@ TEST(FloorPlan, TheWallLinesOfAClosedRoomAddUpToItsPerimeter) {
 // Each planning level draws only the levels that lie on it, at its own display height, with only
 // their wall lines; a level on two planning levels is drawn on both.
 TEST(FloorPlan, EachPlanningLevelDrawsTheLevelsOnItAtItsOwnHeight) {
-    const std::vector<Triangle> ground = FloorRect(0, 0, 400, 400, 0.0f);
-    const std::vector<Triangle> upper = FloorRect(0, 0, 400, 400, 300.0f);
+    const std::vector<Triangle> ground = PlanFloor(0, 0, 400, 400, 0.0f);
+    const std::vector<Triangle> upper = PlanFloor(0, 0, 400, 400, 300.0f);
     std::vector<Triangle> walls;
     // One wall on the upper storey only, 40 high, facing +z.
-    Append(walls, Wall({0, 0}, {400, 0}, 300.0f, 340.0f, Vector3(0, 0, 1)));
+    AppendTriangles(walls, PlanWall({0, 0}, {400, 0}, 300.0f, 340.0f, Vector3(0, 0, 1)));
     auto box = [](float y0, float y1) {
         BoundingBox b;
         b.SetFromCorners(Vector3(-10, y0, -10), Vector3(410, y1, 410));
@@ -219,40 +221,40 @@ TEST(FloorPlan, EachPlanningLevelDrawsTheLevelsOnItAtItsOwnHeight) {
         PlannedRoom planned({{"floor", 0x40, ground}, {"upper", 0x40, upper}, {"walls", 0, walls}},
                             {{"Ground", {1.0f}, {box(-10, 10)}}, {"Upper", {2.0f}, {box(290, 310)}}},
                             {{1.0f, 0.0f}, {2.0f, 250.0f}});
-        auto first = MeshTriangles(planned.Planning(0));
-        auto second = MeshTriangles(planned.Planning(1));
+        auto first = PlanMeshTriangles(planned.Planning(0));
+        auto second = PlanMeshTriangles(planned.Planning(1));
         std::sort(first.begin(), first.end());
         std::sort(second.begin(), second.end());
-        EXPECT_EQ(first, Expected(ground, 0.0f));
-        EXPECT_EQ(second, Expected(upper, 250.0f));
-        EXPECT_EQ(WallLines(planned.Planning(0)).size(), 0u);
-        ASSERT_EQ(WallLines(planned.Planning(1)).size(), 1u);
-        EXPECT_NEAR(WallLines(planned.Planning(1))[0].Length(), 400.0f, 0.01f);
+        EXPECT_EQ(first, ExpectedTriangles(ground, 0.0f));
+        EXPECT_EQ(second, ExpectedTriangles(upper, 250.0f));
+        EXPECT_EQ(PlanWallLines(planned.Planning(0)).size(), 0u);
+        ASSERT_EQ(PlanWallLines(planned.Planning(1)).size(), 1u);
+        EXPECT_NEAR(PlanWallLines(planned.Planning(1))[0].Length(), 400.0f, 0.01f);
     }
     {
         SCOPED_TRACE("the upper level on both");
         PlannedRoom planned({{"floor", 0x40, ground}, {"upper", 0x40, upper}, {"walls", 0, walls}},
                             {{"Ground", {1.0f}, {box(-10, 10)}}, {"Upper", {1.0f, 2.0f}, {box(290, 310)}}},
                             {{1.0f, 0.0f}, {2.0f, 250.0f}});
-        EXPECT_EQ(MeshTriangles(planned.Planning(0)).size(), 4u);
-        EXPECT_EQ(MeshTriangles(planned.Planning(1)).size(), 2u);
-        EXPECT_EQ(WallLines(planned.Planning(0)).size(), 1u);
-        EXPECT_EQ(WallLines(planned.Planning(1)).size(), 1u);
+        EXPECT_EQ(PlanMeshTriangles(planned.Planning(0)).size(), 4u);
+        EXPECT_EQ(PlanMeshTriangles(planned.Planning(1)).size(), 2u);
+        EXPECT_EQ(PlanWallLines(planned.Planning(0)).size(), 1u);
+        EXPECT_EQ(PlanWallLines(planned.Planning(1)).size(), 1u);
     }
 }
 
 // A planning level with no floor on it gets an empty floor model and the log line; so does every
 // planning level of a room without levels.
 TEST(FloorPlan, APlanningLevelWithoutFloorsIsLoggedAndStillGetsAModel) {
-    const std::vector<Triangle> ground = FloorRect(0, 0, 400, 400, 0.0f);
+    const std::vector<Triangle> ground = PlanFloor(0, 0, 400, 400, 0.0f);
     {
         PlannedRoom planned({{"floor", 0, ground}}, {{"Ground", {1.0f}, {}}}, {{1.0f, 0.0f}, {2.0f, 300.0f}});
         ASSERT_EQ(planned.log.size(), 1u);
         EXPECT_EQ(planned.log[0], "SimRoom: Floor plan, in room hall, with no floors added\n");
         ASSERT_NE(planned.Planning(1).GetFloorModel(), nullptr);
         EXPECT_EQ(planned.Planning(1).GetFloorModel()->GetName(), String("hallFloor"));
-        EXPECT_TRUE(MeshTriangles(planned.Planning(1)).empty());
-        EXPECT_EQ(MeshTriangles(planned.Planning(0)).size(), 2u);
+        EXPECT_TRUE(PlanMeshTriangles(planned.Planning(1)).empty());
+        EXPECT_EQ(PlanMeshTriangles(planned.Planning(0)).size(), 2u);
     }
     {
         PlannedRoom planned({{"floor", 0, ground}}, {}, {{1.0f, 0.0f}, {2.0f, 300.0f}});
@@ -264,7 +266,7 @@ TEST(FloorPlan, APlanningLevelWithoutFloorsIsLoggedAndStillGetsAModel) {
 // A wall face that cuts the raised floor in a piece shorter than 2 draws nothing; 2 draws a line.
 // Groups flagged 0x20 or 0x40, and static objects, draw no wall lines.
 TEST(FloorPlan, WallLinesNeedTwoUnitsAndComeOnlyFromPlainWallGroups) {
-    const std::vector<Triangle> floor = FloorRect(-100, -100, 100, 100, 0.0f);
+    const std::vector<Triangle> floor = PlanFloor(-100, -100, 100, 100, 0.0f);
     // An upright triangle in the plane z = 0 whose cut at y = 1 runs from x = 0 to x = length.
     auto sliver = [](float length) {
         return Triangle{Vector3(0, -10, 0), Vector3(0, 10, 0), Vector3(length, 1, 0)};
@@ -287,7 +289,7 @@ TEST(FloorPlan, WallLinesNeedTwoUnitsAndComeOnlyFromPlainWallGroups) {
         const Triangle far{Vector3(500, -10, 500), Vector3(500, 10, 500), Vector3(510, 1, 500)};
         PlannedRoom planned({{"floor", 0x10, floor}, {c.group, c.flags, {sliver(c.length), far}}},
                             {{"Ground", {1.0f}, {}}}, {{1.0f, 0.0f}});
-        EXPECT_EQ(WallLines(planned.Planning(0)).size(), c.lines);
+        EXPECT_EQ(PlanWallLines(planned.Planning(0)).size(), c.lines);
     }
 }
 
@@ -331,7 +333,7 @@ TEST(FloorPlan, TouchingCollinearPiecesJoinIntoOneLine) {
 // A window line goes onto the planning levels of the level that belongs to this room, and is in
 // the drawn mesh: the meshes are finished again after it is added.
 TEST(FloorPlan, WindowLinesAreDrawnOnThePlanningLevelsOfTheRoomsOwnLevel) {
-    const std::vector<Triangle> ground = FloorRect(0, 0, 400, 400, 0.0f);
+    const std::vector<Triangle> ground = PlanFloor(0, 0, 400, 400, 0.0f);
     PlannedRoom planned({{"floor", 0, ground}}, {{"Ground", {2.0f}, {}}}, {{1.0f, 0.0f}, {2.0f, 300.0f}});
     SimLevel elsewhere;
     SimRoom other;

@@ -8,6 +8,7 @@
 #include "engine/sim/VarnekMAPLoader.h"
 #include "engine/sim/WallSegment.h"
 #include "foundation/FileName.h"
+#include "tests/sim/SimFixtures.h"
 #include "tests/support/ExpectedValues.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
@@ -23,21 +24,17 @@
 
 namespace {
 
-std::filesystem::path SampleMap() {
-    return qvtest::SampleDataDir() / "data" / "map" / "sample.map";
-}
-
 // The sample level loaded and built from its map, with the build's log.
 class SampleConsolidation : public ::testing::Test {
 protected:
     void SetUp() override {
-        expected = qvtest::ExpectedValues(SampleMap());
-        auto scene = loader.LoadScene(FileName(SampleMap().string().c_str()));
+        expected = qvtest::ExpectedValues(simtest::SampleMap());
+        auto scene = loader.LoadScene(FileName(simtest::SampleMap().string().c_str()));
         ASSERT_NE(scene, nullptr);
         current = scene.get();
         manager.SetScene(std::move(scene));
         qvtest::LogCapture log;
-        current->Build(&manager, &loader, FileName(SampleMap().string().c_str()), true);
+        current->Build(&manager, &loader, FileName(simtest::SampleMap().string().c_str()), true);
         buildLog = log.Lines();
     }
 
@@ -48,14 +45,14 @@ protected:
     std::vector<std::string> buildLog;
 };
 
-void ExpectNear(const Vector3& actual, const std::vector<double>& expected, float tolerance = 0.01f) {
+void ExpectNearValues(const Vector3& actual, const std::vector<double>& expected, float tolerance = 0.01f) {
     ASSERT_EQ(expected.size(), 3u);
     EXPECT_NEAR(actual.x, expected[0], tolerance);
     EXPECT_NEAR(actual.y, expected[1], tolerance);
     EXPECT_NEAR(actual.z, expected[2], tolerance);
 }
 
-void ExpectNear(const Vector2& actual, const std::vector<double>& expected, float tolerance = 0.01f) {
+void ExpectNearValues(const Vector2& actual, const std::vector<double>& expected, float tolerance = 0.01f) {
     ASSERT_EQ(expected.size(), 2u);
     EXPECT_NEAR(actual.x, expected[0], tolerance);
     EXPECT_NEAR(actual.y, expected[1], tolerance);
@@ -120,12 +117,12 @@ TEST_F(SampleConsolidation, RoomsHoldTheGeneratorsFloorsAndWalls) {
             const WallSegment& wall = room.mSurfaces.mWalls[static_cast<int32_t>(k)];
             const qvtest::JsonValue& want = kept[k];
             EXPECT_EQ(wall.mFlags, want["flags_built"].Integer());
-            ExpectNear(wall.mPlane.normal, want["normal"].Numbers(), 0.0001f);
+            ExpectNearValues(wall.mPlane.normal, want["normal"].Numbers(), 0.0001f);
             EXPECT_NEAR(wall.mPlane.d, want["d"].Number(), 0.01);
-            ExpectNear(wall.mBox.min, want["min"].Numbers());
-            ExpectNear(wall.mBox.max, want["max"].Numbers());
-            ExpectNear(wall.Start(), want["start"].Numbers());
-            ExpectNear(wall.End(), want["end"].Numbers());
+            ExpectNearValues(wall.mBox.min, want["min"].Numbers());
+            ExpectNearValues(wall.mBox.max, want["max"].Numbers());
+            ExpectNearValues(wall.Start(), want["start"].Numbers());
+            ExpectNearValues(wall.End(), want["end"].Numbers());
             const std::vector<int64_t> claimedBy = want["claimed_by"].Integers();
             for (int32_t l = 0; l < room.mLevels.Count(); ++l) {
                 const GrowArray<uint16_t>& listed = room.mLevels[l].mWalls;

@@ -20,7 +20,7 @@ using simtest::VolumeRecord;
 
 namespace {
 
-constexpr float kBig = std::numeric_limits<float>::max();
+constexpr float kRoomBig = std::numeric_limits<float>::max();
 
 bool ReadRoom(const qvtest::ByteBuilder& bytes, SimRoom& room, int32_t version, uint64_t* left = nullptr) {
     auto in = simtest::Stream(bytes);
@@ -92,7 +92,7 @@ TEST(SimRoom, StartsEmpty) {
     SimRoom room;
     EXPECT_EQ(room.mMapFlag0, 0);
     EXPECT_EQ(room.mHasPointPair, 0);
-    EXPECT_EQ(room.mBounds.min.x, kBig);
+    EXPECT_EQ(room.mBounds.min.x, kRoomBig);
     EXPECT_EQ(room.mLevels.Count(), 0);
     EXPECT_EQ(room.mPlanningHeights.Count(), 0);
     EXPECT_TRUE(room.mPlanningLevels.empty());
@@ -202,7 +202,7 @@ TEST(SimRoom, LyingCountsAreRefusedWithALogLine) {
 TEST(SimRoom, BoxIsTheModelsBoxGrownByThePortalCorners) {
     SimRoom room;
     room.ComputeBounds();
-    EXPECT_EQ(room.mBounds.min.x, kBig); // no model, no portals: empty
+    EXPECT_EQ(room.mBounds.min.x, kRoomBig); // no model, no portals: empty
 
     room.mGeometry = std::make_unique<LitModel>();
     room.mGeometry->mVertexBox = BoundingBox(Vector3(0, 0, 0), Vector3(100, 50, 100));
@@ -353,7 +353,7 @@ TEST(SimRoom, LevelUnderAPointIsTheHighestFloorBelowItWithTiesToTheEarlierLevel)
     FloorTriangle untouched;
     triangle = &untouched;
     EXPECT_EQ(fixture.room.FindLevelUnder(Vector3(500, 100, 500), triangle, height), nullptr);
-    EXPECT_EQ(height, -kBig);
+    EXPECT_EQ(height, -kRoomBig);
     EXPECT_EQ(triangle, &untouched);
 }
 

@@ -19,7 +19,7 @@ using simtest::Triangle;
 namespace {
 
 // A horizontal triangle facing up at height y, its right angle at (x, z).
-Triangle Up(float x, float z, float size, float y) {
+Triangle UpTriangle(float x, float z, float size, float y) {
     return {Vector3(x, y, z), Vector3(x + size, y, z), Vector3(x, y, z + size)};
 }
 
@@ -31,18 +31,18 @@ std::vector<Triangle> WallAtZ(float z, float x0, float x1, float y0, float y1, b
     return facePlusZ ? Quad(a, b, c, d) : Quad(d, c, b, a);
 }
 
-std::vector<Triangle> Join(std::vector<Triangle> a, const std::vector<Triangle>& b) {
+std::vector<Triangle> JoinTriangles(std::vector<Triangle> a, const std::vector<Triangle>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
 
-struct Built {
+struct ConsolidatedRoom {
     std::unique_ptr<SimRoom> room;
     std::vector<std::string> log;
 };
 
-Built Consolidate(const std::vector<FaceGroupSpec>& groups, const char* name = "room") {
-    Built built;
+ConsolidatedRoom ConsolidateGroups(const std::vector<FaceGroupSpec>& groups, const char* name = "room") {
+    ConsolidatedRoom built;
     built.room = std::make_unique<SimRoom>();
     built.room->mGeometry = simtest::GroupedModel(groups, name);
     qvtest::LogCapture log;
@@ -51,7 +51,7 @@ Built Consolidate(const std::vector<FaceGroupSpec>& groups, const char* name = "
     return built;
 }
 
-void ExpectNear(const Vector3& actual, const Vector3& expected, float tolerance = 0.001f) {
+void ExpectPointNear(const Vector3& actual, const Vector3& expected, float tolerance = 0.001f) {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
     EXPECT_NEAR(actual.y, expected.y, tolerance);
     EXPECT_NEAR(actual.z, expected.z, tolerance);
@@ -78,8 +78,9 @@ TEST(WallConsolidation, FloorsAreChosenByHeightOrByGroupFlags) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Built built = Consolidate({{"ground", c.otherFlags, {Up(0, 0, 100, 0.0f)}},
-                                         {"raised", c.extraFlags, {Up(200, 0, 100, c.height)}}});
+        const ConsolidatedRoom built =
+            ConsolidateGroups({{"ground", c.otherFlags, {UpTriangle(0, 0, 100, 0.0f)}},
+                               {"raised", c.extraFlags, {UpTriangle(200, 0, 100, c.height)}}});
         EXPECT_EQ(built.room->mSurfaces.mFloors.Count(), c.floors);
         EXPECT_EQ(built.room->mSurfaces.mWalls.Count(), 0);
         // A face that is neither a floor nor a wall is no wall either.
@@ -101,7 +102,7 @@ TEST(WallConsolidation, FacesAreSortedByTheHeightOfTheirNormal) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "n.y " << c.ny << " flags " << c.flags);
         auto room = std::make_unique<SimRoom>();
-        room->mGeometry = simtest::GroupedModel({{"faces", c.flags, {Up(0, 0, 10, 0.0f)}}});
+        room->mGeometry = simtest::GroupedModel({{"faces", c.flags, {UpTriangle(0, 0, 10, 0.0f)}}});
         auto* model = static_cast<KOBModel*>(room->mGeometry.get());
         const float side = std::sqrt(1.0f - c.ny * c.ny);
         model->mOwnPlanes[0] = Plane(Vector3(side, c.ny, 0.0f), 0.0f);
@@ -117,8 +118,8 @@ TEST(WallConsolidation, FacesAreSortedByTheHeightOfTheirNormal) {
 // whose corners run bottom-left, top-left, top-right, bottom-right, and one wall segment on the
 // rectangle's plane and box.
 TEST(WallConsolidation, AnUprightRectangleBecomesOnePolygonOneStripOneWall) {
-    const Built built =
-        Consolidate({{"walls", 0x0100, WallAtZ(0.0f, 0.0f, 400.0f, 0.0f, 300.0f, true)}}, "box");
+    const ConsolidatedRoom built =
+        ConsolidateGroups({{"walls", 0x0100, WallAtZ(0.0f, 0.0f, 400.0f, 0.0f, 300.0f, true)}}, "box");
     ASSERT_EQ(built.log.size(), 2u);
     EXPECT_EQ(built.log[0], "SIMROOM:\tbox Walls Read In 2 Consolidated to polygons 1\n");
     EXPECT_EQ(built.log[1], "SIMROOM:\tbox Walls Read In 2 Consolidated to collision strips1\n");
@@ -126,10 +127,10 @@ TEST(WallConsolidation, AnUprightRectangleBecomesOnePolygonOneStripOneWall) {
     ASSERT_EQ(built.room->mSurfaces.mWalls.Count(), 1);
     const WallSegment& wall = built.room->mSurfaces.mWalls[0];
     EXPECT_EQ(wall.mFlags, 0x0100);
-    ExpectNear(wall.mPlane.normal, Vector3(0.0f, 0.0f, 1.0f));
+    ExpectPointNear(wall.mPlane.normal, Vector3(0.0f, 0.0f, 1.0f));
     EXPECT_NEAR(wall.mPlane.d, 0.0f, 0.001f);
-    ExpectNear(wall.mBox.min, Vector3(0.0f, 0.0f, 0.0f));
-    ExpectNear(wall.mBox.max, Vector3(400.0f, 300.0f, 0.0f));
+    ExpectPointNear(wall.mBox.min, Vector3(0.0f, 0.0f, 0.0f));
+    ExpectPointNear(wall.mBox.max, Vector3(400.0f, 300.0f, 0.0f));
     // The footprint runs the whole width of the wall.
     EXPECT_NEAR((wall.End() - wall.Start()).LengthSquared(), 400.0f * 400.0f, 1.0f);
     EXPECT_NEAR(wall.Start().y, 0.0f, 0.001f);
@@ -149,24 +150,24 @@ TEST(WallConsolidation, StripCornersRunBottomLeftTopLeftTopRightBottomRight) {
     ASSERT_EQ(consolidator.StripCount(), 1u);
     const CollisionStrip& strip = *consolidator.Strips().front();
     // A wall facing +z needs no turn into its frame: the slab runs from x 0 to x 400.
-    ExpectNear(strip.corners[0], Vector3(0.0f, 0.0f, 0.0f));
-    ExpectNear(strip.corners[1], Vector3(0.0f, 300.0f, 0.0f));
-    ExpectNear(strip.corners[2], Vector3(400.0f, 300.0f, 0.0f));
-    ExpectNear(strip.corners[3], Vector3(400.0f, 0.0f, 0.0f));
+    ExpectPointNear(strip.corners[0], Vector3(0.0f, 0.0f, 0.0f));
+    ExpectPointNear(strip.corners[1], Vector3(0.0f, 300.0f, 0.0f));
+    ExpectPointNear(strip.corners[2], Vector3(400.0f, 300.0f, 0.0f));
+    ExpectPointNear(strip.corners[3], Vector3(400.0f, 0.0f, 0.0f));
 }
 
 // Flags must match for faces to merge; coplanar faces of two groups with different flags stay
 // two polygons, and so do faces of opposite facing.
 TEST(WallConsolidation, OnlyFacesOfOnePlaneAndOneFlagsWordMerge) {
     const std::vector<Triangle> rect = WallAtZ(0.0f, 0.0f, 400.0f, 0.0f, 300.0f, true);
-    const Built split = Consolidate({{"a", 0, {rect[0]}}, {"b", 0x100, {rect[1]}}});
+    const ConsolidatedRoom split = ConsolidateGroups({{"a", 0, {rect[0]}}, {"b", 0x100, {rect[1]}}});
     EXPECT_EQ(split.log.at(0), "SIMROOM:\troom Walls Read In 2 Consolidated to polygons 2\n");
 
-    const Built same = Consolidate({{"a", 0x100, {rect[0]}}, {"b", 0x100, {rect[1]}}});
+    const ConsolidatedRoom same = ConsolidateGroups({{"a", 0x100, {rect[0]}}, {"b", 0x100, {rect[1]}}});
     EXPECT_EQ(same.log.at(0), "SIMROOM:\troom Walls Read In 2 Consolidated to polygons 1\n");
 
     const std::vector<Triangle> back = WallAtZ(0.0f, 0.0f, 400.0f, 0.0f, 300.0f, false);
-    const Built opposite = Consolidate({{"a", 0, {rect[0], back[0]}}});
+    const ConsolidatedRoom opposite = ConsolidateGroups({{"a", 0, {rect[0], back[0]}}});
     EXPECT_EQ(opposite.log.at(0), "SIMROOM:\troom Walls Read In 2 Consolidated to polygons 2\n");
 }
 
@@ -181,7 +182,7 @@ TEST(WallConsolidation, MergingCascadesThroughFacesThatJoinOnlyLater) {
     const Triangle first{o, left, top};
     const Triangle last{p, top, right};
     const Triangle middle{o, top, p};
-    const Built built = Consolidate({{"walls", 0, {first, last, middle}}});
+    const ConsolidatedRoom built = ConsolidateGroups({{"walls", 0, {first, last, middle}}});
     EXPECT_EQ(built.log.at(0), "SIMROOM:\troom Walls Read In 3 Consolidated to polygons 1\n");
     // The outline is the trapezoid's: after simplification the lower edge is one edge, cut into
     // the slabs of its corners' x.
@@ -195,11 +196,14 @@ TEST(WallConsolidation, AStaticBoxGivesTheFourSidesOfItsFootprint) {
     // The box 100..160 x 0..90 x 200..300 as its four sides and top.
     const float x0 = 100.0f, x1 = 160.0f, y0 = 0.0f, y1 = 90.0f, z0 = 200.0f, z1 = 300.0f;
     std::vector<Triangle> box = WallAtZ(z0, x0, x1, y0, y1, false);
-    box = Join(box, WallAtZ(z1, x0, x1, y0, y1, true));
-    box = Join(box, Quad(Vector3(x0, y0, z0), Vector3(x0, y1, z0), Vector3(x0, y1, z1), Vector3(x0, y0, z1)));
-    box = Join(box, Quad(Vector3(x1, y0, z1), Vector3(x1, y1, z1), Vector3(x1, y1, z0), Vector3(x1, y0, z0)));
-    box.push_back(Up(x0, z0, 50.0f, y1));
-    const Built built = Consolidate({{"static_crate", 0x4, box}, {"ground", 0, {Up(0, 0, 10, 0.0f)}}});
+    box = JoinTriangles(box, WallAtZ(z1, x0, x1, y0, y1, true));
+    box = JoinTriangles(
+        box, Quad(Vector3(x0, y0, z0), Vector3(x0, y1, z0), Vector3(x0, y1, z1), Vector3(x0, y0, z1)));
+    box = JoinTriangles(
+        box, Quad(Vector3(x1, y0, z1), Vector3(x1, y1, z1), Vector3(x1, y1, z0), Vector3(x1, y0, z0)));
+    box.push_back(UpTriangle(x0, z0, 50.0f, y1));
+    const ConsolidatedRoom built =
+        ConsolidateGroups({{"static_crate", 0x4, box}, {"ground", 0, {UpTriangle(0, 0, 10, 0.0f)}}});
     EXPECT_EQ(built.log.at(0), "SIMROOM:\troom Walls Read In 0 Consolidated to polygons 0\n");
     EXPECT_EQ(built.room->mSurfaces.mFloors.Count(), 1);
     ASSERT_EQ(built.room->mSurfaces.mWalls.Count(), 4);
@@ -221,9 +225,9 @@ TEST(WallConsolidation, AStaticBoxGivesTheFourSidesOfItsFootprint) {
         SCOPED_TRACE(i);
         const WallSegment& wall = built.room->mSurfaces.mWalls[i];
         EXPECT_EQ(wall.mFlags, 0xA020);
-        ExpectNear(wall.mPlane.normal, sides[i].normal);
-        ExpectNear(wall.mBox.min, sides[i].min);
-        ExpectNear(wall.mBox.max, sides[i].max);
+        ExpectPointNear(wall.mPlane.normal, sides[i].normal);
+        ExpectPointNear(wall.mBox.min, sides[i].min);
+        ExpectPointNear(wall.mBox.max, sides[i].max);
         // The plane goes through the side.
         EXPECT_NEAR(Vector3::Dot(wall.mPlane.normal, sides[i].min) + wall.mPlane.d, 0.0f, 0.001f);
     }
@@ -245,10 +249,10 @@ TEST(WallConsolidation, AStaticBoxTurnedByTenDegreeStepsGivesItsExactRectangle) 
     const double vs[4] = {-50, -50, 50, 50};
     for (int k = 0; k < 4; ++k) {
         const int n = (k + 1) % 4;
-        faces = Join(faces, Quad(at(us[k], vs[k], 0.0f), at(us[k], vs[k], 80.0f), at(us[n], vs[n], 80.0f),
-                                 at(us[n], vs[n], 0.0f)));
+        faces = JoinTriangles(faces, Quad(at(us[k], vs[k], 0.0f), at(us[k], vs[k], 80.0f),
+                                          at(us[n], vs[n], 80.0f), at(us[n], vs[n], 0.0f)));
     }
-    const Built built = Consolidate({{"staticPillar", 0, faces}});
+    const ConsolidatedRoom built = ConsolidateGroups({{"staticPillar", 0, faces}});
     ASSERT_EQ(built.room->mSurfaces.mWalls.Count(), 4);
     // Every wall's two footprint ends are corners of the turned rectangle, and its normal is
     // one of the rectangle's four outward side normals.
@@ -275,7 +279,8 @@ TEST(WallConsolidation, AStaticBoxTurnedByTenDegreeStepsGivesItsExactRectangle) 
 }
 
 TEST(WallConsolidation, AStaticGroupOfOneFaceIsIgnored) {
-    const Built built = Consolidate({{"static_flat", 0, {WallAtZ(0.0f, 0.0f, 10.0f, 0.0f, 10.0f, true)[0]}}});
+    const ConsolidatedRoom built =
+        ConsolidateGroups({{"static_flat", 0, {WallAtZ(0.0f, 0.0f, 10.0f, 0.0f, 10.0f, true)[0]}}});
     EXPECT_EQ(built.room->mSurfaces.mWalls.Count(), 0);
     EXPECT_EQ(built.room->mSurfaces.mFloors.Count(), 0);
 }
@@ -285,7 +290,7 @@ TEST(WallConsolidation, AStaticGroupOfOneFaceIsIgnored) {
 TEST(WallConsolidation, AFaceOfNoAreaMakesNoPolygon) {
     auto room = std::make_unique<SimRoom>();
     const Triangle line{Vector3(0, 0, 0), Vector3(10, 10, 0), Vector3(20, 20, 0)};
-    room->mGeometry = simtest::GroupedModel({{"walls", 0, {Up(0, 0, 10, 0.0f)}}});
+    room->mGeometry = simtest::GroupedModel({{"walls", 0, {UpTriangle(0, 0, 10, 0.0f)}}});
     auto* model = static_cast<KOBModel*>(room->mGeometry.get());
     for (int k = 0; k < 3; ++k)
         model->mVectors[k] = line[static_cast<size_t>(k)];
@@ -305,9 +310,9 @@ TEST(WallConsolidation, SimplifyJoinsCollinearEdgesAcrossTheWrap) {
         polygon.edges.emplace_back(p[i], p[(i + 1) % 6]);
     EXPECT_TRUE(polygon.Simplify());
     ASSERT_EQ(polygon.edges.size(), 4u);
-    ExpectNear(polygon.edges[0].start, Vector3(0, 0, 0));
-    ExpectNear(polygon.edges[0].end, Vector3(100, 0, 0));
-    ExpectNear(polygon.edges[3].end, Vector3(0, 0, 0));
+    ExpectPointNear(polygon.edges[0].start, Vector3(0, 0, 0));
+    ExpectPointNear(polygon.edges[0].end, Vector3(100, 0, 0));
+    ExpectPointNear(polygon.edges[3].end, Vector3(0, 0, 0));
 
     WallPolygon triangle;
     triangle.edges = {PolygonEdge(p[0], p[1]), PolygonEdge(p[1], p[2]), PolygonEdge(p[2], p[0])};
