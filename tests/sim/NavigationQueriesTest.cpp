@@ -277,3 +277,27 @@ TEST(PathPointSearch, TheNearestPointThatCoversTheTargetIsFound) {
         }
     }
 }
+
+TEST(WalkTest, AWalkAcrossALineIsTestedPieceByPieceAgainstEachLevelsWalls) {
+    // A (x 0..400) and B (x 400..1000) joined along x = 400. A wall across z = 200 at x = 700
+    // stands in B's list in one world and in A's in the other: only B's piece of the walk from
+    // (100, 200) to (900, 200) runs past it.
+    for (bool inB : {true, false}) {
+        SCOPED_TRACE(inB ? "the wall is B's" : "the wall is A's");
+        const std::vector<Wall> wall = {{{700, 0}, {700, 400}, 0, 300, {-1, 0}}};
+        navtest::LinkedLevels world;
+        std::vector<simtest::Triangle> floorsA = Square(0, 0, 400, 400, 0);
+        if (!inB) {
+            // A's grid must reach the wall for it to be listed at all.
+            const std::vector<simtest::Triangle> far = Square(600, 0, 800, 400, 0);
+            floorsA.insert(floorsA.end(), far.begin(), far.end());
+        }
+        SimLevel& a = world.Add(floorsA, inB ? std::vector<Wall>{} : wall, "A");
+        SimLevel& b = world.Add(Square(400, 0, 1000, 400, 0), inB ? wall : std::vector<Wall>{}, "B");
+        world.Link(a, b, Vector2(400, 0), Vector2(400, 400));
+        bool crossed = false;
+        EXPECT_EQ(WalkTest(Vector3(100, 0, 200), Vector3(900, 0, 200), &a, 36.25f, 180, crossed), inB);
+        // From B back to A the pieces swap levels.
+        EXPECT_EQ(WalkTest(Vector3(900, 0, 200), Vector3(100, 0, 200), &b, 36.25f, 180, crossed), inB);
+    }
+}

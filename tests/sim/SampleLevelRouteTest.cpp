@@ -7,6 +7,7 @@
 #include "engine/sim/VarnekMAPLoader.h"
 #include "foundation/FastSqrt.h"
 #include "foundation/FileName.h"
+#include "tests/sim/SimFixtures.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
 
@@ -16,9 +17,7 @@
 
 namespace {
 
-std::filesystem::path SampleMap() {
-    return qvtest::SampleDataDir() / "data" / "map" / "sample.map";
-}
+using simtest::SampleMap;
 
 class SampleLevelRoute : public ::testing::Test {
 protected:
