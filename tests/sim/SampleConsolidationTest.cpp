@@ -183,17 +183,25 @@ TEST_F(SampleConsolidation, ClosedRoomsDrawTheirOutlineAsWallLinesAndEachFloorTr
     }
 }
 
-// The stair room's two levels each draw on their own planning level only.
+// The stair room's levels each draw on the planning levels they lie on.
 TEST_F(SampleConsolidation, TheStairRoomDrawsEachLevelOnItsOwnPlanningLevel) {
     const SimRoom& room = *current->FindRoom(String("4"));
     ASSERT_EQ(room.mPlanningLevels.size(), 2u);
     for (size_t p = 0; p < 2; ++p) {
         SCOPED_TRACE(p);
         const PlanningLevel& planning = *room.mPlanningLevels[p];
-        const SimLevel& level = room.mLevels[static_cast<int32_t>(p)];
-        ASSERT_TRUE(level.IsOnPlanningLevel(planning.mLevelNumber));
+        // Each storey's level, and the stairs' ramp, which lies on both planning levels.
+        std::vector<const SimLevel*> onIt;
+        for (const SimLevel& level : room.mLevels) {
+            if (level.IsOnPlanningLevel(planning.mLevelNumber))
+                onIt.push_back(&level);
+        }
+        ASSERT_TRUE(room.mLevels[static_cast<int32_t>(p)].IsOnPlanningLevel(planning.mLevelNumber));
+        int32_t triangles = 0;
+        for (const SimLevel* level : onIt)
+            triangles += level->mFloors.Count();
         const ModelMesh& part = *planning.GetFloorModel()->GetPart(0);
-        EXPECT_EQ(part.mTriangleCount, static_cast<uint32_t>(level.mFloors.Count()));
+        EXPECT_EQ(part.mTriangleCount, static_cast<uint32_t>(triangles));
         std::set<std::array<float, 2>> drawn;
         for (int32_t v = 0; v < planning.GetFloorModel()->mVertexRecords.Count(); ++v) {
             const Vector3& position = planning.GetFloorModel()->mVertexRecords[v].mPosition;
@@ -201,9 +209,10 @@ TEST_F(SampleConsolidation, TheStairRoomDrawsEachLevelOnItsOwnPlanningLevel) {
             drawn.insert({position.x, position.z});
         }
         std::set<std::array<float, 2>> corners;
-        for (int32_t i = 0; i < level.mFloors.Count(); ++i)
-            for (int k = 0; k < 3; ++k)
-                corners.insert({level.GetFloor(i)->Corner(k).x, level.GetFloor(i)->Corner(k).z});
+        for (const SimLevel* level : onIt)
+            for (int32_t i = 0; i < level->mFloors.Count(); ++i)
+                for (int k = 0; k < 3; ++k)
+                    corners.insert({level->GetFloor(i)->Corner(k).x, level->GetFloor(i)->Corner(k).z});
         EXPECT_EQ(drawn, corners);
     }
 }
@@ -242,12 +251,24 @@ const SimLevel* BruteLevelAt(const SimScene& scene, const Vector3& point) {
                                     (sides[0] <= 0 && sides[1] <= 0 && sides[2] <= 0);
                 if (!inside)
                     continue;
-                // The sample's floors are level: the plane's height is any corner's.
-                const double above = double(point.y) - t->Corner(0).y;
+                // Distance above the triangle's plane along its upward unit normal (the ramp's
+                // floor is sloped), and the plane's height at the point.
+                const Vector3& a = t->Corner(0);
+                const Vector3& b = t->Corner(1);
+                const Vector3& c = t->Corner(2);
+                const double ux = double(b.x) - a.x, uy = double(b.y) - a.y, uz = double(b.z) - a.z;
+                const double vx = double(c.x) - a.x, vy = double(c.y) - a.y, vz = double(c.z) - a.z;
+                double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+                const double length = std::sqrt(nx * nx + ny * ny + nz * nz) * (ny < 0.0 ? -1.0 : 1.0);
+                nx /= length;
+                ny /= length;
+                nz /= length;
+                const double above = (double(point.x) - a.x) * nx + (double(point.y) - a.y) * ny +
+                                     (double(point.z) - a.z) * nz;
                 if (above >= -5.0 && above < least) {
                     least = above;
                     floor = t;
-                    height = t->Corner(0).y;
+                    height = a.y - (nx * (double(point.x) - a.x) + nz * (double(point.z) - a.z)) / ny;
                 }
             }
             if (floor != nullptr && height > roomHeight) {
@@ -287,6 +308,6 @@ TEST_F(SampleConsolidation, SceneManagerFindsTheLevelUnderEveryProbeAsBruteForce
         }
     }
     EXPECT_GT(found, probes / 4);
-    // Every level of the sample is under some probe.
-    EXPECT_EQ(levels.size(), 5u);
+    // Every level of the sample, the stairs' ramp included, is under some probe.
+    EXPECT_EQ(levels.size(), 6u);
 }
