@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/String.h"
 #include "foundation/maths/Quaternion.h"
 #include "foundation/maths/Vector3.h"
 
@@ -16,6 +17,8 @@ class SimLevel;
 class MEPlanMapModel {
 public:
     bool mHidden = false;
+    // The model file the plan map draws it with; empty for none.
+    String mModelName{""};
     Vector3 mPosition{0.0f, 0.0f, 0.0f};
     Quaternion mRotation;
     Vector3 mScale{1.0f, 1.0f, 1.0f};

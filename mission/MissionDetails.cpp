@@ -289,15 +289,16 @@ void MissionDetails::ReadSpawnPoints(Parser& parser, int32_t count) {
 
 namespace {
 
-// A count, then as many elements, each put first; false as soon as one fails (it has logged
-// its own line). Nothing is made before its block has begun, so a lying count costs nothing.
+// A count, then as many elements, kept in file order so that saving again writes them as they
+// were read; false as soon as one fails (it has logged its own line). Nothing is made before
+// its block has begun, so a lying count costs nothing.
 template <typename T>
 bool ReadElements(Parser& parser, std::vector<std::unique_ptr<T>>& list) {
     const int32_t count = NextInt(parser);
     for (int32_t i = 0; i < count; ++i) {
         auto element = std::make_unique<T>();
         const bool read = element->Read(parser);
-        list.insert(list.begin(), std::move(element));
+        list.push_back(std::move(element));
         if (!read)
             return false;
     }
@@ -351,7 +352,7 @@ bool MissionDetails::ReadBody(const FileName& path, Parser& parser) {
         auto zone = std::make_unique<MEZoneData>();
         zone->mName = (std::string("Insertion") + std::to_string(i)).c_str();
         const bool read = zone->Read(parser, MEPlanMap::InsertionZone);
-        mInsertionZones.insert(mInsertionZones.begin(), std::move(zone));
+        mInsertionZones.push_back(std::move(zone));
         if (!read)
             return false;
     }

@@ -1,7 +1,10 @@
 #include "engine/sim/NavigationQueries.h"
 
+#include "engine/sim/PathPoint.h"
 #include "engine/sim/RoomSurfaces.h"
 #include "engine/sim/SimLevel.h"
+#include "engine/sim/SimScene.h"
+#include "engine/sim/TransitionLine.h"
 #include "engine/sim/WallSegment.h"
 #include "foundation/GameSettings.h"
 #include "foundation/maths/GeometricQueries.h"
@@ -13,6 +16,16 @@ namespace {
 
 constexpr float kTiny = 0.0001f;
 constexpr float kHighest = std::numeric_limits<float>::max();
+// Walls with this bit are walked past by the walk tests but stop rays.
+constexpr uint16_t kLowWallBit = 0x0001;
+// A path point gives cover only toward points this close (squared).
+constexpr float kCoverReachSquared = 250.0f * 250.0f;
+constexpr float kPointSearchRing = 750.0f;
+// Passing a low wall counts only for a ray that climbs or drops less than this.
+constexpr float kLowWallRise = 100.0f;
+// A walk or ray crosses at most this many transition lines; more means lines that lead round in
+// a circle, and the walk is given up.
+constexpr int kMaxPieces = 64;
 
 Vector2 XZ(const Vector3& v) {
     return Vector2(v.x, v.z);
@@ -23,32 +36,156 @@ bool FloorUnder(SimLevel& level, const Vector2& p, float& height) {
     return level.FindFloorBelow(Vector3(p.x, kHighest, p.y), height, triangle);
 }
 
+// One unit past the crossing of the move from current to `to` with the line, at the current
+// height; `to` when the two do not cross.
+Vector3 PieceEndPast(const TransitionLine& line, const Vector3& current, const Vector3& to,
+                     const Vector2& d) {
+    Vector2 crossing;
+    float t = 0.0f;
+    if (IntersectSegments2D(XZ(current), XZ(to), line.mStart, line.mEnd, crossing, t) != kSegmentsCross)
+        return to;
+    return Vector3(crossing.x + d.x, current.y, crossing.y + d.y);
+}
+
+// The nearest covering point on the levels beyond the level's lines that lie within r of p and
+// do not change level.
+bool NearestPathPointBeyondLines(const Vector3& p, const Vector3& q, SimLevel& level, float r, int32_t mark,
+                                 SimLevel*& outLevel, const PathPoint*& outPoint) {
+    for (TransitionLine* line : level.mLines) {
+        if (line == nullptr || line->IsLevelChange())
+            continue;
+        if (PointSegmentDistanceSquared2D(XZ(p), line->mStart, line->mEnd) > r * r)
+            continue;
+        SimLevel* other = line->GetOtherLevel(&level);
+        if (other == nullptr || other == &level)
+            continue;
+        if (NearestPathPointAround(p, q, *other, r, mark, outPoint)) {
+            outLevel = other;
+            return true;
+        }
+    }
+    return false;
+}
+
+enum class Pieces { Ended, Stopped, GaveUp };
+
+// Splits the straight walk from `from` to `to` into one piece per level it passes, following each
+// transition line crossed, and hands each piece with its level to the visitor until the visitor
+// returns true.
+template <typename F>
+Pieces ForEachPiece(const Vector3& from, const Vector3& to, SimLevel* level, F&& visit) {
+    Vector2 d(to.x - from.x, to.z - from.z);
+    const float length = std::sqrt(d.x * d.x + d.y * d.y);
+    if (length > 0.0f)
+        d = Vector2(d.x / length, d.y / length);
+    Vector3 pieceStart = from;
+    for (int piece = 0; piece < kMaxPieces; ++piece) {
+        TransitionLine* line = nullptr;
+        SimLevel* far = level->CrossTransitionLine(pieceStart, to, &line);
+        Vector3 pieceEnd = to;
+        if (far != nullptr && far != level && line != nullptr)
+            pieceEnd = PieceEndPast(*line, pieceStart, to, d);
+        if (visit(pieceStart, pieceEnd, *level))
+            return Pieces::Stopped;
+        if (far == nullptr || far == level || line == nullptr)
+            return Pieces::Ended;
+        pieceStart = pieceEnd;
+        level = far;
+    }
+    return Pieces::GaveUp;
+}
+
+// The cells the 2-D ray from a to b passes, in order, from a's cell until b's cell or the grid's
+// edge, until the visitor returns true.
+template <typename F>
+void WalkCells(const RoomGrid& grid, const Vector2& a, const Vector2& b, F&& visit) {
+    if (!grid.HasCells())
+        return;
+    int32_t column = 0, row = 0, lastColumn = 0, lastRow = 0;
+    grid.CellIndexOf(a, column, row);
+    grid.CellIndexOf(b, lastColumn, lastRow);
+    const Vector2 d(b.x - a.x, b.y - a.y);
+    const bool alongX = std::fabs(d.x) > kTiny;
+    const bool alongZ = std::fabs(d.y) > kTiny;
+    const int32_t stepX = d.x > 0.0f ? 1 : -1;
+    const int32_t stepZ = d.y > 0.0f ? 1 : -1;
+    float nextX = kHighest, nextZ = kHighest, deltaX = 0.0f, deltaZ = 0.0f;
+    if (alongX) {
+        const float boundary =
+            grid.mMin.x + static_cast<float>(column + (stepX > 0 ? 1 : 0)) * grid.mCellSize.x;
+        nextX = (boundary - a.x) / d.x;
+        deltaX = grid.mCellSize.x / std::fabs(d.x);
+    }
+    if (alongZ) {
+        const float boundary = grid.mMin.y + static_cast<float>(row + (stepZ > 0 ? 1 : 0)) * grid.mCellSize.y;
+        nextZ = (boundary - a.y) / d.y;
+        deltaZ = grid.mCellSize.y / std::fabs(d.y);
+    }
+    for (int32_t guard = 0; guard <= grid.mColumns + grid.mRows + 1; ++guard) {
+        const RoomGridCell* cell = grid.GetCell(column, row);
+        if (cell == nullptr || visit(*cell))
+            return;
+        if ((column == lastColumn && row == lastRow) || (!alongX && !alongZ))
+            return;
+        if (alongX && (!alongZ || nextX < nextZ)) {
+            column += stepX;
+            nextX += deltaX;
+        } else {
+            row += stepZ;
+            nextZ += deltaZ;
+        }
+    }
+}
+
+// Each wall of the cells the ray passes, once, until the visitor returns true.
+template <typename F>
+void ForEachWallOnRay(SimLevel& level, const Vector3& a, const Vector3& b, F&& visit) {
+    RoomSurfaces* surfaces = level.mSurfaces;
+    if (surfaces == nullptr)
+        return;
+    const uint32_t mark = surfaces->NextSearchId();
+    bool stopped = false;
+    WalkCells(level.mGrid, XZ(a), XZ(b), [&](const RoomGridCell& cell) {
+        for (uint16_t index : cell.mWalls) {
+            if (index >= surfaces->mWalls.Count())
+                continue;
+            WallSegment& wall = surfaces->mWalls[index];
+            if (wall.mSearchId == mark)
+                continue;
+            wall.mSearchId = mark;
+            if (visit(wall)) {
+                stopped = true;
+                break;
+            }
+        }
+        return stopped;
+    });
+}
+
+// Reaches below the height above the ray's feet and rises a step or more above them.
+bool StandsInTheWay(const WallSegment& wall, const Vector3& a, float height) {
+    return wall.Bottom() <= a.y + height && wall.Top() >= a.y + GameSettings::Instance().mMaxStepHeight;
+}
+
+bool SamePoint(const Vector3& a, const Vector3& b) {
+    return std::fabs(a.x - b.x) < kTiny && std::fabs(a.y - b.y) < kTiny && std::fabs(a.z - b.z) < kTiny;
+}
+
 } // namespace
 
 bool WalkTest(const Vector3& from, const Vector3& to, SimLevel* level, float radius, float height,
               bool& crossed) {
     crossed = false;
-    Vector2 d(to.x - from.x, to.z - from.z);
-    if (std::fabs(d.x) <= kTiny && std::fabs(d.y) <= kTiny)
+    if (std::fabs(to.x - from.x) <= kTiny && std::fabs(to.z - from.z) <= kTiny)
         return false;
     // A straight walk over nothing is never accepted.
     if (level == nullptr)
         return true;
-    const float length = std::sqrt(d.x * d.x + d.y * d.y);
-    d = Vector2(d.x / length, d.y / length);
-    Vector3 pieceStart = from;
-    for (;;) {
-        TransitionLine* line = nullptr;
-        SimLevel* far = level->CrossTransitionLine(pieceStart, to, &line);
-        // Lines are not followed until the level has them; the piece then ends at the goal.
-        const Vector3 pieceEnd = to;
-        if (LevelWallTest(pieceStart, pieceEnd, *level, radius, height, crossed))
-            return true;
-        if (far == level || line == nullptr)
-            return false;
-        pieceStart = pieceEnd;
-        level = far;
-    }
+    const Pieces result =
+        ForEachPiece(from, to, level, [&](const Vector3& a, const Vector3& b, SimLevel& on) {
+            return LevelWallTest(a, b, on, radius, height, crossed);
+        });
+    return result != Pieces::Ended;
 }
 
 bool LevelWallTest(const Vector3& a, const Vector3& b, SimLevel& level, float radius, float height,
@@ -156,4 +293,167 @@ bool ClearanceProbe(const Vector3& point, const SimLevel& level, const WallSegme
             return true;
     }
     return false;
+}
+
+bool NearestUsablePointInCell(const RoomGridCell& cell, const SimLevel& level, const Vector3& p,
+                              const Vector3& q, const PathPoint*& outPoint) {
+    const float radius = GameSettings::Instance().mCharacterRadius;
+    float best = kHighest;
+    bool found = false;
+    for (uint16_t index : cell.mPoints) {
+        if (index >= level.mPathPoints.Count())
+            continue;
+        const PathPoint& point = level.mPathPoints[index];
+        if (!point.IsInWedge(q) || (q - point.mPosition).LengthSquared() > kCoverReachSquared)
+            continue;
+        const float distance = (p - point.mPosition).LengthSquared();
+        if (distance > radius * radius && distance < best) {
+            best = distance;
+            outPoint = &point;
+            found = true;
+        }
+    }
+    return found;
+}
+
+bool NearestPathPointAround(const Vector3& p, const Vector3& q, SimLevel& level, float r, int32_t mark,
+                            const PathPoint*& outPoint) {
+    outPoint = nullptr;
+    RoomGrid& grid = level.mGrid;
+    if (!grid.HasCells())
+        return false;
+    int32_t column0 = 0, row0 = 0, column1 = 0, row1 = 0;
+    grid.CellIndexOf(Vector2(p.x - r, p.z - r), column0, row0);
+    grid.CellIndexOf(Vector2(p.x + r, p.z + r), column1, row1);
+    float best = kHighest;
+    for (int32_t column = column0; column <= column1; ++column) {
+        for (int32_t row = row0; row <= row1; ++row) {
+            RoomGridCell* cell = grid.GetCell(column, row);
+            if (cell == nullptr || cell->mMark == mark)
+                continue;
+            cell->mMark = mark;
+            const PathPoint* found = nullptr;
+            if (!NearestUsablePointInCell(*cell, level, p, q, found))
+                continue;
+            const float distance = (p - found->mPosition).LengthSquared();
+            if (distance < best) {
+                best = distance;
+                outPoint = found;
+            }
+        }
+    }
+    return outPoint != nullptr;
+}
+
+bool FindPathPointNear(const Vector3& p, SimLevel& level, const Vector3& q, SimScene& scene,
+                       SimLevel*& outLevel, const PathPoint*& outPoint, float maxDistance) {
+    const int32_t mark = static_cast<int32_t>(++scene.mCellMarkCounter);
+    for (float r = 0.0f; r < maxDistance; r += kPointSearchRing) {
+        if (NearestPathPointAround(p, q, level, r, mark, outPoint)) {
+            outLevel = &level;
+            return true;
+        }
+        if (r > 0.0f && NearestPathPointBeyondLines(p, q, level, r, mark, outLevel, outPoint))
+            return true;
+    }
+    return false;
+}
+
+WallSegment* RayHitWall(const Vector3& a, const Vector3& b, SimLevel& level, float height, Vector3& hitPoint,
+                        float& distance) {
+    distance = kHighest;
+    if (SamePoint(a, b))
+        return nullptr;
+    const float length = std::sqrt((b - a).LengthSquared());
+    WallSegment* best = nullptr;
+    ForEachWallOnRay(level, a, b, [&](WallSegment& wall) {
+        const bool low = (wall.mFlags & kLowWallBit) != 0;
+        if (!low && !StandsInTheWay(wall, a, height))
+            return false;
+        Vector2 crossing;
+        float t = 0.0f;
+        if (IntersectSegments2D(XZ(a), XZ(b), wall.Start(), wall.End(), crossing, t) != kSegmentsCross)
+            return false;
+        const float along = t * length;
+        if (along < distance || (low && std::fabs(along - distance) <= 0.001f)) {
+            distance = along;
+            best = &wall;
+            hitPoint = Vector3(crossing.x, a.y + t * (b.y - a.y), crossing.y);
+        }
+        return false;
+    });
+    return best;
+}
+
+WallSegment* RayHitWallAcrossLevels(const Vector3& a, const Vector3& b, SimLevel& level, float height,
+                                    Vector3& hitPoint, float& distance, SimLevel*& hitLevel) {
+    distance = kHighest;
+    WallSegment* best = nullptr;
+    ForEachPiece(a, b, &level, [&](const Vector3& from, const Vector3& to, SimLevel& on) {
+        Vector3 point;
+        float along = kHighest;
+        WallSegment* wall = RayHitWall(from, to, on, height, point, along);
+        if (wall == nullptr)
+            return false;
+        along += std::sqrt((from - a).LengthSquared());
+        if (along < distance) {
+            distance = along;
+            best = wall;
+            hitPoint = point;
+            hitLevel = &on;
+        }
+        return false;
+    });
+    return best;
+}
+
+bool RayBlocked(const Vector3& a, const Vector3& b, SimLevel& level, float height) {
+    if (SamePoint(a, b))
+        return false;
+    bool blocked = false;
+    ForEachWallOnRay(level, a, b, [&](WallSegment& wall) {
+        if ((wall.mFlags & kLowWallBit) == 0 && !StandsInTheWay(wall, a, height))
+            return false;
+        blocked = SegmentsIntersect2D(XZ(a), XZ(b), wall.Start(), wall.End()) == kSegmentsCross;
+        return blocked;
+    });
+    return blocked;
+}
+
+bool SweptRayBlocked(const Vector3& a, const Vector3& b, SimLevel& level, float radius, float height,
+                     bool& passedLow) {
+    if (SamePoint(a, b))
+        return false;
+    const Vector2 direction(b.x - a.x, b.z - a.z);
+    bool blocked = false;
+    ForEachWallOnRay(level, a, b, [&](WallSegment& wall) {
+        if (!StandsInTheWay(wall, a, height))
+            return false;
+        if ((wall.mFlags & kLowWallBit) != 0) {
+            if (std::fabs(b.y - a.y) < kLowWallRise)
+                passedLow = true;
+            return false;
+        }
+        const Vector2 n = wall.mNormal2;
+        if (n.Dot(direction) > 0.0f)
+            return false;
+        Vector2 u(wall.End().x - wall.Start().x, wall.End().y - wall.Start().y);
+        const float length = std::sqrt(u.LengthSquared());
+        if (length > 0.0f)
+            u = Vector2(u.x / length, u.y / length);
+        const Vector2 start(wall.Start().x + radius * (n.x - u.x), wall.Start().y + radius * (n.y - u.y));
+        const Vector2 end(wall.End().x + radius * (n.x + u.x), wall.End().y + radius * (n.y + u.y));
+        Vector2 crossing;
+        float t = 0.0f;
+        blocked = IntersectSegments2D(XZ(a), XZ(b), start, end, crossing, t) == kSegmentsCross;
+        return blocked;
+    });
+    return blocked;
+}
+
+bool SweptRayBlockedAcrossLevels(const Vector3& a, const Vector3& b, SimLevel& level, float radius,
+                                 float height, bool& passedLow) {
+    return ForEachPiece(a, b, &level, [&](const Vector3& from, const Vector3& to, SimLevel& on) {
+               return SweptRayBlocked(from, to, on, radius, height, passedLow);
+           }) != Pieces::Ended;
 }

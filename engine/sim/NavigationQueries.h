@@ -3,8 +3,13 @@
 #include "foundation/maths/Vector2.h"
 #include "foundation/maths/Vector3.h"
 
+#include <cstdint>
+
+class PathPoint;
+class RoomGridCell;
 class SimLevel;
 class SimRoom;
+class SimScene;
 class WallSegment;
 
 // Straight-walk and clearance questions over a walkable level's walls, found through its grid.
@@ -29,3 +34,38 @@ bool CrossesLevelWall(const Vector2& p, const Vector2& q, const SimLevel& level)
 // at least one side.
 bool ClearanceProbe(const Vector3& point, const SimLevel& level, const WallSegment& wall, float along,
                     float back);
+
+// Path points near a position that give cover toward a point Q: the point's sector must hold Q,
+// Q must lie within 250 of it, and it must stand farther than a walker's radius from P.
+
+// The nearest qualifying path point of the cell's list; false when none qualifies.
+bool NearestUsablePointInCell(const RoomGridCell& cell, const SimLevel& level, const Vector3& p,
+                              const Vector3& q, const PathPoint*& outPoint);
+// The nearest qualifying point of the cells over the square p +- r not yet stamped with the
+// mark; those cells are stamped.
+bool NearestPathPointAround(const Vector3& p, const Vector3& q, SimLevel& level, float r, int32_t mark,
+                            const PathPoint*& outPoint);
+// Widens the search in rings of 750 until maxDistance, also looking onto the levels beyond
+// level-free transition lines within the ring.
+bool FindPathPointNear(const Vector3& p, SimLevel& level, const Vector3& q, SimScene& scene,
+                       SimLevel*& outLevel, const PathPoint*& outPoint, float maxDistance);
+
+// Ray walks through the level's grid cells from a toward b. A wall counts for a ray from a
+// standing at a's height when it reaches below the height above a's feet and rises a step or
+// more above them; walls with the low-wall bit count always (except for the swept ray).
+
+// The nearest counting wall the 2-D ray crosses, with the crossing and its distance along the
+// ray (FLT_MAX when none); a low wall wins a near tie.
+WallSegment* RayHitWall(const Vector3& a, const Vector3& b, SimLevel& level, float height, Vector3& hitPoint,
+                        float& distance);
+// The same on each level the ray passes through, crossing transition lines as a walk does.
+WallSegment* RayHitWallAcrossLevels(const Vector3& a, const Vector3& b, SimLevel& level, float height,
+                                    Vector3& hitPoint, float& distance, SimLevel*& hitLevel);
+// True at the first counting wall the 2-D ray crosses.
+bool RayBlocked(const Vector3& a, const Vector3& b, SimLevel& level, float height);
+// A ray of the radius: true when it meets a counting wall facing it, grown by the radius. Low
+// walls never block; passing one on a nearly level ray sets passedLow.
+bool SweptRayBlocked(const Vector3& a, const Vector3& b, SimLevel& level, float radius, float height,
+                     bool& passedLow);
+bool SweptRayBlockedAcrossLevels(const Vector3& a, const Vector3& b, SimLevel& level, float radius,
+                                 float height, bool& passedLow);

@@ -5,9 +5,12 @@
 #include "engine/sim/SceneManager.h"
 #include "engine/sim/SimLevel.h"
 #include "engine/sim/SimScene.h"
+#include "engine/sim/TransitionLine.h"
 #include "foundation/GameSettings.h"
 #include "foundation/LogStream.h"
+#include "foundation/maths/GeometricQueries.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -15,6 +18,10 @@ namespace {
 
 constexpr float kHighest = std::numeric_limits<float>::max();
 constexpr float kWalkerHeight = 180.0f;
+// The join of two plans moves this far to either side of the line crossed.
+constexpr float kJoinOffset = 50.0f;
+constexpr float kLevelChangeBase = 250.0f;
+constexpr float kLeastLevelChangeCost = 750.0f;
 
 float Distance(const Vector3& a, const Vector3& b) {
     return std::sqrt((a - b).LengthSquared());
@@ -46,6 +53,9 @@ bool PathFinder::Start(const Vector3& startPoint, const Vector3& goalPoint, SimL
     mRoutePlan.reset();
     mGoalPlan.reset();
     mLastNode = -1;
+    mComplete = false;
+    mRoute.clear();
+    mRouteLevels.clear();
     mStage = 0;
     mLevelStage = LevelStage::DirectWalk;
     mStartPlan = std::make_unique<PathPlan>();
@@ -63,19 +73,265 @@ bool PathFinder::Step(int32_t budget, bool& done) {
     done = false;
     if (!mRunning || budget <= 0)
         return false;
-    int64_t left = budget;
-    if (mMode == Mode::SameLevel) {
-        if (!mStartPlan)
-            return false;
-        return LevelSearch(mStartPoint, mGoalPoint, *mStartLevel, *mStartPlan, left, done);
+    // A finished search hands back its plans as they are; running it on would build them twice.
+    if (mComplete) {
+        done = true;
+        return true;
     }
-    // A route between levels runs through their transition lines; levels without lines have
-    // none.
-    return false;
+    int64_t left = budget;
+    bool ok = false;
+    if (mMode == Mode::SameLevel)
+        ok = mStartPlan != nullptr &&
+             LevelSearch(mStartPoint, mGoalPoint, *mStartLevel, *mStartPlan, left, done);
+    else
+        ok = StepAcrossLevels(left, done);
+    mComplete = ok && done;
+    return ok;
+}
+
+bool PathFinder::StepAcrossLevels(int64_t& budget, bool& done) {
+    if (!mStartPlan || !mRoutePlan || !mGoalPlan)
+        return false;
+    if (mStage == 0) {
+        if (!FindLevelRoute() || !BuildRoutePlan())
+            return false;
+        mStage = 1;
+        mLevelStage = LevelStage::DirectWalk;
+        mSeedingPosition = 0;
+    }
+    if (mStage == 1) {
+        Vector3 target;
+        if (mRoute.empty() || !LineNodePosition(*mRoute.front(), mStartLevel, target))
+            return false;
+        bool levelDone = false;
+        if (!LevelSearch(mStartPoint, target, *mStartLevel, *mStartPlan, budget, levelDone))
+            return false;
+        if (!levelDone)
+            return true;
+        // The stage moves on as soon as its search is done, even on the last unit of budget, so
+        // that the next call does not build the start plan again.
+        mStage = 2;
+        mLevelStage = LevelStage::DirectWalk;
+        mSeedingPosition = 0;
+        mLastNode = -1;
+        if (budget <= 0)
+            return true;
+    }
+    Vector3 source;
+    if (!LineNodePosition(*mRoute.back(), mGoalLevel, source))
+        return false;
+    bool levelDone = false;
+    if (!LevelSearch(source, mGoalPoint, *mGoalLevel, *mGoalPlan, budget, levelDone))
+        return false;
+    if (!levelDone)
+        return true;
+    SmoothJoins();
+    done = true;
+    return true;
+}
+
+float PathFinder::LevelChangeCost(const TransitionLine& line) {
+    if (!line.IsLevelChange())
+        return 0.0f;
+    Vector3 a, b;
+    if (!LineNodePosition(line, line.mLevelA, a) || !LineNodePosition(line, line.mLevelB, b))
+        return 0.0f;
+    return std::max(2.0f * std::fabs(a.y - b.y) + kLevelChangeBase, kLeastLevelChangeCost);
+}
+
+bool PathFinder::LineNodePosition(const TransitionLine& line, SimLevel* level, Vector3& position) {
+    int32_t index = -1;
+    if (level == nullptr || !line.GetPathPointIndex(level, index))
+        return false;
+    const PathNode* node = level->GetPathNode(index);
+    if (node == nullptr)
+        return false;
+    position = node->mPosition;
+    return true;
+}
+
+bool PathFinder::FindLevelRoute() {
+    mRoute.clear();
+    mRouteLevels.clear();
+    if (mStartLevel == mGoalLevel)
+        return false;
+    const int32_t count = mScene.GetTransitionLineCount();
+    mReached.assign(static_cast<std::size_t>(count), nullptr);
+    for (int32_t i = 0; i < count; ++i) {
+        TransitionLine* line = mScene.GetTransitionLine(i);
+        if (line == nullptr)
+            continue;
+        line->mRouteCost = kHighest;
+        line->mRouteClosed = 0;
+        line->mRouteParent = nullptr;
+        line->mRouteDepth = 0;
+    }
+    // A line the scene does not hold at its id is left out: its route fields were not reset.
+    auto isListed = [&](const TransitionLine* line) {
+        return line != nullptr && mScene.GetTransitionLine(line->mId) == line;
+    };
+    for (TransitionLine* line : mStartLevel->mLines) {
+        if (!isListed(line))
+            continue;
+        Vector3 middle;
+        line->GetMidpoint(middle);
+        line->mRouteCost =
+            LevelChangeCost(*line) + Distance(middle, mStartPoint) + Distance(middle, mGoalPoint);
+    }
+    auto hasNodes = [](const TransitionLine& line) {
+        Vector3 position;
+        return LineNodePosition(line, line.mLevelA, position) &&
+               LineNodePosition(line, line.mLevelB, position);
+    };
+    for (;;) {
+        TransitionLine* picked = nullptr;
+        float best = kHighest;
+        for (int32_t i = 0; i < count; ++i) {
+            TransitionLine* line = mScene.GetTransitionLine(i);
+            if (line != nullptr && line->mRouteClosed == 0 && line->mRouteCost < best && hasNodes(*line)) {
+                best = line->mRouteCost;
+                picked = line;
+            }
+        }
+        if (picked == nullptr)
+            return false;
+        picked->mRouteClosed = 1;
+        // The level reached is the far side from the level the walker came from: the start
+        // level, or the level its parent line led to. Two lines can join the same two levels,
+        // so which levels the parent touches does not tell.
+        SimLevel* from = mStartLevel;
+        picked->mRouteDepth = 1;
+        if (picked->mRouteParent != nullptr) {
+            from = mReached[static_cast<std::size_t>(picked->mRouteParent->mId)];
+            picked->mRouteDepth = picked->mRouteParent->mRouteDepth + 1;
+        }
+        if (from == nullptr || (picked->mLevelA != from && picked->mLevelB != from))
+            continue;
+        SimLevel* reached = picked->GetOtherLevel(from);
+        mReached[static_cast<std::size_t>(picked->mId)] = reached;
+        if (reached == nullptr)
+            continue;
+        if (reached == mGoalLevel) {
+            for (TransitionLine* line = picked;
+                 line != nullptr && mRoute.size() <= static_cast<std::size_t>(count);
+                 line = line->mRouteParent) {
+                mRoute.push_back(line);
+                mRouteLevels.push_back(mReached[static_cast<std::size_t>(line->mId)]);
+            }
+            std::reverse(mRoute.begin(), mRoute.end());
+            std::reverse(mRouteLevels.begin(), mRouteLevels.end());
+            return true;
+        }
+        for (int32_t k = 0; k < reached->mConnections.Count(); ++k) {
+            const LineConnection* connection = reached->mConnections.Get(k);
+            const int32_t a = connection->GetLineA(), b = connection->GetLineB();
+            TransitionLine* lineA = a >= 0 && a < reached->mLines.Count() ? reached->mLines[a] : nullptr;
+            TransitionLine* lineB = b >= 0 && b < reached->mLines.Count() ? reached->mLines[b] : nullptr;
+            TransitionLine* other = lineA == picked ? lineB : lineB == picked ? lineA : nullptr;
+            if (!isListed(other) || other->mRouteClosed != 0)
+                continue;
+            const float step = LevelChangeCost(*other) + connection->GetLength();
+            const float candidate = picked->MidpointDistance(other) + step + picked->mRouteCost;
+            if (candidate < other->mRouteCost) {
+                other->mRouteCost = candidate;
+                other->mRouteParent = picked;
+            }
+        }
+    }
+}
+
+bool PathFinder::BuildRoutePlan() {
+    for (std::size_t k = mRoute.size(); k-- > 1;) {
+        SimLevel* level = mRouteLevels[k - 1];
+        const TransitionLine* before = mRoute[k - 1];
+        const TransitionLine* after = mRoute[k];
+        const LineConnection* walk = nullptr;
+        bool forward = true;
+        for (int32_t i = 0; i < level->mConnections.Count() && walk == nullptr; ++i) {
+            const LineConnection* connection = level->mConnections.Get(i);
+            const int32_t a = connection->GetLineA(), b = connection->GetLineB();
+            if (a < 0 || a >= level->mLines.Count() || b < 0 || b >= level->mLines.Count())
+                continue;
+            if (level->mLines[a] == before && level->mLines[b] == after) {
+                walk = connection;
+                forward = true;
+            } else if (level->mLines[a] == after && level->mLines[b] == before) {
+                walk = connection;
+                forward = false;
+            }
+        }
+        if (walk == nullptr)
+            return false;
+        // Put in front, so the plan runs from the line before to the line after.
+        const int32_t n = walk->GetPointCount();
+        for (int32_t j = 0; j < n; ++j) {
+            int32_t index = -1;
+            walk->GetPoint(forward ? n - 1 - j : j, index);
+            const PathNode* node = level->GetPathNode(index);
+            if (node == nullptr)
+                return false;
+            mRoutePlan->PushFront(node->mPosition, level);
+        }
+    }
+    return true;
+}
+
+void PathFinder::SmoothJoins() {
+    if (mRoutePlan->IsEmpty()) {
+        if (!mStartPlan->IsEmpty() && !mGoalPlan->IsEmpty())
+            SmoothJoin(*mStartPlan, *mGoalPlan);
+        return;
+    }
+    if (!mStartPlan->IsEmpty())
+        SmoothJoin(*mStartPlan, *mRoutePlan);
+    if (!mGoalPlan->IsEmpty())
+        SmoothJoin(*mRoutePlan, *mGoalPlan);
+}
+
+void PathFinder::SmoothJoin(PathPlan& a, PathPlan& b) {
+    if (a.Count() < 2 || b.Count() < 2)
+        return;
+    const PathMove& p = a[a.Count() - 2];
+    const PathMove& q = b[1];
+    if (p.mLevel == nullptr || q.mLevel == nullptr)
+        return;
+    const float radius = GameSettings::Instance().mCharacterRadius;
+    bool crossed = false;
+    if (WalkTest(p.mPosition, q.mPosition, p.mLevel, radius, kWalkerHeight, crossed) ||
+        WalkTest(p.mPosition, q.mPosition, q.mLevel, radius, kWalkerHeight, crossed))
+        return;
+    TransitionLine* line = nullptr;
+    p.mLevel->CrossTransitionLine(p.mPosition, q.mPosition, &line);
+    if (line == nullptr)
+        return;
+    Vector2 crossing;
+    float t = 0.0f;
+    if (IntersectSegments2D(Vector2(p.mPosition.x, p.mPosition.z), Vector2(q.mPosition.x, q.mPosition.z),
+                            line->mStart, line->mEnd, crossing, t) != kSegmentsCross)
+        return;
+    const Vector3 along = q.mPosition - p.mPosition;
+    const float length = std::sqrt(along.LengthSquared());
+    if (length <= 0.0f)
+        return;
+    const Vector3 d = along * (1.0f / length);
+    Vector3 before(crossing.x - kJoinOffset * d.x, kHighest, crossing.y - kJoinOffset * d.z);
+    Vector3 after(crossing.x + kJoinOffset * d.x, kHighest, crossing.y + kJoinOffset * d.z);
+    float heightBefore = 0.0f, heightAfter = 0.0f;
+    FloorTriangle* triangle = nullptr;
+    if (!p.mLevel->FindFloorBelow(before, heightBefore, triangle) ||
+        !q.mLevel->FindFloorBelow(after, heightAfter, triangle))
+        return;
+    before.y = heightBefore;
+    after.y = heightAfter;
+    a[a.Count() - 1].mPosition = before;
+    b[0].mPosition = after;
 }
 
 void PathFinder::Stop() {
     mRunning = false;
+    mComplete = false;
+    mRoute.clear();
+    mRouteLevels.clear();
     mStartPlan.reset();
     mRoutePlan.reset();
     mGoalPlan.reset();

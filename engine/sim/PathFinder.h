@@ -5,14 +5,19 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class PathNode;
 class SceneManager;
 class SimLevel;
 class SimScene;
+class TransitionLine;
 
-// Plans a walk between two points of a loaded level: a best-first search over the path nodes of
-// one level, advanced in budgeted steps so that a long search can be spread over several calls.
+// Plans a walk between two points of a loaded level, advanced in budgeted steps so that a long
+// search can be spread over several calls. On one level it is a best-first search over the
+// level's path nodes; across levels a chain of transition lines is chosen first, then the start
+// level is searched up to the first line and the goal level from the last one, and the walks
+// between the lines come from the levels' stored line connections.
 class PathFinder {
 public:
     // The largest budget: one Step runs the search to its end.
@@ -37,6 +42,10 @@ public:
     std::unique_ptr<PathPlan> TakeRoutePath() { return std::move(mRoutePlan); }
     std::unique_ptr<PathPlan> TakeGoalPath() { return std::move(mGoalPlan); }
 
+    // The added cost of passing a line that changes level: twice the climb plus 250, at least
+    // 750; 0 for a line that does not change level.
+    static float LevelChangeCost(const TransitionLine& line);
+
     bool IsRunning() const { return mRunning; }
     int32_t GetSearchId() const { return mSearchId; }
 
@@ -51,6 +60,19 @@ private:
 
     bool LevelSearch(const Vector3& source, const Vector3& target, SimLevel& level, PathPlan& plan,
                      int64_t& budget, bool& done);
+    bool StepAcrossLevels(int64_t& budget, bool& done);
+    // The chain of lines from the start level to the goal level into mRoute; false when there is
+    // none.
+    bool FindLevelRoute();
+    // The stored walks over the levels between the route's lines; false when one is missing or
+    // names a node its level does not have.
+    bool BuildRoutePlan();
+    void SmoothJoins();
+    // Moves the join of two plans to 50 units either side of the line crossed between them,
+    // when the straight walk across is clear.
+    void SmoothJoin(PathPlan& a, PathPlan& b);
+    // The position of the line's path node on the level; false when it has none there.
+    static bool LineNodePosition(const TransitionLine& line, SimLevel* level, Vector3& position);
     bool IsClearWalk(const Vector3& a, const Vector3& b, SimLevel& level) const;
     void RemoveRecords(SimLevel* level);
 
@@ -67,6 +89,14 @@ private:
     SimLevel* mStartLevel = nullptr;
     SimLevel* mGoalLevel = nullptr;
     int32_t mLastNode = -1;
+    bool mComplete = false;
+    // The chain of lines, first line (on the start level) first, and for each the level the
+    // walker is on after passing it.
+    std::vector<TransitionLine*> mRoute;
+    std::vector<SimLevel*> mRouteLevels;
+    // Per line id during the route search: the level reached by passing the line along its best
+    // chain so far.
+    std::vector<SimLevel*> mReached;
     std::unique_ptr<PathPlan> mStartPlan;
     std::unique_ptr<PathPlan> mRoutePlan;
     std::unique_ptr<PathPlan> mGoalPlan;

@@ -146,11 +146,15 @@ public:
     void GenerateWallPoints();
     // The passes over one level.
     void GenerateLevelPathNodes(SimLevel& level, SimRoom* room, SceneManager* manager);
+    // A node 60 in front of the line's middle on the level's side, pushed clear of walls.
+    void AddLineNode(TransitionLine& line, SimLevel& level);
     void AddWallEndNodes(const WallSegment& wall, SimLevel& level, SimRoom* room);
     void AddObjectCornerNodes(const SimObject& object, SimLevel& level, SimRoom* room);
     bool IsValidNodePosition(SimLevel& level, SimRoom* room, const Vector3& point);
     void ConnectLevelNodes(SimLevel& level);
     void CompactLevelNodes(SimLevel& level);
+    // The stored walks between each pair of the level's passable lines.
+    void BuildLevelLineConnections(SimLevel& level);
     // The shortest walk over the level's nodes from start to goal, stored in the list as the
     // connection of lines first and second with its length. False when none exists.
     bool FindLineConnection(int32_t start, int32_t goal, SimLevel& level, LineConnectionList& list,

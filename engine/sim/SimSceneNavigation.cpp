@@ -8,11 +8,13 @@
 #include "engine/sim/SimProp.h"
 #include "engine/sim/SimRoom.h"
 #include "engine/sim/SimScene.h"
+#include "engine/sim/TransitionLine.h"
 #include "engine/sim/WallSegment.h"
 #include "foundation/FastSqrt.h"
 #include "foundation/GameSettings.h"
 #include "foundation/GrowArray.h"
 #include "foundation/PtrList.h"
+#include "foundation/maths/GeometricQueries.h"
 
 #include <cmath>
 #include <limits>
@@ -83,6 +85,10 @@ void SimScene::GeneratePathNodes(SceneManager* manager) {
 }
 
 void SimScene::GenerateLevelPathNodes(SimLevel& level, SimRoom* room, SceneManager* manager) {
+    for (TransitionLine* line : level.mLines) {
+        if (line != nullptr)
+            AddLineNode(*line, level);
+    }
     for (int32_t i = 0; i < level.mWalls.Count(); ++i) {
         if (const WallSegment* wall = level.GetWall(i))
             AddWallEndNodes(*wall, level, room);
@@ -97,6 +103,35 @@ void SimScene::GenerateLevelPathNodes(SimLevel& level, SimRoom* room, SceneManag
             continue;
         AddObjectCornerNodes(*object, level, room);
     }
+}
+
+void SimScene::AddLineNode(TransitionLine& line, SimLevel& level) {
+    if (line.mLevelA == line.mLevelB)
+        return;
+    float side = 0.0f;
+    if (line.mLevelA == &level)
+        side = 1.0f;
+    else if (line.mLevelB == &level)
+        side = -1.0f;
+    else
+        return;
+    const float distance = side * GameSettings::Instance().mLineNodeDistance;
+    Vector3 candidate(0.5f * (line.mStart.x + line.mEnd.x) + distance * line.mNormal.x, 0.0f,
+                      0.5f * (line.mStart.y + line.mEnd.y) + distance * line.mNormal.y);
+    if (!DropOntoLevel(level, candidate))
+        return;
+    // Pushed clear of the walls; a node that touches them but cannot be moved is not made.
+    const float radius = kClearanceFactor * GameSettings::Instance().mNodeClearance;
+    Vector3 moved = candidate;
+    if (level.CollideCircle(candidate, moved, radius, kClearanceHeight, true, false)) {
+        if (std::fabs(moved.x - candidate.x) <= kTiny && std::fabs(moved.y - candidate.y) <= kTiny &&
+            std::fabs(moved.z - candidate.z) <= kTiny)
+            return;
+        candidate = moved;
+    }
+    const int32_t index = level.AddPathNode(candidate);
+    if (index >= 0)
+        line.SetPathPointIndex(&level, index);
 }
 
 void SimScene::AddWallEndNodes(const WallSegment& wall, SimLevel& level, SimRoom* room) {
@@ -142,6 +177,16 @@ bool SimScene::IsValidNodePosition(SimLevel& level, SimRoom* /*room*/, const Vec
     Vector3 probe = point;
     if (level.CollideCircle(point, probe, radius, kClearanceHeight, false, false))
         return false;
+    // Off the lines: a walker standing here must not reach across one.
+    const float reach = 2.0f * GameSettings::Instance().mCharacterRadius;
+    for (const TransitionLine* line : level.mLines) {
+        if (line == nullptr)
+            continue;
+        const Vector2 p(point.x, point.z);
+        const Vector2 q(p.x + reach * line->mNormal.x, p.y + reach * line->mNormal.y);
+        if (SegmentsIntersect2D(p, q, line->mStart, line->mEnd) == kSegmentsCross)
+            return false;
+    }
     for (const PathNode& node : level.mPathNodes) {
         if ((node.mPosition - point).LengthSquared() <= kMinNodeDistanceSquared)
             return false;
@@ -178,11 +223,18 @@ void SimScene::CompactPathNodes() {
 
 void SimScene::CompactLevelNodes(SimLevel& level) {
     const int32_t count = level.PathNodeCount();
+    auto heldByLine = [&](int32_t old) {
+        for (const TransitionLine* line : level.mLines) {
+            int32_t index = -1;
+            if (line != nullptr && line->GetPathPointIndex(&level, index) && index == old)
+                return true;
+        }
+        return false;
+    };
     std::vector<int32_t> remap(static_cast<std::size_t>(count), -1);
     int32_t kept = 0;
     for (int32_t old = 0; old < count; ++old) {
-        // A node a transition line holds stays even without neighbours; levels hold no lines yet.
-        if (level.mPathNodes[static_cast<std::size_t>(kept)].mNeighbours.Count() > 0) {
+        if (level.mPathNodes[static_cast<std::size_t>(kept)].mNeighbours.Count() > 0 || heldByLine(old)) {
             remap[static_cast<std::size_t>(old)] = kept++;
         } else {
             level.RemovePathNode(kept);
@@ -196,10 +248,47 @@ void SimScene::CompactLevelNodes(SimLevel& level) {
             node.SetNeighbour(k, renumbered);
         }
     }
+    for (TransitionLine* line : level.mLines) {
+        int32_t index = -1;
+        if (line != nullptr && line->GetPathPointIndex(&level, index) && index >= 0 && index < count)
+            line->SetPathPointIndex(&level, remap[static_cast<std::size_t>(index)]);
+    }
 }
 
 void SimScene::BuildLineConnections() {
-    // Line connections join a level's transition lines; levels carry none yet.
+    ForEachLevel(mRooms, [&](SimLevel& level, SimRoom*) { BuildLevelLineConnections(level); });
+}
+
+void SimScene::BuildLevelLineConnections(SimLevel& level) {
+    const float radius = GameSettings::Instance().mNodeClearance;
+    auto nodeOf = [](TransitionLine& line, SimLevel* on, int32_t& index) {
+        return on != nullptr && line.GetPathPointIndex(on, index) && on->GetPathNode(index) != nullptr;
+    };
+    for (int32_t i = 0; i < level.mLines.Count(); ++i) {
+        TransitionLine* line = level.mLines[i];
+        if (line == nullptr)
+            continue;
+        SimLevel* other = line->GetOtherLevel(&level);
+        int32_t here = -1, there = -1;
+        if (!nodeOf(*line, &level, here) || !nodeOf(*line, other, there))
+            continue;
+        if (line->mLadder == 0) {
+            bool crossed = false;
+            if (WalkTest(level.GetPathNode(here)->mPosition, other->GetPathNode(there)->mPosition, &level,
+                         radius, kWalkHeight, crossed)) {
+                // The line cannot be passed.
+                line->SetPathPointIndex(&level, -1);
+                line->SetPathPointIndex(other, -1);
+                continue;
+            }
+        }
+        for (int32_t j = i + 1; j < level.mLines.Count(); ++j) {
+            TransitionLine* next = level.mLines[j];
+            int32_t goal = -1;
+            if (next != nullptr && next->GetPathPointIndex(&level, goal))
+                FindLineConnection(here, goal, level, level.mConnections, i, j);
+        }
+    }
 }
 
 bool SimScene::FindLineConnection(int32_t start, int32_t goal, SimLevel& level, LineConnectionList& list,

@@ -427,8 +427,10 @@ def stair_level():
 def level_change_lines():
     """The map's transition lines in room 4: the stairs' foot (ground to ramp) and head (ramp to
     landing), and a ladder from the ground up the landing's edge. Each is drawn above the floors
-    it joins, so that the probes 50 to each side of its middle find the floor below them."""
-    return [("Stairs4", (860.0, 130.0, 100.0), (860.0, 130.0, 0.0)),
+    it joins, so that the probes 50 to each side of its middle find the floor below them. The foot
+    lies 70 in from the room's wall, so that the walk from the ground 60 before it stays clear of
+    the wall."""
+    return [("Stairs4", (870.0, 150.0, 100.0), (870.0, 150.0, 0.0)),
             ("StairsTop4", (1000.0, 310.0, 0.0), (1000.0, 310.0, 100.0)),
             ("ladder4", (1000.0, 310.0, 300.0), (1000.0, 310.0, 380.0))]
 

@@ -13,9 +13,8 @@ data/text/mission/<language>/sample_mission{Easy,Med,Hard}.mtd
                                                 landmarks, teams and vehicles, per language
 data/text/briefing/sample_mission.brf           the briefing
 data/actor/*.mso, data/actor/truck.vcl          the objective objects' and the vehicle's files
-data/mission/sample_mission.mis.expected.json   the model a reader must build: lists in the order
-                                                that reading gives them (every list but the base
-                                                pairs reversed), zone corners as the plan map holds
+data/mission/sample_mission.mis.expected.json   the model a reader must build: lists in file
+                                                order, zone corners as the plan map holds
                                                 them (10 above the floor), colours as read (each
                                                 byte times the float 1/255)
 
@@ -431,16 +430,16 @@ def body_expected(b):
                          "localized": v["localized"][li], "description": v["description"][li]})
     return {
         "victory": b["victory"], "adversarial": b["adversarial"], "teams": teams, "characters": characters,
-        # Every list but the base pairs comes out of a read in reverse file order.
+        # Every list comes out of a read in file order.
         "landmarks": [{"name": lm["name"], "position": lm["position"], "primary": lm["primary"],
                        "localized": lm["localized"][li], "description": lm["description"][li]}
-                      for lm in reversed(b["landmarks"])],
-        "objectives": list(reversed(b["objectives"])),
-        "vehicles": list(reversed(vehicles)),
-        "touchplates": list(reversed(b["touchplates"])),
-        "emitters": list(reversed(b["emitters"])),
+                      for lm in b["landmarks"]],
+        "objectives": list(b["objectives"]),
+        "vehicles": list(vehicles),
+        "touchplates": list(b["touchplates"]),
+        "emitters": list(b["emitters"]),
         "insertion_zones": [{"name": "Insertion%d" % i, "corners": zone_expected(z)}
-                            for i, z in reversed(list(enumerate(b["insertion"])))],
+                            for i, z in enumerate(b["insertion"])],
         "extraction": {"required": b["extraction"]["required"], "corners": zone_expected(b["extraction"]["corners"])},
         "spawn_points": b["spawn_points"],
         "base_pairs": [{"name": "Base%d" % i, "description": bp["description"],

@@ -339,12 +339,11 @@ TEST(MissionDetails, PastedCopiesLeaveTheirSourcesUnchanged) {
 
 TEST(MissionDetails, LoadMissionGlidesOnlyToACompleteInsertionZone) {
     qvtest::TempDir dir;
-    // Made single-difficulty with an inline body whose last insertion zone (first after the
-    // read) lies over no room.
+    // Made single-difficulty with an inline body whose first insertion zone lies over no room.
     SampleLevel level;
     level.editor.LoadMap("sample.map", "");
     Body body;
-    body.insertion = "2\n20 0 20\n120 0 120\n-500 0 -500\n-400 0 -400";
+    body.insertion = "2\n-500 0 -500\n-400 0 -400\n20 0 20\n120 0 120";
     std::ostringstream header;
     level.editor.WriteHeader(header);
     qvtest::WriteFileBytes(dir / "m.mis", header.str() + "\n\n" + body.Text());
@@ -369,5 +368,5 @@ TEST(MissionDetails, LoadMissionGlidesOnlyToACompleteInsertionZone) {
     std::vector<std::string> lines;
     for (StringList::Iterator it = level.editor.GetErrorList().Head(); it; it = it->Next())
         lines.emplace_back(it->Text().Text());
-    EXPECT_TRUE(HasLine(lines, "Error: Zone: Insertion1 is incomplete."));
+    EXPECT_TRUE(HasLine(lines, "Error: Zone: Insertion0 is incomplete."));
 }

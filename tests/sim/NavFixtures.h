@@ -3,6 +3,8 @@
 #include "engine/scene/KOBModel.h"
 #include "engine/sim/RoomSurfaces.h"
 #include "engine/sim/SimLevel.h"
+#include "engine/sim/SimScene.h"
+#include "engine/sim/TransitionLine.h"
 #include "engine/sim/WallSegment.h"
 #include "tests/sim/SimFixtures.h"
 
@@ -16,6 +18,10 @@
 namespace navtest {
 
 using simtest::Triangle;
+
+inline bool SamePosition(const Vector3& a, const Vector3& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
 
 // An upright wall from a to b (x, z) whose front faces n.
 struct Wall {
@@ -103,5 +109,53 @@ inline std::vector<Wall> ScatteredPillars(const FlatLevelSpec& spec, std::vector
     }
     return walls;
 }
+
+} // namespace navtest
+
+namespace navtest {
+
+// Test levels joined by transition lines in one scene, with the navigation graph generated over
+// all of them as the scene's passes do: nodes, connections and compaction on every level, then
+// the line connections.
+struct LinkedLevels {
+    LinkedLevels() : scene("Scene0") {}
+
+    SimLevel& Add(const std::vector<Triangle>& floors, const std::vector<Wall>& walls, const char* name) {
+        levels.push_back(std::make_unique<TestLevel>(floors, walls));
+        levels.back()->level.mName = name;
+        return levels.back()->level;
+    }
+
+    // A line from start to end whose normal points into `first`, at floor height 0.
+    TransitionLine* Link(SimLevel& first, SimLevel& second, const Vector2& start, const Vector2& end) {
+        auto line = std::make_unique<TransitionLine>(start, end);
+        const Vector2 middle((start.x + end.x) / 2.0f, (start.y + end.y) / 2.0f);
+        const Vector3 inside = (first.mBox.min + first.mBox.max) * 0.5f;
+        if ((inside.x - middle.x) * line->mNormal.x + (inside.z - middle.y) * line->mNormal.y < 0.0f)
+            line->FlipNormal();
+        line->mLevelA = &first;
+        line->mLevelB = &second;
+        line->mHeight = 0.0f;
+        TransitionLine* raw = line.get();
+        EXPECT_GE(scene.AddTransitionLine(std::move(line)), 0);
+        first.mLines.Append(raw);
+        second.mLines.Append(raw);
+        return raw;
+    }
+
+    void Generate() {
+        for (auto& l : levels)
+            scene.GenerateLevelPathNodes(l->level, nullptr, nullptr);
+        for (auto& l : levels)
+            scene.ConnectLevelNodes(l->level);
+        for (auto& l : levels)
+            scene.CompactLevelNodes(l->level);
+        for (auto& l : levels)
+            scene.BuildLevelLineConnections(l->level);
+    }
+
+    std::vector<std::unique_ptr<TestLevel>> levels;
+    SimScene scene;
+};
 
 } // namespace navtest

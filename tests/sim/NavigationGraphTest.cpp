@@ -2,6 +2,8 @@
 #include "engine/sim/SimLevel.h"
 #include "engine/sim/SimScene.h"
 #include "tests/sim/NavFixtures.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/VectorNear.h"
 
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/dijkstra_shortest_paths.hpp>
@@ -257,4 +259,118 @@ TEST(NavigationGraph, NodeAndPointListsStopAt16BitIndexing) {
     EXPECT_EQ(level.PathNodeCount(), 0x10000);
     EXPECT_FALSE(level.RemovePathNode(0x10000));
     EXPECT_EQ(level.GetPathNode(-1), nullptr);
+}
+
+namespace {
+
+int32_t NodeOf(const TransitionLine& line, const SimLevel& level) {
+    int32_t index = -1;
+    line.GetPathPointIndex(&level, index);
+    return index;
+}
+
+} // namespace
+
+TEST(NavigationGraph, LineNodesStandBeforeTheLineOnEachSideAndAreKeptWithoutNeighbours) {
+    navtest::LinkedLevels world;
+    // A's only node is its line's: kept, though it has no neighbour.
+    SimLevel& a = world.Add(Square(0, 0, 400, 400, 0), {{{100, 400}, {100, 0}, 0, 300, {1, 0}}}, "A");
+    SimLevel& b = world.Add(Square(400, 0, 800, 400, 0), {}, "B");
+    SimLevel& c = world.Add(Square(800, 0, 1200, 400, 0), {}, "C");
+    TransitionLine* ab = world.Link(a, b, Vector2(400, 100), Vector2(400, 300));
+    TransitionLine* bc = world.Link(b, c, Vector2(800, 100), Vector2(800, 300));
+    // A line joining a level to itself gets no node.
+    TransitionLine* self = world.Link(c, c, Vector2(1000, 0), Vector2(1000, 100));
+    world.Generate();
+    EXPECT_EQ(NodeOf(*self, c), -1);
+    ASSERT_GE(NodeOf(*ab, a), 0);
+    qvtest::ExpectVectorNear(a.mPathNodes[static_cast<std::size_t>(NodeOf(*ab, a))].mPosition, 340, 0, 200,
+                             0);
+    qvtest::ExpectVectorNear(b.mPathNodes[static_cast<std::size_t>(NodeOf(*ab, b))].mPosition, 460, 0, 200,
+                             0);
+    qvtest::ExpectVectorNear(b.mPathNodes[static_cast<std::size_t>(NodeOf(*bc, b))].mPosition, 740, 0, 200,
+                             0);
+    qvtest::ExpectVectorNear(c.mPathNodes[static_cast<std::size_t>(NodeOf(*bc, c))].mPosition, 860, 0, 200,
+                             0);
+    // B's two line nodes see each other; their walk is stored once, 280 long.
+    ASSERT_EQ(b.mConnections.Count(), 1);
+    EXPECT_EQ(b.mConnections.Get(0)->GetLineA(), 0);
+    EXPECT_EQ(b.mConnections.Get(0)->GetLineB(), 1);
+    EXPECT_NEAR(b.mConnections.Get(0)->GetLength(), 280.0f, 0.01f);
+    EXPECT_EQ(b.mConnections.Get(0)->GetPointCount(), 2);
+    EXPECT_TRUE(NoRecords(b));
+}
+
+TEST(NavigationGraph, CompactionRenumbersTheLinesNodesWithTheRest) {
+    navtest::LinkedLevels world;
+    SimLevel& a = world.Add(Square(0, 0, 1000, 1000, 0), {}, "A");
+    SimLevel& b = world.Add(Square(1000, 0, 2000, 1000, 0), {}, "B");
+    TransitionLine* first = world.Link(a, b, Vector2(1000, 0), Vector2(1000, 100));
+    TransitionLine* second = world.Link(a, b, Vector2(1000, 900), Vector2(1000, 1000));
+    // Nodes 0, 2 and 4 have no neighbour; the lines hold 2 and 3 on A.
+    for (int i = 0; i < 6; ++i)
+        a.AddPathNode(Vector3(100.0f * static_cast<float>(i + 1), 0, 500));
+    a.GetPathNode(1)->AddNeighbour(3, 5);
+    a.GetPathNode(3)->AddNeighbour(1, 5);
+    a.GetPathNode(5)->AddNeighbour(1, 7);
+    a.GetPathNode(1)->AddNeighbour(5, 7);
+    first->SetPathPointIndex(&a, 2);
+    second->SetPathPointIndex(&a, 3);
+    world.scene.CompactLevelNodes(a);
+    // Kept, by old index: 1, 2 (line), 3, 5 -> 0, 1, 2, 3.
+    ASSERT_EQ(a.PathNodeCount(), 4);
+    const float xs[] = {200, 300, 400, 600};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(a.mPathNodes[static_cast<std::size_t>(i)].mPosition.x, xs[i]);
+    EXPECT_EQ(NodeOf(*first, a), 1);
+    EXPECT_EQ(NodeOf(*second, a), 2);
+    ASSERT_EQ(a.mPathNodes[0].mNeighbours.Count(), 2);
+    EXPECT_EQ(a.mPathNodes[0].mNeighbours[0].mNode, 2);
+    EXPECT_EQ(a.mPathNodes[0].mNeighbours[1].mNode, 3);
+    EXPECT_EQ(a.mPathNodes[3].mNeighbours[0].mNode, 0);
+}
+
+TEST(NavigationGraph, ABlockedLineIsClosedOnBothSidesAndALadderIsNotWalkTested) {
+    for (bool ladder : {false, true}) {
+        SCOPED_TRACE(ladder ? "ladder" : "door");
+        navtest::LinkedLevels world;
+        // A wall stands across the line: its two nodes cannot see each other.
+        SimLevel& a = world.Add(Square(0, 0, 400, 400, 0), {{{390, 0}, {390, 400}, 0, 300, {-1, 0}}}, "A");
+        SimLevel& b = world.Add(Square(400, 0, 800, 400, 0), {}, "B");
+        SimLevel& c = world.Add(Square(800, 0, 1200, 400, 0), {}, "C");
+        TransitionLine* blocked = world.Link(a, b, Vector2(400, 100), Vector2(400, 300));
+        blocked->mLadder = ladder ? 1 : 0;
+        world.Link(b, c, Vector2(800, 100), Vector2(800, 300));
+        world.Generate();
+        EXPECT_EQ(NodeOf(*blocked, a) >= 0, ladder);
+        EXPECT_EQ(NodeOf(*blocked, b) >= 0, ladder);
+        // B's walk between its two lines exists only when the first can be passed.
+        EXPECT_EQ(b.mConnections.Count(), ladder ? 1 : 0);
+    }
+}
+
+TEST(NavigationGraph, NodesReachingAcrossALineAreRefused) {
+    navtest::LinkedLevels world;
+    SimLevel& a = world.Add(Square(0, 0, 400, 400, 0), {}, "A");
+    SimLevel& b = world.Add(Square(400, 0, 800, 400, 0), {}, "B");
+    // The normal points into A (-x); the probe from a node runs 72.5 along it.
+    world.Link(a, b, Vector2(400, 0), Vector2(400, 400));
+    EXPECT_FALSE(world.scene.IsValidNodePosition(b, nullptr, Vector3(470, 0, 200)));
+    EXPECT_TRUE(world.scene.IsValidNodePosition(b, nullptr, Vector3(473, 0, 200)));
+    // Reaching away from the line, not across it.
+    EXPECT_TRUE(world.scene.IsValidNodePosition(a, nullptr, Vector3(330, 0, 200)));
+}
+
+TEST(NavigationGraph, ALineNodeOnAFullLevelIsRefusedNotWrapped) {
+    navtest::LinkedLevels world;
+    SimLevel& a = world.Add(Square(0, 0, 400, 400, 0), {}, "A");
+    SimLevel& b = world.Add(Square(400, 0, 800, 400, 0), {}, "B");
+    TransitionLine* line = world.Link(a, b, Vector2(400, 100), Vector2(400, 300));
+    for (int32_t i = 0; i < SimLevel::kMaxPathNodes; ++i)
+        a.AddPathNode(Vector3(10, 0, 10));
+    qvtest::LogCapture log;
+    world.scene.AddLineNode(*line, a);
+    EXPECT_EQ(NodeOf(*line, a), -1);
+    EXPECT_EQ(a.PathNodeCount(), SimLevel::kMaxPathNodes);
+    EXPECT_EQ(log.Lines().size(), 1u);
 }

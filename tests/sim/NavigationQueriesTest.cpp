@@ -1,10 +1,16 @@
 #include "engine/sim/NavigationQueries.h"
+#include "engine/sim/PathPoint.h"
 #include "engine/sim/SimLevel.h"
+#include "engine/sim/SimScene.h"
 #include "foundation/GameSettings.h"
 #include "tests/sim/NavFixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
 #include <vector>
 
 using navtest::Square;
@@ -81,4 +87,217 @@ TEST(ClearanceProbe, ClearWhenEitherSideLegStaysOffTheWalls) {
     TestLevel bothSides(Square(0, 0, 1000, 1000, 0), walls);
     EXPECT_FALSE(
         ClearanceProbe(Vector3(350, 0, 440), bothSides.level, bothSides.surfaces.mWalls[0], 100, 60));
+}
+
+namespace {
+
+// The walls of a level that a ray from a meets, by brute force over every wall (no grid): the
+// rule that a wall stands in the way of a ray standing at a's height, and the 2-D crossing.
+struct BruteHit {
+    double distance = std::numeric_limits<double>::max();
+    bool any = false;
+};
+
+BruteHit BruteRay(const TestLevel& fixture, const Vector3& a, const Vector3& b, float height) {
+    BruteHit hit;
+    const double ax = a.x, az = a.z, bx = b.x, bz = b.z;
+    const double length = std::sqrt((bx - ax) * (bx - ax) + (bz - az) * (bz - az) +
+                                    (static_cast<double>(b.y) - a.y) * (static_cast<double>(b.y) - a.y));
+    for (int32_t i = 0; i < fixture.surfaces.mWalls.Count(); ++i) {
+        const WallSegment& wall = fixture.surfaces.mWalls[i];
+        const bool low = (wall.mFlags & 1) != 0;
+        if (!low && !(wall.Bottom() <= a.y + height && wall.Top() >= a.y + 61.0f))
+            continue;
+        const double wx = wall.Start().x, wz = wall.Start().y, ex = wall.End().x, ez = wall.End().y;
+        const double rx = bx - ax, rz = bz - az, sx = ex - wx, sz = ez - wz;
+        const double denominator = rx * sz - rz * sx;
+        if (std::fabs(denominator) < 1e-9)
+            continue;
+        const double t = ((wx - ax) * sz - (wz - az) * sx) / denominator;
+        const double u = ((wx - ax) * rz - (wz - az) * rx) / denominator;
+        if (t < 0.0 || t > 1.0 || u < 0.0 || u > 1.0)
+            continue;
+        hit.any = true;
+        hit.distance = std::min(hit.distance, t * length);
+    }
+    return hit;
+}
+
+} // namespace
+
+TEST(RayQueries, NearestWallHitAndBlockingAgreeWithEveryWallTestedDirectly) {
+    // Random rays over levels of pillars of mixed heights: whatever cells the walk visits, it
+    // must find what testing all walls finds.
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        std::vector<Vector2> centres;
+        std::vector<Wall> walls = navtest::ScatteredPillars({1600, 20, 60, seed}, centres);
+        for (std::size_t k = 0; k < walls.size(); ++k) {
+            walls[k].top = k % 12 < 4 ? 50.0f : 300.0f;
+            walls[k].bottom = k % 12 >= 8 ? 150.0f : 0.0f;
+        }
+        TestLevel fixture(Square(0, 0, 1600, 1600, 0), walls);
+        for (int32_t i = 0; i < fixture.surfaces.mWalls.Count(); i += 5)
+            fixture.surfaces.mWalls[i].mFlags |= 1;
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<float> coordinate(0.0f, 1600.0f);
+        int hits = 0;
+        for (int ray = 0; ray < 400; ++ray) {
+            const Vector3 a(coordinate(random), 0, coordinate(random));
+            const Vector3 b(coordinate(random), 0, coordinate(random));
+            const float height = ray % 2 == 0 ? 180.0f : 100.0f;
+            SCOPED_TRACE(testing::Message() << seed << "/" << ray);
+            const BruteHit expected = BruteRay(fixture, a, b, height);
+            Vector3 point;
+            float distance = 0.0f;
+            WallSegment* wall = RayHitWall(a, b, fixture.level, height, point, distance);
+            EXPECT_EQ(wall != nullptr, expected.any);
+            EXPECT_EQ(RayBlocked(a, b, fixture.level, height), expected.any);
+            if (!expected.any) {
+                EXPECT_EQ(distance, std::numeric_limits<float>::max());
+                continue;
+            }
+            ++hits;
+            EXPECT_NEAR(distance, expected.distance, 0.01);
+            const double along =
+                std::hypot(static_cast<double>(point.x) - a.x, static_cast<double>(point.z) - a.z);
+            EXPECT_NEAR(along, expected.distance, 0.01);
+        }
+        EXPECT_GT(hits, 100);
+    }
+}
+
+TEST(RayQueries, RulesForWhichWallsStopARay) {
+    // A ray along z = 200 from x = 100 to 900, its feet at 0, 180 high; one wall across it at
+    // x = 400.
+    struct Case {
+        const char* name;
+        float bottom, top;
+        uint16_t flags;
+        bool counts;
+    };
+    const Case cases[] = {
+        {"a full wall", 0, 300, 0, true},
+        {"a kerb lower than a step", 0, 60, 0, false},
+        {"a kerb of a step", 0, 61, 0, true},
+        {"a lintel above the height", 181, 400, 0, false},
+        {"a lintel at the height", 180, 400, 0, true},
+        {"a low wall always", 0, 10, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestLevel fixture(Square(0, 0, 1000, 400, 0), {{{400, 0}, {400, 400}, c.bottom, c.top, {-1, 0}}});
+        fixture.surfaces.mWalls[0].mFlags = c.flags;
+        Vector3 point;
+        float distance = 0.0f;
+        const Vector3 a(100, 0, 200), b(900, 0, 200);
+        EXPECT_EQ(RayHitWall(a, b, fixture.level, 180, point, distance) != nullptr, c.counts);
+        EXPECT_EQ(RayBlocked(a, b, fixture.level, 180), c.counts);
+        if (c.counts) {
+            EXPECT_NEAR(distance, 300.0f, 0.001f);
+            EXPECT_NEAR(point.x, 400.0f, 0.001f);
+        }
+    }
+}
+
+TEST(RayQueries, ALowWallWinsATieAndCoincidentEndsFindNothing) {
+    TestLevel fixture(Square(0, 0, 1000, 400, 0),
+                      {{{400, 0}, {400, 400}, 0, 300, {-1, 0}}, {{400, 0}, {400, 400}, 0, 30, {-1, 0}}});
+    fixture.surfaces.mWalls[1].mFlags = 1;
+    Vector3 point;
+    float distance = 0.0f;
+    EXPECT_EQ(RayHitWall(Vector3(100, 0, 200), Vector3(900, 0, 200), fixture.level, 180, point, distance),
+              &fixture.surfaces.mWalls[1]);
+    EXPECT_EQ(
+        RayHitWall(Vector3(100, 0, 200), Vector3(100, 0, 200.00001f), fixture.level, 180, point, distance),
+        nullptr);
+    EXPECT_EQ(distance, std::numeric_limits<float>::max());
+    EXPECT_FALSE(RayBlocked(Vector3(400, 0, 200), Vector3(400, 0.00001f, 200), fixture.level, 180));
+}
+
+TEST(RayQueries, ASweptRayMeetsFacingWallsGrownByItsRadius) {
+    // A wall along x = 400 from z = 0 to 180, facing -x, and a railing 100 high along x = 700 with
+    // the low-wall bit. Radius 36.25.
+    TestLevel fixture(Square(0, 0, 1000, 400, 0),
+                      {{{400, 0}, {400, 180}, 0, 300, {-1, 0}}, {{700, 0}, {700, 400}, 0, 100, {-1, 0}}});
+    fixture.surfaces.mWalls[1].mFlags = 1;
+    struct Case {
+        const char* name;
+        Vector3 a, b;
+        bool blocked, passedLow;
+    };
+    const Case cases[] = {
+        {"past the end by 20: the grown wall is met", {100, 0, 200}, {600, 0, 200}, true, false},
+        {"past the end by 40: clear", {100, 0, 220}, {600, 0, 220}, false, false},
+        {"from behind the wall: it does not face the ray", {600, 0, 100}, {100, 0, 100}, false, false},
+        {"over the low wall, level", {500, 0, 300}, {900, 0, 300}, false, true},
+        {"over the low wall, climbing 100", {500, 0, 300}, {900, 100, 300}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool passedLow = false;
+        EXPECT_EQ(SweptRayBlocked(c.a, c.b, fixture.level, 36.25f, 180, passedLow), c.blocked);
+        EXPECT_EQ(passedLow, c.passedLow);
+    }
+}
+
+TEST(PathPointSearch, TheNearestPointThatCoversTheTargetIsFound) {
+    // Two walls facing -z along z = 500 and z = 1500; their points stand at z = 440 and 1440,
+    // each covering the sector toward its wall.
+    TestLevel fixture(Square(0, 0, 1600, 1600, 0), {{{300, 500}, {500, 500}, 0, 300, {0, -1}},
+                                                    {{1100, 1500}, {1300, 1500}, 0, 300, {0, -1}}});
+    SimScene scene("Scene0");
+    scene.GenerateLevelWallPoints(fixture.level, nullptr);
+    ASSERT_EQ(fixture.level.mPathPoints.Count(), 2);
+    const PathPoint* near = &fixture.level.mPathPoints[0];
+    const PathPoint* far = &fixture.level.mPathPoints[1];
+    struct Case {
+        const char* name;
+        Vector3 p, q;
+        float maxDistance;
+        const PathPoint* expected;
+    };
+    const Case cases[] = {
+        {"the point of the cell", {400, 0, 400}, {400, 0, 600}, 1, near},
+        {"the target outside the sector", {400, 0, 400}, {400, 0, 300}, 1, nullptr},
+        {"the target farther than 250", {400, 0, 400}, {400, 0, 700}, 1, nullptr},
+        {"standing on the point", {400, 0, 430}, {400, 0, 600}, 1, nullptr},
+        {"no search at all", {400, 0, 400}, {400, 0, 600}, 0, nullptr},
+        {"the far one in the third ring", {1200, 0, 600}, {1200, 0, 1600}, 1501, far},
+        {"not within two rings", {1200, 0, 600}, {1200, 0, 1600}, 1500, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimLevel* level = nullptr;
+        const PathPoint* point = nullptr;
+        EXPECT_EQ(FindPathPointNear(c.p, fixture.level, c.q, scene, level, point, c.maxDistance),
+                  c.expected != nullptr);
+        if (c.expected != nullptr) {
+            EXPECT_EQ(point, c.expected);
+            EXPECT_EQ(level, &fixture.level);
+        }
+    }
+}
+
+TEST(WalkTest, AWalkAcrossALineIsTestedPieceByPieceAgainstEachLevelsWalls) {
+    // A (x 0..400) and B (x 400..1000) joined along x = 400. A wall across z = 200 at x = 700
+    // stands in B's list in one world and in A's in the other: only B's piece of the walk from
+    // (100, 200) to (900, 200) runs past it.
+    for (bool inB : {true, false}) {
+        SCOPED_TRACE(inB ? "the wall is B's" : "the wall is A's");
+        const std::vector<Wall> wall = {{{700, 0}, {700, 400}, 0, 300, {-1, 0}}};
+        navtest::LinkedLevels world;
+        std::vector<simtest::Triangle> floorsA = Square(0, 0, 400, 400, 0);
+        if (!inB) {
+            // A's grid must reach the wall for it to be listed at all.
+            const std::vector<simtest::Triangle> far = Square(600, 0, 800, 400, 0);
+            floorsA.insert(floorsA.end(), far.begin(), far.end());
+        }
+        SimLevel& a = world.Add(floorsA, inB ? std::vector<Wall>{} : wall, "A");
+        SimLevel& b = world.Add(Square(400, 0, 1000, 400, 0), inB ? wall : std::vector<Wall>{}, "B");
+        world.Link(a, b, Vector2(400, 0), Vector2(400, 400));
+        bool crossed = false;
+        EXPECT_EQ(WalkTest(Vector3(100, 0, 200), Vector3(900, 0, 200), &a, 36.25f, 180, crossed), inB);
+        // From B back to A the pieces swap levels.
+        EXPECT_EQ(WalkTest(Vector3(900, 0, 200), Vector3(100, 0, 200), &b, 36.25f, 180, crossed), inB);
+    }
 }

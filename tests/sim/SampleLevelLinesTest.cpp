@@ -47,12 +47,12 @@ const ExpectedLine kLines[] = {
      "stairs",
      "4",
      "Ground",
-     {860, 100},
-     {860, 0},
+     {870, 100},
+     {870, 0},
      {1, 0},
-     {910, 120, 50},
-     {810, 0, 50},
-     120,
+     {920, 140, 50},
+     {820, 0, 50},
+     140,
      0},
     {"StairsTop4",
      TransitionLine::kPlain,
@@ -205,7 +205,7 @@ protected:
         ASSERT_NE(stairRoom, nullptr);
         const double quarter = linetest::kPi / 2;
         linetest::ExpectIcons(*stairRoom->GetPlanningLevel(1.0f),
-                              {{"stairUpIcon", {860, 10, 50}, -quarter, 1.4f},
+                              {{"stairUpIcon", {870, 10, 50}, -quarter, 1.4f},
                                {"ladderUpIcon", {1000, 10, 340}, quarter, 2.0f}});
         linetest::ExpectIcons(*stairRoom->GetPlanningLevel(2.0f),
                               {{"stairDownIcon", {1000, 310, 50}, quarter, 1.4f},

@@ -29,8 +29,8 @@
 
 namespace {
 
+using simtest::kBig;
 using simtest::Triangle;
-constexpr float kLargest = std::numeric_limits<float>::max();
 
 Eigen::Vector3d E(const Vector3& v) {
     return Eigen::Vector3d(v.x, v.y, v.z);
@@ -284,7 +284,7 @@ void CompareCast(SimRoom& room, const Vector3& o, const Vector3& d, const Expect
     }
     ASSERT_EQ(found, expected.hit);
     if (!found) {
-        EXPECT_EQ(hit.mDistance, kLargest);
+        EXPECT_EQ(hit.mDistance, kBig);
         return;
     }
     ++tally.hits;
@@ -359,7 +359,7 @@ TEST_F(CastFixture, FacesOnlyCastsIgnoreObjectsAndBackFacesAreNeverHit) {
 
     // Pointing away from a room whose box lies behind: nothing, not the wall behind.
     EXPECT_FALSE(bare.CastRay(Ray{Vector3(395, 200, -100), Vector3(0, 0, -1)}, hit, 0));
-    EXPECT_EQ(hit.mDistance, kLargest);
+    EXPECT_EQ(hit.mDistance, kBig);
     // A ray that passes the room's box by.
     EXPECT_FALSE(bare.CastRay(Ray{Vector3(395, 900, -100), Vector3(0, 0, 1)}, hit, 0));
     bare.RemoveActor(&front.object);
@@ -374,7 +374,7 @@ TEST(SimRoomVoxels, ARoomWithoutGeometryHasNoGridAndCastsNothing) {
     RayHit hit;
     hit.mDistance = 5.0f;
     EXPECT_FALSE(room.CastRay(Ray{Vector3(100, 100, 100), Vector3(0, 0, 1)}, hit, 0));
-    EXPECT_EQ(hit.mDistance, kLargest);
+    EXPECT_EQ(hit.mDistance, kBig);
     EXPECT_EQ(hit.mRoom, &room);
 
     Crate crate(Vector3(-1, -1, -1), Vector3(1, 1, 1), Vector3(10, 10, 10), Eigen::Quaterniond::Identity(),

@@ -6,6 +6,7 @@
 #include "foundation/BoundedReader.h"
 #include "foundation/FastSqrt.h"
 #include "tests/sim/LineFixtures.h"
+#include "tests/sim/SimFixtures.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr float kLineLargest = std::numeric_limits<float>::max();
+using simtest::kBig;
 
 class TransitionLineTest : public ::testing::Test {
 protected:
@@ -61,7 +62,7 @@ TEST_F(TransitionLineTest, EndsGiveTheLineItsNormalAndLength) {
     TransitionLine fresh;
     EXPECT_EQ(fresh.mKind, TransitionLine::kPlain);
     EXPECT_EQ(fresh.mId, -1);
-    EXPECT_EQ(fresh.mHeight, kLineLargest);
+    EXPECT_EQ(fresh.mHeight, kBig);
     EXPECT_EQ(fresh.mPathPointA, -1);
     EXPECT_EQ(fresh.mPathPointB, -1);
     EXPECT_EQ(fresh.GetName(), "");
@@ -97,13 +98,12 @@ TEST_F(TransitionLineTest, MidpointsLessThanOneApartCountAsTheSamePlace) {
         float offset;
         float distance;
     };
-    for (const Case& c :
-         {Case{0.5f, kLineLargest}, Case{0.999f, kLineLargest}, Case{1.0f, 1.0f}, Case{4.0f, 4.0f}}) {
+    for (const Case& c : {Case{0.5f, kBig}, Case{0.999f, kBig}, Case{1.0f, 1.0f}, Case{4.0f, 4.0f}}) {
         SCOPED_TRACE(c.offset);
         TransitionLine b(Vector2(c.offset, 0), Vector2(c.offset, 10));
         b.mHeight = 0.0f;
-        if (c.distance == kLineLargest)
-            EXPECT_EQ(a.MidpointDistance(&b), kLineLargest);
+        if (c.distance == kBig)
+            EXPECT_EQ(a.MidpointDistance(&b), kBig);
         else
             EXPECT_NEAR(a.MidpointDistance(&b), c.distance, 1e-4);
     }

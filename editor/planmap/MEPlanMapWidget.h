@@ -1,0 +1,143 @@
+#pragma once
+
+#include "editor/planmap/PlanMapLevelSet.h"
+#include "editor/planmap/PlanMapPlanningLevel.h"
+#include "mission/MEPlanMap.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class PathFinder;
+class PathPlan;
+class SceneManager;
+class SimLevel;
+class SimRoom;
+
+// The plan map's editing core without its window: it loads the map into its level set, makes
+// the points of the mission's elements with their markers and connectors on the rooms' planning
+// levels, links waypoints through the path finder, and keeps the current path, the selected
+// point and the selected waypoint's action. The camera, drawing and mouse come with the editor;
+// here the view only records where it was asked to go.
+class MEPlanMapWidget : public MEPlanMap {
+public:
+    enum PathKind : int32_t { NoPath = 0, SinglePoint = 1, WaypointPath = 2, PointSet = 3, ZonePath = 4 };
+    // The marker models, in the order of the widget's table.
+    static const char* const kMarkerModels[9];
+    static constexpr const char* kConnectorModel = "waypointConnect.qob";
+    static constexpr const char* kZoneModel = "zone.dob";
+    // Points stand this far above the floor point they were made for.
+    static constexpr float kPointHeight = 10.0f;
+    static constexpr float kConnectorHeight = 6.0f;
+    static constexpr float kMinConnectorLength = 1.0f;
+    static constexpr float kArcDepth = 20.0f;
+    static constexpr float kFocusHeight = 30.0f;
+
+    // Loads the map into the context's scene manager; a map that does not load leaves no levels.
+    MEPlanMapWidget(PlanMapContext& context, const String& mapDirectory, const String& mapFile);
+    MEPlanMapWidget(const MEPlanMapWidget&) = delete;
+    MEPlanMapWidget& operator=(const MEPlanMapWidget&) = delete;
+    // The points of the mission's elements must be gone first: their destructors leave the
+    // planning levels that go with the widget.
+    ~MEPlanMapWidget() override;
+
+    // The mission model's side.
+    void SetPointMode(int32_t mode) override { mPathKind = mode; }
+    void SetCurrentPath(MEPlanMapPath* path) override;
+    void UseGreenPathIcons() override;
+    void UseGoldPathIcons() override;
+    void UseBluePathIcons() override;
+    void UseStartLocationIcon() override;
+    void UseSpawnPointIcon() override;
+    void UseLandmarkIcon() override;
+    void UseZoneIcon(int32_t zoneKind) override;
+    void UseNoIcon();
+    MEPlanMapPoint* InsertPoint(const Vector3& position, float heading, bool keepHidden) override;
+    void CreateZone(const Vector3& position, SimLevel* level) override;
+    void EndZoneCreation() override { mDraggingPoint = false; }
+    void MoveSelectedPoint(const Vector3& position, SimLevel* level) override;
+    void MoveViewTo(const Vector3& position, float height) override;
+    int32_t GetSelectedPointAction() override;
+    void SetSelectedPointAction(int32_t action) override;
+    void SetSelectedPointFacing(const Vector3& target) override;
+
+    // The left click on a floor point of a level: the point after the selected waypoint, routed
+    // through the path finder while it is on. Null when no route joins it (nothing is added).
+    MEPlanMapPoint* AddPoint(const Vector3& position, SimLevel* level);
+    MEPlanMapPoint* CreatePoint(const Vector3& position, bool keepHidden, SimLevel* level, float levelNumber);
+    void LinkPoints(MEPlanMapPoint* a, MEPlanMapPoint* b);
+    void AimConnectors(MEPlanMapPoint* p, const Vector3& target);
+    bool FindPath(MEPlanMapPoint* a, MEPlanMapPoint* b);
+    SimLevel* FindLevelForPoint(const Vector3& position);
+    MEPlanMapPoint* AddRoutePoints(const PathPlan& plan, MEPlanMapPoint* previous, bool skipFirst,
+                                   bool stopBeforeLast);
+    void BuildRoutePoints(MEPlanMapPoint* a, MEPlanMapPoint* b, const PathPlan* start, const PathPlan* route,
+                          const PathPlan* goal);
+    void RemovePointsBetween(MEPlanMapPoint* from, MEPlanMapPoint* to, bool forward, bool relink);
+    void DeletePathPoint(MEPlanMapPoint* p, bool relink);
+
+    void SelectPoint(MEPlanMapPoint* p);
+    void ShowPathMarkers();
+    void ShowSelectedPoint();
+    void HideSelectedPoint();
+    void SelectNextPoint();
+    void SelectPreviousPoint();
+    void SelectFirstPoint();
+    void SelectLastPoint();
+    void DeleteSelectedPoint(bool forward);
+    void UpdateSelectedMarkerModel();
+    void UpdateActionIcon(MEPlanMapPoint* p);
+    void ShowFocusMarker(MEPlanMapPoint* p);
+    void SetPointFocus(MEPlanMapPoint* p, const Vector3& target, SimLevel* level);
+
+    // The level number a new point on the level takes: its first planning level, or on a stair
+    // the first that differs from the reference level's first one.
+    static float LevelNumberFor(const SimLevel* level, const SimLevel* reference);
+    // The draw list of the room on the level of that number, or null.
+    PlanMapPlanningLevel* GetPlanningLevel(const SimRoom* room, float levelNumber) const;
+    // The height of the plan-map level of that number; the fallback when there is none.
+    float LevelHeight(float levelNumber, float fallback) const;
+
+    PlanMapLevelSet& GetLevelSet() { return mLevelSet; }
+    SceneManager* GetSceneManager() const { return mLevelSet.GetSceneManager(); }
+    MEPlanMapPath* GetCurrentPath() const { return mCurrentPath; }
+    MEPlanMapPoint* GetSelectedPoint() const { return mSelectedPoint; }
+    int32_t GetSelectedIndex() const { return mSelectedIndex; }
+    int32_t GetPathKind() const { return mPathKind; }
+    int32_t GetZoneKind() const { return mZoneKind; }
+    bool IsDraggingPoint() const { return mDraggingPoint; }
+    const String& GetCurrentMarker() const { return mCurrentMarker; }
+    const String& GetCurrentConnector() const { return mCurrentConnector; }
+    const std::vector<std::unique_ptr<PlanMapPlanningLevel>>& GetPlanningLevels() const {
+        return mPlanningLevels;
+    }
+
+    // Where the view was last sent, and on which level height.
+    Vector3 mViewTarget{0.0f, 0.0f, 0.0f};
+    bool mFollowSelected = false;
+    bool mUsePathFinder = true;
+    Vector3 mWaypointScale{1.0f, 1.0f, 1.0f};
+    float mConnectorScale = 2.5f;
+
+private:
+    // The position of the point's index in the current path, or -1.
+    int32_t IndexOf(const MEPlanMapPoint* p) const;
+    void InsertAfterSelected(MEPlanMapPoint* p);
+    // Takes the point out of the current path, off its planning levels, and deletes it.
+    void DestroyPoint(MEPlanMapPoint* p);
+    void MoveViewToLevel(const Vector3& position, float levelNumber);
+    void GlideTo(const Vector3& position);
+    float PlanningHeight(const MEPlanMapPoint& p) const;
+
+    PlanMapLevelSet mLevelSet;
+    std::unique_ptr<PathFinder> mPathFinder;
+    std::vector<std::unique_ptr<PlanMapPlanningLevel>> mPlanningLevels;
+    int32_t mPathKind = NoPath;
+    int32_t mZoneKind = -1;
+    String mCurrentMarker{""};
+    String mCurrentConnector{""};
+    MEPlanMapPath* mCurrentPath = nullptr;
+    MEPlanMapPoint* mSelectedPoint = nullptr;
+    int32_t mSelectedIndex = 0;
+    bool mDraggingPoint = false;
+};
