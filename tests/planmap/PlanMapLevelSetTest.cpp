@@ -148,19 +148,20 @@ TEST_F(LevelSetTest, ChoosingAndCommittingWalkTheListAndStopAtItsEnds) {
 }
 
 TEST_F(LevelSetTest, TwoLevelsOfOneNumberAreFoundFirstAndChosenLast) {
+    // The sample map's own list: level 1 at 0, level 2 at 300.
     Load("sample.map");
     ASSERT_NE(set.GetScene(), nullptr);
-    EXPECT_EQ(set.GetLevelCount(), 0) << "a map without a level list has no levels";
+    ASSERT_EQ(set.GetLevelCount(), 2);
     qvtest::ByteBuilder list;
     list.U32(3);
     list.F32s({1.0f, 0.0f}).U32(1).Text("1");
     list.F32s({2.0f, 300.0f}).U32(1).Text("3");
     list.F32s({1.0f, 50.0f}).U32(1).Text("2");
     ReadList(list);
-    ASSERT_EQ(set.GetLevelCount(), 3);
+    ASSERT_EQ(set.GetLevelCount(), 5);
     EXPECT_EQ(set.FindLevel(1.0f), set.GetLevel(0));
     set.ChooseLevel(1.0f);
-    EXPECT_EQ(set.GetPending(), set.GetLevel(2));
+    EXPECT_EQ(set.GetPending(), set.GetLevel(4));
 }
 
 TEST_F(LevelSetTest, ALevelListThatLiesAboutItsCountsIsRefusedBeforeAnythingIsMade) {
