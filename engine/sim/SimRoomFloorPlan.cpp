@@ -4,7 +4,10 @@
 #include "engine/scene/ModelFace.h"
 #include "engine/sim/FloorPlanEdgeList.h"
 #include "engine/sim/PlanningLevel.h"
+#include "engine/sim/SimPortal.h"
 #include "engine/sim/SimRoom.h"
+#include "engine/sim/SimScene.h"
+#include "engine/sim/TransitionLine.h"
 #include "foundation/ColorTable.h"
 #include "foundation/LogStream.h"
 #include "foundation/maths/BoundingBox.h"
@@ -12,6 +15,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -115,6 +119,18 @@ void SimRoom::BuildFloorPlan() {
             PlanningLevel::MakeFloorModel(name + "Floor", positions, triangles, colour);
         planning->FinishLines();
         planning->BuildFloors(std::move(model));
+    }
+
+    // Window lines come after the meshes were finished; AddWindowLine finishes them again.
+    for (Portal* portal : mPortals) {
+        const auto* window = dynamic_cast<const SimPortal*>(portal);
+        if (window == nullptr || !window->IsWindow())
+            continue;
+        SimLevel* first = nullptr;
+        SimLevel* second = nullptr;
+        const std::unique_ptr<TransitionLine> line = SimScene::MakePortalLine(*window, first, second);
+        if (line)
+            AddWindowLine(line->mStart, line->mEnd, first, second);
     }
 }
 

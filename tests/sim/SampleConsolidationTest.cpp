@@ -188,6 +188,27 @@ TEST_F(SampleConsolidation, ClosedRoomsDrawTheirOutlineAsWallLinesAndEachFloorTr
     }
 }
 
+// The window between the kitchen ("2") and the stair room ("4") is drawn on the planning levels of
+// the level on each room's own side, along the portal's foot at x = 800; no other room draws one.
+TEST_F(SampleConsolidation, TheWindowIsDrawnOnBothOfItsRoomsAndNowhereElse) {
+    for (const std::string& name : expected["sim_room_order"].Texts()) {
+        SCOPED_TRACE(name);
+        SimRoom& room = *current->FindRoom(String(name.c_str()));
+        uint32_t lines = 0;
+        for (const auto& planning : room.mPlanningLevels) {
+            MeshObject& drawn = planning->GetWindowLines();
+            lines += drawn.mLineCount;
+            for (uint32_t v = 0; v < 2 * drawn.mLineCount; ++v) {
+                EXPECT_NEAR(drawn.mPositions[v].x, 800.0f, 0.01f);
+                EXPECT_GE(drawn.mPositions[v].z, 150.0f - 0.01f);
+                EXPECT_LE(drawn.mPositions[v].z, 250.0f + 0.01f);
+                EXPECT_EQ(drawn.mPositions[v].y, planning->mHeight);
+            }
+        }
+        EXPECT_EQ(lines, name == "2" || name == "4" ? 1u : 0u);
+    }
+}
+
 // The stair room's planning levels each draw the floors of the levels that lie on them: the
 // ground or the landing, and the stairs, which lie on both.
 TEST_F(SampleConsolidation, TheStairRoomDrawsEachLevelOnItsOwnPlanningLevel) {
