@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/GeneratedLevel.h"
 #include "engine/scene/KOBModel.h"
 #include "engine/scene/ModelFace.h"
 #include "engine/sim/NavigationQueries.h"
@@ -212,22 +213,11 @@ void BM_BoostAStarRoutes(benchmark::State& state) {
 }
 BENCHMARK(BM_BoostAStarRoutes)->Arg(100)->Arg(300)->Arg(1000);
 
-std::string GeneratedMap(int rooms) {
-    const std::string path = "/tmp/qv_pathfinder_bench_" + std::to_string(rooms) + ".map";
-    // The generator lies in the source tree, three folders above the build's sample data.
-    const std::string script =
-        std::filesystem::path(QVEDITOR_SAMPLEDATA_DIR).parent_path().parent_path().parent_path() /
-        "sampledata" / "generate_level.py";
-    const std::string command =
-        "python3 " + script + " " + path + " " + std::to_string(rooms) + " >/dev/null";
-    return std::system(command.c_str()) == 0 ? path : std::string();
-}
-
 // Rooms read from the map; with build, also their navigation graph.
 void LoadRooms(benchmark::State& state, bool build) {
     Log().SetDebugOutput(false);
     const int rooms = static_cast<int>(state.range(0));
-    const std::string path = GeneratedMap(rooms);
+    const std::string path = benchlevel::GeneratedLevel(rooms);
     if (path.empty()) {
         state.SkipWithError("generate_level.py failed");
         return;

@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/GeneratedLevel.h"
 #include "engine/sim/SceneManager.h"
 #include "engine/sim/SimRoom.h"
 #include "engine/sim/SimScene.h"
@@ -22,25 +23,12 @@
 
 namespace {
 
-std::string GeneratedMap(int rooms) {
-    const std::string path = "/tmp/qv_simbuild_bench_" + std::to_string(rooms) + ".map";
-    if (std::filesystem::exists(path))
-        return path;
-    // The generator lies in the source tree, three folders above the build's sample data.
-    const std::string script =
-        std::filesystem::path(QVEDITOR_SAMPLEDATA_DIR).parent_path().parent_path().parent_path() /
-        "sampledata" / "generate_level.py";
-    const std::string command =
-        "python3 " + script + " " + path + " " + std::to_string(rooms) + " >/dev/null";
-    return std::system(command.c_str()) == 0 ? path : std::string();
-}
-
 enum class Road { LoadOnly, RoomsAndFloorPlans, Build };
 
 void Run(benchmark::State& state, Road road) {
     Log().SetDebugOutput(false);
     const int rooms = static_cast<int>(state.range(0));
-    const std::string path = GeneratedMap(rooms);
+    const std::string path = benchlevel::GeneratedLevel(rooms);
     if (path.empty()) {
         state.SkipWithError("generate_level.py failed");
         return;
@@ -59,6 +47,9 @@ void Run(benchmark::State& state, Road road) {
         SimScene* current = scene.get();
         manager.SetScene(std::move(scene));
         if (road == Road::Build) {
+            // The last build's cache would send this one down the cache road.
+            std::error_code ignored;
+            std::filesystem::remove(benchlevel::CacheOf(path), ignored);
             state.ResumeTiming();
             current->Build(&manager, &loader, FileName(path.c_str()), true);
         } else if (road == Road::RoomsAndFloorPlans) {

@@ -1,6 +1,7 @@
 // SimScene::Build on its two roads over generated levels of 10, 50 and 300 rooms: the map road
 // (room data from the map, navigation graph, cache written) beside the cache road (everything
 // read back from the cache the map road wrote). The map's own load is outside the timing.
+#include "bench/GeneratedLevel.h"
 #include "engine/sim/SceneManager.h"
 #include "engine/sim/SimScene.h"
 #include "engine/sim/VarnekMAPLoader.h"
@@ -16,23 +17,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// A generated level in a folder of its own, so that its cache lies beside it.
-std::string GeneratedMap(int rooms) {
-    const fs::path folder = fs::temp_directory_path() / "qv_simcache_bench";
-    fs::create_directories(folder);
-    const fs::path path = folder / ("line" + std::to_string(rooms) + ".map");
-    // The generator lies in the source tree, three folders above the build's sample data.
-    const fs::path script = fs::path(QVEDITOR_SAMPLEDATA_DIR).parent_path().parent_path().parent_path() /
-                            "sampledata" / "generate_level.py";
-    const std::string command =
-        "python3 '" + script.string() + "' '" + path.string() + "' " + std::to_string(rooms) + " >/dev/null";
-    return std::system(command.c_str()) == 0 ? path.string() : std::string();
-}
-
-fs::path CacheOf(const std::string& map) {
-    return fs::path(map).replace_extension(".DKC");
-}
 
 // One build of the level; true when it took the map road.
 bool BuildOnce(const std::string& path) {
@@ -50,13 +34,13 @@ bool BuildOnce(const std::string& path) {
 void BuildRoad(benchmark::State& state, bool fromCache) {
     Log().SetDebugOutput(false);
     const int rooms = static_cast<int>(state.range(0));
-    const std::string path = GeneratedMap(rooms);
+    const std::string path = benchlevel::GeneratedLevel(rooms);
     if (path.empty()) {
         state.SkipWithError("generate_level.py failed");
         return;
     }
     std::error_code ignored;
-    fs::remove(CacheOf(path), ignored);
+    fs::remove(benchlevel::CacheOf(path), ignored);
     // The cache road reads the cache a first, untimed build wrote.
     if (fromCache && !BuildOnce(path)) {
         state.SkipWithError("the map did not load");
@@ -65,7 +49,7 @@ void BuildRoad(benchmark::State& state, bool fromCache) {
     for (auto _ : state) {
         state.PauseTiming();
         if (!fromCache)
-            fs::remove(CacheOf(path), ignored);
+            fs::remove(benchlevel::CacheOf(path), ignored);
         SceneManager manager;
         VarnekMAPLoader loader(&manager, nullptr);
         auto scene = loader.LoadScene(FileName(path.c_str()));
@@ -81,10 +65,10 @@ void BuildRoad(benchmark::State& state, bool fromCache) {
         manager.Clear();
         state.ResumeTiming();
     }
-    if (!fs::exists(CacheOf(path)))
+    if (!fs::exists(benchlevel::CacheOf(path)))
         state.SkipWithError("no cache was written");
-    state.counters["bytes"] =
-        static_cast<double>(fs::exists(CacheOf(path)) ? fs::file_size(CacheOf(path)) : 0);
+    state.counters["bytes"] = static_cast<double>(
+        fs::exists(benchlevel::CacheOf(path)) ? fs::file_size(benchlevel::CacheOf(path)) : 0);
     state.SetItemsProcessed(state.iterations() * rooms);
 }
 

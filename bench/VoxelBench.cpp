@@ -1,6 +1,7 @@
 // Ray casts through the rooms' voxel grids against a plain search of every face and object of
 // the room, on the sample level and on generated levels: the same rays, the same face and
 // object tests, only without the grid.
+#include "bench/GeneratedLevel.h"
 #include "engine/scene/FaceGroup.h"
 #include "engine/scene/KOBModel.h"
 #include "engine/scene/ModelFace.h"
@@ -34,17 +35,6 @@ constexpr int kRays = 4096;
 
 std::string SampleMap() {
     return std::string(QVEDITOR_SAMPLEDATA_DIR) + "/data/map/sample.map";
-}
-
-std::string GeneratedMap(int rooms) {
-    const std::string path = "/tmp/qv_voxel_bench_" + std::to_string(rooms) + ".map";
-    // The generator lies in the source tree, three folders above the build's sample data.
-    const std::string script =
-        std::filesystem::path(QVEDITOR_SAMPLEDATA_DIR).parent_path().parent_path().parent_path() /
-        "sampledata" / "generate_level.py";
-    const std::string command =
-        "python3 " + script + " " + path + " " + std::to_string(rooms) + " >/dev/null";
-    return std::system(command.c_str()) == 0 ? path : std::string();
 }
 
 struct CastRay {
@@ -147,7 +137,7 @@ Level& LevelFor(int rooms) {
     static std::map<int, std::unique_ptr<Level>> levels;
     auto& level = levels[rooms];
     if (!level)
-        level = std::make_unique<Level>(rooms == 0 ? SampleMap() : GeneratedMap(rooms));
+        level = std::make_unique<Level>(rooms == 0 ? SampleMap() : benchlevel::GeneratedLevel(rooms));
     return *level;
 }
 
