@@ -100,8 +100,8 @@ public:
     // All the room's levels at once: the level array may move while it grows.
     void SetLevels(SimRoom* room, const std::vector<LevelDescription>& levels) {
         std::vector<Triangle> all;
-        for (const LevelDescription& spec : levels)
-            all.insert(all.end(), spec.floors.begin(), spec.floors.end());
+        for (const LevelDescription& description : levels)
+            all.insert(all.end(), description.floors.begin(), description.floors.end());
         mModels.push_back(simtest::FaceModel(all));
         const KOBModel& model = *mModels.back();
         room->mSurfaces.mFloors.SetSize(static_cast<int32_t>(all.size()));
