@@ -18,6 +18,13 @@ const char* const MEPlanMapWidget::kMarkerModels[9] = {
 
 namespace {
 
+// Along a point chain by one link: to the chain's end, or past points that stay hidden.
+MEPlanMapPoint* Follow(MEPlanMapPoint* p, MEPlanMapPoint* MEPlanMapPoint::*link, bool toEnd) {
+    while (p->*link && (toEnd || p->mKeepHidden))
+        p = p->*link;
+    return p;
+}
+
 enum MarkerIndex {
     GreenWaypoint = 0,
     GoldWaypoint = 1,
@@ -580,10 +587,7 @@ void MEPlanMapWidget::SelectNextPoint() {
         SelectPoint((*mCurrentPath)[static_cast<std::size_t>(index + 1) % mCurrentPath->size()]);
     } else if (mSelectedPoint->mNext) {
         ShowSelectedPoint();
-        MEPlanMapPoint* p = mSelectedPoint->mNext;
-        while (p->mKeepHidden && p->mNext)
-            p = p->mNext;
-        SelectPoint(p);
+        SelectPoint(Follow(mSelectedPoint->mNext, &MEPlanMapPoint::mNext, false));
     }
 }
 
@@ -599,10 +603,7 @@ void MEPlanMapWidget::SelectPreviousPoint() {
         SelectPoint((*mCurrentPath)[static_cast<std::size_t>((index + count - 1) % count)]);
     } else if (mSelectedPoint->mPrevious) {
         ShowSelectedPoint();
-        MEPlanMapPoint* p = mSelectedPoint->mPrevious;
-        while (p->mKeepHidden && p->mPrevious)
-            p = p->mPrevious;
-        SelectPoint(p);
+        SelectPoint(Follow(mSelectedPoint->mPrevious, &MEPlanMapPoint::mPrevious, false));
     }
 }
 
@@ -610,20 +611,14 @@ void MEPlanMapWidget::SelectFirstPoint() {
     if (!mSelectedPoint)
         return;
     ShowSelectedPoint();
-    MEPlanMapPoint* p = mSelectedPoint;
-    while (p->mPrevious)
-        p = p->mPrevious;
-    SelectPoint(p);
+    SelectPoint(Follow(mSelectedPoint, &MEPlanMapPoint::mPrevious, true));
 }
 
 void MEPlanMapWidget::SelectLastPoint() {
     if (!mSelectedPoint)
         return;
     ShowSelectedPoint();
-    MEPlanMapPoint* p = mSelectedPoint;
-    while (p->mNext)
-        p = p->mNext;
-    SelectPoint(p);
+    SelectPoint(Follow(mSelectedPoint, &MEPlanMapPoint::mNext, true));
 }
 
 void MEPlanMapWidget::DeleteSelectedPoint(bool forward) {
