@@ -5,6 +5,7 @@
 #include "foundation/FastSqrt.h"
 #include "foundation/LogStream.h"
 #include "foundation/Parser.h"
+#include "fuzz/MissionFuzzSupport.h"
 #include "mission/MEBasePairData.h"
 #include "mission/MECharacterData.h"
 #include "mission/MELandmarkData.h"
@@ -27,65 +28,7 @@
 
 namespace {
 
-// Points as the plan map makes them: 10 above the floor, zones as corner, centre, corner.
-class PointMaker : public MEPlanMap {
-public:
-    void SetPointMode(int32_t mode) override { mMode = mode; }
-    void SetCurrentPath(MEPlanMapPath* path) override {
-        mPath = path;
-        mSelected = path && !path->empty() ? path->back() : nullptr;
-    }
-    void UseGreenPathIcons() override {}
-    void UseGoldPathIcons() override {}
-    void UseBluePathIcons() override {}
-    void UseStartLocationIcon() override {}
-    void UseSpawnPointIcon() override {}
-    void UseLandmarkIcon() override {}
-    void UseZoneIcon(int32_t) override {}
-    MEPlanMapPoint* InsertPoint(const Vector3& position, float heading, bool hidden) override {
-        if (!mPath)
-            return nullptr;
-        auto* p = new MEPlanMapPoint;
-        p->mPosition = position;
-        p->mKeepHidden = hidden;
-        if (heading != 0.0f)
-            p->mMarker.mModel->mRotation.FromAxisAngle(Vector3(0.0f, 1.0f, 0.0f), heading);
-        if (mSelected && mMode != UnlinkedPoints) {
-            mSelected->mNext = p;
-            p->mPrevious = mSelected;
-        }
-        mPath->push_back(p);
-        mSelected = p;
-        return p;
-    }
-    void CreateZone(const Vector3& position, SimLevel* level) override {
-        if (!mPath)
-            return;
-        for (int i = 0; i < 3; ++i) {
-            auto* p = new MEPlanMapPoint;
-            p->mPosition = Vector3(position.x, position.y + 10.0f, position.z);
-            p->mLevel = level;
-            mPath->push_back(p);
-        }
-        mSelected = (*mPath)[mPath->size() - 3];
-    }
-    void EndZoneCreation() override {}
-    void MoveSelectedPoint(const Vector3& position, SimLevel* level) override {
-        if (mSelected) {
-            mSelected->mPosition = position;
-            mSelected->mLevel = level;
-        }
-    }
-    void MoveViewTo(const Vector3&, float) override {}
-    int32_t GetSelectedPointAction() override { return 0; }
-    void SetSelectedPointAction(int32_t) override {}
-    void SetSelectedPointFacing(const Vector3&) override {}
-
-private:
-    MEPlanMapPath* mPath = nullptr;
-    MEPlanMapPoint* mSelected = nullptr;
-    int32_t mMode = 0;
-};
+using fuzzsupport::PointMaker;
 
 // One level over x and z within 10000, with a floor at 0 for x below 5000.
 class Level : public PlanSceneServices {
@@ -189,7 +132,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     PointMaker planMap;
     Level level;
-    SetCurrentPlanMap(&planMap);
     SetPlanSceneServices(&level);
 
     Check(text, [](Parser& p, std::ostream& out) {
@@ -261,6 +203,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     });
 
     SetPlanSceneServices(nullptr);
-    SetCurrentPlanMap(nullptr);
     return 0;
 }

@@ -7,35 +7,16 @@
 
 namespace fuzzsupport {
 
-// One level over the square from -10000 to 10000 in x and z with its floor at 0, and a plan map
-// that makes plain points on it, as the mission readers need them. Installed while it lives.
-class FlatMissionWorld : public MEPlanMap, public PlanSceneServices {
+// A plan map that makes points as the real one does without asking for a level: linked in the
+// current path unless the mode says otherwise, zones as corner, centre, corner 10 above the
+// floor, the last point made selected. Installed while it lives.
+class PointMaker : public MEPlanMap {
 public:
-    FlatMissionWorld() {
-        SetCurrentPlanMap(this);
-        SetPlanSceneServices(this);
-    }
-    ~FlatMissionWorld() override {
-        SetCurrentPlanMap(nullptr);
-        SetPlanSceneServices(nullptr);
-    }
-    FlatMissionWorld(const FlatMissionWorld&) = delete;
-    FlatMissionWorld& operator=(const FlatMissionWorld&) = delete;
+    PointMaker() { SetCurrentPlanMap(this); }
+    ~PointMaker() override { SetCurrentPlanMap(nullptr); }
+    PointMaker(const PointMaker&) = delete;
+    PointMaker& operator=(const PointMaker&) = delete;
 
-    // PlanSceneServices
-    SimLevel* FindLevelAt(const Vector3& p) override {
-        return std::fabs(p.x) <= kExtent && std::fabs(p.z) <= kExtent ? reinterpret_cast<SimLevel*>(this)
-                                                                      : nullptr;
-    }
-    float GetTime() override { return 0.0f; }
-    bool ProjectToFloor(SimLevel* level, Vector3& p) override {
-        if (!level)
-            return false;
-        p.y = 0.0f;
-        return true;
-    }
-
-    // MEPlanMap
     void SetPointMode(int32_t mode) override { mMode = mode; }
     void SetCurrentPath(MEPlanMapPath* path) override {
         mPath = path;
@@ -49,12 +30,11 @@ public:
     void UseLandmarkIcon() override {}
     void UseZoneIcon(int32_t) override {}
     MEPlanMapPoint* InsertPoint(const Vector3& position, float heading, bool hidden) override {
-        if (!mPath || !FindLevelAt(position) || (mSelected && Same(mSelected->mPosition, position)))
+        if (!mPath)
             return nullptr;
         auto* p = new MEPlanMapPoint;
         p->mPosition = position;
         p->mKeepHidden = hidden;
-        p->mLevel = FindLevelAt(position);
         if (heading != 0.0f)
             p->mMarker.mModel->mRotation.FromAxisAngle(Vector3(0.0f, 1.0f, 0.0f), heading);
         if (mSelected && mMode != UnlinkedPoints) {
@@ -68,14 +48,13 @@ public:
     void CreateZone(const Vector3& corner, SimLevel* level) override {
         if (!mPath)
             return;
-        const Vector3 raised(corner.x, corner.y + 10.0f, corner.z);
         for (int i = 0; i < 3; ++i) {
             auto* p = new MEPlanMapPoint;
-            p->mPosition = raised;
+            p->mPosition = Vector3(corner.x, corner.y + 10.0f, corner.z);
             p->mLevel = level;
             mPath->push_back(p);
         }
-        mSelected = mPath->front();
+        mSelected = (*mPath)[mPath->size() - 3];
     }
     void EndZoneCreation() override {}
     void MoveSelectedPoint(const Vector3& position, SimLevel* level) override {
@@ -95,15 +74,50 @@ public:
             mSelected->mFocus = target;
     }
 
+protected:
+    MEPlanMapPath* mPath = nullptr;
+    MEPlanMapPoint* mSelected = nullptr;
+    int32_t mMode = 0;
+};
+
+// One level over the square from -10000 to 10000 in x and z with its floor at 0, and a plan map
+// that makes points only on it and never twice in a row at one place, as the mission readers
+// need them. Installed while it lives.
+class FlatMissionWorld : public PointMaker, public PlanSceneServices {
+public:
+    FlatMissionWorld() { SetPlanSceneServices(this); }
+    ~FlatMissionWorld() override { SetPlanSceneServices(nullptr); }
+
+    // PlanSceneServices
+    SimLevel* FindLevelAt(const Vector3& p) override {
+        return std::fabs(p.x) <= kExtent && std::fabs(p.z) <= kExtent ? reinterpret_cast<SimLevel*>(this)
+                                                                      : nullptr;
+    }
+    float GetTime() override { return 0.0f; }
+    bool ProjectToFloor(SimLevel* level, Vector3& p) override {
+        if (!level)
+            return false;
+        p.y = 0.0f;
+        return true;
+    }
+
+    // MEPlanMap
+    MEPlanMapPoint* InsertPoint(const Vector3& position, float heading, bool hidden) override {
+        SimLevel* level = FindLevelAt(position);
+        if (!level || (mSelected && Same(mSelected->mPosition, position)))
+            return nullptr;
+        MEPlanMapPoint* p = PointMaker::InsertPoint(position, heading, hidden);
+        if (p)
+            p->mLevel = level;
+        return p;
+    }
+
 private:
     static constexpr float kExtent = 10000.0f;
     static bool Same(const Vector3& a, const Vector3& b) {
         return std::fabs(a.x - b.x) <= 0.0001f && std::fabs(a.y - b.y) <= 0.0001f &&
                std::fabs(a.z - b.z) <= 0.0001f;
     }
-    MEPlanMapPath* mPath = nullptr;
-    MEPlanMapPoint* mSelected = nullptr;
-    int32_t mMode = 0;
 };
 
 } // namespace fuzzsupport

@@ -4,6 +4,7 @@
 #include "foundation/FastSqrt.h"
 #include "foundation/Parser.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/MissionFuzzSupport.h"
 #include "mission/MEPlan.h"
 #include "mission/MEPlanMap.h"
 #include "mission/Plan.h"
@@ -15,40 +16,7 @@
 
 namespace {
 
-// Makes plain points, as a plan map over one endless level would.
-class PointMaker : public MEPlanMap {
-public:
-    void SetPointMode(int32_t) override {}
-    void SetCurrentPath(MEPlanMapPath* path) override { mPath = path; }
-    void UseGreenPathIcons() override {}
-    void UseGoldPathIcons() override {}
-    void UseBluePathIcons() override {}
-    void UseStartLocationIcon() override {}
-    void UseSpawnPointIcon() override {}
-    void UseLandmarkIcon() override {}
-    void UseZoneIcon(int32_t) override {}
-    MEPlanMapPoint* InsertPoint(const Vector3& position, float heading, bool hidden) override {
-        if (!mPath)
-            return nullptr;
-        auto* p = new MEPlanMapPoint;
-        p->mPosition = position;
-        p->mKeepHidden = hidden;
-        if (heading != 0.0f)
-            p->mMarker.mModel->mRotation.FromAxisAngle(Vector3(0.0f, 1.0f, 0.0f), heading);
-        mPath->push_back(p);
-        return p;
-    }
-    void CreateZone(const Vector3&, SimLevel*) override {}
-    void EndZoneCreation() override {}
-    void MoveSelectedPoint(const Vector3&, SimLevel*) override {}
-    void MoveViewTo(const Vector3&, float) override {}
-    int32_t GetSelectedPointAction() override { return 0; }
-    void SetSelectedPointAction(int32_t) override {}
-    void SetSelectedPointFacing(const Vector3&) override {}
-
-private:
-    MEPlanMapPath* mPath = nullptr;
-};
+using fuzzsupport::PointMaker;
 
 bool Load(const std::string& text, Plan& plan, bool withStartBlock) {
     std::istringstream in(text);
@@ -112,7 +80,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     {
         PointMaker planMap;
-        SetCurrentPlanMap(&planMap);
         MEPlan plan;
         plan.mStartLocationsPlan = true;
         std::istringstream in(text);
@@ -121,7 +88,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::ostringstream out;
             plan.SaveStartLocations(out);
         }
-        SetCurrentPlanMap(nullptr);
     }
     return 0;
 }
