@@ -11,7 +11,7 @@
 #include "platform/directx/DirectDraw.h"
 #include "platform/directx/StandIn.h"
 #include "renderer/Image.h"
-#include "renderer/direct3d/DirectDrawSurface.h"
+#include "direct3d/DirectDrawSurface.h"
 
 namespace {
 

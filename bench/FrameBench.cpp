@@ -23,8 +23,8 @@
 #include "renderer/Light.h"
 #include "renderer/MaterialColours.h"
 #include "renderer/RenderAttribute.h"
-#include "renderer/direct3d/Direct3DPrimitiveDriver.h"
-#include "renderer/direct3d/Direct3DRenderer.h"
+#include "direct3d/Direct3DPrimitiveDriver.h"
+#include "direct3d/Direct3DRenderer.h"
 
 namespace {
 

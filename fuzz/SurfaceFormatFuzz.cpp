@@ -12,8 +12,8 @@
 #include "renderer/Image.h"
 #include "renderer/MaterialRecord.h"
 #include "renderer/Surface.h"
-#include "renderer/direct3d/DirectDrawSurface.h"
-#include "renderer/direct3d/SurfaceDescription.h"
+#include "direct3d/DirectDrawSurface.h"
+#include "direct3d/SurfaceDescription.h"
 
 namespace {
 

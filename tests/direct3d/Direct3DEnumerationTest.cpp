@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/directx/StandIn.h"
-#include "renderer/direct3d/Direct3DEnumeration.h"
+#include "direct3d/Direct3DEnumeration.h"
 #include "tests/direct3d/StandInSupport.h"
 #include "tests/support/LogCapture.h"
 

@@ -10,7 +10,7 @@
 #include "platform/directx/StandIn.h"
 #include "renderer/RenderRecords.h"
 #include "renderer/TransformState.h"
-#include "renderer/direct3d/Direct3DPrimitiveDriver.h"
+#include "direct3d/Direct3DPrimitiveDriver.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include "platform/directx/StandIn.h"
 #include "platform/window/HeadlessWindow.h"
-#include "renderer/direct3d/Direct3DPrimitiveDriver.h"
-#include "renderer/direct3d/Direct3DRenderer.h"
-#include "renderer/direct3d/FontManager.h"
+#include "direct3d/Direct3DPrimitiveDriver.h"
+#include "direct3d/Direct3DRenderer.h"
+#include "direct3d/FontManager.h"
 #include "tests/direct3d/StandInSupport.h"
 
 namespace {

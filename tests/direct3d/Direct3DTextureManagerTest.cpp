@@ -6,10 +6,10 @@
 #include "StandInSupport.h"
 #include "platform/directx/DirectDraw.h"
 #include "platform/directx/StandIn.h"
-#include "renderer/direct3d/Direct3DEnumeration.h"
-#include "renderer/direct3d/Direct3DSurface.h"
-#include "renderer/direct3d/Direct3DTexture.h"
-#include "renderer/direct3d/Direct3DTextureManager.h"
+#include "direct3d/Direct3DEnumeration.h"
+#include "direct3d/Direct3DSurface.h"
+#include "direct3d/Direct3DTexture.h"
+#include "direct3d/Direct3DTextureManager.h"
 
 namespace {
 

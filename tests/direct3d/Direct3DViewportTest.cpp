@@ -5,8 +5,8 @@
 #include "StandInSupport.h"
 #include "platform/directx/DirectDraw.h"
 #include "platform/directx/StandIn.h"
-#include "renderer/direct3d/Direct3DEnumeration.h"
-#include "renderer/direct3d/Direct3DViewport.h"
+#include "direct3d/Direct3DEnumeration.h"
+#include "direct3d/Direct3DViewport.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/directx/StandIn.h"
-#include "renderer/direct3d/DirectDrawSurface.h"
-#include "renderer/direct3d/SurfaceDescription.h"
+#include "direct3d/DirectDrawSurface.h"
+#include "direct3d/SurfaceDescription.h"
 #include "tests/direct3d/StandInSupport.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/render/RecordingDevice.h"

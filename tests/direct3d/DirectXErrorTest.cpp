@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "renderer/direct3d/DirectXError.h"
+#include "direct3d/DirectXError.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "renderer/PrimitiveDriver.h"
 #include "renderer/RenderRecords.h"
-#include "renderer/direct3d/Direct3DPrimitiveDriver.h"
+#include "direct3d/Direct3DPrimitiveDriver.h"
 
 namespace d3dtest {
 

@@ -17,7 +17,7 @@
 #include "renderer/Light.h"
 #include "renderer/MaterialColours.h"
 #include "renderer/RenderAttribute.h"
-#include "renderer/direct3d/Direct3DRenderer.h"
+#include "direct3d/Direct3DRenderer.h"
 #include "tests/direct3d/PresentedFrame.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include "StandInSupport.h"
 #include "platform/directx/StandIn.h"
 #include "platform/present/Gdi.h"
-#include "renderer/direct3d/Direct3DSurface.h"
-#include "renderer/direct3d/FontManager.h"
-#include "renderer/direct3d/RendererFont.h"
+#include "direct3d/Direct3DSurface.h"
+#include "direct3d/FontManager.h"
+#include "direct3d/RendererFont.h"
 
 namespace {
 

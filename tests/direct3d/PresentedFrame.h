@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "renderer/direct3d/Direct3DRenderer.h"
+#include "direct3d/Direct3DRenderer.h"
 #include "tests/direct3d/StandInSupport.h"
 
 namespace d3dtest {

@@ -6,9 +6,9 @@
 #include "StandInSupport.h"
 #include "platform/directx/DirectDraw.h"
 #include "platform/directx/StandIn.h"
-#include "renderer/direct3d/AlphaBlendApplier.h"
-#include "renderer/direct3d/Direct3DEnumeration.h"
-#include "renderer/direct3d/Direct3DFogApplier.h"
+#include "direct3d/AlphaBlendApplier.h"
+#include "direct3d/Direct3DEnumeration.h"
+#include "direct3d/Direct3DFogApplier.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "platform/window/HeadlessWindow.h"
 #include "renderer/Camera.h"
 #include "renderer/Light.h"
-#include "renderer/direct3d/Direct3DRenderer.h"
+#include "direct3d/Direct3DRenderer.h"
 #include "tests/direct3d/PresentedFrame.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "platform/directx/DirectDraw.h"
 #include "platform/directx/StandIn.h"
 #include "renderer/Image.h"
-#include "renderer/direct3d/DirectDrawSurface.h"
+#include "direct3d/DirectDrawSurface.h"
 #include "tests/support/TestSupport.h"
 
 namespace qvdirectx {

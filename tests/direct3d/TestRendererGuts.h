@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "platform/window/Window.h"
-#include "renderer/direct3d/Direct3DRendererGuts.h"
-#include "renderer/direct3d/Direct3DSurfaceManager.h"
-#include "renderer/direct3d/Direct3DTextureManager.h"
-#include "renderer/direct3d/Direct3DViewport.h"
+#include "direct3d/Direct3DRendererGuts.h"
+#include "direct3d/Direct3DSurfaceManager.h"
+#include "direct3d/Direct3DTextureManager.h"
+#include "direct3d/Direct3DViewport.h"
 
 namespace d3dtest {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/directx/StandIn.h"
-#include "renderer/direct3d/TextureFormatChoice.h"
+#include "direct3d/TextureFormatChoice.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <sstream>
 #include <string>
 
-#include "renderer/direct3d/TriangleMesh.h"
+#include "direct3d/TriangleMesh.h"
 #include "tests/support/ByteBuilder.h"
 
 namespace {
