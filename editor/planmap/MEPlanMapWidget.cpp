@@ -55,7 +55,6 @@ const char* const kActionIcons[] = {"",
                                     "coverArc.qob",
                                     "defendArc.qob"};
 constexpr const char* kFocusModel = "sniper_focus.qob";
-constexpr const char* kConnectorName = "connector";
 
 float Length(const Vector3& v) {
     return std::sqrt(v.LengthSquared());

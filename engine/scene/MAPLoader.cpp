@@ -31,8 +31,6 @@ constexpr uint64_t kMinChunkHeader = 12;
 // Light records of versions 0 and 1 are read and dropped: a u32, a Matrix43, a colour and five
 // 32-bit fields, and in version 1 one byte more.
 constexpr uint64_t kDroppedLightRecord = 4 + 48 + 16 + 20;
-// A placed model's placement.
-constexpr int64_t kPlacementSize = 48;
 
 void LogLine(const char* text) {
     Log() << text;

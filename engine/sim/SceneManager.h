@@ -102,7 +102,6 @@ private:
     SimObject* mObjects[kMaxObjects] = {};
     NameTable<SimObject> mNames{kMaxObjects};
     uint8_t mFlag = 0;
-    uint8_t mSecondFlag = 0;
     uint32_t mMilliseconds = 0;
     float mDelta = 0.0f;
     float mTime = 0.0f;

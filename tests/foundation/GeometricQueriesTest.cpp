@@ -31,7 +31,7 @@ using Eigen::Vector3d;
 using qvtest::ToEigen;
 
 void ExpectVectorNear(const Vector3& v, const Vector3d& e, double tolerance,
-                      std::source_location where = std::source_location::current()) {
+                      qvtest::SourceLocation where = qvtest::SourceLocation::current()) {
     ExpectVectorNear(v, e.x(), e.y(), e.z(), tolerance, where);
 }
 

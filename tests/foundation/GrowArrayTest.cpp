@@ -137,7 +137,8 @@ TEST(GrowArray, CopyIsDeepAndKeepsCapacityCountAndGrowStep) {
     EXPECT_TRUE(copy[0] == "one");
     EXPECT_TRUE(assigned[0] == "one");
 
-    assigned = assigned;
+    GrowArray<String>& self = assigned; // through a reference, so the compiler lets it stand
+    assigned = self;
     EXPECT_TRUE(assigned[1] == "two");
 }
 

@@ -182,6 +182,7 @@ TEST(Transform, ResetValidatesEveryFormAndAssignmentCopiesFlags) {
     copy = Transform(TurnAndMove());
     EXPECT_TRUE(copy.IsMatrixValid());
     EXPECT_FALSE(copy.IsRotationValid());
-    copy = copy;
+    Transform& self = copy; // through a reference, so the compiler lets the self-assignment stand
+    copy = self;
     EXPECT_TRUE(copy.IsMatrixValid());
 }

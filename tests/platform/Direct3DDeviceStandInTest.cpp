@@ -769,9 +769,15 @@ TEST_F(Device, FramesUnderEachStateCombinationKeepEveryPixel) {
         auto unit = [&] { return static_cast<float>(random() >> 8) / 16777216.0f; };
         std::vector<Vertex> vertices;
         for (int i = 0; i < 40 * 3; ++i) {
-            Vertex v =
-                V(unit() * 80.0f - 8.0f, unit() * 64.0f - 8.0f, unit(), static_cast<uint32_t>(random()),
-                  unit() * 3.0f - 1.0f, unit() * 3.0f - 1.0f, 0.25f + unit() * 2.0f);
+            // Drawn one by one, last argument first: the order in which the expected hashes were made.
+            const float rhw = 0.25f + unit() * 2.0f;
+            const float tv = unit() * 3.0f - 1.0f;
+            const float tu = unit() * 3.0f - 1.0f;
+            const auto colour = static_cast<uint32_t>(random());
+            const float z = unit();
+            const float y = unit() * 64.0f - 8.0f;
+            const float x = unit() * 80.0f - 8.0f;
+            Vertex v = V(x, y, z, colour, tu, tv, rhw);
             v.specular = static_cast<uint32_t>(random());
             vertices.push_back(v);
         }
