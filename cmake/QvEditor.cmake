@@ -22,6 +22,14 @@ if(QVEDITOR_FUZZ)
     target_compile_options(qv_options INTERFACE -fsanitize=fuzzer-no-link)
 endif()
 
+# Parsing the standard library's headers is most of what a file of ours costs to compile: every
+# target parses the common ones once, into a precompiled header.
+set(QVEDITOR_STD_HEADERS <algorithm> <cmath> <cstdint> <cstring> <filesystem> <fstream> <functional>
+    <istream> <limits> <memory> <ostream> <sstream> <string> <vector>)
+function(qveditor_precompile_std_headers target)
+    target_precompile_headers(${target} PRIVATE ${QVEDITOR_STD_HEADERS})
+endfunction()
+
 # A subsystem library: every .cpp of the given folders (not of their subfolders, which are
 # libraries of their own), headers beside their sources. Its line is its place in the library
 # graph: LINKS names every library whose headers it includes, and only those; QT marks the few
@@ -42,6 +50,7 @@ function(qveditor_library name)
     endif()
     add_library(${name} STATIC ${sources})
     target_link_libraries(${name} PUBLIC qv_options ${ARG_LINKS})
+    qveditor_precompile_std_headers(${name})
     set_target_properties(${name} PROPERTIES QVEDITOR_DIRS "${ARG_DIRS}" QVEDITOR_QT ${ARG_QT})
     set_property(GLOBAL APPEND PROPERTY QVEDITOR_LIBRARIES ${name})
     # A library compiles only once its includes follow the graph.
