@@ -296,7 +296,8 @@ TEST_F(TeamTest, CopyIsDeepAndLeavesMembersAndOwner) {
     EXPECT_EQ(Written(source), before);
     EXPECT_NE(copy.GetPlan(0)->mStartLocations[0], source.GetPlan(0)->mStartLocations[0]);
 
-    copy = copy;
+    METeamMissionData& self = copy; // through a reference, so the compiler lets it stand
+    copy = self;
     EXPECT_EQ(copy.mName, "Bravo");
 }
 

@@ -177,7 +177,8 @@ TEST_F(ZoneTest, CopyHasPointsOfItsOwn) {
     copy.ClearPoints();
     EXPECT_EQ(Written(source), "100 10 200\n300 10 400\n");
     EXPECT_EQ(source.mName, "Extraction");
-    copy = copy;
+    MEZoneData& self = copy; // through a reference, so the compiler lets the self-assignment stand
+    copy = self;
     EXPECT_EQ(copy.mName, "Other");
 }
 
