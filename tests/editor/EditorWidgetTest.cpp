@@ -3,7 +3,7 @@
 #include <vector>
 
 #include <QAction>
-#include <QApplication>
+#include <QCoreApplication>
 #include <QTabBar>
 #include <QTest>
 
@@ -112,10 +112,12 @@ TEST_F(EditorWidgetTest, PagesAreMadeOnceInTabOrderAndEachSwitchDeactivatesBefor
     EXPECT_FALSE(mWidget.GetPage(0)->isEnabled());
     EXPECT_TRUE(mWidget.GetPage(1)->isEnabled());
 
-    // The hot keys reach the shown page only.
+    // Ctrl+C and Ctrl+V in the active main window reach the shown page only.
+    mMain.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&mMain));
     mLog.clear();
-    mWidget.ForwardHotKey(EditorPage::HotKey::Copy);
-    mWidget.ForwardHotKey(EditorPage::HotKey::Paste);
+    QTest::keyClick(&mMain, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(&mMain, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(mLog, (std::vector<std::string>{"copy 1", "paste 1"}));
 }
 
@@ -157,7 +159,7 @@ TEST_F(EditorWidgetTest, ThePlanWindowIsCentredLeftOfTheEditorWindowAndNeverResi
     for (const Case& c : cases) {
         SCOPED_TRACE(c.clientWidth);
         mMain.resize(c.clientWidth, 700);
-        QApplication::processEvents();
+        QCoreApplication::processEvents();
         QWidget* client = mMain.ClientArea();
         ASSERT_EQ(client->width(), c.clientWidth);
         EXPECT_EQ(plan->x(), c.x);
@@ -213,7 +215,7 @@ public:
 
 TEST_F(EditorWidgetTest, AClickOnThePlanWindowWithoutFocusOnlyGivesItTheFocus) {
     Create(false);
-    QApplication::setActiveWindow(&mMain);
+    mMain.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&mMain));
     RecordingPlanInput input;
     PlanWindow* plan = mWidget.GetPlanWindow();
