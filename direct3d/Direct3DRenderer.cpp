@@ -5,11 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "foundation/LogStream.h"
-#include "renderer/GeometryPipeline.h"
-#include "renderer/ScreenSize.h"
-#include "renderer/Surface.h"
-#include "renderer/SurfaceManager.h"
 #include "direct3d/AlphaBlendApplier.h"
 #include "direct3d/Direct3DFogApplier.h"
 #include "direct3d/Direct3DPrimitiveDriver.h"
@@ -20,6 +15,11 @@
 #include "direct3d/FontManager.h"
 #include "direct3d/SoftwarePrimitiveDriver.h"
 #include "direct3d/SoftwareStateApplier.h"
+#include "foundation/LogStream.h"
+#include "renderer/GeometryPipeline.h"
+#include "renderer/ScreenSize.h"
+#include "renderer/Surface.h"
+#include "renderer/SurfaceManager.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "direct3d/SoftwarePrimitiveDriver.h"
 
+#include "direct3d/DirectDrawSurface.h"
 #include "renderer/Surface.h"
 #include "renderer/TextureManager.h"
-#include "direct3d/DirectDrawSurface.h"
 
 SoftwarePrimitiveDriver::SoftwarePrimitiveDriver() = default;
 

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <limits>
 
+#include "direct3d/SoftwareRasterizerRoutines.h"
 #include "foundation/LogStream.h"
 #include "platform/directx/DirectDraw.h"
-#include "direct3d/SoftwareRasterizerRoutines.h"
 
 using namespace softraster;
 

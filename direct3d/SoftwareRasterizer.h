@@ -59,7 +59,8 @@ public:
     // A one-pixel line, both ends included, no depth; clipped to the target.
     void DrawLine(float x0, float y0, float x1, float y1, uint16_t colour);
     // The current triangle routine on three device vertices.
-    void DrawTriangle(const Direct3DVertex* first, const Direct3DVertex* second, const Direct3DVertex* third) {
+    void DrawTriangle(const Direct3DVertex* first, const Direct3DVertex* second,
+                      const Direct3DVertex* third) {
         mTriangleRoutine(*this, first, second, third);
     }
 

@@ -50,13 +50,18 @@ extern float gReciprocal65536[SoftwareRasterizer::kMaxWidth + 1];
 int32_t Nearest(float value);
 
 // --- Triangle routines ---
-void DrawTexturedAffine(SoftwareRasterizer&, const Direct3DVertex*, const Direct3DVertex*, const Direct3DVertex*);
-void DrawTexturedAffineKey(SoftwareRasterizer&, const Direct3DVertex*, const Direct3DVertex*, const Direct3DVertex*);
-void DrawTexturedAffineZ(SoftwareRasterizer&, const Direct3DVertex*, const Direct3DVertex*, const Direct3DVertex*);
-void DrawTexturedAffineZW(SoftwareRasterizer&, const Direct3DVertex*, const Direct3DVertex*, const Direct3DVertex*);
+void DrawTexturedAffine(SoftwareRasterizer&, const Direct3DVertex*, const Direct3DVertex*,
+                        const Direct3DVertex*);
+void DrawTexturedAffineKey(SoftwareRasterizer&, const Direct3DVertex*, const Direct3DVertex*,
+                           const Direct3DVertex*);
+void DrawTexturedAffineZ(SoftwareRasterizer&, const Direct3DVertex*, const Direct3DVertex*,
+                         const Direct3DVertex*);
+void DrawTexturedAffineZW(SoftwareRasterizer&, const Direct3DVertex*, const Direct3DVertex*,
+                          const Direct3DVertex*);
 void DrawTexturedAffineBlendZW(SoftwareRasterizer&, const Direct3DVertex*, const Direct3DVertex*,
                                const Direct3DVertex*);
-void DrawTexturedAffineKeyZW(SoftwareRasterizer&, const Direct3DVertex*, const Direct3DVertex*, const Direct3DVertex*);
+void DrawTexturedAffineKeyZW(SoftwareRasterizer&, const Direct3DVertex*, const Direct3DVertex*,
+                             const Direct3DVertex*);
 void DrawTexturedAffineKeyBlendZW(SoftwareRasterizer&, const Direct3DVertex*, const Direct3DVertex*,
                                   const Direct3DVertex*);
 void DrawTexturedAffineDefault(SoftwareRasterizer&, const Direct3DVertex*, const Direct3DVertex*,
@@ -67,7 +72,8 @@ void DrawGouraudTexturedAffineZW(SoftwareRasterizer&, const Direct3DVertex*, con
                                  const Direct3DVertex*);
 void DrawGouraudTexturedAffineKeyZW(SoftwareRasterizer&, const Direct3DVertex*, const Direct3DVertex*,
                                     const Direct3DVertex*);
-void DrawTexturedPerspective(SoftwareRasterizer&, const Direct3DVertex*, const Direct3DVertex*, const Direct3DVertex*);
+void DrawTexturedPerspective(SoftwareRasterizer&, const Direct3DVertex*, const Direct3DVertex*,
+                             const Direct3DVertex*);
 void DrawTexturedPerspectiveKey(SoftwareRasterizer&, const Direct3DVertex*, const Direct3DVertex*,
                                 const Direct3DVertex*);
 void DrawTexturedPerspectiveZ(SoftwareRasterizer&, const Direct3DVertex*, const Direct3DVertex*,
@@ -82,7 +88,8 @@ void DrawTexturedPerspectiveKeyBlendZW(SoftwareRasterizer&, const Direct3DVertex
                                        const Direct3DVertex*);
 void DrawGouraudTexturedPerspective(SoftwareRasterizer&, const Direct3DVertex*, const Direct3DVertex*,
                                     const Direct3DVertex*);
-void DrawGouraudUntextured(SoftwareRasterizer&, const Direct3DVertex*, const Direct3DVertex*, const Direct3DVertex*);
+void DrawGouraudUntextured(SoftwareRasterizer&, const Direct3DVertex*, const Direct3DVertex*,
+                           const Direct3DVertex*);
 
 // --- Span routines ---
 void SpanTextured(int32_t count);

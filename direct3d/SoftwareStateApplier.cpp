@@ -9,7 +9,8 @@ void SoftwareStateApplier::Switch(uint32_t bit, bool on) {
         mRasterizer.mStateWord &= ~bit;
 }
 
-void SoftwareStateApplier::SetAlphaBlend(StateSwitch blend, BlendFactor sourceFactor, BlendFactor destFactor) {
+void SoftwareStateApplier::SetAlphaBlend(StateSwitch blend, BlendFactor sourceFactor,
+                                         BlendFactor destFactor) {
     mBlendEnable = static_cast<uint32_t>(blend);
     mSourceFactor = static_cast<uint32_t>(sourceFactor);
     mDestFactor = static_cast<uint32_t>(destFactor);
@@ -29,7 +30,8 @@ void SoftwareStateApplier::SetColorKey(StateSwitch mode, uint32_t red, uint32_t 
     mKeyBlue = blue;
     if (mode == StateSwitch::On) {
         Switch(RASTER_COLORKEY, true);
-        mRasterizer.SetColorKey(static_cast<int32_t>(red), static_cast<int32_t>(green), static_cast<int32_t>(blue));
+        mRasterizer.SetColorKey(static_cast<int32_t>(red), static_cast<int32_t>(green),
+                                static_cast<int32_t>(blue));
     } else if (mode == StateSwitch::Off) {
         Switch(RASTER_COLORKEY, false);
     }
@@ -55,7 +57,8 @@ void SoftwareStateApplier::SetShadeMode(ShadeMode value) {
         Switch(RASTER_GOURAUD, value == ShadeMode::Gouraud);
 }
 
-void SoftwareStateApplier::SetZBuffer(uint32_t enable, ZFunction compare, uint32_t write, uint32_t, uint32_t) {
+void SoftwareStateApplier::SetZBuffer(uint32_t enable, ZFunction compare, uint32_t write, uint32_t,
+                                      uint32_t) {
     mZEnable = enable;
     mZFunction = static_cast<uint32_t>(compare);
     mZWrite = write;

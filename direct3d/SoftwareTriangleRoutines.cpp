@@ -222,7 +222,7 @@ Point Load(const Direct3DVertex& vertex, bool flatColour, uint32_t flat) {
 
 float Reciprocal(const float* table, float scale, int64_t n) {
     return n <= static_cast<int64_t>(SoftwareRasterizer::kMaxWidth) ? table[n]
-                                                                      : scale / static_cast<float>(n);
+                                                                    : scale / static_cast<float>(n);
 }
 
 // The pixels of one row as a run: the routine's own pixel loop or the current span routine.
@@ -527,8 +527,8 @@ void DrawTexturedPerspectiveBlendZW(SoftwareRasterizer& r, const Direct3DVertex*
     Walk<kPerspectiveDepth, OwnLoop<kBlend | kZTest | kZWrite | kTexel>>(r, a, b, c);
 }
 
-void DrawTexturedPerspectiveKeyBlendZW(SoftwareRasterizer& r, const Direct3DVertex* a, const Direct3DVertex* b,
-                                       const Direct3DVertex* c) {
+void DrawTexturedPerspectiveKeyBlendZW(SoftwareRasterizer& r, const Direct3DVertex* a,
+                                       const Direct3DVertex* b, const Direct3DVertex* c) {
     Walk<kPerspectiveDepth, OwnLoop<kBlend | kZTest | kZWrite | kTexel | kKey>>(r, a, b, c);
 }
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/directx/DirectDraw.h"
-#include "platform/directx/StandIn.h"
 #include "direct3d/Direct3DPrimitiveDriver.h"
 #include "direct3d/DirectDrawSurface.h"
 #include "direct3d/SoftwareRasterizer.h"
+#include "platform/directx/DirectDraw.h"
+#include "platform/directx/StandIn.h"
 #include "tests/direct3d/StandInSupport.h"
 
 namespace d3dtest {
@@ -111,8 +111,8 @@ public:
     SoftwareRasterizer mRasterizer;
 };
 
-inline Direct3DVertex RasterVertex(float x, float y, uint32_t diffuse = 0xFFFFFFFF, float u = 0.0f, float v = 0.0f,
-                                   float z = 0.5f, float rhw = 1.0f) {
+inline Direct3DVertex RasterVertex(float x, float y, uint32_t diffuse = 0xFFFFFFFF, float u = 0.0f,
+                                   float v = 0.0f, float z = 0.5f, float rhw = 1.0f) {
     Direct3DVertex vertex;
     vertex.mX = x;
     vertex.mY = y;

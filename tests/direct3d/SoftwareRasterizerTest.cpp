@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/directx/DirectDraw.h"
-#include "platform/directx/StandIn.h"
 #include "direct3d/SoftwareRasterizer.h"
 #include "direct3d/SoftwareRasterizerRoutines.h"
+#include "platform/directx/DirectDraw.h"
+#include "platform/directx/StandIn.h"
 #include "tests/direct3d/RasterTestSupport.h"
 #include "tests/support/LogCapture.h"
 
@@ -45,9 +45,15 @@ TEST(SoftwareRasterizer, TrianglesCoverTheRowsOfTheWalkInEveryRoutineFamily) {
         // Two halves: 0, 2, 4, 2 pixels; the right edge switches to middle-bottom at row 3.
         {"two halves", {0, 4, 0}, {0, 2, 4}, {"......", "##....", "####..", "##....", "......", "......"}},
         // All three corners on one row that is not a whole number: nothing.
-        {"flat at 1.5", {0, 4, 2}, {1.5f, 1.5f, 1.5f}, {"......", "......", "......", "......", "......", "......"}},
+        {"flat at 1.5",
+         {0, 4, 2},
+         {1.5f, 1.5f, 1.5f},
+         {"......", "......", "......", "......", "......", "......"}},
         // Middle and bottom on the first whole row: that edge has no height and bounds nothing.
-        {"zero-height edge", {0, 4, 0}, {-0.5f, 0, 0}, {"......", "......", "......", "......", "......", "......"}},
+        {"zero-height edge",
+         {0, 4, 0},
+         {-0.5f, 0, 0},
+         {"......", "......", "......", "......", "......", "......"}},
         {"all on row 2", {0, 4, 2}, {2, 2, 2}, {"......", "......", "......", "......", "......", "......"}},
     };
     for (const uint32_t state : kWalkStates) {
@@ -86,7 +92,8 @@ TEST(SoftwareRasterizer, RowsAreCutAtBothEdgesWithTheirValuesAdvanced) {
 
 TEST(SoftwareRasterizer, TrianglesPartlyOutsideOrAcrossEveryEdgeWriteOnlyInsideTheTarget) {
     const Direct3DVertex triangles[][3] = {
-        {RasterVertex(-50, -7, 0xFF00FF00), RasterVertex(10, 3, 0xFF00FF00), RasterVertex(-3, 40, 0xFF00FF00)},
+        {RasterVertex(-50, -7, 0xFF00FF00), RasterVertex(10, 3, 0xFF00FF00),
+         RasterVertex(-3, 40, 0xFF00FF00)},
         {RasterVertex(-100, -100), RasterVertex(300, -20), RasterVertex(-40, 300)},
         {RasterVertex(-1e9f, -1e9f), RasterVertex(1e9f, 5), RasterVertex(7, 1e9f)},
         {RasterVertex(31.5f, 1), RasterVertex(64, 12), RasterVertex(20, 23.9f)},
@@ -124,8 +131,8 @@ TEST(SoftwareRasterizer, ModulationAndVertexColoursPackIntoTheTargetFormat) {
         {"white x black", RASTER_GOURAUD | RASTER_PERSPECTIVE | RASTER_ZTEST | RASTER_ZWRITE, false, 0xFFFF,
          0xFF000000, 0},
         // 5-5-5: green 31 * 63 >> 6 = 30.
-        {"white x white 555", RASTER_GOURAUD | RASTER_PERSPECTIVE | RASTER_ZTEST | RASTER_ZWRITE, true, 0x7FFF,
-         0xFFFFFFFF, 30 << 10 | 30 << 5 | 30},
+        {"white x white 555", RASTER_GOURAUD | RASTER_PERSPECTIVE | RASTER_ZTEST | RASTER_ZWRITE, true,
+         0x7FFF, 0xFFFFFFFF, 30 << 10 | 30 << 5 | 30},
         // Untextured: the vertex colour's top bits.
         {"untextured", RASTER_NOTEXTURE | RASTER_GOURAUD, false, 0, 0xFF8040C0, 16 << 11 | 16 << 5 | 24},
         {"untextured 555", RASTER_NOTEXTURE | RASTER_GOURAUD, true, 0, 0xFF8040C0, 16 << 10 | 8 << 5 | 24},
@@ -151,11 +158,8 @@ TEST(SoftwareRasterizer, ColourKeysPackTheChannelsTopBitsAndKeyedTexelsAreNotDra
         uint16_t expected;
     };
     const Case cases[] = {
-        {255, 255, 255, false, 0xFFFF},
-        {255, 255, 255, true, 0x7FFF},
-        {8, 4, 8, false, 0x0821},
-        {255, 0, 255, false, 0xF81F},
-        {255, 0, 255, true, 0x7C1F},
+        {255, 255, 255, false, 0xFFFF}, {255, 255, 255, true, 0x7FFF}, {8, 4, 8, false, 0x0821},
+        {255, 0, 255, false, 0xF81F},   {255, 0, 255, true, 0x7C1F},
     };
     for (const Case& c : cases) {
         SoftwareRasterizer rasterizer;
@@ -212,13 +216,14 @@ TEST(SoftwareRasterizer, DepthOutsideZeroToOneNeverPassesAndPassingDepthIsWritte
         uint16_t depth;
     };
     // 0.5 * 65535 = 32767.5, whose 15 fraction bits are dropped.
-    const Case cases[] = {{0.5f, true, 32767}, {0.0f, true, 0}, {-0.1f, false, 0xFFFF}, {1.5f, false, 0xFFFF}};
+    const Case cases[] = {
+        {0.5f, true, 32767}, {0.0f, true, 0}, {-0.1f, false, 0xFFFF}, {1.5f, false, 0xFFFF}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.z);
         RasterTarget target(4, 4);
         target.MakeTexture(2, 2, std::vector<uint16_t>(4, 0xFFFF));
-        target.Draw(RASTER_ZTEST | RASTER_ZWRITE, RasterVertex(0, 0, 0, 0, 0, c.z), RasterVertex(4, 0, 0, 0, 0, c.z),
-                    RasterVertex(0, 4, 0, 0, 0, c.z));
+        target.Draw(RASTER_ZTEST | RASTER_ZWRITE, RasterVertex(0, 0, 0, 0, 0, c.z),
+                    RasterVertex(4, 0, 0, 0, 0, c.z), RasterVertex(0, 4, 0, 0, 0, c.z));
         EXPECT_EQ(target.At(0, 0) != 0, c.drawn);
         EXPECT_EQ(target.Depths()[0], c.depth);
     }
@@ -265,7 +270,8 @@ TEST(SoftwareRasterizer, APerspectiveRowOfFortyPixelsRunsSixteenSixteenAndEightE
         EXPECT_NEAR(end, exact(ends[run]), 16.0);
     }
     // The remainder ends on the right edge's own coordinate, 40 texels.
-    const double last = static_cast<int32_t>(gSpanCalls[2].u) + static_cast<double>(static_cast<int32_t>(gSpanCalls[2].du)) * 8;
+    const double last = static_cast<int32_t>(gSpanCalls[2].u) +
+                        static_cast<double>(static_cast<int32_t>(gSpanCalls[2].du)) * 8;
     EXPECT_NEAR(last, 40.0 * 65536.0, 8.0);
     softraster::gSpanRoutine = nullptr;
 }
@@ -285,7 +291,12 @@ TEST(SoftwareRasterizer, LinesWriteTheirBresenhamPixelsAndAreClippedToTheTarget)
         {"backwards", 3, 1, 0, 0, {{0, 0}, {1, 0}, {2, 1}, {3, 1}}},
         // The viewport's right edge R - 0.25 of a target as wide as the viewport.
         {"to the right edge", 5, 2, 7.75f, 2, {{5, 2}, {6, 2}, {7, 2}}},
-        {"across the whole row", -30, 3, 100, 3, {{0, 3}, {1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 3}, {6, 3}, {7, 3}}},
+        {"across the whole row",
+         -30,
+         3,
+         100,
+         3,
+         {{0, 3}, {1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 3}, {6, 3}, {7, 3}}},
         {"outside", -5, -5, -1, 3, {}},
         {"far ends", -1e30f, 1e30f, 1e30f, -1e30f, {}},
         {"not a number", NAN, 0, 3, 3, {}},
@@ -352,10 +363,12 @@ TEST(SoftwareRasterizer, SurfacesStayLockedUntilTheBatchEndsAndAFailedLockDrawsN
     ASSERT_TRUE(target.Begin());
     DDSURFACEDESC2 desc;
     desc.dwSize = DDSURFACEDESC2::kSize;
-    for (IDirectDrawSurface4* surface : {target.mTarget->mSurface, target.mDepth->mSurface, target.mTexture->mSurface})
+    for (IDirectDrawSurface4* surface :
+         {target.mTarget->mSurface, target.mDepth->mSurface, target.mTexture->mSurface})
         EXPECT_EQ(surface->Lock(nullptr, &desc, 0, nullptr), DDERR_SURFACEBUSY);
     target.End();
-    for (IDirectDrawSurface4* surface : {target.mTarget->mSurface, target.mDepth->mSurface, target.mTexture->mSurface}) {
+    for (IDirectDrawSurface4* surface :
+         {target.mTarget->mSurface, target.mDepth->mSurface, target.mTexture->mSurface}) {
         EXPECT_EQ(surface->Lock(nullptr, &desc, 0, nullptr), DD_OK);
         surface->Unlock(nullptr);
     }
