@@ -251,9 +251,9 @@ void DrawRow(const SoftwareRasterizer& rasterizer, int32_t iy, const Edge& left,
     if (xr > width)
         xr = width;
     const int32_t start = std::max(xl, 0);
-    const int32_t count = xr - start;
-    if (count <= 0)
+    if (xr <= start)
         return;
+    const int32_t count = xr - start;
     const int64_t skipped = int64_t{start} - xl;
     // An attribute at a column of the uncut row.
     auto at = [&](float l, float r, int64_t column) {
