@@ -106,7 +106,15 @@ TEST_F(ToolEditorTest, KitReadsBothWeaponsAndSavesTheExpectedText) {
     EXPECT_EQ(Text(&editor, 1333), "5");
     EXPECT_EQ(Text(&editor, 1318), "PISTOL1.wpn");
     EXPECT_EQ(Text(&editor, 1330), "30");
-    // The type list is an edit like any other.
+    // The type list and the weapon and equipment boxes are edits like any other.
+    for (int32_t box : {1314, 1317, 1322, 1327}) {
+        SCOPED_TRACE(box);
+        Click(&editor, box);
+        EXPECT_TRUE(editor.IsChanged());
+        Click(&editor, box);
+        Click(&editor, 1299);
+        EXPECT_FALSE(editor.IsChanged());
+    }
     ChooseCombo(&editor, 1302, 2);
     EXPECT_TRUE(editor.IsChanged());
     ChooseCombo(&editor, 1302, 1);
