@@ -219,7 +219,11 @@ void ToolEditorFrame::OnDelete(int32_t kind) {
         Inform(ToolMessage(k.cannotDeleteMessage), k.cannotDeleteCaption);
         return;
     }
-    delete k.list->takeItem(row);
+    {
+        // Removing the highlighted entry moves the selection; that is no switch by the user.
+        const QSignalBlocker quiet(k.list);
+        delete k.list->takeItem(row);
+    }
     ClearCurrent();
     if (k.list->count() > 0)
         OpenFile(kind, ToEngineString(k.list->item(std::max(row - 1, 0))->text()));

@@ -66,8 +66,11 @@ TEST_F(ToolEditorFrameTest, CancelledSwitchKeepsFieldsFileAndHighlight) {
     EXPECT_EQ(Highlighted(&kit), "a.kit");
     EXPECT_TRUE(kit.IsChanged());
 
-    // Delete now deletes the file shown, not the entry clicked last.
+    // Delete now deletes the file shown, not the entry clicked last, and asks nothing more.
+    services.messages.shown.clear();
     Click(&kit, 1300);
+    EXPECT_EQ(Shown(), std::vector<std::string>{"Are you sure you want to delete that kit file?"});
+    EXPECT_EQ(Str(kit.CurrentFile()), "B.kit");
     EXPECT_FALSE(folder.Has("a.kit"));
     EXPECT_TRUE(folder.Has("c.kit"));
 
