@@ -1,6 +1,8 @@
 #include "editor/EditorWidget.h"
 
 #include <QAction>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -65,8 +67,16 @@ EditorPage* EditorWidget::MakeStandardPage(int32_t index, QWidget* frame) {
 
 EditorWidget::EditorWidget() = default;
 
-// The windows belong to the main window, which goes after the editor widget.
-EditorWidget::~EditorWidget() = default;
+// The windows belong to the main window, which may outlive the editor widget: nothing of theirs
+// may call back into it afterwards.
+EditorWidget::~EditorWidget() {
+    for (const QMetaObject::Connection& connection : mConnections)
+        QObject::disconnect(connection);
+    if (!mParentWindow.isNull())
+        mParentWindow->SetLayoutHandler(nullptr);
+    if (!mPlanWindowGuard.isNull())
+        mPlanWindow->SetInput(nullptr);
+}
 
 bool EditorWidget::Create(MainWindow* mainWindow) {
     if (mainWindow == nullptr)
@@ -74,11 +84,21 @@ bool EditorWidget::Create(MainWindow* mainWindow) {
     mParentWindow = mainWindow;
     QWidget* client = mainWindow->ClientArea();
     mPlanWindow = new PlanWindow(client);
+    mPlanWindowGuard = mPlanWindow;
     mPlanWindow->SetInput(this);
     mEditorWindow = new EditorWindow(client);
     CreatePages();
-    QObject::connect(mEditorWindow, &QTabWidget::currentChanged, mEditorWindow, [this] { SelectPage(); });
+    mConnections.push_back(QObject::connect(mEditorWindow, &QTabWidget::currentChanged, mEditorWindow,
+                                            [this] { SelectPage(); }));
     mainWindow->SetLayoutHandler([this](int32_t width, int32_t height) { LayOut(width, height); });
+    // Copy and paste reach the shown page while the main window is the active window; an edit
+    // with the focus keeps its own copy and paste.
+    auto* copy = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_C), mainWindow);
+    mConnections.push_back(QObject::connect(copy, &QShortcut::activated, mainWindow,
+                                            [this] { ForwardHotKey(EditorPage::HotKey::Copy); }));
+    auto* paste = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_V), mainWindow);
+    mConnections.push_back(QObject::connect(paste, &QShortcut::activated, mainWindow,
+                                            [this] { ForwardHotKey(EditorPage::HotKey::Paste); }));
     mPlanWindow->show();
     mEditorWindow->show();
     mEditorWindow->setFocus();

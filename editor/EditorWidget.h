@@ -4,14 +4,17 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
+#include <QMetaObject>
 #include <QPoint>
+#include <QPointer>
 
 #include "editor/EditorPage.h"
 #include "editor/EditorWindow.h"
+#include "editor/MainWindow.h"
 #include "editor/PlanWindow.h"
 
-class MainWindow;
 class MEPlanMapWidget;
 class MissionDetails;
 
@@ -91,8 +94,10 @@ public:
 private:
     void CreatePages();
 
-    MainWindow* mParentWindow = nullptr;
+    QPointer<MainWindow> mParentWindow;
     PlanWindow* mPlanWindow = nullptr;
+    QPointer<PlanWindow> mPlanWindowGuard;
+    std::vector<QMetaObject::Connection> mConnections;
     EditorWindow* mEditorWindow = nullptr;
     std::unique_ptr<MEPlanMapWidget> mPlanMapWidget;
     MissionDetails* mMissionDetails = nullptr;

@@ -40,6 +40,16 @@ void PaintPresentedImage(QPainter& painter, int32_t width, int32_t height) {
     front->Unlock();
 }
 
+// Every message goes to the renderer first; true when it must go no further.
+bool OfferToRenderer(PlanWindow* window, qvplatform::WindowMessage message) {
+    if (gRenderer == nullptr)
+        return false;
+    bool consumed = false;
+    intptr_t result = 0;
+    gRenderer->HandleWindowMessage(consumed, result, window, message, {});
+    return consumed;
+}
+
 PlanWindowInput::Button ButtonOf(const QMouseEvent& event) {
     return event.button() == Qt::RightButton ? PlanWindowInput::Button::Right : PlanWindowInput::Button::Left;
 }
@@ -57,8 +67,21 @@ PlanWindow::PlanWindow(QWidget* parent) : QWidget(parent) {
 }
 
 void PlanWindow::paintEvent(QPaintEvent*) {
+    // The renderer presents its last frame again before the window shows it.
+    if (OfferToRenderer(this, qvplatform::WindowMessage::Paint))
+        return;
     QPainter painter(this);
     PaintPresentedImage(painter, width(), height());
+}
+
+void PlanWindow::moveEvent(QMoveEvent* event) {
+    if (!OfferToRenderer(this, qvplatform::WindowMessage::Move))
+        QWidget::moveEvent(event);
+}
+
+void PlanWindow::resizeEvent(QResizeEvent* event) {
+    if (!OfferToRenderer(this, qvplatform::WindowMessage::Size))
+        QWidget::resizeEvent(event);
 }
 
 void PlanWindow::mouseMoveEvent(QMouseEvent* event) {
