@@ -10,6 +10,7 @@
 #include "editor/QtEditorServices.h"
 #include "editor/WinMain.h"
 #include "foundation/String.h"
+#include "tools/ToolEditors.h"
 
 namespace {
 
@@ -47,5 +48,6 @@ int main(int argc, char** argv) {
     CloseOnTerminate(application);
     QtEditorServices services;
     InstallServices(services.Set());
-    return WinMain(commandLine.Text() != nullptr ? commandLine.Text() : "");
+    return WinMain(commandLine.Text() != nullptr ? commandLine.Text() : "",
+                   [](MainWindow& window, const PathTable& paths) { ConnectToolsMenu(window, paths); });
 }

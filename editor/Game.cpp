@@ -273,7 +273,7 @@ void RunMainLoop(Game& game) {
     }
 }
 
-int WinMain(const char* commandLine) {
+int WinMain(const char* commandLine, const WindowReady& windowReady) {
     Log().Open("QVEditor.log");
     InitSqrtTables();
 
@@ -322,6 +322,8 @@ int WinMain(const char* commandLine) {
     game.Start();
     if (!game.mRunning)
         return 1;
+    if (windowReady && game.mDisplay != nullptr && game.mDisplay->GetWindow() != nullptr)
+        windowReady(*game.mDisplay->GetWindow(), *game.mPathTable);
     RunMainLoop(game);
     return 0;
 }

@@ -2,13 +2,21 @@
 
 #include "foundation/String.h"
 
+#include <functional>
+
+class MainWindow;
+class PathTable;
+
 // The program's entry, kept apart from the classes of the start-up so that the file that makes
 // the toolkit application needs nothing else.
 
 // The program: opens the log, builds the Game, reads the string table, starts, runs the main
 // loop until the main window closes and shuts down. 0 after a normal run, 1 when start-up failed.
 // A toolkit application must exist.
-int WinMain(const char* commandLine);
+// windowReady, when given, is called once the main window stands, before the main loop: the
+// program connects the tool editors, which live in a library above this one, through it.
+using WindowReady = std::function<void(MainWindow& window, const PathTable& paths)>;
+int WinMain(const char* commandLine, const WindowReady& windowReady = {});
 
 // The command line as the program was given it: the arguments joined by blanks, those holding a
 // blank in double quotes.

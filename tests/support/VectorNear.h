@@ -15,7 +15,8 @@ namespace qvtest {
 struct SourceLocation {
     const char* file;
     int line;
-    static constexpr SourceLocation current(const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+    static constexpr SourceLocation current(const char* file = __builtin_FILE(),
+                                            int line = __builtin_LINE()) {
         return {file, line};
     }
 };
