@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 #include "platform/directx/Direct3DTypes.h"
@@ -715,6 +716,288 @@ constexpr std::array<SpanFunction, kShadeVariants> SpanFunctions(std::index_sequ
 constexpr auto kPixelFunctions = PixelFunctions(std::make_index_sequence<kShadeVariants>());
 constexpr auto kSpanFunctions = SpanFunctions(std::make_index_sequence<kShadeVariants>());
 
+// The fast road: the states nearly every draw of the editor and the levels uses. A 16-bit target
+// without alpha, no z or a 16-bit z that fills its bytes, the Gouraud colour alone or modulated
+// by one 16-bit texture (point or linear filtering), colour key, no blend, fog or specular. It
+// computes what the generic road computes, bit for bit: each value at a pixel is the same float
+// expression of the row base and gradient (dx is exact in float for positions the road takes),
+// the perspective divide is the same float division, texel coordinates scale by a power of two
+// (exact in float), and the depth rounding is done in integers. Alpha is not computed, since
+// nothing reads it without blending and a target alpha channel.
+constexpr int64_t kFastCoordinateLimit = int64_t{1} << 22; // in 1/16 pixel: 262,144 pixels
+constexpr float kFastTexelLimit = 4194304.0f;              // texel coordinates exact in float
+
+enum class FastAddress { Mask, Clamp, Other };
+
+struct FastTexture {
+    const uint8_t* bits = nullptr;
+    int32_t pitch = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    float widthF = 0.0f;
+    float heightF = 0.0f;
+    FastAddress modeU = FastAddress::Other;
+    FastAddress modeV = FastAddress::Other;
+    bool keyed = false;
+    uint32_t keyLow = 0;
+    uint32_t keyHigh = 0;
+};
+
+struct FastSetup {
+    float x0 = 0.0f;
+    FastTexture texture;
+};
+
+bool PowerOfTwo(uint32_t n) {
+    return n != 0 && (n & (n - 1)) == 0;
+}
+
+FastAddress FastAddressOf(uint32_t mode, uint32_t size) {
+    if (mode == D3DTADDRESS_CLAMP || mode == D3DTADDRESS_BORDER)
+        return FastAddress::Clamp;
+    if (mode != D3DTADDRESS_MIRROR && PowerOfTwo(size))
+        return FastAddress::Mask;
+    return FastAddress::Other;
+}
+
+// The fast span variant for the context (an index into kFastSpans), or -1 for the generic road.
+int FastVariant(const Context& context, uint32_t flags, FastSetup& setup) {
+    const RasterState& state = *context.state;
+    if ((flags & (kShadeSpecular | kShadeFog | kShadeBlend)) != 0)
+        return -1;
+    const Layout& target = *context.target;
+    if (target.bytes != 2 || target.a.max != 0 || !target.r.tabled || !target.g.tabled || !target.b.tabled)
+        return -1;
+    if (context.useDepth && (context.depth->bytes != 2 || !context.depthFillsBytes))
+        return -1;
+    int variant = context.useDepth ? 1 : 0;
+    if ((flags & kShadeTexture) != 0) {
+        if ((flags & kShadeModulate) == 0)
+            return -1;
+        const RasterStage& stage = state.stages[0];
+        const Texture& texture = context.textures[0];
+        if (texture.source == nullptr || texture.layout->bytes != 2 || !texture.layout->r.tabled ||
+            !texture.layout->g.tabled || !texture.layout->b.tabled)
+            return -1;
+        const RasterImage& image = texture.source->image;
+        if (!PowerOfTwo(image.width) || !PowerOfTwo(image.height))
+            return -1;
+        FastTexture& fast = setup.texture;
+        fast.bits = image.bits;
+        fast.pitch = image.pitch;
+        fast.width = image.width;
+        fast.height = image.height;
+        fast.widthF = static_cast<float>(image.width);
+        fast.heightF = static_cast<float>(image.height);
+        fast.modeU = FastAddressOf(stage.addressU, image.width);
+        fast.modeV = FastAddressOf(stage.addressV, image.height);
+        fast.keyed = state.colorKeyEnable && texture.source->keyed;
+        fast.keyLow = texture.source->keyLow;
+        fast.keyHigh = texture.source->keyHigh;
+        variant += stage.magFilter == D3DTFG_LINEAR ? 4 : 2;
+    }
+    return variant;
+}
+
+// Four pixels at a time for the float part of a pixel, in the baseline's vector registers.
+constexpr int kRun = 4;
+using Floats = float __attribute__((vector_size(4 * kRun)));
+using Ints = int32_t __attribute__((vector_size(4 * kRun)));
+constexpr Floats kLanes = {0.0f, 1.0f, 2.0f, 3.0f};
+
+// floor of each lane; lanes must lie within the int32 range.
+[[gnu::always_inline]] inline Ints FloorLanes(Floats value) {
+    const Ints truncated = __builtin_convertvector(value, Ints);
+    // A true comparison is -1 in a lane.
+    return truncated + (__builtin_convertvector(truncated, Floats) > value);
+}
+
+// ToByte of each lane: lanes that are not above 0 (NaN too) give 0, lanes from 255 on 255.
+[[gnu::always_inline]] inline Ints ToBytes(Floats value) {
+    const Floats zero = {};
+    Floats clamped = value > zero ? value : zero;
+    clamped = clamped < 255.0f ? clamped : Floats{} + 255.0f;
+    return __builtin_convertvector(clamped + 0.5f, Ints);
+}
+
+// floor(depth * 65535 + 0.5) for depths in [0, 1], as the generic road's double product rounds.
+// depth * 65535 = A - depth with A = depth * 65536 exact; F = floor(A + 0.5) is exact, and the
+// result is F or F - 1 as the fraction r = A + 0.5 - F (exact) is below depth or not.
+[[gnu::always_inline]] inline Ints Depth16(Floats depth) {
+    const Floats a = depth * 65536.0f;
+    const Ints f = __builtin_convertvector(a + 0.5f, Ints);
+    const Floats r = a - (__builtin_convertvector(f, Floats) - 0.5f);
+    return f + (r < depth);
+}
+
+[[gnu::always_inline]] inline int64_t FastAddressIndex(int32_t index, uint32_t size, FastAddress mode,
+                                                       uint32_t generic) {
+    switch (mode) {
+    case FastAddress::Mask:
+        return index & static_cast<int32_t>(size - 1);
+    case FastAddress::Clamp:
+        return std::clamp<int32_t>(index, 0, static_cast<int32_t>(size) - 1);
+    default:
+        return Address(index, size, generic);
+    }
+}
+
+[[gnu::always_inline]] inline uint32_t FastTexel(const FastTexture& texture, int64_t x, int64_t y) {
+    uint16_t raw;
+    std::memcpy(&raw, texture.bits + y * texture.pitch + x * 2, 2);
+    return raw;
+}
+
+[[gnu::always_inline]] inline int32_t ExpandTabled(uint32_t raw, const Channel& channel) {
+    return channel.expand[(raw & channel.mask) >> channel.shift];
+}
+
+// The texel's colour as Sample gives it (alpha left out), or false when it is keyed out. fs and
+// ft are floor(s * 256) and floor(t * 256) of the texel coordinates s and t: the nearest texel is
+// their whole part; for the linear filter, floor(256 (s - 0.5)) = fs - 128 holds the texel left
+// of the sample point in its whole part and the weight in its low 8 bits, the same bits the
+// generic road's double arithmetic gives.
+template <bool Linear>
+[[gnu::always_inline]] inline bool FastSample(const Context& context, const FastTexture& texture, int32_t fs,
+                                              int32_t ft, Rgba& out) {
+    const RasterStage& stage = context.state->stages[0];
+    const Layout& layout = *context.textures[0].layout;
+    const int64_t nx = FastAddressIndex(fs >> 8, texture.width, texture.modeU, stage.addressU);
+    const int64_t ny = FastAddressIndex(ft >> 8, texture.height, texture.modeV, stage.addressV);
+    if constexpr (!Linear) {
+        const uint32_t raw = FastTexel(texture, nx, ny);
+        if (texture.keyed && raw >= texture.keyLow && raw <= texture.keyHigh)
+            return false;
+        out.r = ExpandTabled(raw, layout.r);
+        out.g = ExpandTabled(raw, layout.g);
+        out.b = ExpandTabled(raw, layout.b);
+        return true;
+    } else {
+        if (texture.keyed) {
+            const uint32_t raw = FastTexel(texture, nx, ny);
+            if (raw >= texture.keyLow && raw <= texture.keyHigh)
+                return false;
+        }
+        const int32_t ls = fs - 128;
+        const int32_t lt = ft - 128;
+        const int32_t wx = ls & 255;
+        const int32_t wy = lt & 255;
+        const int32_t ix = ls >> 8;
+        const int32_t iy = lt >> 8;
+        const int64_t x0 = FastAddressIndex(ix, texture.width, texture.modeU, stage.addressU);
+        const int64_t x1 = FastAddressIndex(ix + 1, texture.width, texture.modeU, stage.addressU);
+        const int64_t y0 = FastAddressIndex(iy, texture.height, texture.modeV, stage.addressV);
+        const int64_t y1 = FastAddressIndex(iy + 1, texture.height, texture.modeV, stage.addressV);
+        const uint32_t c00 = FastTexel(texture, x0, y0);
+        const uint32_t c10 = FastTexel(texture, x1, y0);
+        const uint32_t c01 = FastTexel(texture, x0, y1);
+        const uint32_t c11 = FastTexel(texture, x1, y1);
+        auto mix = [&](const Channel& c) {
+            const int32_t top = ExpandTabled(c00, c) * (256 - wx) + ExpandTabled(c10, c) * wx;
+            const int32_t bottom = ExpandTabled(c01, c) * (256 - wx) + ExpandTabled(c11, c) * wx;
+            return (top * (256 - wy) + bottom * wy + 32768) >> 16;
+        };
+        out.r = mix(layout.r);
+        out.g = mix(layout.g);
+        out.b = mix(layout.b);
+        return true;
+    }
+}
+
+// The pixels x = left..right of row y on the fast road, four at a time: the float part in lanes,
+// then z test, texel, colour and stores pixel by pixel. Variant bit 1: z; bits 2 and 4: a point
+// or a linear filtered texture.
+template <int V>
+void FastSpan(const Context& context, const FastSetup& setup, int64_t y, int64_t left, int64_t right,
+              const float* rowBase, const float* gradientX) {
+    constexpr bool kDepth = (V & 1) != 0;
+    constexpr bool kTexture = (V & 6) != 0;
+    constexpr bool kLinear = (V & 4) != 0;
+    const RasterState& state = *context.state;
+    const Layout& target = *context.target;
+    const FastTexture& texture = setup.texture;
+    uint8_t* targetRow = state.target.bits + y * state.target.pitch;
+    uint8_t* depthRow = kDepth ? state.depth.bits + y * state.depth.pitch : nullptr;
+    const uint32_t zFunc = state.zFunc;
+    const bool zWrite = state.zWrite;
+    const Floats zero = {};
+    // Exact: x and x0 are multiples of 1/16 well inside float's 24 bits, so each lane holds the
+    // generic road's dx.
+    float dx = static_cast<float>(left) - setup.x0;
+    for (int64_t x = left; x <= right; x += kRun, dx += static_cast<float>(kRun)) {
+        const int count = static_cast<int>(std::min<int64_t>(kRun, right - x + 1));
+        const Floats d = dx + kLanes;
+        Ints depthValue = {};
+        if constexpr (kDepth) {
+            Floats depth = rowBase[kZ] + gradientX[kZ] * d;
+            depth = depth > zero ? depth : zero;
+            depth = depth > 1.0f ? zero + 1.0f : depth;
+            depthValue = Depth16(depth);
+        }
+        const Floats q = rowBase[kQ] + gradientX[kQ] * d;
+        const Floats w = (q > zero) & (q < std::numeric_limits<float>::infinity()) ? 1.0f / q : zero;
+        const Ints r = ToBytes((rowBase[kR] + gradientX[kR] * d) * w);
+        const Ints g = ToBytes((rowBase[kG] + gradientX[kG] * d) * w);
+        const Ints b = ToBytes((rowBase[kB] + gradientX[kB] * d) * w);
+        Floats u = {};
+        Floats v = {};
+        Ints fs = {};
+        Ints ft = {};
+        Ints exact = {};
+        if constexpr (kTexture) {
+            u = (rowBase[kU] + gradientX[kU] * d) * w;
+            v = (rowBase[kV] + gradientX[kV] * d) * w;
+            const Floats s = u * texture.widthF;
+            const Floats t = v * texture.heightF;
+            constexpr float kLimit = 4194304.0f;
+            exact = (s < kLimit) & (s > -kLimit) & (t < kLimit) & (t > -kLimit);
+            if constexpr (kLinear) {
+                // Below 2^-24 the double s - 0.5 may round; such lanes take the generic road.
+                constexpr float kTiny = 5.9604645e-8f;
+                exact &= ((s == zero) | (s >= kTiny) | (s <= -kTiny)) &
+                         ((t == zero) | (t >= kTiny) | (t <= -kTiny));
+            }
+            fs = FloorLanes(exact ? s * 256.0f : zero);
+            ft = FloorLanes(exact ? t * 256.0f : zero);
+        }
+        for (int i = 0; i < count; ++i) {
+            const int64_t at = x + i;
+            if constexpr (kDepth) {
+                if (zFunc != D3DCMP_ALWAYS) {
+                    uint16_t stored;
+                    std::memcpy(&stored, depthRow + at * 2, 2);
+                    if (!DepthPasses(zFunc, static_cast<uint32_t>(depthValue[i]), stored))
+                        continue;
+                }
+            }
+            Rgba color{r[i], g[i], b[i], 0};
+            if constexpr (kTexture) {
+                Rgba texel;
+                const bool kept =
+                    exact[i] != 0 ? FastSample<kLinear>(context, texture, fs[i], ft[i], texel)
+                                  : Sample(context, state.stages[0], context.textures[0], u[i], v[i], texel);
+                if (!kept)
+                    continue;
+                color.r = Mul(texel.r, color.r);
+                color.g = Mul(texel.g, color.g);
+                color.b = Mul(texel.b, color.b);
+            }
+            const auto raw = static_cast<uint16_t>(target.r.pack[color.r] | target.g.pack[color.g] |
+                                                   target.b.pack[color.b]);
+            std::memcpy(targetRow + at * 2, &raw, 2);
+            if (kDepth && zWrite) {
+                const auto z16 = static_cast<uint16_t>(depthValue[i]);
+                std::memcpy(depthRow + at * 2, &z16, 2);
+            }
+        }
+    }
+}
+
+using FastSpanFunction = void (*)(const Context&, const FastSetup&, int64_t, int64_t, int64_t, const float*,
+                                  const float*);
+constexpr FastSpanFunction kFastSpans[6] = {&FastSpan<0>, &FastSpan<1>, &FastSpan<2>,
+                                            &FastSpan<3>, &FastSpan<4>, &FastSpan<5>};
+
 bool Finite(const RasterVertex& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.rhw) &&
            std::isfinite(v.u) && std::isfinite(v.v) && std::fabs(v.x) <= SoftRasteriser::kMaxCoordinate &&
@@ -849,7 +1132,15 @@ void SoftRasteriser::DrawTriangle(const RasterState& state, const RasterVertex& 
             gradientX[k] = gradientY[k] = 0.0f;
     }
 
-    const SpanFunction span = kSpanFunctions[ShadeFlags(context)];
+    const uint32_t flags = ShadeFlags(context);
+    const SpanFunction span = kSpanFunctions[flags];
+    FastSetup fast;
+    int fastVariant = -1;
+    if (mFastSpans && std::all_of(X, X + 3, [](int64_t c) { return std::abs(c) < kFastCoordinateLimit; }) &&
+        std::all_of(Y, Y + 3, [](int64_t c) { return std::abs(c) < kFastCoordinateLimit; })) {
+        fastVariant = FastVariant(context, flags, fast);
+        fast.x0 = static_cast<float>(x0);
+    }
     float rowBase[kVaryingCount];
     for (int64_t y = minY; y <= maxY; ++y) {
         int64_t left = minX;
@@ -869,7 +1160,10 @@ void SoftRasteriser::DrawTriangle(const RasterState& state, const RasterVertex& 
         const auto dy = static_cast<float>(static_cast<double>(y) - y0);
         for (int k = 0; k < kVaryingCount; ++k)
             rowBase[k] = values[0][k] + gradientY[k] * dy;
-        span(context, y, left, right, rowBase, gradientX, x0);
+        if (fastVariant >= 0)
+            kFastSpans[fastVariant](context, fast, y, left, right, rowBase, gradientX);
+        else
+            span(context, y, left, right, rowBase, gradientX, x0);
     }
 }
 
