@@ -830,6 +830,17 @@ constexpr Floats kLanes = {0.0f, 1.0f, 2.0f, 3.0f};
     return f + (r < depth);
 }
 
+// floor(t / 255) for 0 <= t < 65535 in each lane, without a division.
+[[gnu::always_inline]] inline Ints Divide255(Ints t) {
+    return (t + 1 + (t >> 8)) >> 8;
+}
+
+// Pack of each 8-bit lane into a channel of up to 8 bits, as the channel's table holds it.
+[[gnu::always_inline]] inline Ints PackLanes(Ints value, const Channel& channel) {
+    const auto max = static_cast<int32_t>(channel.max);
+    return Divide255(value * max + 127) << static_cast<int32_t>(channel.shift);
+}
+
 [[gnu::always_inline]] inline int64_t FastAddressIndex(int32_t index, uint32_t size, FastAddress mode,
                                                        uint32_t generic) {
     switch (mode) {
@@ -904,8 +915,10 @@ template <bool Linear>
     }
 }
 
-// The pixels x = left..right of row y on the fast road, four at a time: the float part in lanes,
-// then z test, texel, colour and stores pixel by pixel. Variant bit 1: z; bits 2 and 4: a point
+// The pixels x = left..right of row y on the fast road, in chunks: the float part four pixels at
+// a time in lanes, then the z test and the texel pixel by pixel, then the colour in lanes again,
+// then the stores. The passes meet through small arrays rather than lane by lane, which would
+// stall each vector load on the narrow stores before it. Variant bit 1: z; bits 2 and 4: a point
 // or a linear filtered texture.
 template <int V>
 void FastSpan(const Context& context, const FastSetup& setup, int64_t y, int64_t left, int64_t right,
@@ -913,6 +926,7 @@ void FastSpan(const Context& context, const FastSetup& setup, int64_t y, int64_t
     constexpr bool kDepth = (V & 1) != 0;
     constexpr bool kTexture = (V & 6) != 0;
     constexpr bool kLinear = (V & 4) != 0;
+    constexpr int kChunk = 64;
     const RasterState& state = *context.state;
     const Layout& target = *context.target;
     const FastTexture& texture = setup.texture;
@@ -921,73 +935,107 @@ void FastSpan(const Context& context, const FastSetup& setup, int64_t y, int64_t
     const uint32_t zFunc = state.zFunc;
     const bool zWrite = state.zWrite;
     const Floats zero = {};
+    Ints depths[kChunk / kRun];
+    Ints reds[kChunk / kRun];
+    Ints greens[kChunk / kRun];
+    Ints blues[kChunk / kRun];
+    Ints floorS[kChunk / kRun];
+    Ints floorT[kChunk / kRun];
+    Ints exacts[kChunk / kRun];
+    Floats us[kChunk / kRun];
+    Floats vs[kChunk / kRun];
+    // The texel's channels (r, g << 8, b << 16) of a pixel that is drawn, bit 24 set; 0 when it
+    // is not.
+    alignas(16) int32_t words[kChunk];
     // Exact: x and x0 are multiples of 1/16 well inside float's 24 bits, so each lane holds the
     // generic road's dx.
     float dx = static_cast<float>(left) - setup.x0;
-    for (int64_t x = left; x <= right; x += kRun, dx += static_cast<float>(kRun)) {
-        const int count = static_cast<int>(std::min<int64_t>(kRun, right - x + 1));
-        const Floats d = dx + kLanes;
-        Ints depthValue = {};
-        if constexpr (kDepth) {
-            Floats depth = rowBase[kZ] + gradientX[kZ] * d;
-            depth = depth > zero ? depth : zero;
-            depth = depth > 1.0f ? zero + 1.0f : depth;
-            depthValue = Depth16(depth);
-        }
-        const Floats q = rowBase[kQ] + gradientX[kQ] * d;
-        const Floats w = (q > zero) & (q < std::numeric_limits<float>::infinity()) ? 1.0f / q : zero;
-        const Ints r = ToBytes((rowBase[kR] + gradientX[kR] * d) * w);
-        const Ints g = ToBytes((rowBase[kG] + gradientX[kG] * d) * w);
-        const Ints b = ToBytes((rowBase[kB] + gradientX[kB] * d) * w);
-        Floats u = {};
-        Floats v = {};
-        Ints fs = {};
-        Ints ft = {};
-        Ints exact = {};
-        if constexpr (kTexture) {
-            u = (rowBase[kU] + gradientX[kU] * d) * w;
-            v = (rowBase[kV] + gradientX[kV] * d) * w;
-            const Floats s = u * texture.widthF;
-            const Floats t = v * texture.heightF;
-            constexpr float kLimit = 4194304.0f;
-            exact = (s < kLimit) & (s > -kLimit) & (t < kLimit) & (t > -kLimit);
-            if constexpr (kLinear) {
-                // Below 2^-24 the double s - 0.5 may round; such lanes take the generic road.
-                constexpr float kTiny = 5.9604645e-8f;
-                exact &= ((s == zero) | (s >= kTiny) | (s <= -kTiny)) &
-                         ((t == zero) | (t >= kTiny) | (t <= -kTiny));
+    for (int64_t first = left; first <= right; first += kChunk) {
+        const int count = static_cast<int>(std::min<int64_t>(kChunk, right - first + 1));
+        const int runs = (count + kRun - 1) / kRun;
+        for (int k = 0; k < runs; ++k, dx += static_cast<float>(kRun)) {
+            const Floats d = dx + kLanes;
+            if constexpr (kDepth) {
+                Floats depth = rowBase[kZ] + gradientX[kZ] * d;
+                depth = depth > zero ? depth : zero;
+                depth = depth > 1.0f ? zero + 1.0f : depth;
+                depths[k] = Depth16(depth);
             }
-            fs = FloorLanes(exact ? s * 256.0f : zero);
-            ft = FloorLanes(exact ? t * 256.0f : zero);
+            const Floats q = rowBase[kQ] + gradientX[kQ] * d;
+            const Floats w = (q > zero) & (q < std::numeric_limits<float>::infinity()) ? 1.0f / q : zero;
+            reds[k] = ToBytes((rowBase[kR] + gradientX[kR] * d) * w);
+            greens[k] = ToBytes((rowBase[kG] + gradientX[kG] * d) * w);
+            blues[k] = ToBytes((rowBase[kB] + gradientX[kB] * d) * w);
+            if constexpr (kTexture) {
+                const Floats u = (rowBase[kU] + gradientX[kU] * d) * w;
+                const Floats v = (rowBase[kV] + gradientX[kV] * d) * w;
+                const Floats s = u * texture.widthF;
+                const Floats t = v * texture.heightF;
+                constexpr float kLimit = 4194304.0f;
+                Ints exact = (s < kLimit) & (s > -kLimit) & (t < kLimit) & (t > -kLimit);
+                if constexpr (kLinear) {
+                    // Below 2^-24 the double s - 0.5 may round; such lanes take the generic road.
+                    constexpr float kTiny = 5.9604645e-8f;
+                    exact &= ((s == zero) | (s >= kTiny) | (s <= -kTiny)) &
+                             ((t == zero) | (t >= kTiny) | (t <= -kTiny));
+                }
+                floorS[k] = FloorLanes(exact ? s * 256.0f : zero);
+                floorT[k] = FloorLanes(exact ? t * 256.0f : zero);
+                exacts[k] = exact;
+                us[k] = u;
+                vs[k] = v;
+            }
         }
         for (int i = 0; i < count; ++i) {
-            const int64_t at = x + i;
+            const int k = i / kRun;
+            const int lane = i % kRun;
+            words[i] = 0;
             if constexpr (kDepth) {
                 if (zFunc != D3DCMP_ALWAYS) {
                     uint16_t stored;
-                    std::memcpy(&stored, depthRow + at * 2, 2);
-                    if (!DepthPasses(zFunc, static_cast<uint32_t>(depthValue[i]), stored))
+                    std::memcpy(&stored, depthRow + (first + i) * 2, 2);
+                    if (!DepthPasses(zFunc, static_cast<uint32_t>(depths[k][lane]), stored))
                         continue;
                 }
             }
-            Rgba color{r[i], g[i], b[i], 0};
             if constexpr (kTexture) {
                 Rgba texel;
                 const bool kept =
-                    exact[i] != 0 ? FastSample<kLinear>(context, texture, fs[i], ft[i], texel)
-                                  : Sample(context, state.stages[0], context.textures[0], u[i], v[i], texel);
+                    exacts[k][lane] != 0
+                        ? FastSample<kLinear>(context, texture, floorS[k][lane], floorT[k][lane], texel)
+                        : Sample(context, state.stages[0], context.textures[0], us[k][lane], vs[k][lane],
+                                 texel);
                 if (!kept)
                     continue;
-                color.r = Mul(texel.r, color.r);
-                color.g = Mul(texel.g, color.g);
-                color.b = Mul(texel.b, color.b);
+                words[i] = texel.r | texel.g << 8 | texel.b << 16 | 1 << 24;
+            } else {
+                words[i] = 1 << 24;
             }
-            const auto raw = static_cast<uint16_t>(target.r.pack[color.r] | target.g.pack[color.g] |
-                                                   target.b.pack[color.b]);
-            std::memcpy(targetRow + at * 2, &raw, 2);
-            if (kDepth && zWrite) {
-                const auto z16 = static_cast<uint16_t>(depthValue[i]);
-                std::memcpy(depthRow + at * 2, &z16, 2);
+        }
+        for (int k = 0; k < runs; ++k) {
+            Ints word;
+            std::memcpy(&word, words + k * kRun, sizeof(word));
+            Ints red = reds[k];
+            Ints green = greens[k];
+            Ints blue = blues[k];
+            if constexpr (kTexture) {
+                red = Divide255((word & 0xFF) * red + 127);
+                green = Divide255((word >> 8 & 0xFF) * green + 127);
+                blue = Divide255((word >> 16 & 0xFF) * blue + 127);
+            }
+            const Ints packed =
+                PackLanes(red, target.r) | PackLanes(green, target.g) | PackLanes(blue, target.b);
+            const int lanes = std::min(kRun, count - k * kRun);
+            for (int lane = 0; lane < lanes; ++lane) {
+                if (word[lane] == 0)
+                    continue;
+                const int64_t x = first + k * kRun + lane;
+                const auto raw = static_cast<uint16_t>(packed[lane]);
+                std::memcpy(targetRow + x * 2, &raw, 2);
+                if (kDepth && zWrite) {
+                    const auto z16 = static_cast<uint16_t>(depths[k][lane]);
+                    std::memcpy(depthRow + x * 2, &z16, 2);
+                }
             }
         }
     }
