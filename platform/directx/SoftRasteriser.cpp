@@ -799,48 +799,6 @@ int FastVariant(const Context& context, uint32_t flags, FastSetup& setup) {
     return variant;
 }
 
-// Four pixels at a time for the float part of a pixel, in the baseline's vector registers.
-constexpr int kRun = 4;
-using Floats = float __attribute__((vector_size(4 * kRun)));
-using Ints = int32_t __attribute__((vector_size(4 * kRun)));
-constexpr Floats kLanes = {0.0f, 1.0f, 2.0f, 3.0f};
-
-// floor of each lane; lanes must lie within the int32 range.
-[[gnu::always_inline]] inline Ints FloorLanes(Floats value) {
-    const Ints truncated = __builtin_convertvector(value, Ints);
-    // A true comparison is -1 in a lane.
-    return truncated + (__builtin_convertvector(truncated, Floats) > value);
-}
-
-// ToByte of each lane: lanes that are not above 0 (NaN too) give 0, lanes from 255 on 255.
-[[gnu::always_inline]] inline Ints ToBytes(Floats value) {
-    const Floats zero = {};
-    Floats clamped = value > zero ? value : zero;
-    clamped = clamped < 255.0f ? clamped : Floats{} + 255.0f;
-    return __builtin_convertvector(clamped + 0.5f, Ints);
-}
-
-// floor(depth * 65535 + 0.5) for depths in [0, 1], as the generic road's double product rounds.
-// depth * 65535 = A - depth with A = depth * 65536 exact; F = floor(A + 0.5) is exact, and the
-// result is F or F - 1 as the fraction r = A + 0.5 - F (exact) is below depth or not.
-[[gnu::always_inline]] inline Ints Depth16(Floats depth) {
-    const Floats a = depth * 65536.0f;
-    const Ints f = __builtin_convertvector(a + 0.5f, Ints);
-    const Floats r = a - (__builtin_convertvector(f, Floats) - 0.5f);
-    return f + (r < depth);
-}
-
-// floor(t / 255) for 0 <= t < 65535 in each lane, without a division.
-[[gnu::always_inline]] inline Ints Divide255(Ints t) {
-    return (t + 1 + (t >> 8)) >> 8;
-}
-
-// Pack of each 8-bit lane into a channel of up to 8 bits, as the channel's table holds it.
-[[gnu::always_inline]] inline Ints PackLanes(Ints value, const Channel& channel) {
-    const auto max = static_cast<int32_t>(channel.max);
-    return Divide255(value * max + 127) << static_cast<int32_t>(channel.shift);
-}
-
 [[gnu::always_inline]] inline int64_t FastAddressIndex(int32_t index, uint32_t size, FastAddress mode,
                                                        uint32_t generic) {
     switch (mode) {
@@ -920,131 +878,31 @@ template <bool Linear>
 // then the stores. The passes meet through small arrays rather than lane by lane, which would
 // stall each vector load on the narrow stores before it. Variant bit 1: z; bits 2 and 4: a point
 // or a linear filtered texture.
-template <int V>
-void FastSpan(const Context& context, const FastSetup& setup, int64_t y, int64_t left, int64_t right,
-              const float* rowBase, const float* gradientX) {
-    constexpr bool kDepth = (V & 1) != 0;
-    constexpr bool kTexture = (V & 6) != 0;
-    constexpr bool kLinear = (V & 4) != 0;
-    constexpr int kChunk = 64;
-    const RasterState& state = *context.state;
-    const Layout& target = *context.target;
-    const FastTexture& texture = setup.texture;
-    uint8_t* targetRow = state.target.bits + y * state.target.pitch;
-    uint8_t* depthRow = kDepth ? state.depth.bits + y * state.depth.pitch : nullptr;
-    const uint32_t zFunc = state.zFunc;
-    const bool zWrite = state.zWrite;
-    const Floats zero = {};
-    Ints depths[kChunk / kRun];
-    Ints reds[kChunk / kRun];
-    Ints greens[kChunk / kRun];
-    Ints blues[kChunk / kRun];
-    Ints floorS[kChunk / kRun];
-    Ints floorT[kChunk / kRun];
-    Ints exacts[kChunk / kRun];
-    Floats us[kChunk / kRun];
-    Floats vs[kChunk / kRun];
-    // The texel's channels (r, g << 8, b << 16) of a pixel that is drawn, bit 24 set; 0 when it
-    // is not.
-    alignas(16) int32_t words[kChunk];
-    // Exact: x and x0 are multiples of 1/16 well inside float's 24 bits, so each lane holds the
-    // generic road's dx.
-    float dx = static_cast<float>(left) - setup.x0;
-    for (int64_t first = left; first <= right; first += kChunk) {
-        const int count = static_cast<int>(std::min<int64_t>(kChunk, right - first + 1));
-        const int runs = (count + kRun - 1) / kRun;
-        for (int k = 0; k < runs; ++k, dx += static_cast<float>(kRun)) {
-            const Floats d = dx + kLanes;
-            if constexpr (kDepth) {
-                Floats depth = rowBase[kZ] + gradientX[kZ] * d;
-                depth = depth > zero ? depth : zero;
-                depth = depth > 1.0f ? zero + 1.0f : depth;
-                depths[k] = Depth16(depth);
-            }
-            const Floats q = rowBase[kQ] + gradientX[kQ] * d;
-            const Floats w = (q > zero) & (q < std::numeric_limits<float>::infinity()) ? 1.0f / q : zero;
-            reds[k] = ToBytes((rowBase[kR] + gradientX[kR] * d) * w);
-            greens[k] = ToBytes((rowBase[kG] + gradientX[kG] * d) * w);
-            blues[k] = ToBytes((rowBase[kB] + gradientX[kB] * d) * w);
-            if constexpr (kTexture) {
-                const Floats u = (rowBase[kU] + gradientX[kU] * d) * w;
-                const Floats v = (rowBase[kV] + gradientX[kV] * d) * w;
-                const Floats s = u * texture.widthF;
-                const Floats t = v * texture.heightF;
-                constexpr float kLimit = 4194304.0f;
-                Ints exact = (s < kLimit) & (s > -kLimit) & (t < kLimit) & (t > -kLimit);
-                if constexpr (kLinear) {
-                    // Below 2^-24 the double s - 0.5 may round; such lanes take the generic road.
-                    constexpr float kTiny = 5.9604645e-8f;
-                    exact &= ((s == zero) | (s >= kTiny) | (s <= -kTiny)) &
-                             ((t == zero) | (t >= kTiny) | (t <= -kTiny));
-                }
-                floorS[k] = FloorLanes(exact ? s * 256.0f : zero);
-                floorT[k] = FloorLanes(exact ? t * 256.0f : zero);
-                exacts[k] = exact;
-                us[k] = u;
-                vs[k] = v;
-            }
-        }
-        for (int i = 0; i < count; ++i) {
-            const int k = i / kRun;
-            const int lane = i % kRun;
-            words[i] = 0;
-            if constexpr (kDepth) {
-                if (zFunc != D3DCMP_ALWAYS) {
-                    uint16_t stored;
-                    std::memcpy(&stored, depthRow + (first + i) * 2, 2);
-                    if (!DepthPasses(zFunc, static_cast<uint32_t>(depths[k][lane]), stored))
-                        continue;
-                }
-            }
-            if constexpr (kTexture) {
-                Rgba texel;
-                const bool kept =
-                    exacts[k][lane] != 0
-                        ? FastSample<kLinear>(context, texture, floorS[k][lane], floorT[k][lane], texel)
-                        : Sample(context, state.stages[0], context.textures[0], us[k][lane], vs[k][lane],
-                                 texel);
-                if (!kept)
-                    continue;
-                words[i] = texel.r | texel.g << 8 | texel.b << 16 | 1 << 24;
-            } else {
-                words[i] = 1 << 24;
-            }
-        }
-        for (int k = 0; k < runs; ++k) {
-            Ints word;
-            std::memcpy(&word, words + k * kRun, sizeof(word));
-            Ints red = reds[k];
-            Ints green = greens[k];
-            Ints blue = blues[k];
-            if constexpr (kTexture) {
-                red = Divide255((word & 0xFF) * red + 127);
-                green = Divide255((word >> 8 & 0xFF) * green + 127);
-                blue = Divide255((word >> 16 & 0xFF) * blue + 127);
-            }
-            const Ints packed =
-                PackLanes(red, target.r) | PackLanes(green, target.g) | PackLanes(blue, target.b);
-            const int lanes = std::min(kRun, count - k * kRun);
-            for (int lane = 0; lane < lanes; ++lane) {
-                if (word[lane] == 0)
-                    continue;
-                const int64_t x = first + k * kRun + lane;
-                const auto raw = static_cast<uint16_t>(packed[lane]);
-                std::memcpy(targetRow + x * 2, &raw, 2);
-                if (kDepth && zWrite) {
-                    const auto z16 = static_cast<uint16_t>(depths[k][lane]);
-                    std::memcpy(depthRow + x * 2, &z16, 2);
-                }
-            }
-        }
-    }
-}
-
 using FastSpanFunction = void (*)(const Context&, const FastSetup&, int64_t, int64_t, int64_t, const float*,
                                   const float*);
-constexpr FastSpanFunction kFastSpans[6] = {&FastSpan<0>, &FastSpan<1>, &FastSpan<2>,
-                                            &FastSpan<3>, &FastSpan<4>, &FastSpan<5>};
+
+// The lanes: eight pixels to a vector where the processor has AVX2, four (SSE2, the baseline)
+// elsewhere. Both give the same bits; the wider one is chosen once, at start-up.
+namespace lanes8 {
+#pragma GCC push_options
+#pragma GCC target("avx2")
+constexpr int kRun = 8;
+#include "platform/directx/SoftRasteriserLanes.inc"
+#pragma GCC pop_options
+} // namespace lanes8
+
+namespace lanes4 {
+constexpr int kRun = 4;
+#include "platform/directx/SoftRasteriserLanes.inc"
+} // namespace lanes4
+
+const FastSpanFunction* FastSpans() {
+    static const FastSpanFunction* const spans = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") ? lanes8::kFastSpans : lanes4::kFastSpans;
+    }();
+    return spans;
+}
 
 bool Finite(const RasterVertex& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.rhw) &&
@@ -1184,6 +1042,7 @@ void SoftRasteriser::DrawTriangle(const RasterState& state, const RasterVertex& 
     const SpanFunction span = kSpanFunctions[flags];
     FastSetup fast;
     int fastVariant = -1;
+    const FastSpanFunction* spans = FastSpans();
     if (mFastSpans && std::all_of(X, X + 3, [](int64_t c) { return std::abs(c) < kFastCoordinateLimit; }) &&
         std::all_of(Y, Y + 3, [](int64_t c) { return std::abs(c) < kFastCoordinateLimit; })) {
         fastVariant = FastVariant(context, flags, fast);
@@ -1209,7 +1068,7 @@ void SoftRasteriser::DrawTriangle(const RasterState& state, const RasterVertex& 
         for (int k = 0; k < kVaryingCount; ++k)
             rowBase[k] = values[0][k] + gradientY[k] * dy;
         if (fastVariant >= 0)
-            kFastSpans[fastVariant](context, fast, y, left, right, rowBase, gradientX);
+            spans[fastVariant](context, fast, y, left, right, rowBase, gradientX);
         else
             span(context, y, left, right, rowBase, gradientX, x0);
     }
