@@ -1049,20 +1049,52 @@ void SoftRasteriser::DrawTriangle(const RasterState& state, const RasterVertex& 
         fast.x0 = static_cast<float>(x0);
     }
     float rowBase[kVaryingCount];
+    // Each edge bounds x by floor(m / |edgeA|), m = rowValue - bias (edge function at pixel (x, y):
+    // edgeA * x + rowValue, compared with the bias). m grows by edgeDx * 16 a row, so the quotient
+    // and remainder are stepped exactly from row to row instead of divided anew.
+    struct EdgeWalk {
+        int64_t m = 0;
+        int64_t stepM = 0;
+        int64_t divisor = 0;
+        int64_t q = 0;
+        int64_t r = 0;
+        int64_t stepQ = 0;
+        int64_t stepR = 0;
+    };
+    EdgeWalk walks[3];
+    for (int i = 0; i < 3; ++i) {
+        EdgeWalk& walk = walks[i];
+        walk.m = edgeDx[i] * (kSubPixel * minY) + edgeConst[i] - bias[i];
+        walk.stepM = edgeDx[i] * kSubPixel;
+        walk.divisor = edgeA[i] < 0 ? -edgeA[i] : edgeA[i];
+        if (walk.divisor != 0) {
+            walk.q = FloorDiv(walk.m, walk.divisor);
+            walk.r = walk.m - walk.q * walk.divisor;
+            walk.stepQ = FloorDiv(walk.stepM, walk.divisor);
+            walk.stepR = walk.stepM - walk.stepQ * walk.divisor;
+        }
+    }
     for (int64_t y = minY; y <= maxY; ++y) {
         int64_t left = minX;
         int64_t right = maxX;
-        for (int i = 0; i < 3 && left <= right; ++i) {
-            // Edge function at pixel (x, y): edgeA * x + rowValue, compared with the bias.
-            const int64_t rowValue = edgeDx[i] * (kSubPixel * y) + edgeConst[i];
+        bool empty = false;
+        for (int i = 0; i < 3; ++i) {
+            EdgeWalk& walk = walks[i];
             if (edgeA[i] > 0)
-                left = std::max(left, CeilDiv(bias[i] - rowValue, edgeA[i]));
+                left = std::max(left, -walk.q);
             else if (edgeA[i] < 0)
-                right = std::min(right, FloorDiv(rowValue - bias[i], -edgeA[i]));
-            else if (rowValue < bias[i])
-                right = left - 1;
+                right = std::min(right, walk.q);
+            else if (walk.m < 0)
+                empty = true;
+            walk.m += walk.stepM;
+            walk.q += walk.stepQ;
+            walk.r += walk.stepR;
+            if (walk.r >= walk.divisor && walk.divisor != 0) {
+                walk.r -= walk.divisor;
+                ++walk.q;
+            }
         }
-        if (left > right)
+        if (empty || left > right)
             continue;
         const auto dy = static_cast<float>(static_cast<double>(y) - y0);
         for (int k = 0; k < kVaryingCount; ++k)
