@@ -12,10 +12,10 @@
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/astar_search.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -254,7 +254,8 @@ void BM_BoostAStarRoutes(benchmark::State& state) {
         graphs.push_back(MakePairGraph(level, a, b));
         const float expected = PathFinderRoute(finder, level, a, b);
         const float got = BoostRoute(graphs.back(), predecessors, distances);
-        if ((expected < 0.0f) != (got < 0.0f) || std::fabs(expected - got) > 1e-4f * std::max(1.0f, expected)) {
+        if ((expected < 0.0f) != (got < 0.0f) ||
+            std::fabs(expected - got) > 1e-4f * std::max(1.0f, expected)) {
             state.SkipWithError("Boost and the path finder disagree on a route's length");
             return;
         }

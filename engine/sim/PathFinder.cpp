@@ -353,7 +353,8 @@ bool PathFinder::FindPath(const Vector3& startPoint, const Vector3& goalPoint, S
 
 bool PathFinder::IsClearWalk(const Vector3& a, const Vector3& b, SimLevel& level) const {
     bool crossed = false;
-    return !WalkTest(a, b, &level, mWalkerRadius, kWalkerHeight, crossed) && level.LevelAcross(a, b) == &level;
+    return !WalkTest(a, b, &level, mWalkerRadius, kWalkerHeight, crossed) &&
+           level.LevelAcross(a, b) == &level;
 }
 
 namespace {

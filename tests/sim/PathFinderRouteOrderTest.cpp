@@ -35,14 +35,17 @@ bool ClearWalk(const Vector3& a, const Vector3& b, SimLevel& level) {
 }
 
 // The points of the route, or nothing when there is none.
-std::optional<std::vector<Vector3>> ReferenceRoute(SimLevel& level, const Vector3& source, const Vector3& target) {
+std::optional<std::vector<Vector3>> ReferenceRoute(SimLevel& level, const Vector3& source,
+                                                   const Vector3& target) {
     if (ClearWalk(source, target, level))
         return std::vector<Vector3>{source, target};
     const int32_t n = level.PathNodeCount();
     std::vector<float> cost(static_cast<std::size_t>(n), kMost), estimate(static_cast<std::size_t>(n), kMost);
     std::vector<int32_t> parent(static_cast<std::size_t>(n), -1);
     std::vector<char> closed(static_cast<std::size_t>(n), 0);
-    auto at = [](auto& v, int32_t i) -> auto& { return v[static_cast<std::size_t>(i)]; };
+    auto at = [](auto& v, int32_t i) -> auto& {
+        return v[static_cast<std::size_t>(i)];
+    };
     for (int32_t i = 0; i < n; ++i) {
         const Vector3& p = level.mPathNodes[static_cast<std::size_t>(i)].mPosition;
         if (ClearWalk(source, p, level)) {
@@ -109,7 +112,8 @@ std::vector<navtest::Wall> LatticePillars(float side, float cell, uint32_t mask)
         for (int j = 0; j < slots; ++j) {
             if (((mask >> ((i * slots + j) % 32)) & 1u) == 0)
                 continue;
-            const float cx = (static_cast<float>(i) + 0.5f) * cell, cz = (static_cast<float>(j) + 0.5f) * cell;
+            const float cx = (static_cast<float>(i) + 0.5f) * cell,
+                        cz = (static_cast<float>(j) + 0.5f) * cell;
             navtest::AddPillar(walls, cx - 30.0f, cz - 30.0f, cx + 30.0f, cz + 30.0f);
         }
     }
@@ -145,7 +149,8 @@ void ExpectSameRoutes(World& world, uint32_t seed, int pairs) {
             ASSERT_NE(plan, nullptr);
             ASSERT_EQ(static_cast<std::size_t>(plan->Count()), expected->size());
             for (int i = 0; i < plan->Count(); ++i)
-                EXPECT_TRUE(navtest::SamePosition((*plan)[i].mPosition, (*expected)[static_cast<std::size_t>(i)]))
+                EXPECT_TRUE(
+                    navtest::SamePosition((*plan)[i].mPosition, (*expected)[static_cast<std::size_t>(i)]))
                     << "point " << i;
             detoured += plan->Count() > 2 ? 1 : 0;
         }
