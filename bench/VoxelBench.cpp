@@ -2,7 +2,8 @@
 // the room, on the sample level, on generated levels and in single rooms of random faces of
 // growing number: the same rays, the same face and object tests, only without the grid. The
 // grid costs its walk from cell to cell, so it pays only in rooms with enough faces to leave out:
-// on the sample and generated levels (tens of faces a room) the plain search is the faster one.
+// measured, it breaks even at about 25 faces a room and is twice as fast at 50; on the sample
+// and generated levels (12 to 16 faces a room) the plain search is the faster one.
 #include "bench/GeneratedLevel.h"
 #include "engine/scene/FaceGroup.h"
 #include "engine/scene/KOBModel.h"
@@ -228,11 +229,11 @@ void Cast(benchmark::State& state) {
 void BM_CastRayThroughGrid(benchmark::State& state) {
     Cast<true>(state);
 }
-BENCHMARK(BM_CastRayThroughGrid)->Arg(0)->Arg(50)->Arg(-50)->Arg(-200)->Arg(-500)->Arg(-1000)->Arg(-5000);
+BENCHMARK(BM_CastRayThroughGrid)->Arg(0)->Arg(50)->Arg(-12)->Arg(-25)->Arg(-50)->Arg(-200)->Arg(-500)->Arg(-1000)->Arg(-5000);
 
 void BM_CastRayBruteForce(benchmark::State& state) {
     Cast<false>(state);
 }
-BENCHMARK(BM_CastRayBruteForce)->Arg(0)->Arg(50)->Arg(-50)->Arg(-200)->Arg(-500)->Arg(-1000)->Arg(-5000);
+BENCHMARK(BM_CastRayBruteForce)->Arg(0)->Arg(50)->Arg(-12)->Arg(-25)->Arg(-50)->Arg(-200)->Arg(-500)->Arg(-1000)->Arg(-5000);
 
 } // namespace
