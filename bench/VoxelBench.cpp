@@ -229,11 +229,29 @@ void Cast(benchmark::State& state) {
 void BM_CastRayThroughGrid(benchmark::State& state) {
     Cast<true>(state);
 }
-BENCHMARK(BM_CastRayThroughGrid)->Arg(0)->Arg(50)->Arg(-12)->Arg(-25)->Arg(-50)->Arg(-200)->Arg(-500)->Arg(-1000)->Arg(-5000);
+BENCHMARK(BM_CastRayThroughGrid)
+    ->Arg(0)
+    ->Arg(50)
+    ->Arg(-12)
+    ->Arg(-25)
+    ->Arg(-50)
+    ->Arg(-200)
+    ->Arg(-500)
+    ->Arg(-1000)
+    ->Arg(-5000);
 
 void BM_CastRayBruteForce(benchmark::State& state) {
     Cast<false>(state);
 }
-BENCHMARK(BM_CastRayBruteForce)->Arg(0)->Arg(50)->Arg(-12)->Arg(-25)->Arg(-50)->Arg(-200)->Arg(-500)->Arg(-1000)->Arg(-5000);
+BENCHMARK(BM_CastRayBruteForce)
+    ->Arg(0)
+    ->Arg(50)
+    ->Arg(-12)
+    ->Arg(-25)
+    ->Arg(-50)
+    ->Arg(-200)
+    ->Arg(-500)
+    ->Arg(-1000)
+    ->Arg(-5000);
 
 } // namespace
