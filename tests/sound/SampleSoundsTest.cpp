@@ -37,7 +37,8 @@ TEST(SampleSounds, EveryGeneratedWaveReadsAsTheGeneratorWroteIt) {
         std::vector<int64_t> samples;
         for (size_t i = 0; i < data.size(); i += format.wBitsPerSample / 8)
             samples.push_back(format.wBitsPerSample == 8 ? data[i] : int16_t(data[i] | data[i + 1] << 8));
-        EXPECT_EQ(std::vector<int64_t>(samples.begin(), samples.begin() + 8), expected["first_samples"].Integers());
+        EXPECT_EQ(std::vector<int64_t>(samples.begin(), samples.begin() + 8),
+                  expected["first_samples"].Integers());
         int64_t sum = 0;
         for (int64_t s : samples)
             sum += s;
