@@ -445,7 +445,9 @@ bool Plan::LoadElement(Parser& parser, const char* keyword, Plan& plan, int32_t 
     }
     case PlanKind::RadioCheckIn: {
         const int32_t count = ReadInt(parser);
-        const int32_t chosen = GlobalRandomGenerator().RandomInt(0, count - 1);
+        // A count of none or less lists no delays: nothing to draw among (and count - 1 of the
+        // most negative count overflows).
+        const int32_t chosen = count > 0 ? GlobalRandomGenerator().RandomInt(0, count - 1) : 0;
         // Read before anything is sized: the count is only believed as far as the file holds
         // its delays.
         std::vector<float> delays;

@@ -5,8 +5,12 @@
 #include "foundation/LogStream.h"
 #include "foundation/String.h"
 #include "foundation/maths/BoundingBox.h"
+#include "foundation/maths/GeometricQueries.h"
+#include "foundation/maths/Plane.h"
 #include "foundation/maths/Vector2.h"
 #include "foundation/maths/Vector3.h"
+
+#include <cmath>
 
 // Field helpers shared by the readers and writers of the simulation cache file.
 namespace simcache {
@@ -44,6 +48,57 @@ inline bool ReadBox(BoundedReader& in, BoundingBox& box) {
     box.max = max;
     return true;
 }
+
+// No build writes a NaN or an infinity: a cache that holds one is damaged.
+inline bool Finite(float v) {
+    return std::isfinite(v);
+}
+inline bool Finite(const Vector2& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y);
+}
+inline bool Finite(const Vector3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+inline bool Finite(const BoundingBox& box) {
+    return Finite(box.min) && Finite(box.max);
+}
+inline bool Finite(const Line2D& line) {
+    return std::isfinite(line.a) && std::isfinite(line.b) && std::isfinite(line.c);
+}
+inline bool Finite(const Plane& plane) {
+    return Finite(plane.normal) && std::isfinite(plane.d);
+}
+
+// Where the points of a room's records may lie: the room's box, widened because the navigation
+// data reaches past the geometry (a level's box and grid grow by a walker's radius and stand on
+// floors that may overhang). A point far outside comes from damage, not from a build.
+class RoomReach {
+public:
+    // The widening: a fixed part well above a walker's radius, and a part of the room's size.
+    static constexpr float kFixedMargin = 100.0f;
+    static constexpr float kSizeMargin = 0.25f;
+
+    explicit RoomReach(const BoundingBox& room) : mMin(room.min), mMax(room.max) {
+        const Vector3 size = room.max - room.min;
+        const float margin = kFixedMargin + kSizeMargin * std::fmax(size.x, std::fmax(size.y, size.z));
+        mMin = mMin - Vector3(margin, margin, margin);
+        mMax = mMax + Vector3(margin, margin, margin);
+    }
+    bool Holds(const Vector3& p) const {
+        return Finite(p) && p.x >= mMin.x && p.x <= mMax.x && p.y >= mMin.y && p.y <= mMax.y &&
+               p.z >= mMin.z && p.z <= mMax.z;
+    }
+    // A floor-plan point: x and z.
+    bool HoldsPlan(const Vector2& p) const {
+        return Finite(p) && p.x >= mMin.x && p.x <= mMax.x && p.y >= mMin.z && p.y <= mMax.z;
+    }
+    bool HoldsHeight(float y) const { return Finite(y) && y >= mMin.y && y <= mMax.y; }
+    bool Holds(const BoundingBox& box) const { return Holds(box.min) && Holds(box.max); }
+
+private:
+    Vector3 mMin;
+    Vector3 mMax;
+};
 
 // The room's name as its geometry model holds it: written with the model's own buffer, whose
 // capacity the record keeps.

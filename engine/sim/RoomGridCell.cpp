@@ -31,7 +31,10 @@ bool ReadList(BoundedReader& in, GrowArray<uint16_t>& list) {
     int32_t count = 0;
     if (!in.Read(count))
         return false;
-    if (count <= 0) {
+    // Written from a list's count, never below zero.
+    if (count < 0)
+        return in.Fail();
+    if (count == 0) {
         list.SetSize(0);
         return true;
     }

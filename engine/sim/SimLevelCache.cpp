@@ -92,6 +92,9 @@ bool SimLevel::ReadCache(SimScene& scene, BoundedReader& in) {
         return Refuse(in, "Level ", mName, ": no surfaces to index");
     if (!simcache::ReadBox(in, mBox))
         return Refuse(in, "Level ", mName, ": box cut short");
+    const simcache::RoomReach reach(room->mBounds);
+    if (!reach.Holds(mBox))
+        return Refuse(in, "Level ", mName, ": box lies outside the room");
 
     uint32_t count = 0;
     if (!in.Read(count) || !in.Fits(count, sizeof(float)))
@@ -99,6 +102,10 @@ bool SimLevel::ReadCache(SimScene& scene, BoundedReader& in) {
     GrowArray<float> planning(0);
     if (!planning.SetSize(static_cast<int32_t>(count)) || !in.ReadArray(planning.Items(), count))
         return Refuse(in, "Level ", mName, ": planning levels cut short");
+    for (float number : planning) {
+        if (!simcache::Finite(number))
+            return Refuse(in, "Level ", mName, ": planning level is not finite");
+    }
     mPlanningLevels = std::move(planning);
 
     if (!ReadIndices(in, mFloors, mSurfaces->mFloors.Count(), mName, "floor") ||
@@ -121,6 +128,10 @@ bool SimLevel::ReadCache(SimScene& scene, BoundedReader& in) {
         for (FloorTriangle& triangle : mOwnFloor) {
             if (!triangle.Read(in))
                 return Refuse(in, "Level ", mName, ": own floor triangle cut short");
+            if (!reach.HoldsHeight(triangle.mTop) || !reach.HoldsHeight(triangle.mBottom) ||
+                !simcache::Finite(triangle.mEdges[0]) || !simcache::Finite(triangle.mEdges[1]) ||
+                !simcache::Finite(triangle.mEdges[2]))
+                return Refuse(in, "Level ", mName, ": own floor triangle lies outside the room");
             triangle.mFace = model->GetFace(triangle.mId);
             if (triangle.mFace == nullptr)
                 return Refuse(in, "Level ", mName, ": own floor triangle names face ", triangle.mId,
@@ -133,6 +144,8 @@ bool SimLevel::ReadCache(SimScene& scene, BoundedReader& in) {
     mGrid.mSurfaces = mSurfaces;
     if (!mGrid.Read(in))
         return Refuse(in, "Level ", mName, ": grid damaged");
+    if (!reach.HoldsPlan(mGrid.mMin) || !reach.HoldsPlan(mGrid.mMax) || !simcache::Finite(mGrid.mCellSize))
+        return Refuse(in, "Level ", mName, ": grid lies outside the room");
     mGridCountX = mGrid.mColumns;
     mGridCountZ = mGrid.mRows;
 
@@ -145,10 +158,14 @@ bool SimLevel::ReadCache(SimScene& scene, BoundedReader& in) {
     for (PathNode& node : mPathNodes) {
         if (!node.Read(in))
             return Refuse(in, "Level ", mName, ": path node damaged");
+        if (!reach.Holds(node.mPosition))
+            return Refuse(in, "Level ", mName, ": path node lies outside the room");
         for (const PathNeighbour& neighbour : node.mNeighbours) {
             if (neighbour.mNode < 0 || static_cast<uint32_t>(neighbour.mNode) >= count)
                 return Refuse(in, "Level ", mName, ": path node names neighbour ", neighbour.mNode,
                               " out of range");
+            if (!(neighbour.mCost >= 0.0f) || !simcache::Finite(neighbour.mCost))
+                return Refuse(in, "Level ", mName, ": path node has a neighbour at cost ", neighbour.mCost);
         }
     }
 
@@ -162,6 +179,9 @@ bool SimLevel::ReadCache(SimScene& scene, BoundedReader& in) {
     for (PathPoint& point : points) {
         if (!point.Read(in))
             return Refuse(in, "Level ", mName, ": path point cut short");
+        if (!reach.Holds(point.mPosition) || !simcache::Finite(point.mFirstEdge) ||
+            !simcache::Finite(point.mSecondEdge))
+            return Refuse(in, "Level ", mName, ": path point lies outside the room");
     }
     mPathPoints = std::move(points);
 
@@ -169,7 +189,8 @@ bool SimLevel::ReadCache(SimScene& scene, BoundedReader& in) {
     for (int32_t column = 0; column < mGrid.mColumns; ++column) {
         for (int32_t row = 0; row < mGrid.mRows; ++row) {
             const RoomGridCell* cell = mGrid.GetCell(column, row);
-            if (cell == nullptr || !CellListFits(cell->mWalls, mSurfaces->mWalls.Count()) ||
+            if (cell == nullptr || !reach.HoldsPlan(cell->mMin) || !reach.HoldsPlan(cell->mMax) ||
+                !CellListFits(cell->mWalls, mSurfaces->mWalls.Count()) ||
                 !CellListFits(cell->mFloors, mSurfaces->mFloors.Count()) ||
                 !CellListFits(cell->mPoints, mPathPoints.Count()))
                 return Refuse(in, "Level ", mName, ": grid cell names a wall, floor or point out of range");
@@ -185,6 +206,8 @@ bool SimLevel::ReadCache(SimScene& scene, BoundedReader& in) {
         LineConnection* connection = mConnections.Add();
         if (!connection->Read(in))
             return Refuse(in, "Level ", mName, ": line connection damaged");
+        if (!(connection->GetLength() >= 0.0f) || !simcache::Finite(connection->GetLength()))
+            return Refuse(in, "Level ", mName, ": line connection of length ", connection->GetLength());
         for (int32_t k = 0; k < connection->GetPointCount(); ++k) {
             int32_t node = -1;
             if (!connection->GetPoint(k, node) || node < 0 || node >= PathNodeCount())

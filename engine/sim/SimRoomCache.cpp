@@ -1,8 +1,14 @@
+#include "engine/scene/Actor.h"
 #include "engine/scene/KOBModel.h"
+#include "engine/scene/MeshObject.h"
+#include "engine/scene/ModelMesh.h"
 #include "engine/sim/CacheFields.h"
+#include "engine/sim/FloorTriangle.h"
 #include "engine/sim/PlanningLevel.h"
 #include "engine/sim/SimRoom.h"
 #include "engine/sim/SimScene.h"
+#include "engine/sim/WallSegment.h"
+#include "renderer/RenderRecords.h"
 
 #include <algorithm>
 #include <ostream>
@@ -17,6 +23,70 @@ constexpr uint64_t kMinLevelCacheRecord = 4 + 4 + 24 + 4 + 4 + 4 + 4 + (24 + 8 +
 // The shortest planning-level record: number, height, the floor byte, two empty line meshes'
 // headers and the icon section's size.
 constexpr uint64_t kMinPlanningLevelRecord = 4 + 4 + 1 + 4;
+
+bool FiniteMesh(const ColouredMesh& mesh) {
+    if (!simcache::Finite(mesh.mLocalSphere.centre) || !simcache::Finite(mesh.mLocalSphere.radius) ||
+        !simcache::Finite(mesh.mWorldSphere.centre) || !simcache::Finite(mesh.mWorldSphere.radius))
+        return false;
+    for (const Colour& colour : mesh.mColours) {
+        if (!simcache::Finite(colour.r) || !simcache::Finite(colour.g) || !simcache::Finite(colour.b) ||
+            !simcache::Finite(colour.a))
+            return false;
+    }
+    for (const TexCoord& uv : mesh.mTexCoords) {
+        if (!simcache::Finite(uv.u) || !simcache::Finite(uv.v))
+            return false;
+    }
+    return true;
+}
+
+bool FiniteLines(const MeshObject& mesh) {
+    if (!FiniteMesh(mesh))
+        return false;
+    for (const Vector3& position : mesh.mPositions) {
+        if (!simcache::Finite(position))
+            return false;
+    }
+    return true;
+}
+
+bool FiniteModel(const LitModel* model) {
+    if (model == nullptr)
+        return true;
+    for (const TransformedVertex& vertex : model->mVertexRecords) {
+        if (!simcache::Finite(vertex.mPosition))
+            return false;
+    }
+    for (uint32_t i = 0; i < model->GetPartCount(); ++i) {
+        const ModelMesh* part = model->GetPart(i);
+        if (part == nullptr || !FiniteMesh(*part))
+            return false;
+        for (const Vector3& normal : part->mNormals) {
+            if (!simcache::Finite(normal))
+                return false;
+        }
+        for (const Plane& plane : part->mPlanes) {
+            if (!simcache::Finite(plane))
+                return false;
+        }
+    }
+    return true;
+}
+
+// Every float a planning level read from the cache holds: its number and height, its floor, its
+// lines and its icons' placements.
+bool FinitePlanningLevel(PlanningLevel& level) {
+    if (!simcache::Finite(level.mLevelNumber) || !simcache::Finite(level.mHeight) ||
+        !FiniteModel(level.GetFloorModel()) || !FiniteLines(level.GetWallLines()) ||
+        !FiniteLines(level.GetWindowLines()))
+        return false;
+    for (uint32_t i = 0; i < level.GetIconCount(); ++i) {
+        Transform& placement = level.GetIcon(i)->GetLocalTransform();
+        if (!simcache::Finite(placement.GetPosition()) || !simcache::Finite(placement.GetScale()))
+            return false;
+    }
+    return true;
+}
 
 void DeletePlanningLevel(PlanningLevel* level) {
     delete level;
@@ -60,8 +130,24 @@ bool SimRoom::ReadCache(SimScene& scene, BoundedReader& in) {
     mHasPointPair = hasPair;
     if (hasPair != 0 && (!simcache::ReadVector3(in, mPointA) || !simcache::ReadVector3(in, mPointB)))
         return Refuse(in, "Room ", GetName(), ": point pair cut short");
+    if (hasPair != 0 && !(simcache::Finite(mPointA) && simcache::Finite(mPointB)))
+        return Refuse(in, "Room ", GetName(), ": point pair is not finite");
     if (!mSurfaces.Read(GetModel(), in))
         return Refuse(in, "Room ", GetName(), ": floor triangles or wall segments damaged");
+    const simcache::RoomReach reach(mBounds);
+    for (const FloorTriangle& floor : mSurfaces.mFloors) {
+        if (!reach.HoldsHeight(floor.mTop) || !reach.HoldsHeight(floor.mBottom) ||
+            !simcache::Finite(floor.mEdges[0]) || !simcache::Finite(floor.mEdges[1]) ||
+            !simcache::Finite(floor.mEdges[2]))
+            return Refuse(in, "Room ", GetName(), ": floor triangle ", floor.mId, " lies outside the room");
+    }
+    for (const WallSegment& wall : mSurfaces.mWalls) {
+        if (!reach.Holds(wall.mBox) || !reach.HoldsPlan(wall.mBox.mStart) ||
+            !reach.HoldsPlan(wall.mBox.mEnd) || !simcache::Finite(wall.mBox.mDirection) ||
+            !simcache::Finite(wall.mBox.mNormal) || !simcache::Finite(wall.mPlane) ||
+            !simcache::Finite(wall.mLine) || !simcache::Finite(wall.mNormal2))
+            return Refuse(in, "Room ", GetName(), ": wall segment lies outside the room");
+    }
 
     uint32_t count = 0;
     if (!in.Read(count) || !in.Fits(count, kMinLevelCacheRecord))
@@ -85,6 +171,10 @@ bool SimRoom::ReadCache(SimScene& scene, BoundedReader& in) {
     GrowArray<float> hidden(mHiddenLevels.GrowStep());
     if (!hidden.SetSize(static_cast<int32_t>(count)) || !in.ReadArray(hidden.Items(), count))
         return Refuse(in, "Room ", GetName(), ": hidden levels cut short");
+    for (float height : hidden) {
+        if (!simcache::Finite(height))
+            return Refuse(in, "Room ", GetName(), ": hidden level is not finite");
+    }
     mHiddenLevels = std::move(hidden);
     return true;
 }
@@ -128,6 +218,9 @@ bool SimRoom::ReadPlanningLevels(BoundedReader& in) {
         PlanningLevelPtr level(new PlanningLevel, &DeletePlanningLevel);
         if (!level->Read(in.Stream()) || !in.Ok())
             return Refuse(in, "Room ", GetName(), ": planning level ", i, " damaged");
+        if (!FinitePlanningLevel(*level))
+            return Refuse(in, "Room ", GetName(), ": planning level ", i,
+                          " holds a float that is not finite");
         level->mFromCache = true;
         heights[static_cast<int32_t>(i)] = PlanningLevelHeight{level->mLevelNumber, level->mHeight};
         levels.push_back(std::move(level));

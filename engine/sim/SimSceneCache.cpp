@@ -127,6 +127,13 @@ bool SimScene::ReadCache(SceneManager* manager, BoundedReader& in) {
             return Refuse(in, "Transition line ", i, " damaged");
         if (line->mId != static_cast<int32_t>(i) || line->mLevelA == nullptr || line->mLevelB == nullptr)
             return Refuse(in, "Transition line ", line->mName, " is not line ", i, " between two levels");
+        if (!simcache::Finite(line->mHeight) || !simcache::Finite(line->mLine) ||
+            !simcache::Finite(line->mNormal) ||
+            !simcache::RoomReach(line->mLevelA->mRoom->mBounds).Holds(line->mFloorPointA) ||
+            !simcache::RoomReach(line->mLevelB->mRoom->mBounds).Holds(line->mFloorPointB) ||
+            !simcache::RoomReach(line->mLevelA->mRoom->mBounds).HoldsPlan(line->mStart) ||
+            !simcache::RoomReach(line->mLevelA->mRoom->mBounds).HoldsPlan(line->mEnd))
+            return Refuse(in, "Transition line ", line->mName, " lies outside its rooms");
         if (line->mPathPointA < -1 || line->mPathPointA >= line->mLevelA->PathNodeCount() ||
             line->mPathPointB < -1 || line->mPathPointB >= line->mLevelB->PathNodeCount())
             return Refuse(in, "Transition line ", line->mName, " names a path node its levels do not have");

@@ -46,6 +46,7 @@ TEST(PlanReader, ElementsReadToTheirFields) {
         {"BeginPlan RadioCheckIn 3 10 20 30 60 EndPlan", "RadioCheckIn 3 10 20 30 60\n"},
         {"BeginPlan RadioCheckIn 0 60 EndPlan", "RadioCheckIn 0 60\n"},
         {"BeginPlan RadioCheckIn -5 60 EndPlan", "RadioCheckIn 0 60\n"},
+        {"BeginPlan RadioCheckIn -2147483648 60 EndPlan", "RadioCheckIn 0 60\n"},
         {"BeginPlan PlayAnimation TerroristHandGesture1 EndPlan", "PlayAnimation 70 []\n"},
         {"BeginPlan PlayAnimation Wave EndPlan", "PlayAnimation -1 [Wave]\n"},
         {"BeginPlan PlaySound ThisIsIt PlaySound RightBehindYou EndPlan",

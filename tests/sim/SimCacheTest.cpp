@@ -13,6 +13,7 @@
 #include "foundation/BoundedReader.h"
 #include "foundation/ByteWriter.h"
 #include "foundation/FileName.h"
+#include "tests/sim/SimCacheWorld.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
 
@@ -33,35 +34,10 @@
 
 namespace simcachetest {
 
-namespace fs = std::filesystem;
-
-constexpr const char* kMapLine = "SimScene::Build() - Loading room data from .MAP\n";
-
 bool HasLine(const std::vector<std::string>& lines, const std::string& part) {
     return std::any_of(lines.begin(), lines.end(),
                        [&](const std::string& line) { return line.find(part) != std::string::npos; });
 }
-
-// One load of a map: a loader, a scene manager holding the scene, and the build's log.
-struct Load {
-    explicit Load(const fs::path& map) : path(map.string()) {
-        auto loaded = loader.LoadScene(FileName(path.c_str()));
-        if (loaded == nullptr)
-            return;
-        scene = loaded.get();
-        manager.SetScene(std::move(loaded));
-        qvtest::LogCapture capture;
-        scene->Build(&manager, &loader, FileName(path.c_str()), true);
-        log = capture.Lines();
-    }
-    bool FromMap() const { return HasLine(log, kMapLine); }
-
-    std::string path;
-    SceneManager manager;
-    VarnekMAPLoader loader{&manager, nullptr};
-    SimScene* scene = nullptr;
-    std::vector<std::string> log;
-};
 
 fs::path CacheOf(const fs::path& map) {
     fs::path cache = map;
@@ -80,7 +56,6 @@ std::string Describe(const SimLevel* level) {
     return std::string(level->mRoom ? level->mRoom->GetName().Text() : "?") + "/" + level->mName.Text();
 }
 
-// Everything both roads must agree on, field by field, room by room.
 void ExpectSameWorld(SimScene& a, SimScene& b) {
     ASSERT_EQ(a.mRooms.Count(), b.mRooms.Count());
     for (int32_t r = 0; r < a.mRooms.Count(); ++r) {

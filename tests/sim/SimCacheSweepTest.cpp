@@ -1,0 +1,265 @@
+// Damaged copies of the sample level's simulation cache: none is used with bad data. Each copy is
+// either refused (the build logs why and takes the map road, giving the map's world) or the
+// damage was harmless: the world read from it writes the very cache it was damaged from.
+#include "engine/scene/KOBModel.h"
+#include "engine/scene/MeshObject.h"
+#include "engine/sim/FloorTriangle.h"
+#include "engine/sim/PlanningLevel.h"
+#include "engine/sim/SceneManager.h"
+#include "engine/sim/SimLevel.h"
+#include "engine/sim/SimRoom.h"
+#include "engine/sim/SimScene.h"
+#include "engine/sim/TransitionLine.h"
+#include "engine/sim/VoxelGrid.h"
+#include "engine/sim/WallSegment.h"
+#include "foundation/ByteWriter.h"
+#include "tests/sim/SimCacheWorld.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace simcachetest {
+namespace {
+
+std::string CacheBytes(Load& load) {
+    std::ostringstream out(std::ios::binary);
+    ByteWriter writer(out);
+    writer.Write(SimScene::kCacheVersion);
+    writer.Write<uint32_t>(0);
+    EXPECT_TRUE(load.scene->WriteCache(&load.manager, out));
+    return out.str();
+}
+
+// The first value of the world that no build gives, or "": a float that is not finite, a point
+// more than a room's own size outside its room, an index past the list it names. Written apart
+// from the reader's checks, with its own (wider) idea of where a room's points may lie.
+class BadData {
+public:
+    explicit BadData(SimScene& scene) {
+        for (Room* r : scene.mRooms)
+            CheckRoom(*static_cast<SimRoom*>(r));
+        for (int32_t i = 0; i < scene.GetTransitionLineCount(); ++i) {
+            const TransitionLine& line = *scene.GetTransitionLine(i);
+            Floats("transition line",
+                   {line.mHeight, line.mLength, line.mLine.a, line.mLine.b, line.mLine.c, line.mNormal.x,
+                    line.mNormal.y, line.mStart.x, line.mStart.y, line.mEnd.x, line.mEnd.y});
+            Near("transition line end A", line.mLevelA->mRoom->mBounds, line.mFloorPointA);
+            Near("transition line end B", line.mLevelB->mRoom->mBounds, line.mFloorPointB);
+            Index("transition line path point A", line.mPathPointA + 1, line.mLevelA->PathNodeCount() + 1);
+            Index("transition line path point B", line.mPathPointB + 1, line.mLevelB->PathNodeCount() + 1);
+        }
+    }
+    const std::string& What() const { return mWhat; }
+
+private:
+    void CheckRoom(SimRoom& room) {
+        const BoundingBox& box = room.mBounds;
+        for (const FloorTriangle& f : room.mSurfaces.mFloors) {
+            Floats("floor", {f.mTop, f.mBottom});
+            for (const Line2D& e : f.mEdges)
+                Floats("floor edge", {e.a, e.b, e.c});
+            Near("floor top", box, Vector3(box.min.x, f.mTop, box.min.z));
+        }
+        for (const WallSegment& w : room.mSurfaces.mWalls) {
+            Near("wall box", box, w.mBox.min);
+            Near("wall box", box, w.mBox.max);
+            Floats("wall", {w.mBox.mStart.x, w.mBox.mStart.y, w.mBox.mEnd.x, w.mBox.mEnd.y,
+                            w.mBox.mDirection.x, w.mBox.mDirection.y, w.mBox.mNormal.x, w.mBox.mNormal.y,
+                            w.mBox.mNormal.z, w.mPlane.normal.x, w.mPlane.normal.y, w.mPlane.normal.z,
+                            w.mPlane.d, w.mLine.a, w.mLine.b, w.mLine.c, w.mNormal2.x, w.mNormal2.y});
+        }
+        for (float h : room.mHiddenLevels)
+            Floats("hidden level", {h});
+        for (const SimLevel& level : room.mLevels)
+            CheckLevel(level, box);
+        for (const auto& planning : room.mPlanningLevels) {
+            Floats("planning level", {planning->mLevelNumber, planning->mHeight});
+            for (const MeshObject* mesh : {&planning->GetWallLines(), &planning->GetWindowLines()}) {
+                for (const Vector3& p : mesh->mPositions)
+                    Floats("planning line", {p.x, p.y, p.z});
+            }
+        }
+        const VoxelGrid& grid = room.mVoxelGrid;
+        const int32_t faces = room.GetModel() ? static_cast<int32_t>(room.GetModel()->GetFaceCount()) : 0;
+        for (int32_t x = 0; x < grid.GetXCells(); ++x) {
+            for (int32_t y = 0; y < grid.GetYCells(); ++y) {
+                for (int32_t z = 0; z < grid.GetZCells(); ++z) {
+                    const VoxelCell& cell = *grid.GetCell(x, y, z);
+                    Near("voxel cell", box, cell.mBox.min);
+                    Near("voxel cell", box, cell.mBox.max);
+                    for (uint16_t face : cell.mFaces)
+                        Index("voxel face", face, faces);
+                    for (uint16_t portal : cell.mPortals)
+                        Index("voxel portal", portal, room.mPortals.Count());
+                }
+            }
+        }
+    }
+
+    void CheckLevel(const SimLevel& level, const BoundingBox& box) {
+        Near("level box", box, level.mBox.min);
+        Near("level box", box, level.mBox.max);
+        for (float number : level.mPlanningLevels)
+            Floats("level planning number", {number});
+        for (uint16_t floor : level.mFloors)
+            Index("level floor", floor, level.mSurfaces->mFloors.Count());
+        for (uint16_t wall : level.mWalls)
+            Index("level wall", wall, level.mSurfaces->mWalls.Count());
+        const RoomGrid& grid = level.mGrid;
+        Near("grid corner", box, Vector3(grid.mMin.x, box.min.y, grid.mMin.y));
+        Near("grid corner", box, Vector3(grid.mMax.x, box.min.y, grid.mMax.y));
+        for (int32_t c = 0; c < grid.mColumns; ++c) {
+            for (int32_t r = 0; r < grid.mRows; ++r) {
+                const RoomGridCell* cell = grid.GetCell(c, r);
+                Near("grid cell", box, Vector3(cell->mMin.x, box.min.y, cell->mMin.y));
+                Near("grid cell", box, Vector3(cell->mMax.x, box.min.y, cell->mMax.y));
+                for (uint16_t i : cell->mWalls)
+                    Index("grid cell wall", i, level.mSurfaces->mWalls.Count());
+                for (uint16_t i : cell->mFloors)
+                    Index("grid cell floor", i, level.mSurfaces->mFloors.Count());
+                for (uint16_t i : cell->mPoints)
+                    Index("grid cell point", i, level.mPathPoints.Count());
+            }
+        }
+        for (const PathNode& node : level.mPathNodes) {
+            Near("path node", box, node.mPosition);
+            for (const PathNeighbour& n : node.mNeighbours) {
+                Index("path neighbour", n.mNode, level.PathNodeCount());
+                Floats("path cost", {n.mCost});
+            }
+        }
+        for (const PathPoint& point : level.mPathPoints) {
+            Near("path point", box, point.mPosition);
+            Floats("path point edge",
+                   {point.mFirstEdge.x, point.mFirstEdge.y, point.mSecondEdge.x, point.mSecondEdge.y});
+        }
+        for (int32_t i = 0; i < level.mConnections.Count(); ++i) {
+            const LineConnection& connection = *level.mConnections.Get(i);
+            Floats("connection length", {connection.GetLength()});
+            for (int32_t k = 0; k < connection.GetPointCount(); ++k) {
+                int32_t node = -1;
+                connection.GetPoint(k, node);
+                Index("connection node", node, level.PathNodeCount());
+            }
+        }
+    }
+
+    void Floats(const char* what, std::initializer_list<float> values) {
+        for (float v : values) {
+            if (!std::isfinite(v))
+                Note(what);
+        }
+    }
+    void Near(const char* what, const BoundingBox& room, const Vector3& p) {
+        const Vector3 size = room.max - room.min;
+        const float reach = std::fmax(size.x, std::fmax(size.y, size.z));
+        const bool inside = p.x >= room.min.x - reach && p.x <= room.max.x + reach &&
+                            p.y >= room.min.y - reach && p.y <= room.max.y + reach &&
+                            p.z >= room.min.z - reach && p.z <= room.max.z + reach;
+        if (!inside)
+            Note(what);
+    }
+    void Index(const char* what, int32_t index, int32_t size) {
+        if (index < 0 || index >= size)
+            Note(what);
+    }
+    void Note(const char* what) {
+        if (mWhat.empty())
+            mWhat = what;
+    }
+
+    std::string mWhat;
+};
+
+struct Damage {
+    std::string kind;
+    size_t at;
+    std::string bytes;
+};
+
+// 300 copies, the same on every run: cuts spread over the file, single-bit flips, bytes set to
+// a drawn value and quiet NaNs written over four bytes, at drawn places across the whole file.
+std::vector<Damage> DamagedCopies(const std::string& good) {
+    std::vector<Damage> copies;
+    for (size_t i = 0; i < 60; ++i) {
+        const size_t cut = good.size() * i / 60;
+        copies.push_back({"cut", cut, good.substr(0, cut)});
+    }
+    std::mt19937 random(2412);
+    std::uniform_int_distribution<size_t> where(8, good.size() - 1);
+    std::uniform_int_distribution<int> bit(0, 7);
+    std::uniform_int_distribution<int> value(0, 255);
+    for (int i = 0; i < 80; ++i) {
+        const size_t at = where(random);
+        std::string bytes = good;
+        bytes[at] = static_cast<char>(bytes[at] ^ (1 << bit(random)));
+        copies.push_back({"bit flip", at, bytes});
+    }
+    for (int i = 0; i < 80; ++i) {
+        const size_t at = where(random);
+        std::string bytes = good;
+        bytes[at] = static_cast<char>(value(random));
+        copies.push_back({"byte", at, bytes});
+    }
+    for (int i = 0; i < 80; ++i) {
+        const size_t at = std::min(where(random), good.size() - 4);
+        std::string bytes = good;
+        const uint32_t nan = 0x7FC00000u;
+        std::memcpy(bytes.data() + at, &nan, sizeof nan);
+        copies.push_back({"NaN", at, bytes});
+    }
+    return copies;
+}
+
+TEST(SimCacheSweep, NoDamagedCacheIsUsedWithBadData) {
+    qvtest::TempDir dir;
+    const fs::path map = dir / "sample.map";
+    fs::copy_file(qvtest::SampleDataDir() / "data" / "map" / "sample.map", map);
+    std::unique_ptr<Load> reference = std::make_unique<Load>(map);
+    ASSERT_TRUE(reference->FromMap());
+    const std::string good = qvtest::ReadFileBytes(CacheOf(map));
+    ASSERT_EQ(CacheBytes(*reference), good);
+
+    int rebuilt = 0;
+    int harmless = 0;
+    int changedInRange = 0;
+    for (const Damage& copy : DamagedCopies(good)) {
+        SCOPED_TRACE(copy.kind + " at " + std::to_string(copy.at));
+        qvtest::WriteFileBytes(CacheOf(map), copy.bytes);
+        Load load(map);
+        ASSERT_NE(load.scene, nullptr);
+        if (load.FromMap()) {
+            ++rebuilt;
+            EXPECT_TRUE(HasLine(load.log, ", building from .MAP"));
+            ExpectSameWorld(*reference->scene, *load.scene);
+            continue;
+        }
+        // Read: nothing in the world may be bad. Without a checksum in the format, a value
+        // changed within what a build could give cannot be told apart; those are counted.
+        EXPECT_EQ(BadData(*load.scene).What(), "");
+        if (CacheBytes(load) == good)
+            ++harmless;
+        else
+            ++changedInRange;
+    }
+    EXPECT_EQ(rebuilt + harmless + changedInRange, 300);
+    RecordProperty("rebuilt", rebuilt);
+    RecordProperty("harmless", harmless);
+    RecordProperty("changed_in_range", changedInRange);
+    std::printf(
+        "damaged copies: %d rebuilt from the map, %d harmless, %d read with values changed in range\n",
+        rebuilt, harmless, changedInRange);
+}
+
+} // namespace
+} // namespace simcachetest
