@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ostream>
+#include <utility>
 
 namespace {
 
@@ -122,15 +123,23 @@ void WallConsolidator::AddWallFace(const ModelFace& face, uint32_t flags) {
     const Vector3& n = face.mPlane->normal;
     if (std::fabs(n.x) <= kZeroNormal && std::fabs(n.y) <= kZeroNormal && std::fabs(n.z) <= kZeroNormal)
         return;
-    const Vector3& a = *face.mCorners[0];
+    const Vector3* first = face.mCorners[0];
+    const Vector3* last = face.mCorners[2];
+    // The plane through c, b, a as the maths library takes three points: facing the way the face
+    // does when its corners turn counter-clockwise about its normal, as most models' faces do.
+    Vector3 normal;
+    Vector3::Cross(*first - *last, *face.mCorners[1] - *last, normal);
+    // A file may list the corners the other way round; its stored plane still says which way the
+    // face looks, and a wall facing away from its room has no floor in front of it.
+    if (Vector3::Dot(normal, n) < 0.0f) {
+        std::swap(first, last);
+        Vector3::Cross(*first - *last, *face.mCorners[1] - *last, normal);
+    }
+    const Vector3& a = *first;
     const Vector3& b = *face.mCorners[1];
-    const Vector3& c = *face.mCorners[2];
+    const Vector3& c = *last;
 
     auto polygon = std::make_unique<WallPolygon>();
-    // The plane through c, b, a as the maths library takes three points: facing the way the face
-    // does when its corners turn counter-clockwise about its normal, as every model's faces do.
-    Vector3 normal;
-    Vector3::Cross(a - c, b - c, normal);
     // A face of no area has no plane: its normal would be made of infinities.
     const float lengthSquared = normal.LengthSquared();
     if (!(lengthSquared > 0.0f))

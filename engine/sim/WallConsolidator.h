@@ -59,8 +59,9 @@ class WallConsolidator {
 public:
     using PolygonList = std::list<std::unique_ptr<WallPolygon>>;
 
-    // The face's plane through its corners taken c, b, a; faces with a zero normal or no area
-    // make no polygon.
+    // The face's plane through its corners taken c, b, a, turned round (the corners taken a, b, c)
+    // where it faces against the face's stored plane; faces with a zero normal or no area make no
+    // polygon.
     void AddWallFace(const ModelFace& face, uint32_t flags);
     // Merges q into the first listed polygon that takes it, then lets that polygon take every
     // other one it now joins. False when no polygon took q.

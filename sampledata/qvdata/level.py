@@ -6,6 +6,9 @@ data/map/sample.map                 four rooms on two planning heights, joined b
                                     "NONE"; the room list with the simulation room records and the
                                     transition lines
 data/map/sample.map.expected.json   what the readers must find
+data/map/sample_reversed.map        the sample level with every face's corners in the other order
+                                    and its stored planes kept: a valid level of the other winding,
+                                    on which the simulation must find the same walls and floors
 data/map/line3.map                  three rooms in a line, as generate_room_line writes them
 data/map/line300.map                300 rooms in a line, for the benchmarks
 
@@ -98,6 +101,8 @@ class RoomModel:
 
     def __init__(self):
         self.positions, self.tris, self.groups = [], [], []
+        # Whether body() writes every face's corners in the other order (the planes stay).
+        self.reversed_corners = False
 
     def quad(self, corners, normal, group):
         """Two triangles over four corners (in loop order), wound counter-clockwise about normal
@@ -124,14 +129,17 @@ class RoomModel:
     def body(self, version=3):
         """The geometry entry's body: the nested model chunk and the KOB extras."""
         faces, normals, uvs, colours, planes = [], [], [], [], []
-        for k, (corners, n, d, _group) in enumerate(self.tris):
-            faces.append((corners, (3 * k, 3 * k + 1, 3 * k + 2)))
+        tris = [(corners[::-1] if self.reversed_corners else corners, n, d, group)
+                for corners, n, d, group in self.tris]
+        for k, (corners, n, d, _group) in enumerate(tris):
+            ends = (3 * k, 3 * k + 1, 3 * k + 2)
+            faces.append((corners, ends[::-1] if self.reversed_corners else ends))
             normals += [n] * 3
             uvs += [(0.0, 0.0), (1.0, 0.0), (1.0, 1.0)]
             colours += [(1.0, 1.0, 1.0, 1.0)] * 3
             planes.append(n + (d,))
         part = Part(NO_MATERIAL, faces, normals, uvs, colours, planes)
-        kob_faces = [(corners, k, group, 0) for k, (corners, _n, _d, group) in enumerate(self.tris)]
+        kob_faces = [(corners, k, group, 0) for k, (corners, _n, _d, group) in enumerate(tris)]
         kob_groups = [(name, flags, [k for k, t in enumerate(self.tris) if t[3] == g])
                       for g, (name, flags) in enumerate(self.groups)]
         inner = chunk(3, "Model", model_body(self.positions, [part]))
@@ -447,10 +455,11 @@ def planning_chunk(sim, order):
     return chunk(PLANNING_LEVELS, "PlanningLevels", level_list_body(entries)), expected
 
 
-def sample_level(tail=None):
+def sample_level(tail=None, reversed_corners=False):
     """The sample map and its expected values. tail: chunks written after the transition lines,
     where the planning levels (id 24) belong; by default the level list of the rooms' planning
-    levels."""
+    levels. reversed_corners: every model's faces list their corners the other way round while
+    their planes stay (the expected values are the same)."""
     rooms = {
         "1": box_model((0.0, 0.0, 0.0), (400.0, 300.0, 400.0)),
         "2": kitchen_model(),
@@ -459,6 +468,8 @@ def sample_level(tail=None):
     }
     add_stairs(rooms["4"])
     sky = box_model((-50.0, 900.0, -50.0), (1250.0, 950.0, 450.0))
+    for model in list(rooms.values()) + [sky]:
+        model.reversed_corners = reversed_corners
     # Room 4 is listed before room 3: rooms keep map order, not name order.
     geometry = [(ROOM_GEOMETRY, "1", rooms["1"]), (ROOM_GEOMETRY, "2", rooms["2"]), (OTHER_GEOMETRY, "Sky", sky),
                 (ROOM_GEOMETRY, "4", rooms["4"]), (ROOM_GEOMETRY, "3", rooms["3"])]
@@ -588,6 +599,7 @@ def generate(root):
     path = folder / "sample.map"
     write_bytes(path, data)
     write_expected(path, expected)
+    write_bytes(folder / "sample_reversed.map", sample_level(reversed_corners=True)[0])
     # A short line of rooms: a second seed for the map fuzzer.
     generate_room_line(folder / "line3.map", 3)
     # The long line the load and portal-walk benchmarks measure.

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/directx/StandIn.h"
-#include "platform/window/HeadlessWindow.h"
-#include "renderer/Surface.h"
 #include "direct3d/Direct3DTexture.h"
 #include "direct3d/Direct3DTextureLoader.h"
 #include "direct3d/Direct3DTextureManager.h"
+#include "platform/directx/StandIn.h"
+#include "platform/window/HeadlessWindow.h"
+#include "renderer/Surface.h"
 #include "tests/direct3d/StandInSupport.h"
 #include "tests/direct3d/TestRendererGuts.h"
 #include "tests/support/LogCapture.h"
@@ -185,6 +185,110 @@ TEST_F(TextureLoaderTest, PastTheBudgetTheLeastRecentlyUsedTextureOfTheSizeIsTak
     // The taken-over texture now holds the newcomer's texels.
     EXPECT_EQ(Pixels16(Texture(surfaces[8])->mSurface),
               Pixels16(static_cast<DirectDrawSurface*>(surfaces[8]->mSystemCopy)->mSurface));
+}
+
+namespace {
+
+// A texel's channels through the masks of its format, each as a fraction of its full value; a
+// format without alpha reads opaque.
+struct Channels {
+    double r, g, b, a;
+};
+double Channel(uint32_t texel, uint32_t mask) {
+    if (mask == 0)
+        return 1.0;
+    uint32_t low = mask & (~mask + 1);
+    return static_cast<double>((texel & mask) / low) / static_cast<double>(mask / low);
+}
+Channels Decode(uint16_t texel, const DDPIXELFORMAT& format) {
+    return {Channel(texel, format.dwRBitMask), Channel(texel, format.dwGBitMask),
+            Channel(texel, format.dwBBitMask), Channel(texel, format.dwRGBAlphaBitMask)};
+}
+
+uint16_t Green(uint32_t, uint32_t) {
+    return 0x07E0;
+}
+
+} // namespace
+
+// With the budget full of same-size textures of two pixel formats (plain 5-5-5 and blended
+// 4-4-4-4), a newcomer takes over the least recently used texture of its own format, or, with
+// none of its format resident, evicts the least recently used one and makes its own: its texture
+// is always in its own format and shows its own picture, and the others keep theirs.
+TEST_F(TextureLoaderTest, ATakenOverTextureIsAlwaysOneOfTheNewcomersFormat) {
+    struct Case {
+        const char* what;
+        // Made resident in this order, oldest first: 'p' plain, 'b' blended.
+        const char* resident;
+        char newcomer;
+        // The resident whose texture goes.
+        int loser;
+    };
+    const Case cases[] = {
+        {"plain newcomer, a blended texture least recently used", "bpbpbpbp", 'p', 1},
+        {"blended newcomer, a plain texture least recently used", "pbpbpbpb", 'b', 1},
+        {"plain newcomer, only blended textures resident", "bbbbbbbb", 'p', 0},
+        {"blended newcomer, only plain textures resident", "pppppppp", 'b', 0},
+    };
+    std::string materials;
+    for (int i = 0; i < 9; ++i)
+        materials += "MATERIAL b" + std::to_string(i) + ".bmp\n    AlphaBlend\nEND\n";
+    qvtest::WriteFileBytes(mDir / "blended.cxp", materials);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qvdirectx::ResetConfig();
+        // Eight 128 x 128 textures of 32 KiB fill 256 KiB exactly, in either 16-bit format.
+        Config().drivers[0].videoMemory = kBufferBytes + 256 * kKiB;
+        Start();
+        ASSERT_TRUE(mGuts->GetSurfaceManager()->ParseMaterialFile("blended.cxp"));
+        // Plain pictures red, blended ones green, so that a texture showing the other's picture
+        // or read through the other's format is seen.
+        auto make = [&](char kind, int i) {
+            const std::string name = std::string(1, kind) + std::to_string(i) + ".bmp";
+            return Picture(name, 128, 128, kind == 'p' ? Red : Green);
+        };
+        std::vector<Surface*> residents;
+        for (int i = 0; i < 8; ++i) {
+            residents.push_back(make(c.resident[i], i));
+            ASSERT_NE(residents.back(), nullptr);
+            ASSERT_TRUE(mLoader->MakeResident(0, residents.back(), 0));
+        }
+        ASSERT_EQ(mLoader->mFreeMemory[0], 0u);
+        // The two kinds are of two formats: only the blended one has alpha.
+        for (int i = 0; i < 8; ++i)
+            ASSERT_EQ(SystemFormat(residents[i]).dwRGBAlphaBitMask != 0, c.resident[i] == 'b') << i;
+        Surface* newcomer = make(c.newcomer, 8);
+        ASSERT_NE(newcomer, nullptr);
+        ASSERT_TRUE(mLoader->MakeResident(0, newcomer, 0));
+        EXPECT_EQ(mLoader->mFreeMemory[0], 0u);
+
+        std::vector<Surface*> all = residents;
+        all.push_back(newcomer);
+        for (size_t i = 0; i < all.size(); ++i) {
+            SCOPED_TRACE(i);
+            if (static_cast<int>(i) == c.loser) {
+                EXPECT_EQ(all[i]->mTexture[0], nullptr);
+                continue;
+            }
+            ASSERT_NE(Texture(all[i]), nullptr);
+            const DDPIXELFORMAT& format = Texture(all[i])->GetDescription().mDesc.ddpfPixelFormat;
+            const DDPIXELFORMAT& own = SystemFormat(all[i]);
+            EXPECT_EQ(format.dwRBitMask, own.dwRBitMask);
+            EXPECT_EQ(format.dwGBitMask, own.dwGBitMask);
+            EXPECT_EQ(format.dwBBitMask, own.dwBBitMask);
+            EXPECT_EQ(format.dwRGBAlphaBitMask, own.dwRGBAlphaBitMask);
+            const bool red = (i < 8 ? c.resident[i] : c.newcomer) == 'p';
+            int wrong = 0;
+            for (uint16_t texel : Pixels16(Texture(all[i])->mSurface)) {
+                const Channels got = Decode(texel, format);
+                wrong +=
+                    got.r == (red ? 1.0 : 0.0) && got.g == (red ? 0.0 : 1.0) && got.b == 0.0 && got.a == 1.0
+                        ? 0
+                        : 1;
+            }
+            EXPECT_EQ(wrong, 0);
+        }
+    }
 }
 
 TEST_F(TextureLoaderTest, ASmallerTextureEvictsLargerOnesUntilItFits) {

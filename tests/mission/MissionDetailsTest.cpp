@@ -112,6 +112,88 @@ TEST(MissionDetails, IncompleteZonesAndPairsStayOutOfTheFileAndItsCounts) {
     EXPECT_EQ(back.mBasePairs.size(), 1u);
 }
 
+namespace {
+
+// Every element list of a container, one line per element, for comparing two containers.
+std::string ElementLists(const MissionDetails& details) {
+    std::ostringstream out;
+    for (const auto& landmark : details.mLandmarks)
+        out << "landmark " << landmark->mName << ' ' << landmark->mPosition.x << ' ' << landmark->mPosition.y
+            << ' ' << landmark->mPosition.z << ' ' << landmark->mIsPrimaryObjective << '\n';
+    out << "objectives " << details.mObjectives.size() << '\n';
+    for (const auto& vehicle : details.mVehicles)
+        out << "vehicle " << vehicle->mName << '\n';
+    out << "touchplates " << details.mTouchplates.size() << "\nemitters " << details.mSoundEmitters.size()
+        << '\n';
+    for (const auto& zone : details.mInsertionZones)
+        out << "insertion " << zone->mName << ' ' << zone->IsComplete() << '\n';
+    out << "extraction " << details.mExtractionZoneDefined << ' ' << details.mExtractionZone.IsComplete()
+        << '\n';
+    for (const auto& pair : details.mBasePairs)
+        out << "pair " << pair->mName << ' ' << pair->IsComplete() << '\n';
+    return out.str();
+}
+
+} // namespace
+
+// Beside a complete element of each kind, an incomplete one stays out of the file and out of its
+// count line, so the file reads back with every list as the container without it would have.
+TEST(MissionDetails, AnIncompleteElementOfEachKindStaysOutOfTheFileAndItsCounts) {
+    Body complete;
+    complete.landmarks = "2\n\"Tower\"\n100 0 100\n1\n\"Gate\"\n300 0 300\n0";
+    complete.vehicles = "1 car 1 0 0 \"Truck\" \"truck.vcl\" 0 NONE 0 0 0 0 0 NONE 1 ChangeSpeed 3";
+    complete.insertion = "1\n100 0 100\n200 0 200";
+    complete.extraction = "1 1\n300 0 300\n400 0 400";
+    complete.adversarial = "1\n0\n1\n\"pair\"\n10 0 10\n20 0 20\n\"blue\"\n30 0 30\n40 0 40\n\"gold\"";
+    struct Case {
+        const char* what;
+        void (*spoil)(MissionDetails&);
+        const char* countLine;
+    };
+    const Case cases[] = {
+        {"an unplaced landmark", [](MissionDetails& d) { d.AddLandmark()->mName = "Lost"; },
+         "2\t// Number of landmarks\n"},
+        {"a landmark whose icon point went",
+         [](MissionDetails& d) {
+             d.mLandmarks.front()->ClearPoints();
+             d.mLandmarks.front()->mName = "Lost";
+         },
+         "1\t// Number of landmarks\n"},
+        {"an insertion zone without corners", [](MissionDetails& d) { d.AddInsertionZone()->mName = "Lost"; },
+         "1\t// Number of Insertion Zones\n"},
+        {"an extraction zone without corners", [](MissionDetails& d) { d.mExtractionZone.ClearPoints(); },
+         "0\t\t// Extraction Zone Defined\n"},
+        {"a base pair without sides", [](MissionDetails& d) { d.AddBasePair("Lost"); },
+         "1\t\t// Number of base pairs\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Level level;
+        MissionDetails details;
+        ASSERT_TRUE(ReadBody(details, complete.Text()));
+        c.spoil(details);
+        const std::string text = Written(details);
+        EXPECT_NE(text.find(c.countLine), std::string::npos) << text;
+        EXPECT_EQ(text.find("Lost"), std::string::npos) << text;
+
+        // What the container holds once the incomplete element is taken out again.
+        MissionDetails control;
+        ASSERT_TRUE(ReadBody(control, complete.Text()));
+        c.spoil(control);
+        std::erase_if(control.mLandmarks, [](const auto& e) { return !e->IsComplete(); });
+        std::erase_if(control.mInsertionZones, [](const auto& e) { return !e->IsComplete(); });
+        std::erase_if(control.mBasePairs, [](const auto& e) { return !e->IsComplete(); });
+        control.mExtractionZoneDefined = control.mExtractionZone.IsComplete();
+        // Writing takes each landmark's position from its icon point, as the saved file has it.
+        const std::string controlText = Written(control);
+
+        MissionDetails back;
+        ASSERT_TRUE(ReadBody(back, text));
+        EXPECT_EQ(ElementLists(back), ElementLists(control));
+        EXPECT_EQ(Written(back), controlText);
+    }
+}
+
 TEST(MissionDetails, ElementReaderFailureFailsTheMission) {
     struct Case {
         const char* name;

@@ -374,6 +374,40 @@ TEST_F(Device, SourceAlphaBlendingAtHalfAlphaGivesTheMidpoint) {
     EXPECT_NEAR(pixel & 31, 15.5, 1.0);
 }
 
+// Source-alpha factors over a grey target of no alpha, with a red source of alpha 64: each factor
+// is the source's alpha a = 64 / 255 or 1 - a, never the target's (opaque) alpha, so the result
+// is red times the source factor plus grey times the destination factor.
+TEST_F(Device, SourceAlphaFactorsWeighSourceAndTargetByTheSourcesAlpha) {
+    struct Case {
+        const char* what;
+        uint32_t source;
+        uint32_t dest;
+        // The factors applied to source and target.
+        double fs, fd;
+    };
+    const double a = 64.0 / 255.0;
+    const Case cases[] = {
+        {"source alpha, inverse source alpha", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, a, 1.0 - a},
+        {"inverse source alpha, source alpha", D3DBLEND_INVSRCALPHA, D3DBLEND_SRCALPHA, 1.0 - a, a},
+        {"both source alpha", D3DBLEND_BOTHSRCALPHA, D3DBLEND_ZERO, a, 1.0 - a},
+        {"both inverse source alpha", D3DBLEND_BOTHINVSRCALPHA, D3DBLEND_ZERO, 1.0 - a, a},
+        {"one, inverse source alpha", D3DBLEND_ONE, D3DBLEND_INVSRCALPHA, 1.0, 1.0 - a},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fill(Rgb565(16, 32, 16));
+        mDevice->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
+        mDevice->SetRenderState(D3DRENDERSTATE_SRCBLEND, c.source);
+        mDevice->SetRenderState(D3DRENDERSTATE_DESTBLEND, c.dest);
+        ASSERT_EQ(Quad(0, 0, 64, 48, 0.5f, 0x40FF0000u), D3D_OK);
+        const uint16_t pixel = At(Read(mTarget), 20, 20);
+        // In 5 and 6 bits: red 1 and grey 16 / 31 (32 / 63 in green).
+        EXPECT_NEAR(pixel >> 11, std::min(31.0, 31.0 * c.fs + 16.0 * c.fd), 1.0);
+        EXPECT_NEAR((pixel >> 5) & 63, 32.0 * c.fd, 1.0);
+        EXPECT_NEAR(pixel & 31, 16.0 * c.fd, 1.0);
+    }
+}
+
 TEST_F(Device, LinearTableFogReachesTheFogColourAfterItsEndAndNothingBeforeItsStart) {
     mDevice->SetRenderState(D3DRENDERSTATE_FOGENABLE, 1);
     mDevice->SetRenderState(D3DRENDERSTATE_FOGTABLEMODE, D3DFOG_LINEAR);

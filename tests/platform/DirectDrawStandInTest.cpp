@@ -169,6 +169,43 @@ TEST_F(StandIn, ShrinkingBltTakesEveryOtherPixelAndRectanglesMapOntoRectangles) 
     }
 }
 
+// A plain copy (no key, no stretch) from a rectangle away from the source's corner: each
+// destination pixel of the 2 x 2 block at (3, 5) shows source (x - 3 + 2, y - 5 + 1), and every
+// other one keeps the fill.
+TEST_F(StandIn, PlainCopiesReadTheSourceRectangleFromItsOwnCorner) {
+    struct Case {
+        const char* what;
+        HRESULT (*copy)(IDirectDrawSurface4* target, IDirectDrawSurface4* source, const RECT* from);
+    };
+    const Case cases[] = {
+        {"BltFast", [](IDirectDrawSurface4* target, IDirectDrawSurface4* source,
+                       const RECT* from) { return target->BltFast(3, 5, source, from, DDBLTFAST_WAIT); }},
+        {"Blt",
+         [](IDirectDrawSurface4* target, IDirectDrawSurface4* source, const RECT* from) {
+             const RECT to{3, 5, 5, 7};
+             return target->Blt(&to, source, from, DDBLT_WAIT, nullptr);
+         }},
+    };
+    IDirectDrawSurface4* source = Make(6, 4, qvdirectx::Format565());
+    SetPixels(source, [](uint32_t x, uint32_t y) { return static_cast<uint16_t>(0x100 * y + x + 1); });
+    const RECT from{2, 1, 4, 3};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IDirectDrawSurface4* target = Make(8, 8, qvdirectx::Format565());
+        ASSERT_EQ(Fill(target, nullptr, 0xEEEE), DD_OK);
+        ASSERT_EQ(c.copy(target, source, &from), DD_OK);
+        const std::vector<uint16_t> out = Pixels(target);
+        for (uint32_t y = 0; y < 8; ++y) {
+            for (uint32_t x = 0; x < 8; ++x) {
+                const bool inside = x >= 3 && x < 5 && y >= 5 && y < 7;
+                const uint16_t expected =
+                    inside ? static_cast<uint16_t>(0x100 * (y - 5 + 1) + (x - 3 + 2) + 1) : 0xEEEE;
+                EXPECT_EQ(out[y * 8 + x], expected) << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST_F(StandIn, KeyedBltFastLeavesTheDestinationUnderKeyPixels) {
     IDirectDrawSurface4* source = Make(8, 8, qvdirectx::Format565());
     IDirectDrawSurface4* target = Make(16, 16, qvdirectx::Format565());

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -23,18 +24,23 @@ class SampleLevelRoute : public ::testing::Test {
 protected:
     void SetUp() override {
         InitSqrtTables();
-        auto scene = loader.LoadScene(FileName(SampleMap().string().c_str()));
+        // A copy, so that the build starts from the map and its cache stays out of the shared
+        // data tree, where a cache left by another build would be read instead.
+        std::filesystem::copy_file(SampleMap(), map);
+        auto scene = loader.LoadScene(FileName(map.string().c_str()));
         ASSERT_NE(scene, nullptr);
         current = scene.get();
         manager.SetScene(std::move(scene));
         qvtest::LogCapture log;
-        current->Build(&manager, &loader, FileName(SampleMap().string().c_str()), true);
+        current->Build(&manager, &loader, FileName(map.string().c_str()), true);
     }
     SimLevel* Level(const char* room, const char* level) {
         SimRoom* owner = current->FindRoom(room);
         return owner != nullptr ? owner->FindLevel(level) : nullptr;
     }
 
+    qvtest::TempDir dir;
+    std::filesystem::path map = dir / "sample.map";
     SceneManager manager;
     VarnekMAPLoader loader{&manager, nullptr};
     SimScene* current = nullptr;

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <random>
@@ -587,7 +588,11 @@ bool Unindexed(const KOBModel& model, const ModelFace& face) {
 class SampleVoxels : public ::testing::Test {
 protected:
     void SetUp() override {
-        const FileName map((qvtest::SampleDataDir() / "data" / "map" / "sample.map").string().c_str());
+        // A copy, so that the build starts from the map and its cache stays out of the shared
+        // data tree, where a cache left by another build would be read instead.
+        std::filesystem::copy_file(qvtest::SampleDataDir() / "data" / "map" / "sample.map",
+                                   dir / "sample.map");
+        const FileName map((dir / "sample.map").string().c_str());
         auto scene = loader.LoadScene(map);
         ASSERT_NE(scene, nullptr);
         current = scene.get();
@@ -602,6 +607,7 @@ protected:
         return out;
     }
 
+    qvtest::TempDir dir;
     SceneManager manager;
     VarnekMAPLoader loader{&manager, nullptr};
     SimScene* current = nullptr;

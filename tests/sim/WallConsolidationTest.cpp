@@ -1,5 +1,6 @@
 #include "engine/scene/FaceGroup.h"
 #include "engine/scene/KOBModel.h"
+#include "engine/scene/ModelFace.h"
 #include "engine/sim/SimRoom.h"
 #include "engine/sim/WallConsolidator.h"
 #include "engine/sim/WallSegment.h"
@@ -10,6 +11,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 using simtest::FaceGroupDescription;
@@ -155,6 +157,58 @@ TEST(WallConsolidation, StripCornersRunBottomLeftTopLeftTopRightBottomRight) {
     ExpectPointNear(strip.corners[1], Vector3(0.0f, 300.0f, 0.0f));
     ExpectPointNear(strip.corners[2], Vector3(400.0f, 300.0f, 0.0f));
     ExpectPointNear(strip.corners[3], Vector3(400.0f, 0.0f, 0.0f));
+}
+
+// The stored plane says which way a wall face looks, whichever way round its corners are listed:
+// a face whose corners run against its plane gives the polygon, strip and wall that the same face
+// listed the other way gives, and faces of both listings in one wall still merge.
+TEST(WallConsolidation, AWallFacesAlongItsStoredPlaneWhicheverWayItsCornersRun) {
+    struct Case {
+        const char* what;
+        bool facePlusZ;
+        bool reversed[2];
+    };
+    const Case cases[] = {
+        {"+z, corners along the plane", true, {false, false}},
+        {"+z, corners against the plane", true, {true, true}},
+        {"+z, one triangle each way", true, {false, true}},
+        {"-z, corners along the plane", false, {false, false}},
+        {"-z, corners against the plane", false, {true, true}},
+        {"-z, one triangle each way", false, {true, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto model =
+            simtest::GroupedModel({{"walls", 0, WallAtZ(100.0f, 0.0f, 400.0f, 0.0f, 300.0f, c.facePlusZ)}});
+        for (uint32_t f = 0; f < 2; ++f) {
+            ModelFace& face = *model->GetFace(f);
+            if (c.reversed[f])
+                std::swap(face.mCorners[0], face.mCorners[2]);
+        }
+        WallConsolidator consolidator;
+        consolidator.AddWallFace(*model->GetFace(0), 0);
+        consolidator.AddWallFace(*model->GetFace(1), 0);
+        ASSERT_EQ(consolidator.PolygonCount(), 1u);
+        EXPECT_EQ(consolidator.Polygons().front()->edges.size(), 4u);
+        consolidator.BuildStrips();
+        ASSERT_EQ(consolidator.StripCount(), 1u);
+        GrowArray<WallSegment> walls;
+        consolidator.EmitWallSegments(walls);
+        ASSERT_EQ(walls.Count(), 1);
+
+        // The plane z = 100 facing the stored way: n.p + d = 0 with n = (0, 0, +-1).
+        const float sign = c.facePlusZ ? 1.0f : -1.0f;
+        ExpectPointNear(walls[0].mPlane.normal, Vector3(0.0f, 0.0f, sign));
+        EXPECT_NEAR(walls[0].mPlane.d, -100.0f * sign, 0.001f);
+        ExpectPointNear(walls[0].mBox.min, Vector3(0.0f, 0.0f, 100.0f));
+        ExpectPointNear(walls[0].mBox.max, Vector3(400.0f, 300.0f, 100.0f));
+        // Seen from its front, the footprint runs from the wall's left end to its right: from
+        // x 0 to 400 when it faces +z, from 400 to 0 when it faces -z.
+        EXPECT_NEAR(walls[0].Start().x, c.facePlusZ ? 0.0f : 400.0f, 0.01f);
+        EXPECT_NEAR(walls[0].End().x, c.facePlusZ ? 400.0f : 0.0f, 0.01f);
+        EXPECT_NEAR(walls[0].Start().y, 100.0f, 0.01f);
+        EXPECT_NEAR(walls[0].End().y, 100.0f, 0.01f);
+    }
 }
 
 // Flags must match for faces to merge; coplanar faces of two groups with different flags stay
