@@ -8,10 +8,10 @@
 #include <memory>
 #include <vector>
 
+#include "direct3d/DirectDrawSurface.h"
 #include "platform/directx/DirectDraw.h"
 #include "platform/directx/StandIn.h"
 #include "renderer/Image.h"
-#include "direct3d/DirectDrawSurface.h"
 
 namespace {
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "direct3d/Direct3DPrimitiveDriver.h"
+#include "direct3d/Direct3DRenderer.h"
 #include "engine/scene/DOBLoader.h"
 #include "engine/scene/LitModel.h"
 #include "engine/scene/MAPLoader.h"
@@ -23,8 +25,6 @@
 #include "renderer/Light.h"
 #include "renderer/MaterialColours.h"
 #include "renderer/RenderAttribute.h"
-#include "direct3d/Direct3DPrimitiveDriver.h"
-#include "direct3d/Direct3DRenderer.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "direct3d/AlphaBlendApplier.h"
 
-#include "platform/directx/DirectDraw.h"
 #include "direct3d/Direct3DEnumeration.h"
+#include "platform/directx/DirectDraw.h"
 
 namespace {
 

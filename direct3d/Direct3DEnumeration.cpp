@@ -4,9 +4,9 @@
 #include <cstring>
 #include <new>
 
+#include "direct3d/DirectXError.h"
 #include "foundation/LogStream.h"
 #include "platform/directx/DirectXModule.h"
-#include "direct3d/DirectXError.h"
 
 namespace {
 

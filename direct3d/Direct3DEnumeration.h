@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
+#include "direct3d/SurfaceDescription.h"
 #include "foundation/GrowArray.h"
 #include "foundation/String.h"
 #include "platform/directx/DirectDraw.h"
-#include "direct3d/SurfaceDescription.h"
 
 // One display mode a device can render into, as DirectDraw enumerated it.
 class DisplayMode : public SurfaceDescription {

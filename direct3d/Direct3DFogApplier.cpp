@@ -2,8 +2,8 @@
 
 #include <bit>
 
-#include "platform/directx/DirectDraw.h"
 #include "direct3d/Direct3DEnumeration.h"
+#include "platform/directx/DirectDraw.h"
 
 bool Direct3DFogApplier::SetDevice(Direct3DDevice* device) {
     mDevice = device != nullptr ? device->mDevice : nullptr;

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "direct3d/Direct3DPrimitiveDriver.h"
 #include "renderer/RenderRecords.h"
 #include "renderer/TransformState.h"
-#include "direct3d/Direct3DPrimitiveDriver.h"
 
 namespace {
 

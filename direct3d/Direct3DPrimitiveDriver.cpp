@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <new>
 
+#include "direct3d/Direct3DEnumeration.h"
 #include "platform/directx/DirectDraw.h"
 #include "renderer/RenderRecords.h"
-#include "direct3d/Direct3DEnumeration.h"
 
 Direct3DPrimitiveDriver::Direct3DPrimitiveDriver()
     : mTriangleVertices(std::make_unique<Direct3DVertex[]>(kVertexCapacity)),

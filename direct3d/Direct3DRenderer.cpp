@@ -3,11 +3,6 @@
 #include <chrono>
 #include <cstdio>
 
-#include "foundation/LogStream.h"
-#include "renderer/GeometryPipeline.h"
-#include "renderer/ScreenSize.h"
-#include "renderer/Surface.h"
-#include "renderer/SurfaceManager.h"
 #include "direct3d/AlphaBlendApplier.h"
 #include "direct3d/Direct3DFogApplier.h"
 #include "direct3d/Direct3DPrimitiveDriver.h"
@@ -16,6 +11,11 @@
 #include "direct3d/Direct3DViewport.h"
 #include "direct3d/DirectXError.h"
 #include "direct3d/FontManager.h"
+#include "foundation/LogStream.h"
+#include "renderer/GeometryPipeline.h"
+#include "renderer/ScreenSize.h"
+#include "renderer/Surface.h"
+#include "renderer/SurfaceManager.h"
 
 namespace {
 

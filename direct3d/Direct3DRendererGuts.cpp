@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "direct3d/DirectXError.h"
 #include "foundation/LogStream.h"
 #include "platform/directx/DirectXModule.h"
 #include "renderer/AnimatedSurfaceList.h"
@@ -9,7 +10,6 @@
 #include "renderer/ScrollingSurfaceList.h"
 #include "renderer/SurfaceManager.h"
 #include "renderer/TextureManager.h"
-#include "direct3d/DirectXError.h"
 
 namespace {
 

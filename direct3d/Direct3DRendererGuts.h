@@ -3,13 +3,13 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/directx/DirectDraw.h"
-#include "renderer/Renderer.h"
 #include "direct3d/Direct3DEnumeration.h"
 #include "direct3d/Direct3DEnvironment.h"
 #include "direct3d/DirectDrawSurface.h"
 #include "direct3d/SurfaceDescription.h"
 #include "direct3d/Viewport.h"
+#include "platform/directx/DirectDraw.h"
+#include "renderer/Renderer.h"
 
 // The DirectDraw and Direct3D core under the Direct3D renderer: the enumerated drivers with their
 // devices and modes, the choice of one device, and the set-up steps that build the environment on

@@ -2,16 +2,16 @@
 
 #include <memory>
 
+#include "direct3d/Direct3DEnvironment.h"
+#include "direct3d/Direct3DSurface.h"
+#include "direct3d/DirectDrawSurface.h"
+#include "direct3d/DirectXError.h"
 #include "renderer/AnimatedSurfaceList.h"
 #include "renderer/MaterialRecord.h"
 #include "renderer/Renderer.h"
 #include "renderer/ScrollingSurfaceList.h"
 #include "renderer/TextureCache.h"
 #include "renderer/TextureManager.h"
-#include "direct3d/Direct3DEnvironment.h"
-#include "direct3d/Direct3DSurface.h"
-#include "direct3d/DirectDrawSurface.h"
-#include "direct3d/DirectXError.h"
 
 Direct3DSurfaceManager::Direct3DSurfaceManager(const Direct3DEnvironment& environment)
     : mEnvironment(environment) {}

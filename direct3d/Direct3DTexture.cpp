@@ -1,7 +1,7 @@
 #include "direct3d/Direct3DTexture.h"
 
-#include "platform/directx/DirectDraw.h"
 #include "direct3d/DirectXError.h"
+#include "platform/directx/DirectDraw.h"
 
 Direct3DTexture::Direct3DTexture(Direct3DDevice* device, IDirectDraw4* directDraw)
     : DirectDrawSurface(device, directDraw) {}

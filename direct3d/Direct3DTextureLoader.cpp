@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <memory>
 
+#include "direct3d/Direct3DEnumeration.h"
+#include "direct3d/Direct3DEnvironment.h"
+#include "direct3d/Direct3DTexture.h"
+#include "direct3d/DirectXError.h"
 #include "foundation/LogStream.h"
 #include "platform/directx/DirectDraw.h"
 #include "renderer/MaterialRecord.h"
 #include "renderer/Renderer.h"
 #include "renderer/Surface.h"
-#include "direct3d/Direct3DEnumeration.h"
-#include "direct3d/Direct3DEnvironment.h"
-#include "direct3d/Direct3DTexture.h"
-#include "direct3d/DirectXError.h"
 
 namespace {
 

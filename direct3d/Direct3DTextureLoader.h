@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "foundation/GrowArray.h"
-#include "renderer/TextureCache.h"
 #include "direct3d/SurfaceDescription.h"
 #include "direct3d/TextureFormatChoice.h"
+#include "foundation/GrowArray.h"
+#include "renderer/TextureCache.h"
 
 class Direct3DDevice;
 class Direct3DEnvironment;

@@ -2,14 +2,14 @@
 
 #include <memory>
 
-#include "platform/directx/DirectDraw.h"
-#include "renderer/Surface.h"
 #include "direct3d/Direct3DEnumeration.h"
 #include "direct3d/Direct3DSurface.h"
 #include "direct3d/Direct3DTexture.h"
 #include "direct3d/Direct3DTextureLoader.h"
 #include "direct3d/DirectXError.h"
 #include "direct3d/TextureFormatChoice.h"
+#include "platform/directx/DirectDraw.h"
+#include "renderer/Surface.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
+#include "direct3d/SurfaceDescription.h"
 #include "foundation/GrowArray.h"
 #include "renderer/TextureManager.h"
-#include "direct3d/SurfaceDescription.h"
 
 class Direct3DDevice;
 class Direct3DEnvironment;

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <new>
 
-#include "renderer/RenderRecords.h"
 #include "direct3d/Direct3DPrimitiveDriver.h"
+#include "renderer/RenderRecords.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/directx/DirectDraw.h"
 #include "direct3d/Viewport.h"
+#include "platform/directx/DirectDraw.h"
 
 // The viewport on an IDirect3DViewport3. The interface is owned: Release gives it back; the
 // destructor does not.

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "direct3d/DirectXError.h"
 #include "foundation/LogStream.h"
 #include "platform/present/Gdi.h"
 #include "renderer/Renderer.h"
-#include "direct3d/DirectXError.h"
 
 namespace {
 

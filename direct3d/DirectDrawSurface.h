@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "direct3d/SurfaceDescription.h"
 #include "foundation/Colour.h"
 #include "foundation/FileName.h"
 #include "platform/directx/DirectDraw.h"
-#include "direct3d/SurfaceDescription.h"
 
 class Direct3DDevice;
 class GdiContext;

@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
+#include "direct3d/RendererFont.h"
 #include "foundation/Colour.h"
 #include "foundation/String.h"
-#include "direct3d/RendererFont.h"
 
 class Direct3DDevice;
 class DirectDrawSurface;

@@ -5,14 +5,14 @@
 #include <cstring>
 #include <new>
 
+#include "direct3d/Direct3DEnumeration.h"
+#include "direct3d/DirectDrawSurface.h"
+#include "direct3d/DirectXError.h"
 #include "foundation/LogStream.h"
 #include "renderer/Image.h"
 #include "renderer/MaterialRecord.h"
 #include "renderer/Renderer.h"
 #include "renderer/Surface.h"
-#include "direct3d/Direct3DEnumeration.h"
-#include "direct3d/DirectDrawSurface.h"
-#include "direct3d/DirectXError.h"
 
 namespace {
 

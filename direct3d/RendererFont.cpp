@@ -5,9 +5,9 @@
 #include <memory>
 #include <new>
 
-#include "platform/present/Gdi.h"
 #include "direct3d/Direct3DSurface.h"
 #include "direct3d/DirectDrawSurface.h"
+#include "platform/present/Gdi.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "foundation/GrowArray.h"
 #include "direct3d/SurfaceDescription.h"
+#include "foundation/GrowArray.h"
 
 // What a texture asks of its pixel format.
 struct TextureFormatRequest {

@@ -7,13 +7,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include "direct3d/DirectDrawSurface.h"
+#include "direct3d/SurfaceDescription.h"
 #include "foundation/LogStream.h"
 #include "platform/directx/StandIn.h"
 #include "renderer/Image.h"
 #include "renderer/MaterialRecord.h"
 #include "renderer/Surface.h"
-#include "direct3d/DirectDrawSurface.h"
-#include "direct3d/SurfaceDescription.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/directx/StandIn.h"
 #include "direct3d/Direct3DEnumeration.h"
+#include "platform/directx/StandIn.h"
 #include "tests/direct3d/StandInSupport.h"
 #include "tests/support/LogCapture.h"
 

@@ -6,11 +6,11 @@
 
 #include "DriverTestSupport.h"
 #include "StandInSupport.h"
+#include "direct3d/Direct3DPrimitiveDriver.h"
 #include "platform/directx/DirectDraw.h"
 #include "platform/directx/StandIn.h"
 #include "renderer/RenderRecords.h"
 #include "renderer/TransformState.h"
-#include "direct3d/Direct3DPrimitiveDriver.h"
 
 namespace {
 

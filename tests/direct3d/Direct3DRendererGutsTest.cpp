@@ -5,13 +5,13 @@
 #include <optional>
 #include <string>
 
-#include "platform/directx/StandIn.h"
-#include "platform/window/HeadlessWindow.h"
-#include "renderer/Surface.h"
 #include "direct3d/Direct3DRendererGuts.h"
 #include "direct3d/Direct3DSurfaceManager.h"
 #include "direct3d/Direct3DViewport.h"
 #include "direct3d/DirectXError.h"
+#include "platform/directx/StandIn.h"
+#include "platform/window/HeadlessWindow.h"
+#include "renderer/Surface.h"
 #include "tests/direct3d/StandInSupport.h"
 #include "tests/direct3d/TestRendererGuts.h"
 #include "tests/support/LogCapture.h"

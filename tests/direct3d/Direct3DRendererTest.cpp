@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/directx/StandIn.h"
-#include "platform/window/HeadlessWindow.h"
 #include "direct3d/Direct3DPrimitiveDriver.h"
 #include "direct3d/Direct3DRenderer.h"
 #include "direct3d/FontManager.h"
+#include "platform/directx/StandIn.h"
+#include "platform/window/HeadlessWindow.h"
 #include "tests/direct3d/StandInSupport.h"
 
 namespace {

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/directx/StandIn.h"
-#include "renderer/AnimatedSurfaceList.h"
-#include "renderer/Image.h"
-#include "renderer/ScrollingSurfaceList.h"
 #include "direct3d/Direct3DEnvironment.h"
 #include "direct3d/Direct3DSurface.h"
 #include "direct3d/Direct3DSurfaceManager.h"
 #include "direct3d/DirectDrawSurface.h"
+#include "platform/directx/StandIn.h"
+#include "renderer/AnimatedSurfaceList.h"
+#include "renderer/Image.h"
+#include "renderer/ScrollingSurfaceList.h"
 #include "tests/direct3d/StandInSupport.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"

@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "StandInSupport.h"
-#include "platform/directx/DirectDraw.h"
-#include "platform/directx/StandIn.h"
 #include "direct3d/Direct3DEnumeration.h"
 #include "direct3d/Direct3DSurface.h"
 #include "direct3d/Direct3DTexture.h"
 #include "direct3d/Direct3DTextureManager.h"
+#include "platform/directx/DirectDraw.h"
+#include "platform/directx/StandIn.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <sstream>
 
 #include "StandInSupport.h"
-#include "platform/directx/DirectDraw.h"
-#include "platform/directx/StandIn.h"
 #include "direct3d/Direct3DEnumeration.h"
 #include "direct3d/Direct3DViewport.h"
+#include "platform/directx/DirectDraw.h"
+#include "platform/directx/StandIn.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/directx/StandIn.h"
 #include "direct3d/DirectDrawSurface.h"
 #include "direct3d/SurfaceDescription.h"
+#include "platform/directx/StandIn.h"
 #include "tests/direct3d/StandInSupport.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/render/RecordingDevice.h"

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "direct3d/Direct3DPrimitiveDriver.h"
 #include "renderer/PrimitiveDriver.h"
 #include "renderer/RenderRecords.h"
-#include "direct3d/Direct3DPrimitiveDriver.h"
 
 namespace d3dtest {
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "direct3d/Direct3DRenderer.h"
 #include "engine/scene/LitModel.h"
 #include "engine/scene/QOBLoader.h"
 #include "foundation/FastSqrt.h"
@@ -17,7 +18,6 @@
 #include "renderer/Light.h"
 #include "renderer/MaterialColours.h"
 #include "renderer/RenderAttribute.h"
-#include "direct3d/Direct3DRenderer.h"
 #include "tests/direct3d/PresentedFrame.h"
 
 namespace {

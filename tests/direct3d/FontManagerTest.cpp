@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "StandInSupport.h"
-#include "platform/directx/StandIn.h"
-#include "platform/present/Gdi.h"
 #include "direct3d/Direct3DSurface.h"
 #include "direct3d/FontManager.h"
 #include "direct3d/RendererFont.h"
+#include "platform/directx/StandIn.h"
+#include "platform/present/Gdi.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "direct3d/Direct3DEnumeration.h"
+#include "direct3d/DirectDrawSurface.h"
 #include "platform/directx/StandIn.h"
 #include "renderer/Image.h"
 #include "renderer/MaterialRecord.h"
-#include "direct3d/Direct3DEnumeration.h"
-#include "direct3d/DirectDrawSurface.h"
 #include "tests/direct3d/StandInSupport.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/render/FakeSurface.h"

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "StandInSupport.h"
-#include "platform/directx/DirectDraw.h"
-#include "platform/directx/StandIn.h"
 #include "direct3d/AlphaBlendApplier.h"
 #include "direct3d/Direct3DEnumeration.h"
 #include "direct3d/Direct3DFogApplier.h"
+#include "platform/directx/DirectDraw.h"
+#include "platform/directx/StandIn.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "direct3d/Direct3DRenderer.h"
 #include "engine/scene/MAPLoader.h"
 #include "engine/scene/Room.h"
 #include "engine/scene/SceneLight.h"
@@ -17,7 +18,6 @@
 #include "platform/window/HeadlessWindow.h"
 #include "renderer/Camera.h"
 #include "renderer/Light.h"
-#include "direct3d/Direct3DRenderer.h"
 #include "tests/direct3d/PresentedFrame.h"
 
 namespace {

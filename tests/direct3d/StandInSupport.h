@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "direct3d/DirectDrawSurface.h"
 #include "platform/directx/DirectDraw.h"
 #include "platform/directx/StandIn.h"
 #include "renderer/Image.h"
-#include "direct3d/DirectDrawSurface.h"
 #include "tests/support/TestSupport.h"
 
 namespace qvdirectx {

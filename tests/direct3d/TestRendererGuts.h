@@ -4,11 +4,11 @@
 
 #include <memory>
 
-#include "platform/window/Window.h"
 #include "direct3d/Direct3DRendererGuts.h"
 #include "direct3d/Direct3DSurfaceManager.h"
 #include "direct3d/Direct3DTextureManager.h"
 #include "direct3d/Direct3DViewport.h"
+#include "platform/window/Window.h"
 
 namespace d3dtest {
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/directx/StandIn.h"
 #include "direct3d/TextureFormatChoice.h"
+#include "platform/directx/StandIn.h"
 
 namespace {
 
