@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "direct3d/AlphaBlendApplier.h"
 #include "direct3d/Direct3DFogApplier.h"
@@ -11,6 +13,8 @@
 #include "direct3d/Direct3DViewport.h"
 #include "direct3d/DirectXError.h"
 #include "direct3d/FontManager.h"
+#include "direct3d/SoftwarePrimitiveDriver.h"
+#include "direct3d/SoftwareStateApplier.h"
 #include "foundation/LogStream.h"
 #include "renderer/GeometryPipeline.h"
 #include "renderer/ScreenSize.h"
@@ -32,8 +36,14 @@ void RestoreRendererSurfaces() {
 
 } // namespace
 
+bool Direct3DRenderer::SoftwareRasteriserRequested() {
+    const char* value = std::getenv(kSoftwareRasteriserVariable);
+    return value != nullptr && value[0] != '\0' && std::strcmp(value, "0") != 0;
+}
+
 Direct3DRenderer::Direct3DRenderer() : mTickSource(SteadyMilliseconds) {
     gRenderer = this;
+    mSoftwareRasteriser = SoftwareRasteriserRequested() ? 1 : 0;
     Direct3DDriverList::sRestoreSurfaces = RestoreRendererSurfaces;
 }
 
@@ -90,20 +100,35 @@ bool Direct3DRenderer::Reset(float width, float height) {
         if (!mGeometryPipeline)
             mGeometryPipeline = std::make_unique<GeometryPipeline>();
 
-        // The software rasteriser's driver is not part of this renderer yet: the Direct3D
-        // driver serves whatever the flag says.
-        auto driver = std::make_unique<Direct3DPrimitiveDriver>();
-        if (device != nullptr)
-            driver->SetDevice(*device);
-        mPrimitiveDriver = std::move(driver);
+        mPrimitiveDriver.reset();
+        SoftwarePrimitiveDriver* software = nullptr;
+        if (mSoftwareRasteriser != 0) {
+            auto driver = std::make_unique<SoftwarePrimitiveDriver>();
+            software = driver.get();
+            if (device != nullptr)
+                driver->SetDevice(*device);
+            driver->SetTargets(mBackBuffer.get(), mZBuffer.get());
+            if (!IsHardware() && mBackBuffer && mBackBuffer->mDescription.GetGreenBits() == 5)
+                driver->GetRasterizer().mStateWord |= RASTER_RGB555;
+            mPrimitiveDriver = std::move(driver);
+        } else {
+            auto driver = std::make_unique<Direct3DPrimitiveDriver>();
+            if (device != nullptr)
+                driver->SetDevice(*device);
+            mPrimitiveDriver = std::move(driver);
+        }
 
         if (!mFogApplier)
             mFogApplier = std::make_unique<Direct3DFogApplier>();
         static_cast<Direct3DFogApplier&>(*mFogApplier).SetDevice(device);
 
-        auto applier = std::make_unique<AlphaBlendApplier>();
-        applier->SetDevice(device);
-        mDeviceStateApplier = std::move(applier);
+        if (software != nullptr) {
+            mDeviceStateApplier = std::make_unique<SoftwareStateApplier>(software->GetRasterizer());
+        } else {
+            auto applier = std::make_unique<AlphaBlendApplier>();
+            applier->SetDevice(device);
+            mDeviceStateApplier = std::move(applier);
+        }
 
         if (!mTextureManager) {
             auto textures = std::make_unique<Direct3DTextureManager>();
@@ -111,6 +136,8 @@ bool Direct3DRenderer::Reset(float width, float height) {
             mTextureManager = std::move(textures);
         }
         static_cast<Direct3DTextureManager&>(*mTextureManager).Init(device, mDirectDraw);
+        if (software != nullptr)
+            software->SetTextureManager(mTextureManager.get());
 
         if (!mTextureSurfaceCreator)
             mTextureSurfaceCreator = std::make_unique<Direct3DTextureSurfaceCreator>();

@@ -19,6 +19,11 @@ public:
     static constexpr int32_t kFrameRateWidth = 80;
     static constexpr int32_t kFrameRateHeight = 25;
     static constexpr const char* kDefaultViewportName = "DefaultViewport";
+    // Set to anything but "0" to draw through the renderer's own software rasteriser.
+    static constexpr const char* kSoftwareRasteriserVariable = "QVEDITOR_SOFTWARE_RASTERISER";
+
+    // Whether the environment asks for the software rasteriser; the flag is cleared otherwise.
+    static bool SoftwareRasteriserRequested();
 
     // Milliseconds since some fixed time; the frame-rate counter reads it.
     using TickSource = std::function<uint32_t()>;

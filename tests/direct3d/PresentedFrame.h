@@ -43,6 +43,26 @@ inline int CountDifferences(const QImage& a, const QImage& b) {
     return differences;
 }
 
+// Whether two colours of 16-bit images lie more than the given number of 5-6-5 levels apart in
+// any channel. The levels are compared, not the 8-bit values, since one level widens to 8 or 9
+// (green 4 or 5).
+inline bool DiffersByMoreThan(QRgb p, QRgb q, int levels) {
+    return std::abs((qRed(p) >> 3) - (qRed(q) >> 3)) > levels ||
+           std::abs((qGreen(p) >> 2) - (qGreen(q) >> 2)) > levels ||
+           std::abs((qBlue(p) >> 3) - (qBlue(q) >> 3)) > levels;
+}
+
+inline int CountLevelDifferences(const QImage& a, const QImage& b, int levels) {
+    const QImage first = a.convertToFormat(QImage::Format_RGB32);
+    const QImage second = b.convertToFormat(QImage::Format_RGB32);
+    int differences = 0;
+    for (int y = 0; y < first.height(); ++y) {
+        for (int x = 0; x < first.width(); ++x)
+            differences += DiffersByMoreThan(first.pixel(x, y), second.pixel(x, y), levels) ? 1 : 0;
+    }
+    return differences;
+}
+
 inline int CountNonBlack(const QImage& image) {
     int lit = 0;
     for (int y = 0; y < image.height(); ++y) {
