@@ -7,6 +7,7 @@
 #include "foundation/LogStream.h"
 #include "foundation/String.h"
 #include "platform/winmm/Mmio.h"
+#include "sound/Sound3D.h"
 
 namespace {
 
@@ -83,9 +84,14 @@ bool SoundManager::Init(qvplatform::Window* window, bool want3D) {
         return false;
     }
     if (want3D) {
-        // 3D sound needs the listener, which this build does not make.
-        Release();
-        return false;
+        eax = std::make_unique<EaxManager>();
+        if (!eax->Init(primaryBuffer, directSound, DS3D_DEFERRED)) {
+            Release();
+            return false;
+        }
+        SetListenerReferences();
+        eax->SetDopplerFactor(0.0f);
+        listenerReady = true;
     }
     WAVEFORMATEX format;
     format.wFormatTag = WAVE_FORMAT_PCM;
@@ -101,6 +107,9 @@ bool SoundManager::Init(qvplatform::Window* window, bool want3D) {
     primaryBuffer->Play(0, 0, DSBPLAY_LOOPING);
     cachedCount = 0;
     cacheSize = 0;
+    if (!cdAudio)
+        cdAudio = std::make_unique<CdAudio>();
+    cdAudio->SetWindow(window);
 
     // Copies that an earlier run left behind when it ended without freeing its sounds.
     const std::filesystem::path folder = qvwinmm::TemporaryFolder();
@@ -116,10 +125,30 @@ bool SoundManager::Init(qvplatform::Window* window, bool want3D) {
     return true;
 }
 
+void SoundManager::SetListenerReferences() {
+    eax->SetAxisConversion(axisConversion);
+    if (axisConversion)
+        eax->SetReferences(Vector3(0.0f, 0.0f, 1.0f), Vector3(1.0f, 0.0f, 0.0f));
+    else
+        eax->SetReferences(Vector3(0.0f, 1.0f, 0.0f), Vector3(0.0f, 0.0f, 1.0f));
+}
+
+namespace {
+
+Vector3 ConeReference(bool axisConversion) {
+    return axisConversion ? Vector3(1.0f, 0.0f, 0.0f) : Vector3(0.0f, 0.0f, 1.0f);
+}
+
+} // namespace
+
 SoundBuffer* SoundManager::MakeSound(bool want3D, bool streaming) {
-    // 3D and streaming sounds need the listener and the stream's thread, which this build does
-    // not make.
-    if (want3D || streaming)
+    if (want3D) {
+        auto* sound = new Sound3D;
+        sound->SetAxisConversion(axisConversion, ConeReference(axisConversion));
+        return sound;
+    }
+    // Streaming sounds need the stream's thread, which this build does not make.
+    if (streaming)
         return nullptr;
     return new SoundBuffer;
 }
@@ -295,6 +324,10 @@ void SoundManager::Update(float seconds, bool maintain) {
     clock += seconds;
     if (maintain)
         Maintain(seconds);
+    if (listenerReady)
+        eax->Commit();
+    if (cdAudio)
+        cdAudio->Update(seconds);
 }
 
 void SoundManager::Maintain(float seconds) {
@@ -375,6 +408,61 @@ void SoundManager::SetSoundDirectory(const char* directory) {
 
 void SoundManager::SetAxisConversion(bool on) {
     axisConversion = on;
+    if (eax)
+        SetListenerReferences();
+    if (!cache)
+        return;
+    for (int32_t i = 0; i < cache->Size(); ++i) {
+        if (SoundBuffer* sound = cache->At(i).value; sound && sound->Is3D())
+            static_cast<Sound3D*>(sound)->SetAxisConversion(on, ConeReference(on));
+    }
+}
+
+bool SoundManager::SetDistanceFactor(float factor) {
+    return eax && listenerReady && eax->SetDistanceFactor(factor);
+}
+
+bool SoundManager::SetDopplerFactor(float factor) {
+    return eax && listenerReady && factor >= 0.0f && factor <= 10.0f && eax->SetDopplerFactor(factor);
+}
+
+bool SoundManager::SetRolloffFactor(float factor) {
+    return eax && listenerReady && factor >= 0.0f && factor <= 10.0f && eax->SetRolloffFactor(factor);
+}
+
+bool SoundManager::SetListenerPosition(const Vector3& at) {
+    return eax && listenerReady && eax->SetPosition(at);
+}
+
+bool SoundManager::SetListenerVelocity(const Vector3& velocity) {
+    return eax && listenerReady && eax->SetVelocity(velocity);
+}
+
+bool SoundManager::SetListenerOrientation(const Quaternion& rotation) {
+    return eax && listenerReady && eax->SetOrientation(rotation);
+}
+
+bool SoundManager::SetEnvironment(uint32_t environment) {
+    if (!eax)
+        return false;
+    eax->SetEnvironment(environment);
+    return true;
+}
+
+bool SoundManager::GetDistanceFactor(float* factor) {
+    return eax && listenerReady && eax->GetDistanceFactor(factor);
+}
+
+bool SoundManager::GetDopplerFactor(float* factor) {
+    return eax && listenerReady && eax->GetDopplerFactor(factor);
+}
+
+bool SoundManager::GetRolloffFactor(float* factor) {
+    return eax && listenerReady && eax->GetRolloffFactor(factor);
+}
+
+bool SoundManager::GetListenerPosition(Vector3* at) {
+    return eax && listenerReady && eax->GetPosition(at);
 }
 
 void SoundManager::Release() {
@@ -397,10 +485,12 @@ void SoundManager::Release() {
         }
     }
     listenerReady = false;
+    eax.reset();
     if (primaryBuffer)
         primaryBuffer->Release();
     primaryBuffer = nullptr;
     if (directSound)
         directSound->Release();
     directSound = nullptr;
+    cdAudio.reset();
 }

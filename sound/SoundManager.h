@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "platform/directsound/DirectSound.h"
+#include "sound/CdAudio.h"
+#include "sound/EaxManager.h"
 #include "sound/SoundBuffer.h"
 #include "sound/SoundCache.h"
 
@@ -47,6 +49,20 @@ public:
     // Keeps the old folder (and logs) when the text is longer than 259 characters.
     void SetSoundDirectory(const char* directory);
     void SetAxisConversion(bool on);
+
+    // The listener, passed on to the EAX manager once it is ready (the environment needs only
+    // the manager); false otherwise.
+    bool SetDistanceFactor(float factor);
+    bool SetDopplerFactor(float factor);
+    bool SetRolloffFactor(float factor);
+    bool SetListenerPosition(const Vector3& at);
+    bool SetListenerVelocity(const Vector3& velocity);
+    bool SetListenerOrientation(const Quaternion& rotation);
+    bool SetEnvironment(uint32_t environment);
+    bool GetDistanceFactor(float* factor);
+    bool GetDopplerFactor(float* factor);
+    bool GetRolloffFactor(float* factor);
+    bool GetListenerPosition(Vector3* at);
     virtual void Release();
 
     // How Init picks its device: by enumeration (the first that plays at least 8000 Hz), or the
@@ -67,6 +83,8 @@ public:
     SoundBuffer* GetStream(int32_t index) const { return streams[index]; }
     SoundCache* GetCache() const { return cache.get(); }
     float GetIdleLimit() const { return idleLimit; }
+    CdAudio* GetCdAudio() const { return cdAudio.get(); }
+    EaxManager* GetEaxManager() const { return eax.get(); }
 
     // Called for each enumerated device while Init looks for one.
     static bool SoundDeviceEnumCallback(GUID* guid, const char* description, const char* module,
@@ -74,6 +92,7 @@ public:
 
 private:
     SoundBuffer* MakeSound(bool want3D, bool streaming);
+    void SetListenerReferences();
     void Maintain(float seconds);
     int32_t FirstEmptySlot() const;
 
@@ -83,6 +102,7 @@ private:
     bool initialised = false;
     IDirectSound* directSound = nullptr;
     IDirectSoundBuffer* primaryBuffer = nullptr;
+    std::unique_ptr<EaxManager> eax;
     char soundDirectory[kMaxDirectoryLength + 1] = {};
     bool tempCopyOnUnload = false;
     bool listenerReady = false;
@@ -95,6 +115,7 @@ private:
     float maintenanceTimer = 0.5f;
     int32_t unloadMode = 0;
     bool axisConversion = true;
+    std::unique_ptr<CdAudio> cdAudio;
     int32_t cachedBytes = 0;
     float masterVolume = 1.0f;
     bool applyMasterVolume = true;

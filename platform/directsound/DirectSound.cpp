@@ -4,11 +4,14 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <AL/efx-presets.h>
+#include <AL/efx.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -17,6 +20,18 @@
 const GUID IID_IDirectSound = {0x51a0d501, 0x7d11, 0x4b2e, {0x9a, 0x10, 0x22, 0x05, 0x0a, 0x11, 0x00, 0x01}};
 const GUID IID_IDirectSoundBuffer = {
     0x51a0d502, 0x7d11, 0x4b2e, {0x9a, 0x10, 0x22, 0x05, 0x0a, 0x11, 0x00, 0x02}};
+const GUID IID_IDirectSound3DListener = {
+    0x51a0d503, 0x7d11, 0x4b2e, {0x9a, 0x10, 0x22, 0x05, 0x0a, 0x11, 0x00, 0x03}};
+const GUID IID_IDirectSound3DBuffer = {
+    0x51a0d504, 0x7d11, 0x4b2e, {0x9a, 0x10, 0x22, 0x05, 0x0a, 0x11, 0x00, 0x04}};
+const GUID IID_IKsPropertySet = {
+    0x51a0d505, 0x7d11, 0x4b2e, {0x9a, 0x10, 0x22, 0x05, 0x0a, 0x11, 0x00, 0x05}};
+const GUID DSPROPSETID_EAX20_ListenerProperties = {
+    0x0306A6A8, 0xB224, 0x11D2, {0x99, 0xE5, 0x00, 0x00, 0xE8, 0xD8, 0xC7, 0x22}};
+const GUID DSPROPSETID_EAX20_BufferProperties = {
+    0x0306A6A7, 0xB224, 0x11D2, {0x99, 0xE5, 0x00, 0x00, 0xE8, 0xD8, 0xC7, 0x22}};
+const GUID DSPROPSETID_VoiceManager = {
+    0x62A69BAE, 0xDF9D, 0x11D1, {0x99, 0xA6, 0x00, 0xC0, 0x4F, 0xC9, 0x9D, 0x46}};
 
 namespace qvdirectsound {
 
@@ -96,12 +111,25 @@ bool IsPlayableFormat(const WAVEFORMATEX& format) {
 }
 
 class PrimaryBuffer;
+class SecondaryBuffer;
+
+// DirectSound's axes are left-handed (z ahead), OpenAL's right-handed (z behind).
+void ToAl(float out[3], float x, float y, float z) {
+    out[0] = x;
+    out[1] = y;
+    out[2] = -z;
+}
 
 class Device final : public Counted<IDirectSound> {
 public:
-    Device(ALCdevice* device, ALCcontext* context, bool loopback, uint32_t maxRate)
-        : mDevice(device), mContext(context), mLoopback(loopback), mMaxRate(maxRate) {}
+    Device(ALCdevice* device, ALCcontext* context, bool loopback, uint32_t maxRate, EaxSupport eax)
+        : mDevice(device), mContext(context), mLoopback(loopback), mMaxRate(maxRate), mEax(eax) {}
     ~Device() override {
+        Use(mContext);
+        if (mSlot)
+            alDeleteAuxiliaryEffectSlots(1, &mSlot);
+        if (mEffect)
+            alDeleteEffects(1, &mEffect);
         if (alcGetCurrentContext() == mContext)
             alcMakeContextCurrent(nullptr);
         alcDestroyContext(mContext);
@@ -139,14 +167,52 @@ public:
     ALCcontext* Context() const { return mContext; }
     bool IsLoopback() const { return mLoopback; }
     uint32_t Level() const { return mLevel; }
+    EaxSupport Eax() const { return mEax; }
     PrimaryBuffer* mPrimary = nullptr;
+
+    // 3D settings take effect now, or at the next commit when deferred.
+    void Apply(uint32_t apply, std::function<void()> change) {
+        if (apply == DS3D_DEFERRED) {
+            mDeferred.push_back(std::move(change));
+        } else {
+            Use(mContext);
+            change();
+        }
+    }
+    void Commit() {
+        Use(mContext);
+        std::vector<std::function<void()>> changes;
+        changes.swap(mDeferred);
+        for (auto& change : changes)
+            change();
+    }
+    // The listener as the program set it (left-handed).
+    struct Listener {
+        D3DVECTOR position;
+        D3DVECTOR velocity;
+        float distanceFactor = 1.0f;
+        float dopplerFactor = 1.0f;
+        float rolloffFactor = 1.0f;
+    } listener;
+    std::vector<SecondaryBuffer*> sources3D;
+    void SetRolloff(float factor);
+    // The EAX environment: the same-numbered EAX reverb preset on the one effect slot that every
+    // 3D source sends to.
+    bool SetEnvironment(uint32_t environment);
+    uint32_t Environment() const { return mEnvironment; }
+    ALuint Slot() const { return mSlot; }
 
 private:
     ALCdevice* mDevice;
     ALCcontext* mContext;
     bool mLoopback;
     uint32_t mMaxRate;
+    EaxSupport mEax;
     uint32_t mLevel = 0;
+    std::vector<std::function<void()>> mDeferred;
+    ALuint mSlot = 0;
+    ALuint mEffect = 0;
+    uint32_t mEnvironment = 0;
 };
 
 // The primary buffer stands for the device's mix: its volume is the listener's gain and its
@@ -162,16 +228,8 @@ public:
         mDevice->Release();
     }
 
-    HRESULT QueryInterface(const GUID& iid, void** out) override {
-        if (!out)
-            return DSERR_INVALIDPARAM;
-        *out = nullptr;
-        if (!(iid == IID_IDirectSoundBuffer))
-            return DSERR_NOINTERFACE;
-        AddRef();
-        *out = static_cast<IDirectSoundBuffer*>(this);
-        return DS_OK;
-    }
+    HRESULT QueryInterface(const GUID& iid, void** out) override;
+    Device* Owner() const { return mDevice; }
     HRESULT GetCurrentPosition(uint32_t* play, uint32_t* write) override {
         if (play)
             *play = 0;
@@ -265,13 +323,33 @@ public:
         Use(mDevice->Context());
         alGenSources(1, &mSource);
         alGenBuffers(1, &mAlBuffer);
-        alSourcei(mSource, AL_SOURCE_RELATIVE, AL_TRUE);
-        alSource3f(mSource, AL_POSITION, 0.0f, 0.0f, 0.0f);
-        alSourcei(mSource, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
-        alSourcef(mSource, AL_ROLLOFF_FACTOR, 0.0f);
+        if (Is3D()) {
+            // A 3D buffer is a mono source placed in the listener's space, with the card's
+            // inverse-distance rolloff from its minimum distance.
+            alSourcei(mSource, AL_SOURCE_RELATIVE, AL_FALSE);
+            alSourcef(mSource, AL_REFERENCE_DISTANCE, 1.0f);
+            alSourcef(mSource, AL_MAX_DISTANCE, 1.0e9f);
+            alSourcef(mSource, AL_ROLLOFF_FACTOR, mDevice->listener.rolloffFactor);
+            mDevice->sources3D.push_back(this);
+            if (mDevice->Slot())
+                ConnectSend();
+        } else {
+            alSourcei(mSource, AL_SOURCE_RELATIVE, AL_TRUE);
+            alSource3f(mSource, AL_POSITION, 0.0f, 0.0f, 0.0f);
+            alSourcei(mSource, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
+            alSourcef(mSource, AL_ROLLOFF_FACTOR, 0.0f);
+        }
     }
     ~SecondaryBuffer() override {
         Use(mDevice->Context());
+        if (Is3D()) {
+            auto& sources = mDevice->sources3D;
+            sources.erase(std::remove(sources.begin(), sources.end(), this), sources.end());
+        }
+        if (mDirectFilter)
+            alDeleteFilters(1, &mDirectFilter);
+        if (mSendFilter)
+            alDeleteFilters(1, &mSendFilter);
         alSourceStop(mSource);
         alSourcei(mSource, AL_BUFFER, 0);
         alDeleteSources(1, &mSource);
@@ -281,16 +359,46 @@ public:
 
     bool Ready() { return alGetError() == AL_NO_ERROR && mSource != 0 && mAlBuffer != 0; }
 
-    HRESULT QueryInterface(const GUID& iid, void** out) override {
-        if (!out)
-            return DSERR_INVALIDPARAM;
-        *out = nullptr;
-        if (!(iid == IID_IDirectSoundBuffer))
-            return DSERR_NOINTERFACE;
-        AddRef();
-        *out = static_cast<IDirectSoundBuffer*>(this);
-        return DS_OK;
+    bool Is3D() const { return (mFlags & DSBCAPS_CTRL3D) != 0; }
+    Device* Owner() const { return mDevice; }
+    ALuint Source() const { return mSource; }
+
+    // The EAX 2.0 buffer values (room, obstruction, occlusion), applied as a low-pass filter on
+    // the direct sound and a gain on the reverb send.
+    struct EaxValues {
+        int32_t room = 0;
+        int32_t obstruction = 0;
+        float obstructionLF = 0.0f;
+        int32_t occlusion = 0;
+        float occlusionLF = 0.25f;
+        float occlusionRoom = 0.5f;
+    } eax;
+    void ApplyEax() {
+        Use(mDevice->Context());
+        if (!mDirectFilter)
+            alGenFilters(1, &mDirectFilter);
+        const float high = std::pow(10.0f, float(eax.obstruction + eax.occlusion) / 2000.0f);
+        const float low = std::pow(
+            10.0f, (eax.obstruction * eax.obstructionLF + eax.occlusion * eax.occlusionLF) / 2000.0f);
+        alFilteri(mDirectFilter, AL_FILTER_TYPE, AL_FILTER_LOWPASS);
+        alFilterf(mDirectFilter, AL_LOWPASS_GAIN, std::min(1.0f, low));
+        alFilterf(mDirectFilter, AL_LOWPASS_GAINHF, std::min(1.0f, low > 0.0f ? high / low : 0.0f));
+        alSourcei(mSource, AL_DIRECT_FILTER, static_cast<ALint>(mDirectFilter));
+        if (mDevice->Slot())
+            ConnectSend();
     }
+    void ConnectSend() {
+        if (!mSendFilter)
+            alGenFilters(1, &mSendFilter);
+        alFilteri(mSendFilter, AL_FILTER_TYPE, AL_FILTER_LOWPASS);
+        alFilterf(mSendFilter, AL_LOWPASS_GAIN,
+                  std::min(1.0f, std::pow(10.0f, (eax.room + eax.occlusion * eax.occlusionRoom) / 2000.0f)));
+        alFilterf(mSendFilter, AL_LOWPASS_GAINHF, 1.0f);
+        alSource3i(mSource, AL_AUXILIARY_SEND_FILTER, static_cast<ALint>(mDevice->Slot()), 0,
+                   static_cast<ALint>(mSendFilter));
+    }
+
+    HRESULT QueryInterface(const GUID& iid, void** out) override;
 
     HRESULT GetCurrentPosition(uint32_t* play, uint32_t* write) override {
         std::lock_guard<std::recursive_mutex> guard(StandInLock());
@@ -494,6 +602,19 @@ private:
         alSourceStop(mSource);
         alSourcei(mSource, AL_BUFFER, 0);
 
+        if (Is3D())
+            BufferMono();
+        else
+            BufferStereo();
+        alSourcei(mSource, AL_BUFFER, static_cast<ALint>(mAlBuffer));
+        if (mPlaying) {
+            alSourcei(mSource, AL_SAMPLE_OFFSET, frame);
+            alSourcePlay(mSource);
+        }
+    }
+
+    // The stereo copy a 2D buffer plays, with the pan taken off the other side.
+    void BufferStereo() {
         const float left = mPan > 0 ? std::pow(10.0f, -mPan / 2000.0f) : 1.0f;
         const float right = mPan < 0 ? std::pow(10.0f, mPan / 2000.0f) : 1.0f;
         const uint32_t frames = static_cast<uint32_t>(mMemory.size() / mFormat.nBlockAlign);
@@ -512,17 +633,26 @@ private:
         }
         alBufferData(mAlBuffer, AL_FORMAT_STEREO16, stereo.data(), static_cast<ALsizei>(stereo.size() * 2),
                      static_cast<ALsizei>(mFormat.nSamplesPerSec));
-        alSourcei(mSource, AL_BUFFER, static_cast<ALint>(mAlBuffer));
-        if (mPlaying) {
-            alSourcei(mSource, AL_SAMPLE_OFFSET, frame);
-            alSourcePlay(mSource);
+    }
+
+    void BufferMono() {
+        const uint32_t frames = static_cast<uint32_t>(mMemory.size() / mFormat.nBlockAlign);
+        std::vector<int16_t> mono(frames);
+        for (uint32_t i = 0; i < frames; ++i) {
+            const uint8_t* at = mMemory.data() + size_t(i) * mFormat.nBlockAlign;
+            mono[i] = mFormat.wBitsPerSample == 8 ? int16_t((int32_t(at[0]) - 128) * 256)
+                                                  : int16_t(at[0] | (at[1] << 8));
         }
+        alBufferData(mAlBuffer, AL_FORMAT_MONO16, mono.data(), static_cast<ALsizei>(mono.size() * 2),
+                     static_cast<ALsizei>(mFormat.nSamplesPerSec));
     }
 
     Device* mDevice;
     uint32_t mFlags;
     WAVEFORMATEX mFormat;
     std::vector<uint8_t> mMemory;
+    ALuint mDirectFilter = 0;
+    ALuint mSendFilter = 0;
     ALuint mSource = 0;
     ALuint mAlBuffer = 0;
     bool mPlaying = false;
@@ -534,6 +664,444 @@ private:
     int32_t mPan = 0;
     uint32_t mFrequency = 0;
 };
+
+// The listener of a device. Values read back are the last ones set, deferred or not.
+class ListenerObject final : public Counted<IDirectSound3DListener> {
+public:
+    explicit ListenerObject(PrimaryBuffer* primary) : mPrimary(primary) { mPrimary->AddRef(); }
+    ~ListenerObject() override { mPrimary->Release(); }
+
+    HRESULT QueryInterface(const GUID& iid, void** out) override {
+        if (!out)
+            return DSERR_INVALIDPARAM;
+        *out = nullptr;
+        if (!(iid == IID_IDirectSound3DListener))
+            return DSERR_NOINTERFACE;
+        AddRef();
+        *out = static_cast<IDirectSound3DListener*>(this);
+        return DS_OK;
+    }
+    HRESULT GetDistanceFactor(float* factor) override { return Read(factor, State().distanceFactor); }
+    HRESULT GetDopplerFactor(float* factor) override { return Read(factor, State().dopplerFactor); }
+    HRESULT GetRolloffFactor(float* factor) override { return Read(factor, State().rolloffFactor); }
+    HRESULT GetPosition(D3DVECTOR* position) override { return Read(position, State().position); }
+    HRESULT SetDistanceFactor(float factor, uint32_t apply) override {
+        if (factor <= 0.0f)
+            return DSERR_INVALIDPARAM;
+        std::lock_guard<std::recursive_mutex> guard(StandInLock());
+        State().distanceFactor = factor;
+        // Distances are in units of this many metres: sound travels 343.3 m/s.
+        Dev()->Apply(apply, [factor] { alSpeedOfSound(343.3f / factor); });
+        return DS_OK;
+    }
+    HRESULT SetDopplerFactor(float factor, uint32_t apply) override {
+        if (factor < 0.0f || factor > 10.0f)
+            return DSERR_INVALIDPARAM;
+        std::lock_guard<std::recursive_mutex> guard(StandInLock());
+        State().dopplerFactor = factor;
+        Dev()->Apply(apply, [factor] { alDopplerFactor(factor); });
+        return DS_OK;
+    }
+    HRESULT SetRolloffFactor(float factor, uint32_t apply) override {
+        if (factor < 0.0f || factor > 10.0f)
+            return DSERR_INVALIDPARAM;
+        std::lock_guard<std::recursive_mutex> guard(StandInLock());
+        State().rolloffFactor = factor;
+        Device* device = Dev();
+        device->Apply(apply, [device, factor] { device->SetRolloff(factor); });
+        return DS_OK;
+    }
+    HRESULT SetOrientation(float fx, float fy, float fz, float tx, float ty, float tz,
+                           uint32_t apply) override {
+        std::lock_guard<std::recursive_mutex> guard(StandInLock());
+        float orientation[6];
+        ToAl(orientation, fx, fy, fz);
+        ToAl(orientation + 3, tx, ty, tz);
+        std::vector<float> values(orientation, orientation + 6);
+        Dev()->Apply(apply, [values] { alListenerfv(AL_ORIENTATION, values.data()); });
+        return DS_OK;
+    }
+    HRESULT SetPosition(float x, float y, float z, uint32_t apply) override {
+        std::lock_guard<std::recursive_mutex> guard(StandInLock());
+        State().position = {x, y, z};
+        Dev()->Apply(apply, [x, y, z] { alListener3f(AL_POSITION, x, y, -z); });
+        return DS_OK;
+    }
+    HRESULT SetVelocity(float x, float y, float z, uint32_t apply) override {
+        std::lock_guard<std::recursive_mutex> guard(StandInLock());
+        State().velocity = {x, y, z};
+        Dev()->Apply(apply, [x, y, z] { alListener3f(AL_VELOCITY, x, y, -z); });
+        return DS_OK;
+    }
+    HRESULT CommitDeferredSettings() override {
+        std::lock_guard<std::recursive_mutex> guard(StandInLock());
+        Dev()->Commit();
+        return DS_OK;
+    }
+
+private:
+    Device* Dev() const { return mPrimary->Owner(); }
+    Device::Listener& State() const { return Dev()->listener; }
+    template <class T>
+    static HRESULT Read(T* out, const T& value) {
+        if (!out)
+            return DSERR_INVALIDPARAM;
+        *out = value;
+        return DS_OK;
+    }
+
+    PrimaryBuffer* mPrimary;
+};
+
+// The 3D face of a secondary buffer.
+class Buffer3DObject final : public Counted<IDirectSound3DBuffer> {
+public:
+    explicit Buffer3DObject(SecondaryBuffer* buffer) : mBuffer(buffer) { mBuffer->AddRef(); }
+    ~Buffer3DObject() override { mBuffer->Release(); }
+
+    HRESULT QueryInterface(const GUID& iid, void** out) override {
+        if (!out)
+            return DSERR_INVALIDPARAM;
+        *out = nullptr;
+        if (!(iid == IID_IDirectSound3DBuffer))
+            return DSERR_NOINTERFACE;
+        AddRef();
+        *out = static_cast<IDirectSound3DBuffer*>(this);
+        return DS_OK;
+    }
+    HRESULT GetConeAngles(uint32_t* inside, uint32_t* outside) override {
+        if (!inside || !outside)
+            return DSERR_INVALIDPARAM;
+        *inside = mInside;
+        *outside = mOutside;
+        return DS_OK;
+    }
+    HRESULT GetConeOutsideVolume(int32_t* volume) override { return Read(volume, mOutsideVolume); }
+    HRESULT GetMaxDistance(float* distance) override { return Read(distance, mMax); }
+    HRESULT GetMinDistance(float* distance) override { return Read(distance, mMin); }
+    HRESULT GetMode(uint32_t* mode) override { return Read(mode, mMode); }
+    HRESULT GetPosition(D3DVECTOR* position) override { return Read(position, mPosition); }
+    HRESULT GetVelocity(D3DVECTOR* velocity) override { return Read(velocity, mVelocity); }
+    HRESULT SetConeAngles(uint32_t inside, uint32_t outside, uint32_t apply) override {
+        if (inside > 360 || outside > 360)
+            return DSERR_INVALIDPARAM;
+        std::lock_guard<std::recursive_mutex> guard(StandInLock());
+        mInside = inside;
+        mOutside = outside;
+        const ALuint source = mBuffer->Source();
+        Dev()->Apply(apply, [source, inside, outside] {
+            alSourcef(source, AL_CONE_INNER_ANGLE, float(inside));
+            alSourcef(source, AL_CONE_OUTER_ANGLE, float(outside));
+        });
+        return DS_OK;
+    }
+    HRESULT SetConeOrientation(float x, float y, float z, uint32_t apply) override {
+        std::lock_guard<std::recursive_mutex> guard(StandInLock());
+        const ALuint source = mBuffer->Source();
+        Dev()->Apply(apply, [source, x, y, z] { alSource3f(source, AL_DIRECTION, x, y, -z); });
+        return DS_OK;
+    }
+    HRESULT SetConeOutsideVolume(int32_t volume, uint32_t apply) override {
+        if (volume < DSBVOLUME_MIN || volume > DSBVOLUME_MAX)
+            return DSERR_INVALIDPARAM;
+        std::lock_guard<std::recursive_mutex> guard(StandInLock());
+        mOutsideVolume = volume;
+        const ALuint source = mBuffer->Source();
+        const float gain = volume <= DSBVOLUME_MIN ? 0.0f : std::pow(10.0f, volume / 2000.0f);
+        Dev()->Apply(apply, [source, gain] { alSourcef(source, AL_CONE_OUTER_GAIN, gain); });
+        return DS_OK;
+    }
+    HRESULT SetMaxDistance(float distance, uint32_t apply) override {
+        if (!(distance > 0.0f))
+            return DSERR_INVALIDPARAM;
+        std::lock_guard<std::recursive_mutex> guard(StandInLock());
+        mMax = distance;
+        const ALuint source = mBuffer->Source();
+        Dev()->Apply(apply, [source, distance] { alSourcef(source, AL_MAX_DISTANCE, distance); });
+        return DS_OK;
+    }
+    HRESULT SetMinDistance(float distance, uint32_t apply) override {
+        if (!(distance > 0.0f))
+            return DSERR_INVALIDPARAM;
+        std::lock_guard<std::recursive_mutex> guard(StandInLock());
+        mMin = distance;
+        const ALuint source = mBuffer->Source();
+        Dev()->Apply(apply, [source, distance] { alSourcef(source, AL_REFERENCE_DISTANCE, distance); });
+        return DS_OK;
+    }
+    HRESULT SetMode(uint32_t mode, uint32_t apply) override {
+        if (mode > DS3DMODE_DISABLE)
+            return DSERR_INVALIDPARAM;
+        std::lock_guard<std::recursive_mutex> guard(StandInLock());
+        mMode = mode;
+        const ALuint source = mBuffer->Source();
+        const D3DVECTOR position = mPosition;
+        Dev()->Apply(apply, [source, mode, position] {
+            // Disabled: heard at the listener's head, without distance.
+            alSourcei(source, AL_SOURCE_RELATIVE, mode == DS3DMODE_NORMAL ? AL_FALSE : AL_TRUE);
+            if (mode == DS3DMODE_DISABLE)
+                alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
+            else
+                alSource3f(source, AL_POSITION, position.x, position.y, -position.z);
+        });
+        return DS_OK;
+    }
+    HRESULT SetPosition(float x, float y, float z, uint32_t apply) override {
+        std::lock_guard<std::recursive_mutex> guard(StandInLock());
+        mPosition = {x, y, z};
+        const ALuint source = mBuffer->Source();
+        if (mMode != DS3DMODE_DISABLE)
+            Dev()->Apply(apply, [source, x, y, z] { alSource3f(source, AL_POSITION, x, y, -z); });
+        return DS_OK;
+    }
+    HRESULT SetVelocity(float x, float y, float z, uint32_t apply) override {
+        std::lock_guard<std::recursive_mutex> guard(StandInLock());
+        mVelocity = {x, y, z};
+        const ALuint source = mBuffer->Source();
+        Dev()->Apply(apply, [source, x, y, z] { alSource3f(source, AL_VELOCITY, x, y, -z); });
+        return DS_OK;
+    }
+
+private:
+    Device* Dev() const { return mBuffer->Owner(); }
+    template <class T>
+    static HRESULT Read(T* out, const T& value) {
+        if (!out)
+            return DSERR_INVALIDPARAM;
+        *out = value;
+        return DS_OK;
+    }
+
+    SecondaryBuffer* mBuffer;
+    uint32_t mInside = 360;
+    uint32_t mOutside = 360;
+    int32_t mOutsideVolume = 0;
+    float mMin = 1.0f;
+    float mMax = 1.0e9f;
+    uint32_t mMode = DS3DMODE_NORMAL;
+    D3DVECTOR mPosition;
+    D3DVECTOR mVelocity;
+};
+
+// The property sets of a 3D buffer: the EAX 2.0 listener environment and buffer values as the
+// configured card supports them; the voice manager never.
+class PropertySetObject final : public Counted<IKsPropertySet> {
+public:
+    explicit PropertySetObject(SecondaryBuffer* buffer) : mBuffer(buffer) { mBuffer->AddRef(); }
+    ~PropertySetObject() override { mBuffer->Release(); }
+
+    HRESULT QueryInterface(const GUID& iid, void** out) override {
+        if (!out)
+            return DSERR_INVALIDPARAM;
+        *out = nullptr;
+        if (!(iid == IID_IKsPropertySet))
+            return DSERR_NOINTERFACE;
+        AddRef();
+        *out = static_cast<IKsPropertySet*>(this);
+        return DS_OK;
+    }
+    HRESULT QuerySupport(const GUID& set, uint32_t id, uint32_t* support) override {
+        if (!support)
+            return DSERR_INVALIDPARAM;
+        *support = Supported(set, id & ~DSPROPERTY_EAXBUFFER_DEFERRED)
+                       ? KSPROPERTY_SUPPORT_GET | KSPROPERTY_SUPPORT_SET
+                       : 0;
+        return *support ? DS_OK : DSERR_UNSUPPORTED;
+    }
+    HRESULT Get(const GUID& set, uint32_t id, void*, uint32_t, void* data, uint32_t dataBytes,
+                uint32_t* returned) override {
+        id &= ~DSPROPERTY_EAXBUFFER_DEFERRED;
+        if (!Supported(set, id) || !data)
+            return DSERR_UNSUPPORTED;
+        std::lock_guard<std::recursive_mutex> guard(StandInLock());
+        const SecondaryBuffer::EaxValues& eax = mBuffer->eax;
+        uint32_t value = 0;
+        if (set == DSPROPSETID_EAX20_ListenerProperties)
+            value = mBuffer->Owner()->Environment();
+        else if (!ValueOf(id, eax, value))
+            return DSERR_UNSUPPORTED;
+        if (dataBytes < 4)
+            return DSERR_INVALIDPARAM;
+        std::memcpy(data, &value, 4);
+        if (returned)
+            *returned = 4;
+        return DS_OK;
+    }
+    HRESULT Set(const GUID& set, uint32_t id, void*, uint32_t, void* data, uint32_t dataBytes) override {
+        const bool deferred = (id & DSPROPERTY_EAXBUFFER_DEFERRED) != 0;
+        id &= ~DSPROPERTY_EAXBUFFER_DEFERRED;
+        if (!Supported(set, id))
+            return DSERR_UNSUPPORTED;
+        if (!data || dataBytes < 4)
+            return DSERR_INVALIDPARAM;
+        std::lock_guard<std::recursive_mutex> guard(StandInLock());
+        uint32_t raw = 0;
+        std::memcpy(&raw, data, 4);
+        if (set == DSPROPSETID_EAX20_ListenerProperties)
+            return mBuffer->Owner()->SetEnvironment(raw) ? DS_OK : DSERR_INVALIDPARAM;
+        int32_t whole = 0;
+        float ratio = 0.0f;
+        std::memcpy(&whole, data, 4);
+        std::memcpy(&ratio, data, 4);
+        SecondaryBuffer::EaxValues& eax = mBuffer->eax;
+        switch (id) {
+        case DSPROPERTY_EAXBUFFER_ROOM:
+            eax.room = whole;
+            break;
+        case DSPROPERTY_EAXBUFFER_OBSTRUCTION:
+            eax.obstruction = whole;
+            break;
+        case DSPROPERTY_EAXBUFFER_OBSTRUCTIONLFRATIO:
+            eax.obstructionLF = ratio;
+            break;
+        case DSPROPERTY_EAXBUFFER_OCCLUSION:
+            eax.occlusion = whole;
+            break;
+        case DSPROPERTY_EAXBUFFER_OCCLUSIONLFRATIO:
+            eax.occlusionLF = ratio;
+            break;
+        case DSPROPERTY_EAXBUFFER_OCCLUSIONROOMRATIO:
+            eax.occlusionRoom = ratio;
+            break;
+        default:
+            return DSERR_UNSUPPORTED;
+        }
+        if (!deferred)
+            mBuffer->ApplyEax();
+        return DS_OK;
+    }
+
+private:
+    bool Supported(const GUID& set, uint32_t id) const {
+        const EaxSupport eax = mBuffer->Owner()->Eax();
+        if (set == DSPROPSETID_EAX20_ListenerProperties)
+            return eax != EaxSupport::None && id == DSPROPERTY_EAXLISTENER_ENVIRONMENT;
+        if (set == DSPROPSETID_EAX20_BufferProperties)
+            return eax == EaxSupport::Eax2 &&
+                   (id == DSPROPERTY_EAXBUFFER_ALLPARAMETERS ||
+                    (id >= DSPROPERTY_EAXBUFFER_ROOM && id <= DSPROPERTY_EAXBUFFER_OCCLUSIONROOMRATIO));
+        return false;
+    }
+    static bool ValueOf(uint32_t id, const SecondaryBuffer::EaxValues& eax, uint32_t& value) {
+        switch (id) {
+        case DSPROPERTY_EAXBUFFER_ROOM:
+            std::memcpy(&value, &eax.room, 4);
+            return true;
+        case DSPROPERTY_EAXBUFFER_OBSTRUCTION:
+            std::memcpy(&value, &eax.obstruction, 4);
+            return true;
+        case DSPROPERTY_EAXBUFFER_OBSTRUCTIONLFRATIO:
+            std::memcpy(&value, &eax.obstructionLF, 4);
+            return true;
+        case DSPROPERTY_EAXBUFFER_OCCLUSION:
+            std::memcpy(&value, &eax.occlusion, 4);
+            return true;
+        case DSPROPERTY_EAXBUFFER_OCCLUSIONLFRATIO:
+            std::memcpy(&value, &eax.occlusionLF, 4);
+            return true;
+        case DSPROPERTY_EAXBUFFER_OCCLUSIONROOMRATIO:
+            std::memcpy(&value, &eax.occlusionRoom, 4);
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    SecondaryBuffer* mBuffer;
+};
+
+HRESULT PrimaryBuffer::QueryInterface(const GUID& iid, void** out) {
+    if (!out)
+        return DSERR_INVALIDPARAM;
+    *out = nullptr;
+    if (iid == IID_IDirectSound3DListener) {
+        std::lock_guard<std::recursive_mutex> guard(StandInLock());
+        *out = static_cast<IDirectSound3DListener*>(new ListenerObject(this));
+        return DS_OK;
+    }
+    if (!(iid == IID_IDirectSoundBuffer))
+        return DSERR_NOINTERFACE;
+    AddRef();
+    *out = static_cast<IDirectSoundBuffer*>(this);
+    return DS_OK;
+}
+
+HRESULT SecondaryBuffer::QueryInterface(const GUID& iid, void** out) {
+    if (!out)
+        return DSERR_INVALIDPARAM;
+    *out = nullptr;
+    std::lock_guard<std::recursive_mutex> guard(StandInLock());
+    if (iid == IID_IDirectSoundBuffer) {
+        AddRef();
+        *out = static_cast<IDirectSoundBuffer*>(this);
+        return DS_OK;
+    }
+    if (iid == IID_IDirectSound3DBuffer && Is3D()) {
+        *out = static_cast<IDirectSound3DBuffer*>(new Buffer3DObject(this));
+        return DS_OK;
+    }
+    if (iid == IID_IKsPropertySet && Is3D() && mDevice->Eax() != EaxSupport::None) {
+        *out = static_cast<IKsPropertySet*>(new PropertySetObject(this));
+        return DS_OK;
+    }
+    return DSERR_NOINTERFACE;
+}
+
+void Device::SetRolloff(float factor) {
+    for (SecondaryBuffer* source : sources3D)
+        alSourcef(source->Source(), AL_ROLLOFF_FACTOR, factor);
+}
+
+bool Device::SetEnvironment(uint32_t environment) {
+    static const EFXEAXREVERBPROPERTIES kPresets[EAX_ENVIRONMENT_COUNT] = {
+        EFX_REVERB_PRESET_GENERIC,    EFX_REVERB_PRESET_PADDEDCELL,    EFX_REVERB_PRESET_ROOM,
+        EFX_REVERB_PRESET_BATHROOM,   EFX_REVERB_PRESET_LIVINGROOM,    EFX_REVERB_PRESET_STONEROOM,
+        EFX_REVERB_PRESET_AUDITORIUM, EFX_REVERB_PRESET_CONCERTHALL,   EFX_REVERB_PRESET_CAVE,
+        EFX_REVERB_PRESET_ARENA,      EFX_REVERB_PRESET_HANGAR,        EFX_REVERB_PRESET_CARPETEDHALLWAY,
+        EFX_REVERB_PRESET_HALLWAY,    EFX_REVERB_PRESET_STONECORRIDOR, EFX_REVERB_PRESET_ALLEY,
+        EFX_REVERB_PRESET_FOREST,     EFX_REVERB_PRESET_CITY,          EFX_REVERB_PRESET_MOUNTAINS,
+        EFX_REVERB_PRESET_QUARRY,     EFX_REVERB_PRESET_PLAIN,         EFX_REVERB_PRESET_PARKINGLOT,
+        EFX_REVERB_PRESET_SEWERPIPE,  EFX_REVERB_PRESET_UNDERWATER,    EFX_REVERB_PRESET_DRUGGED,
+        EFX_REVERB_PRESET_DIZZY,      EFX_REVERB_PRESET_PSYCHOTIC,
+    };
+    if (environment >= EAX_ENVIRONMENT_COUNT)
+        return false;
+    Use(mContext);
+    if (!mSlot) {
+        alGenAuxiliaryEffectSlots(1, &mSlot);
+        alGenEffects(1, &mEffect);
+        alEffecti(mEffect, AL_EFFECT_TYPE, AL_EFFECT_EAXREVERB);
+        for (SecondaryBuffer* source : sources3D)
+            source->ConnectSend();
+    }
+    const EFXEAXREVERBPROPERTIES& p = kPresets[environment];
+    alEffectf(mEffect, AL_EAXREVERB_DENSITY, p.flDensity);
+    alEffectf(mEffect, AL_EAXREVERB_DIFFUSION, p.flDiffusion);
+    alEffectf(mEffect, AL_EAXREVERB_GAIN, p.flGain);
+    alEffectf(mEffect, AL_EAXREVERB_GAINHF, p.flGainHF);
+    alEffectf(mEffect, AL_EAXREVERB_GAINLF, p.flGainLF);
+    alEffectf(mEffect, AL_EAXREVERB_DECAY_TIME, p.flDecayTime);
+    alEffectf(mEffect, AL_EAXREVERB_DECAY_HFRATIO, p.flDecayHFRatio);
+    alEffectf(mEffect, AL_EAXREVERB_DECAY_LFRATIO, p.flDecayLFRatio);
+    alEffectf(mEffect, AL_EAXREVERB_REFLECTIONS_GAIN, p.flReflectionsGain);
+    alEffectf(mEffect, AL_EAXREVERB_REFLECTIONS_DELAY, p.flReflectionsDelay);
+    alEffectfv(mEffect, AL_EAXREVERB_REFLECTIONS_PAN, p.flReflectionsPan);
+    alEffectf(mEffect, AL_EAXREVERB_LATE_REVERB_GAIN, p.flLateReverbGain);
+    alEffectf(mEffect, AL_EAXREVERB_LATE_REVERB_DELAY, p.flLateReverbDelay);
+    alEffectfv(mEffect, AL_EAXREVERB_LATE_REVERB_PAN, p.flLateReverbPan);
+    alEffectf(mEffect, AL_EAXREVERB_ECHO_TIME, p.flEchoTime);
+    alEffectf(mEffect, AL_EAXREVERB_ECHO_DEPTH, p.flEchoDepth);
+    alEffectf(mEffect, AL_EAXREVERB_MODULATION_TIME, p.flModulationTime);
+    alEffectf(mEffect, AL_EAXREVERB_MODULATION_DEPTH, p.flModulationDepth);
+    alEffectf(mEffect, AL_EAXREVERB_AIR_ABSORPTION_GAINHF, p.flAirAbsorptionGainHF);
+    alEffectf(mEffect, AL_EAXREVERB_HFREFERENCE, p.flHFReference);
+    alEffectf(mEffect, AL_EAXREVERB_LFREFERENCE, p.flLFReference);
+    alEffectf(mEffect, AL_EAXREVERB_ROOM_ROLLOFF_FACTOR, p.flRoomRolloffFactor);
+    alEffecti(mEffect, AL_EAXREVERB_DECAY_HFLIMIT, p.iDecayHFLimit);
+    alAuxiliaryEffectSloti(mSlot, AL_EFFECTSLOT_EFFECT, static_cast<ALint>(mEffect));
+    mEnvironment = environment;
+    return alGetError() == AL_NO_ERROR;
+}
 
 // Largest secondary buffer: 16 MB of sound, far more than any sound of the game.
 constexpr uint32_t kMaxBufferBytes = 16u << 20;
@@ -560,6 +1128,10 @@ HRESULT Device::CreateSoundBuffer(const DSBUFFERDESC* desc, IDirectSoundBuffer**
     }
     if (!desc->lpwfxFormat || !IsPlayableFormat(*desc->lpwfxFormat))
         return DSERR_BADFORMAT;
+    // A 3D buffer is mono and has no pan: its place gives its sides.
+    if ((desc->dwFlags & DSBCAPS_CTRL3D) &&
+        (desc->lpwfxFormat->nChannels != 1 || (desc->dwFlags & DSBCAPS_CTRLPAN)))
+        return DSERR_INVALIDPARAM;
     if (desc->dwBufferBytes < desc->lpwfxFormat->nBlockAlign || desc->dwBufferBytes > kMaxBufferBytes)
         return DSERR_INVALIDPARAM;
     Use(mContext);
@@ -640,13 +1212,14 @@ HRESULT DirectSoundCreate(const GUID* guid, IDirectSound** out, IUnknown* outer)
                           {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT});
     }
     // Levels pass unchanged: a card's mixer only clips.
-    attributes.insert(attributes.end(), {ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, ALC_HRTF_SOFT, ALC_FALSE, 0});
+    attributes.insert(attributes.end(), {ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, ALC_HRTF_SOFT, ALC_FALSE,
+                                         ALC_MAX_AUXILIARY_SENDS, 1, 0});
     ALCcontext* context = alcCreateContext(device, attributes.data());
     if (!context) {
         alcCloseDevice(device);
         return DSERR_NODRIVER;
     }
-    *out = new Device(device, context, config.loopback, maxRate);
+    *out = new Device(device, context, config.loopback, maxRate, config.eax);
     return DS_OK;
 }
 

@@ -66,6 +66,42 @@ constexpr uint16_t WAVE_FORMAT_PCM = 1;
 // The interface identifiers of the stand-in (its own values).
 extern const GUID IID_IDirectSound;
 extern const GUID IID_IDirectSoundBuffer;
+extern const GUID IID_IDirectSound3DListener;
+extern const GUID IID_IDirectSound3DBuffer;
+extern const GUID IID_IKsPropertySet;
+
+// The EAX 2.0 and voice-manager property sets, with their published identifiers.
+extern const GUID DSPROPSETID_EAX20_ListenerProperties;
+extern const GUID DSPROPSETID_EAX20_BufferProperties;
+extern const GUID DSPROPSETID_VoiceManager;
+constexpr uint32_t DSPROPERTY_EAXLISTENER_ENVIRONMENT = 11;
+constexpr uint32_t DSPROPERTY_EAXBUFFER_ALLPARAMETERS = 1;
+constexpr uint32_t DSPROPERTY_EAXBUFFER_ROOM = 4;
+constexpr uint32_t DSPROPERTY_EAXBUFFER_OBSTRUCTION = 7;
+constexpr uint32_t DSPROPERTY_EAXBUFFER_OBSTRUCTIONLFRATIO = 8;
+constexpr uint32_t DSPROPERTY_EAXBUFFER_OCCLUSION = 9;
+constexpr uint32_t DSPROPERTY_EAXBUFFER_OCCLUSIONLFRATIO = 10;
+constexpr uint32_t DSPROPERTY_EAXBUFFER_OCCLUSIONROOMRATIO = 11;
+// Added to a property id: the value waits for the next immediate setting.
+constexpr uint32_t DSPROPERTY_EAXBUFFER_DEFERRED = 0x80000000u;
+constexpr uint32_t DSPROPERTY_VMANAGER_MODE = 0;
+constexpr uint32_t KSPROPERTY_SUPPORT_GET = 1;
+constexpr uint32_t KSPROPERTY_SUPPORT_SET = 2;
+// EAX environments 0 (generic) to 25 (psychotic).
+constexpr uint32_t EAX_ENVIRONMENT_STONEROOM = 5;
+constexpr uint32_t EAX_ENVIRONMENT_COUNT = 26;
+
+constexpr uint32_t DS3D_IMMEDIATE = 0;
+constexpr uint32_t DS3D_DEFERRED = 1;
+constexpr uint32_t DS3DMODE_NORMAL = 0;
+constexpr uint32_t DS3DMODE_HEADRELATIVE = 1;
+constexpr uint32_t DS3DMODE_DISABLE = 2;
+
+struct D3DVECTOR {
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+};
 
 // The wave format. Only PCM with one or two channels of 8 or 16 bits plays.
 struct WAVEFORMATEX {
@@ -124,6 +160,56 @@ public:
     // Stopping keeps the position; the next Play goes on from there.
     virtual HRESULT Stop() = 0;
     virtual HRESULT Unlock(void* first, uint32_t firstBytes, void* second, uint32_t secondBytes) = 0;
+};
+
+// The listener of a device, reached from the primary buffer. Left-handed like the card's: x to
+// the right, y up, z ahead. Deferred settings wait for CommitDeferredSettings.
+class IDirectSound3DListener : public IUnknown {
+public:
+    virtual HRESULT GetDistanceFactor(float* factor) = 0;
+    virtual HRESULT GetDopplerFactor(float* factor) = 0;
+    virtual HRESULT GetRolloffFactor(float* factor) = 0;
+    virtual HRESULT GetPosition(D3DVECTOR* position) = 0;
+    virtual HRESULT SetDistanceFactor(float factor, uint32_t apply) = 0;
+    virtual HRESULT SetDopplerFactor(float factor, uint32_t apply) = 0;
+    virtual HRESULT SetRolloffFactor(float factor, uint32_t apply) = 0;
+    virtual HRESULT SetOrientation(float frontX, float frontY, float frontZ, float topX, float topY,
+                                   float topZ, uint32_t apply) = 0;
+    virtual HRESULT SetPosition(float x, float y, float z, uint32_t apply) = 0;
+    virtual HRESULT SetVelocity(float x, float y, float z, uint32_t apply) = 0;
+    virtual HRESULT CommitDeferredSettings() = 0;
+};
+
+// The 3D face of a buffer made with DSBCAPS_CTRL3D (mono only). Volumes in hundredths of a
+// decibel; angles in degrees.
+class IDirectSound3DBuffer : public IUnknown {
+public:
+    virtual HRESULT GetConeAngles(uint32_t* inside, uint32_t* outside) = 0;
+    virtual HRESULT GetConeOutsideVolume(int32_t* volume) = 0;
+    virtual HRESULT GetMaxDistance(float* distance) = 0;
+    virtual HRESULT GetMinDistance(float* distance) = 0;
+    virtual HRESULT GetMode(uint32_t* mode) = 0;
+    virtual HRESULT GetPosition(D3DVECTOR* position) = 0;
+    virtual HRESULT GetVelocity(D3DVECTOR* velocity) = 0;
+    virtual HRESULT SetConeAngles(uint32_t inside, uint32_t outside, uint32_t apply) = 0;
+    virtual HRESULT SetConeOrientation(float x, float y, float z, uint32_t apply) = 0;
+    virtual HRESULT SetConeOutsideVolume(int32_t volume, uint32_t apply) = 0;
+    virtual HRESULT SetMaxDistance(float distance, uint32_t apply) = 0;
+    virtual HRESULT SetMinDistance(float distance, uint32_t apply) = 0;
+    virtual HRESULT SetMode(uint32_t mode, uint32_t apply) = 0;
+    virtual HRESULT SetPosition(float x, float y, float z, uint32_t apply) = 0;
+    virtual HRESULT SetVelocity(float x, float y, float z, uint32_t apply) = 0;
+};
+
+// Property sets of a 3D buffer: the EAX listener and buffer properties (on OpenAL Soft's EFX
+// reverb) and the voice manager, which the stand-in does not offer.
+class IKsPropertySet : public IUnknown {
+public:
+    virtual HRESULT Get(const GUID& set, uint32_t id, void* instance, uint32_t instanceBytes, void* data,
+                        uint32_t dataBytes, uint32_t* returned) = 0;
+    virtual HRESULT Set(const GUID& set, uint32_t id, void* instance, uint32_t instanceBytes, void* data,
+                        uint32_t dataBytes) = 0;
+    virtual HRESULT QuerySupport(const GUID& set, uint32_t id, uint32_t* support) = 0;
 };
 
 class IDirectSound : public IUnknown {

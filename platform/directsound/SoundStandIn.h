@@ -18,7 +18,12 @@ struct DeviceConfig {
     bool createFails = false;
 };
 
+// What the cards' EAX support looks like: the EAX 2.0 listener and buffer property sets, the
+// listener set only, or none at all.
+enum class EaxSupport { Eax2, Eax1, None };
+
 struct StandInConfig {
+    EaxSupport eax = EaxSupport::Eax2;
     // Devices render only when asked (RenderLoopback), never to a sound card: what tests hear.
     bool loopback = false;
     // The mixing rate of every device; loopback devices render stereo 16-bit frames at it.
