@@ -1,23 +1,41 @@
 #!/usr/bin/env bash
-# Runs the program's start-up on copies of the sample data tree, each broken in one place, and
-# checks that what it prints names the file that failed.
+# Runs the program on copies of the sample data tree, each broken in one place, and checks that
+# what it reports names the file that failed, that a failed start-up ends with a non-zero code,
+# and that a start-up that goes on opens the window (on the offscreen platform) and ends with 0
+# when asked to close.
 set -uo pipefail
 program="$1"
 sampledata="$2"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 failures=0
+export QT_QPA_PLATFORM=offscreen
+
+# Starts the program in the tree; when it is still running once its start-up is logged, asks it
+# to close as a terminal's interrupt does. Sets output (its output and log) and code.
+start() {
+    rm -f "$work/tree/QVEditor.log" "$work/out.txt"
+    (cd "$work/tree" && exec env QVEDITOR_REGISTRY="$work/registry.reg" "$program" >"$work/out.txt" 2>&1) &
+    local pid=$! waited=0
+    while kill -0 "$pid" 2>/dev/null && ! grep -qF "String table: " "$work/tree/QVEditor.log" 2>/dev/null; do
+        sleep 0.2
+        waited=$((waited + 1))
+        [ "$waited" -lt 600 ] || break
+    done
+    kill -TERM "$pid" 2>/dev/null
+    wait "$pid"
+    code=$?
+    output="$(cat "$work/out.txt" "$work/tree/QVEditor.log" 2>/dev/null)"
+}
 
 # run <case> <expected exit code> <text the output must hold>...
 run() {
-    local name="$1" code="$2"
+    local name="$1" expected_code="$2"
     shift 2
-    local output
-    output="$(cd "$work/tree" && QVEDITOR_REGISTRY="$work/registry.reg" "$program" 2>&1)"
-    local got=$?
+    start
     local before=$failures
-    if [ "$got" -ne "$code" ]; then
-        echo "$name: exit code $got, expected $code"
+    if [ "$code" -ne "$expected_code" ]; then
+        echo "$name: exit code $code, expected $expected_code"
         failures=$((failures + 1))
     fi
     local expected
@@ -42,23 +60,28 @@ fresh() {
 text="$work/tree/data/text"
 
 fresh
-run "sample tree" 0 "Colour table: $text/cv_color_table.txt" "String table: "
+run "sample tree" 0 "Colour table: $text/cv_color_table.txt" "String table: $text/interface/english/cv_string_table.txt" \
+    "Installation directory: $work/tree"
 
 fresh
 rm "$text/languages.dir"
 run "missing language list" 1 "could not read the language list $work/tree\\data\\text\\languages.dir" \
-    "since the language list $work/tree\\data\\text\\languages.dir does not name the folder"
+    "since the language list $work/tree\\data\\text\\languages.dir does not name the folder" \
+    "GAME: Could not load string table "
 
 fresh
 printf 'none\n' >"$text/languages.dir"
 run "language list without the language" 1 "the language list $work/tree\\data\\text\\languages.dir has no language 0"
 
 fresh
+rm "$text/interface/english/cv_string_table.txt"
+run "missing string table" 1 "GAME: Could not load string table " "was not found in"
+
+fresh
 printf 'garbage {{{\n' >"$text/cv_color_table.txt"
-run "broken colour table" 0 "Game: Could not load color table $text/cv_color_table.txt" \
-    "Colour table: could not be read: $text/cv_color_table.txt"
-if grep -qF "Colour table: $text/cv_color_table.txt" <<<"$(cd "$work/tree" && QVEDITOR_REGISTRY="$work/registry.reg" "$program" 2>&1)"; then
-    echo "broken colour table: reported as found"
+run "broken colour table" 0 "Game: Could not load color table $text/cv_color_table.txt" "String table: "
+if grep -qF "Colour table: $text/cv_color_table.txt" <<<"$output"; then
+    echo "broken colour table: reported as read"
     failures=$((failures + 1))
 fi
 

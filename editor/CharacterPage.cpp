@@ -1,0 +1,3 @@
+#include "editor/CharacterPage.h"
+
+CharacterPage::CharacterPage(QWidget* parent) : EditorPage(kTemplate, parent) {}

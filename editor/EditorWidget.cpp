@@ -1,0 +1,267 @@
+#include "editor/EditorWidget.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QShortcut>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include "editor/CharacterPage.h"
+#include "editor/Game.h"
+#include "editor/Input.h"
+#include "editor/LandmarkPage.h"
+#include "editor/MainWindow.h"
+#include "editor/MissionObjectivePage.h"
+#include "editor/MultiPlayerPage.h"
+#include "editor/Resources.h"
+#include "editor/RoomPage.h"
+#include "editor/SinglePlayerPage.h"
+#include "editor/SoundEmitterPage.h"
+#include "editor/TouchplatePage.h"
+#include "editor/VehiclePage.h"
+#include "editor/planmap/MEPlanMapWidget.h"
+
+const std::array<EditorWidget::PageSpec, EditorWidget::kPageCount> EditorWidget::kPages = {{
+    {2, CharacterPage::kTemplate},
+    {3, VehiclePage::kTemplate},
+    {4, LandmarkPage::kTemplate},
+    {5, MissionObjectivePage::kTemplate},
+    {6, TouchplatePage::kTemplate},
+    {41, SoundEmitterPage::kTemplate},
+    {7, SinglePlayerPage::kTemplate},
+    {8, MultiPlayerPage::kTemplate},
+    {9, RoomPage::kTemplate},
+}};
+
+namespace {
+
+// The order in which the refresh reaches the pages, by tab index.
+constexpr int32_t kRefreshOrder[EditorWidget::kPageCount] = {0, 1, 2, 4, 5, 3, 7, 6, 8};
+
+} // namespace
+
+EditorPage* EditorWidget::MakeStandardPage(int32_t index, QWidget* frame) {
+    switch (index) {
+    case 0:
+        return new CharacterPage(frame);
+    case 1:
+        return new VehiclePage(frame);
+    case 2:
+        return new LandmarkPage(frame);
+    case 3:
+        return new MissionObjectivePage(frame);
+    case 4:
+        return new TouchplatePage(frame);
+    case 5:
+        return new SoundEmitterPage(frame);
+    case 6:
+        return new SinglePlayerPage(frame);
+    case 7:
+        return new MultiPlayerPage(frame);
+    case 8:
+        return new RoomPage(frame);
+    default:
+        return nullptr;
+    }
+}
+
+EditorWidget::EditorWidget() = default;
+
+// The windows belong to the main window, which may outlive the editor widget: nothing of theirs
+// may call back into it afterwards.
+EditorWidget::~EditorWidget() {
+    for (const QMetaObject::Connection& connection : mConnections)
+        QObject::disconnect(connection);
+    if (!mParentWindow.isNull())
+        mParentWindow->SetLayoutHandler(nullptr);
+    if (!mPlanWindowGuard.isNull())
+        mPlanWindow->SetInput(nullptr);
+}
+
+bool EditorWidget::Create(MainWindow* mainWindow) {
+    if (mainWindow == nullptr)
+        return false;
+    mParentWindow = mainWindow;
+    QWidget* client = mainWindow->ClientArea();
+    mPlanWindow = new PlanWindow(client);
+    mPlanWindowGuard = mPlanWindow;
+    mPlanWindow->SetInput(this);
+    mEditorWindow = new EditorWindow(client);
+    CreatePages();
+    mConnections.push_back(QObject::connect(mEditorWindow, &QTabWidget::currentChanged, mEditorWindow,
+                                            [this] { SelectPage(); }));
+    mainWindow->SetLayoutHandler([this](int32_t width, int32_t height) { LayOut(width, height); });
+    // Copy and paste reach the shown page while the main window is the active window; an edit
+    // with the focus keeps its own copy and paste.
+    auto* copy = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_C), mainWindow);
+    mConnections.push_back(QObject::connect(copy, &QShortcut::activated, mainWindow,
+                                            [this] { ForwardHotKey(EditorPage::HotKey::Copy); }));
+    auto* paste = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_V), mainWindow);
+    mConnections.push_back(QObject::connect(paste, &QShortcut::activated, mainWindow,
+                                            [this] { ForwardHotKey(EditorPage::HotKey::Paste); }));
+    mPlanWindow->show();
+    mEditorWindow->show();
+    mEditorWindow->setFocus();
+    return true;
+}
+
+void EditorWidget::CreatePages() {
+    for (int32_t i = 0; i < kPageCount; ++i) {
+        auto* frame = new QWidget();
+        auto* layout = new QVBoxLayout(frame);
+        layout->setContentsMargins(0, 0, 0, 0);
+        mEditorWindow->SetFrame(i, frame);
+        const QSignalBlocker quiet(mEditorWindow);
+        mEditorWindow->addTab(
+            frame, resources::LoadString(kPages[static_cast<std::size_t>(i)].titleId, kTitleLimit));
+    }
+    // Every page is made once, in tab order; then the Character page is shown.
+    for (int32_t i = 0; i < kPageCount; ++i) {
+        {
+            const QSignalBlocker quiet(mEditorWindow);
+            mEditorWindow->setCurrentIndex(i);
+        }
+        SelectPage();
+    }
+    {
+        const QSignalBlocker quiet(mEditorWindow);
+        mEditorWindow->setCurrentIndex(0);
+    }
+    SelectPage();
+}
+
+void EditorWidget::SelectPage() {
+    const int32_t index = mEditorWindow->currentIndex();
+    if (index < 0 || index >= kPageCount)
+        return;
+    if (mCurrentPage != nullptr) {
+        mCurrentPage->OnPageDeactivated();
+        mCurrentPage->setEnabled(false);
+        mCurrentPage->hide();
+    }
+    EditorPage*& page = mPageWindows[static_cast<std::size_t>(index)];
+    if (page == nullptr) {
+        QWidget* frame = mEditorWindow->Frame(index);
+        page = mPageFactory(index, frame);
+        if (page == nullptr)
+            return;
+        frame->layout()->addWidget(page);
+    }
+    mCurrentPage = page;
+    page->show();
+    page->setEnabled(true);
+    page->OnPageInitialise();
+    page->OnPageActivated();
+}
+
+void EditorWidget::Render() {
+    // The plan map draws its view here once it can draw one.
+}
+
+void EditorWidget::PresentFrame() {
+    if (mPlanWindow != nullptr)
+        mPlanWindow->update();
+}
+
+void EditorWidget::GetPlanWindowSize(int32_t& width, int32_t& height) const {
+    width = mPlanWindow != nullptr ? mPlanWindow->width() : 0;
+    height = mPlanWindow != nullptr ? mPlanWindow->height() : 0;
+}
+
+void EditorWidget::ClearMissionDetails() {
+    mMissionDetails = nullptr;
+    RefreshPages();
+    mCurrentPane = -1;
+}
+
+void EditorWidget::SetMissionDetails(MissionDetails* details) {
+    mMissionDetails = details;
+    if (details != nullptr)
+        RefreshPages();
+}
+
+void EditorWidget::RefreshPages() {
+    for (const int32_t index : kRefreshOrder) {
+        EditorPage* page = mPageWindows[static_cast<std::size_t>(index)];
+        if (page == nullptr)
+            continue;
+        if (mMissionDetails != nullptr) {
+            page->FillPage(*mMissionDetails);
+            page->ReselectPage();
+        } else {
+            page->ClearPage();
+        }
+    }
+}
+
+void EditorWidget::SetToolbarStates(int32_t mode) {
+    if (mParentWindow == nullptr)
+        return;
+    const auto set = [this](int32_t id, bool enabled) {
+        if (QAction* action = mParentWindow->FindAction(id))
+            action->setEnabled(enabled);
+    };
+    for (const int32_t id : {kTranslate, kRotate, kScale, kXPlane, kYPlane, kZPlane, kXZPlane, kSnapRotation})
+        set(id, mode != 0);
+    switch (mode) {
+    case 2:
+        set(kTranslate, false);
+        break;
+    case 3:
+        set(kRotate, false);
+        set(kSnapRotation, false);
+        break;
+    case 4:
+        set(kScale, false);
+        break;
+    case 5:
+        set(kScale, false);
+        set(kRotate, false);
+        break;
+    default:
+        break;
+    }
+}
+
+QPoint EditorWidget::PlanWindowPosition(int32_t clientWidth, int32_t clientHeight) {
+    return {(clientWidth - kPlanAreaWidth) / 2, (clientHeight - PlanWindow::kHeight) / 2};
+}
+
+void EditorWidget::LayOut(int32_t clientWidth, int32_t clientHeight) {
+    if (mPlanWindow != nullptr)
+        mPlanWindow->move(PlanWindowPosition(clientWidth, clientHeight));
+    if (mEditorWindow != nullptr)
+        mEditorWindow->setGeometry(clientWidth - kEditorWindowWidth, 0, kEditorWindowWidth, clientHeight);
+}
+
+void EditorWidget::ForwardHotKey(EditorPage::HotKey key) {
+    if (mCurrentPage != nullptr)
+        mCurrentPage->OnHotKey(key);
+}
+
+// Without a map the Plan Window's mouse and keys do nothing; with one they go to the plan map.
+void EditorWidget::OnPlanMouseMove(int32_t x, int32_t y) {
+    if (mPlanMapWidget == nullptr || gGame == nullptr || gGame->mInput == nullptr)
+        return;
+    gGame->mInput->SetMousePosition(x, y);
+}
+
+void EditorWidget::OnPlanButtonDown(Button, int32_t x, int32_t y) {
+    if (mPlanMapWidget == nullptr || gGame == nullptr || gGame->mInput == nullptr)
+        return;
+    gGame->mInput->SetMousePosition(x, y);
+}
+
+void EditorWidget::OnPlanButtonUp(Button, int32_t, int32_t) {}
+
+bool EditorWidget::OnPlanKeyDown(const QKeyEvent& event) {
+    if (mPlanMapWidget == nullptr || gGame == nullptr || gGame->mInput == nullptr)
+        return false;
+    return FeedKeyPress(*gGame->mInput, event);
+}
+
+bool EditorWidget::OnPlanKeyUp(const QKeyEvent& event) {
+    if (mPlanMapWidget == nullptr || gGame == nullptr || gGame->mInput == nullptr)
+        return false;
+    return FeedKeyRelease(*gGame->mInput, event);
+}

@@ -1,0 +1,3 @@
+#include "editor/LandmarkPage.h"
+
+LandmarkPage::LandmarkPage(QWidget* parent) : EditorPage(kTemplate, parent) {}

@@ -1,0 +1,3 @@
+#include "editor/MissionObjectivePage.h"
+
+MissionObjectivePage::MissionObjectivePage(QWidget* parent) : EditorPage(kTemplate, parent) {}

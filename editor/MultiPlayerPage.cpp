@@ -1,0 +1,3 @@
+#include "editor/MultiPlayerPage.h"
+
+MultiPlayerPage::MultiPlayerPage(QWidget* parent) : EditorPage(kTemplate, parent) {}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "editor/EditorServices.h"
+#include "editor/PlaySoundPreview.h"
+
+// The toolkit's file and colour choosers and message boxes, the steady clock, and the sound
+// preview through PlaySoundA; the logging preview stays for tests.
+class QtFileChooser : public FileChooser {
+public:
+    bool ChooseOpenFile(const FileChooserRequest& request, String& path) override;
+    bool ChooseSaveFile(const FileChooserRequest& request, String& path) override;
+};
+
+class QtColourChooser : public ColourChooser {
+public:
+    bool ChooseColour(QWidget* owner, RgbColour& colour, const std::array<RgbColour, 16>& custom) override;
+};
+
+class QtMessageBoxes : public MessageBoxes {
+public:
+    MessageResult Show(const MessageBoxRequest& request) override;
+};
+
+// Writes each request to the log; nothing is heard.
+class LoggingSoundPreview : public SoundPreview {
+public:
+    bool PlaySound(const String& fileName, uint32_t flags) override;
+};
+
+class SteadyMillisecondClock : public MillisecondClock {
+public:
+    uint32_t Milliseconds() override;
+};
+
+// The program's set, installed by the start-up.
+class QtEditorServices {
+public:
+    EditorServices Set() { return {&mFiles, &mColours, &mMessages, &mSounds, &mClock}; }
+
+private:
+    QtFileChooser mFiles;
+    QtColourChooser mColours;
+    QtMessageBoxes mMessages;
+    PlaySoundPreview mSounds;
+    SteadyMillisecondClock mClock;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+
+#include "mission/MissionEditorUI.h"
+
+class EditorWidget;
+class MainWindow;
+
+// The window side of the mission editor: it owns the editor widget with the Plan Window, the
+// Editor Window and the pages, and answers the mission model's requests for dialogs and
+// message boxes through the editor's services.
+class QtMissionEditorUI : public MissionEditorUI {
+public:
+    QtMissionEditorUI();
+    ~QtMissionEditorUI() override;
+
+    // Creates the editor widget's windows in the main window; false when they cannot be made.
+    bool Create(MainWindow* mainWindow);
+    EditorWidget* GetEditorWidget() const { return mEditorWidget.get(); }
+
+    bool ShowErrorMessages(const StringList& lines) override;
+    bool ShowNewMissionDialog(String& missionName) override;
+    void ShowMessage(const String& caption, const String& text) override;
+    void ShowProperties() override;
+    void SetWaitCursor(bool wait) override;
+    void SetStatusText(const char* text, int32_t part) override;
+    void ClearMissionDetails() override;
+    void SetMissionDetails(MissionDetails* details) override;
+
+private:
+    MainWindow* mMainWindow = nullptr;
+    std::unique_ptr<EditorWidget> mEditorWidget;
+};

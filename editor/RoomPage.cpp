@@ -1,0 +1,3 @@
+#include "editor/RoomPage.h"
+
+RoomPage::RoomPage(QWidget* parent) : EditorPage(kTemplate, parent) {}

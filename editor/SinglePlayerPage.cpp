@@ -1,0 +1,3 @@
+#include "editor/SinglePlayerPage.h"
+
+SinglePlayerPage::SinglePlayerPage(QWidget* parent) : EditorPage(kTemplate, parent) {}

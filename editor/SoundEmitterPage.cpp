@@ -1,0 +1,3 @@
+#include "editor/SoundEmitterPage.h"
+
+SoundEmitterPage::SoundEmitterPage(QWidget* parent) : EditorPage(kTemplate, parent) {}

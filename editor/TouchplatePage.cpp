@@ -1,0 +1,3 @@
+#include "editor/TouchplatePage.h"
+
+TouchplatePage::TouchplatePage(QWidget* parent) : EditorPage(kTemplate, parent) {}

@@ -1,0 +1,3 @@
+#include "editor/VehiclePage.h"
+
+VehiclePage::VehiclePage(QWidget* parent) : EditorPage(kTemplate, parent) {}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "editor/EditorServices.h"
+
+// Recording fakes of the editor's services, installed for the life of a RecordingServices: every
+// request is kept for the test to read, and the answers come from queues the test fills (a
+// chooser with no answer queued cancels; a message box with none answers OK, or Cancel where it
+// has no OK).
+class RecordingFileChooser : public FileChooser {
+public:
+    struct Call {
+        bool save = false;
+        FileChooserRequest request;
+    };
+    bool ChooseOpenFile(const FileChooserRequest& request, String& path) override;
+    bool ChooseSaveFile(const FileChooserRequest& request, String& path) override;
+
+    std::vector<Call> calls;
+    std::deque<String> answers;
+
+private:
+    bool Answer(String& path);
+};
+
+class RecordingColourChooser : public ColourChooser {
+public:
+    struct Call {
+        QWidget* owner = nullptr;
+        RgbColour initial;
+        std::array<RgbColour, 16> custom;
+    };
+    bool ChooseColour(QWidget* owner, RgbColour& colour, const std::array<RgbColour, 16>& custom) override;
+
+    std::vector<Call> calls;
+    std::deque<RgbColour> answers;
+};
+
+class RecordingMessageBoxes : public MessageBoxes {
+public:
+    MessageResult Show(const MessageBoxRequest& request) override;
+
+    std::vector<MessageBoxRequest> shown;
+    std::deque<MessageResult> answers;
+};
+
+class RecordingSoundPreview : public SoundPreview {
+public:
+    struct Call {
+        String fileName;
+        uint32_t flags = 0;
+    };
+    bool PlaySound(const String& fileName, uint32_t flags) override;
+
+    std::vector<Call> calls;
+};
+
+// A clock that moves only when told.
+class FakeClock : public MillisecondClock {
+public:
+    uint32_t Milliseconds() override { return now; }
+    void Advance(uint32_t milliseconds) { now += milliseconds; }
+
+    uint32_t now = 0;
+};
+
+class RecordingServices {
+public:
+    RecordingServices();
+    ~RecordingServices();
+    RecordingServices(const RecordingServices&) = delete;
+    RecordingServices& operator=(const RecordingServices&) = delete;
+
+    RecordingFileChooser files;
+    RecordingColourChooser colours;
+    RecordingMessageBoxes messages;
+    RecordingSoundPreview sounds;
+    FakeClock clock;
+
+private:
+    EditorServices mPrevious;
+};
