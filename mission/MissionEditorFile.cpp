@@ -570,9 +570,11 @@ bool MissionEditor::ReadBriefing() {
         NextToken(parser);
         mMissionOrders = NextToken(parser);
         NextToken(parser);
-        if (briefs - 1 > 0) {
+        // The count takes in the mission orders read above; the briefers follow them. Compared
+        // before anything is taken from it, so no stored count can overflow.
+        if (briefs > 1) {
             mBriefers.clear();
-            for (int32_t i = 0; i < briefs - 1; ++i) {
+            for (int32_t i = 1; i < briefs; ++i) {
                 BriefEntry entry;
                 entry.mName = NextToken(parser);
                 entry.mPicture = NextToken(parser);

@@ -70,6 +70,18 @@ public:
         return value;
     }
 
+    // Frees the slot that holds this very object (names may repeat); false when none does.
+    bool RemoveValue(const T* value) {
+        for (int32_t i = 0; i < mSlotCount; ++i) {
+            if (mValues[i] == value && !IsEmpty(mNames[i])) {
+                mNames[i].Free();
+                mValues[i] = nullptr;
+                return true;
+            }
+        }
+        return false;
+    }
+
     void Reset() {
         for (int32_t i = 0; i < mSlotCount; ++i) {
             mNames[i].Free();

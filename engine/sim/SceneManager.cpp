@@ -91,6 +91,14 @@ void SceneManager::RemoveObject(const String& name) {
         DeleteObjectAt(index);
 }
 
+void SceneManager::RemoveObject(SimObject* object) {
+    const int32_t index = IndexOf(object);
+    if (index < 0)
+        return;
+    mNames.RemoveValue(object);
+    DeleteObjectAt(index);
+}
+
 void SceneManager::Update(uint32_t frameMilliseconds) {
     UpdateClock(frameMilliseconds);
     while (!mUpdates.IsEmpty()) {

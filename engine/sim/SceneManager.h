@@ -52,6 +52,8 @@ public:
     }
     // Frees the name's slot and deletes the object it named, which also leaves both lists.
     void RemoveObject(const String& name);
+    // Deletes this very object, whatever other objects share its name.
+    void RemoveObject(SimObject* object);
 
     // The clock, then the queued updates, then the queued removals.
     void Update(uint32_t frameMilliseconds);

@@ -65,11 +65,14 @@ std::unique_ptr<SimScene> VarnekMAPLoader::LoadScene(const FileName& path) {
     }
     if (mFile.Open(file) == nullptr || mFile.Stream() == nullptr)
         return nullptr;
+    mMapName = file.Text();
     return LoadOpenStream(*mFile.Stream());
 }
 
-std::unique_ptr<SimScene> VarnekMAPLoader::LoadSceneBytes(const char* data, uint32_t size) {
+std::unique_ptr<SimScene> VarnekMAPLoader::LoadSceneBytes(const char* data, uint32_t size,
+                                                          const String& name) {
     Close();
+    mMapName = name;
     mMemoryBuffer = std::make_unique<MemoryStreamBuffer>(data, size);
     mMemoryStream = std::make_unique<std::istream>(mMemoryBuffer.get());
     return LoadOpenStream(*mMemoryStream);
@@ -78,6 +81,8 @@ std::unique_ptr<SimScene> VarnekMAPLoader::LoadSceneBytes(const char* data, uint
 std::unique_ptr<SimScene> VarnekMAPLoader::LoadOpenStream(std::istream& stream) {
     ResetMaterials();
     mTableRefused = false;
+    mObjectEntry = 0;
+    mLoadedObjects.clear();
     mReader = std::make_unique<BoundedReader>(stream);
     if (!CheckHeader(*mReader)) {
         Close();
@@ -88,9 +93,11 @@ std::unique_ptr<SimScene> VarnekMAPLoader::LoadOpenStream(std::istream& stream) 
         gRenderer->GetSurfaceManager()->ResetSurfaceIds();
     SetProgressCallback(NullLoadCallback);
     if (!LoadSceneBody(*mReader, *scene) || mTableRefused) {
+        RemoveLoadedObjects();
         Close();
         return nullptr;
     }
+    mLoadedObjects.clear();
     scene->FinishLoad();
     return scene;
 }
@@ -109,20 +116,59 @@ bool VarnekMAPLoader::LoadObject(BoundedReader& in, Scene& scene) {
 }
 
 bool VarnekMAPLoader::LoadSceneObject(BoundedReader& in, Scene&) {
+    ++mObjectEntry;
+    String name;
+    const char* why = "cannot be read";
+    if (ReadSceneObject(in, name, why))
+        return true;
+    Log() << "VarnekMAPLoader ERROR: Map " << mMapName << ": object entry " << mObjectEntry;
+    if (name.Length() > 0)
+        Log() << " (" << name << ")";
+    Log() << ' ' << why << '\n';
+    Log().Emit();
+    return false;
+}
+
+bool VarnekMAPLoader::ReadSceneObject(BoundedReader& in, String& name, const char*& why) {
     ChunkHeader header;
-    if (!ReadChunkHeader(in, header))
+    if (!ReadChunkHeader(in, header)) {
+        why = "has a header cut short";
         return false;
+    }
+    name = header.mName;
     const String roomName = GetRoomName(header.mName);
     if (header.mId >= kFirstObjectChunk && header.mId <= kLastObjectChunk && mSceneManager != nullptr) {
         // The body is the scene manager's to read; one it cannot read fails the list.
-        if (!in.Fits(header.mSize, 1))
+        if (!in.Fits(header.mSize, 1)) {
+            why = "is larger than the rest of the map";
             return in.Fail();
+        }
         const uint64_t end = in.BytesLeft() - header.mSize;
-        if (!mSceneManager->CreateObject(in.Stream(), header.mName, roomName, header.mSize, header.mId))
+        if (!mSceneManager->CreateObject(in.Stream(), header.mName, roomName, header.mSize, header.mId)) {
+            why = "was refused by the scene manager";
             return in.Fail();
-        return in.Ok() && in.BytesLeft() == end;
+        }
+        // The manager appends what it takes.
+        mLoadedObjects.push_back(mSceneManager->GetObject(mSceneManager->GetObjectCount() - 1));
+        if (!in.Ok() || in.BytesLeft() != end) {
+            why = "does not end where its header says";
+            return in.Fail();
+        }
+        return true;
     }
-    return in.Skip(header.mSize);
+    if (!in.Skip(header.mSize)) {
+        why = "is larger than the rest of the map";
+        return false;
+    }
+    return true;
+}
+
+void VarnekMAPLoader::RemoveLoadedObjects() {
+    if (mSceneManager != nullptr) {
+        for (auto object = mLoadedObjects.rbegin(); object != mLoadedObjects.rend(); ++object)
+            mSceneManager->RemoveObject(*object);
+    }
+    mLoadedObjects.clear();
 }
 
 void VarnekMAPLoader::OnPortalLoaded(Scene&, Portal& portal) {

@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class BoundedReader;
 class ModelManager;
 class SceneManager;
+class SimObject;
 class SimScene;
 
 // The editor's map loader: it builds a simulation scene of SimRooms and SimPortals entered in
@@ -29,7 +31,9 @@ public:
     // The simulation scene "Scene0" of the map, or null; on success the map stays open.
     std::unique_ptr<SimScene> LoadScene(const FileName& path);
     // The same from the bytes of a whole map held in memory; the bytes must outlive the loader.
-    std::unique_ptr<SimScene> LoadSceneBytes(const char* data, uint32_t size);
+    // The name stands for the map in the log.
+    std::unique_ptr<SimScene> LoadSceneBytes(const char* data, uint32_t size,
+                                             const String& name = "(memory)");
 
     // The room list, then the transition lines.
     bool LoadSimData(SimScene* scene);
@@ -40,6 +44,7 @@ public:
     // A room entry's header: id 12, the name, and the version when the name is "Version".
     bool ReadRoomHeader(String& name, uint32_t& version);
     // One entry of the object list: ids 14 to 20 become scene-manager objects, others are skipped.
+    // A refusal logs a line naming the map and the entry.
     bool LoadSceneObject(BoundedReader& in, Scene& scene);
 
     // The open map, for the reader of the chunks that follow; null when nothing is open.
@@ -57,6 +62,9 @@ public:
 
 private:
     std::unique_ptr<SimScene> LoadOpenStream(std::istream& stream);
+    bool ReadSceneObject(BoundedReader& in, String& name, const char*& why);
+    // A failed load takes back the objects it gave the scene manager.
+    void RemoveLoadedObjects();
 
     SceneManager* mSceneManager;
     ModelManager* mModels;
@@ -67,4 +75,9 @@ private:
     // A room or portal that the scene's name tables refused fails the load once the scene
     // lists are read.
     bool mTableRefused = false;
+    // The map as the log names it, the object entries read so far, and the objects the scene
+    // manager took from this load.
+    String mMapName;
+    uint32_t mObjectEntry = 0;
+    std::vector<SimObject*> mLoadedObjects;
 };

@@ -1,6 +1,6 @@
-// Damaged copies of the sample level's simulation cache: none is used with bad data. Each copy is
-// either refused (the build logs why and takes the map road, giving the map's world) or the
-// damage was harmless: the world read from it writes the very cache it was damaged from.
+// Damaged copies of the sample level's simulation cache: none is used with bad data. A damaged
+// copy is either refused (the build logs why and takes the map road, giving the map's world) or
+// read into a world holding nothing that a build cannot give.
 #include "engine/scene/KOBModel.h"
 #include "engine/scene/MeshObject.h"
 #include "engine/sim/FloorTriangle.h"
@@ -221,7 +221,7 @@ std::vector<Damage> DamagedCopies(const std::string& good) {
     return copies;
 }
 
-TEST(SimCacheSweep, NoDamagedCacheIsUsedWithBadData) {
+TEST(SimCacheDamage, ThreeHundredDamagedCopiesNoneIsUsedWithBadData) {
     qvtest::TempDir dir;
     const fs::path map = dir / "sample.map";
     fs::copy_file(qvtest::SampleDataDir() / "data" / "map" / "sample.map", map);
@@ -259,6 +259,81 @@ TEST(SimCacheSweep, NoDamagedCacheIsUsedWithBadData) {
     std::printf(
         "damaged copies: %d rebuilt from the map, %d harmless, %d read with values changed in range\n",
         rebuilt, harmless, changedInRange);
+}
+
+// Where the first level of the first room lists its floors and walls in a cache, and the room's
+// floor and wall counts, walked from the file's layout.
+struct LevelLists {
+    size_t firstFloor = 0;
+    size_t firstWall = 0;
+    uint32_t floors = 0;
+    uint32_t walls = 0;
+};
+
+uint32_t U32At(const std::string& bytes, size_t at) {
+    uint32_t value = 0;
+    std::memcpy(&value, bytes.data() + at, sizeof value);
+    return value;
+}
+
+LevelLists FirstLevelLists(const std::string& cache) {
+    LevelLists lists;
+    size_t at = 8 + 4;               // header, room count
+    at += 4 + U32At(cache, at);      // room name
+    at += cache[at] == 0 ? 2 : 1;    // flag 0, and flag 1 when flag 0 is clear
+    at += 1;                         // flag 2
+    at += cache[at] != 0 ? 25 : 1;   // the point pair
+    lists.floors = U32At(cache, at); // floor triangles, 53 bytes each
+    at += 4 + 53 * size_t{lists.floors};
+    lists.walls = U32At(cache, at); // wall segments, 98 bytes each
+    at += 4 + 98 * size_t{lists.walls};
+    EXPECT_GE(U32At(cache, at), 1u); // levels
+    at += 4;
+    at += 4 + U32At(cache, at);             // level name
+    at += 4 + U32At(cache, at);             // its room's name
+    at += 24;                               // box
+    at += 4 + 4 * size_t{U32At(cache, at)}; // planning-level numbers
+    EXPECT_GE(U32At(cache, at), 1u);
+    lists.firstFloor = at + 4;
+    at += 4 + 2 * size_t{U32At(cache, at)};
+    EXPECT_GE(U32At(cache, at), 1u);
+    lists.firstWall = at + 4;
+    return lists;
+}
+
+// An index one past the end of its room's list is not a floor or wall of the room: the cache is
+// refused and the world is the map's, with nothing of the level missing.
+TEST(SimCacheDamage, LevelIndexEqualToTheRoomsCountIsRebuiltFromTheMap) {
+    qvtest::TempDir dir;
+    const fs::path map = dir / "sample.map";
+    fs::copy_file(qvtest::SampleDataDir() / "data" / "map" / "sample.map", map);
+    std::unique_ptr<Load> reference = std::make_unique<Load>(map);
+    const std::string good = qvtest::ReadFileBytes(CacheOf(map));
+    const LevelLists lists = FirstLevelLists(good);
+    ASSERT_GT(lists.floors, 0u);
+    ASSERT_GT(lists.walls, 0u);
+    struct Case {
+        const char* name;
+        size_t at;
+        uint32_t count;
+    };
+    const Case cases[] = {
+        {"first floor index equal to the floor count", lists.firstFloor, lists.floors},
+        {"first wall index equal to the wall count", lists.firstWall, lists.walls},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = good;
+        const uint16_t index = static_cast<uint16_t>(c.count);
+        std::memcpy(bytes.data() + c.at, &index, sizeof index);
+        qvtest::WriteFileBytes(CacheOf(map), bytes);
+        Load load(map);
+        ASSERT_NE(load.scene, nullptr);
+        EXPECT_TRUE(load.FromMap());
+        EXPECT_TRUE(HasLine(load.log, "abandoned, building from .MAP"));
+        ExpectSameWorld(*reference->scene, *load.scene);
+        EXPECT_EQ(qvtest::ReadFileBytes(CacheOf(map)), good);
+    }
 }
 
 } // namespace
