@@ -243,10 +243,19 @@ bool RoomGrid::Read(BoundedReader& in) {
     mRows = rows;
     if (!Build())
         return in.Fail();
+    // The stored cell size and cell corners are the layout's own, float for float: any other
+    // value is damage.
+    if (!(cellSize.x == mCellSize.x && cellSize.y == mCellSize.y))
+        return in.Fail();
     for (std::vector<RoomGridCell>& column : mCells) {
         for (RoomGridCell& cell : column) {
+            const Vector2 low = cell.mMin;
+            const Vector2 high = cell.mMax;
             if (!cell.Read(in))
                 return false;
+            if (!(cell.mMin.x == low.x && cell.mMin.y == low.y && cell.mMax.x == high.x &&
+                  cell.mMax.y == high.y))
+                return in.Fail();
         }
     }
     return true;

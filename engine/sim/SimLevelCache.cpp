@@ -146,6 +146,14 @@ bool SimLevel::ReadCache(SimScene& scene, BoundedReader& in) {
         return Refuse(in, "Level ", mName, ": grid damaged");
     if (!reach.HoldsPlan(mGrid.mMin) || !reach.HoldsPlan(mGrid.mMax) || !simcache::Finite(mGrid.mCellSize))
         return Refuse(in, "Level ", mName, ": grid lies outside the room");
+    // A grid is laid over the level's box, widened as the build widens it.
+    if (mGrid.mColumns > 0) {
+        RoomGrid laid;
+        laid.SetBounds(Vector2(mBox.min.x, mBox.min.z), Vector2(mBox.max.x, mBox.max.z));
+        if (!(laid.mMin.x == mGrid.mMin.x && laid.mMin.y == mGrid.mMin.y && laid.mMax.x == mGrid.mMax.x &&
+              laid.mMax.y == mGrid.mMax.y))
+            return Refuse(in, "Level ", mName, ": grid is not laid over the level's box");
+    }
     mGridCountX = mGrid.mColumns;
     mGridCountZ = mGrid.mRows;
 

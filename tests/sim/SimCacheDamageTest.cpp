@@ -268,6 +268,8 @@ struct LevelLists {
     size_t firstWall = 0;
     uint32_t floors = 0;
     uint32_t walls = 0;
+    size_t grid = 0;
+    size_t firstCellCorner = 0;
 };
 
 uint32_t U32At(const std::string& bytes, size_t at) {
@@ -298,6 +300,15 @@ LevelLists FirstLevelLists(const std::string& cache) {
     at += 4 + 2 * size_t{U32At(cache, at)};
     EXPECT_GE(U32At(cache, at), 1u);
     lists.firstWall = at + 4;
+    at += 4 + 2 * size_t{U32At(cache, at)};
+    EXPECT_EQ(U32At(cache, at), 0u); // no floor of its own
+    at += 4;
+    lists.grid = at; // min, max, cell size, columns, rows, the bounds byte
+    EXPECT_GE(U32At(cache, at + 24), 1u);
+    at += 33;
+    for (int list = 0; list < 3; ++list) // the first cell's walls, floors and points
+        at += 4 + 2 * size_t{U32At(cache, at)};
+    lists.firstCellCorner = at;
     return lists;
 }
 
@@ -326,6 +337,41 @@ TEST(SimCacheDamage, LevelIndexEqualToTheRoomsCountIsRebuiltFromTheMap) {
         std::string bytes = good;
         const uint16_t index = static_cast<uint16_t>(c.count);
         std::memcpy(bytes.data() + c.at, &index, sizeof index);
+        qvtest::WriteFileBytes(CacheOf(map), bytes);
+        Load load(map);
+        ASSERT_NE(load.scene, nullptr);
+        EXPECT_TRUE(load.FromMap());
+        EXPECT_TRUE(HasLine(load.log, "abandoned, building from .MAP"));
+        ExpectSameWorld(*reference->scene, *load.scene);
+        EXPECT_EQ(qvtest::ReadFileBytes(CacheOf(map)), good);
+    }
+}
+
+// A level's grid is laid over its box, and its cells over the grid, by the build's own float
+// steps: a corner or a cell size moved by one unit, still finite and inside the room, is damage.
+TEST(SimCacheDamage, GridOffTheLevelsLayoutIsRebuiltFromTheMap) {
+    qvtest::TempDir dir;
+    const fs::path map = dir / "sample.map";
+    fs::copy_file(qvtest::SampleDataDir() / "data" / "map" / "sample.map", map);
+    std::unique_ptr<Load> reference = std::make_unique<Load>(map);
+    const std::string good = qvtest::ReadFileBytes(CacheOf(map));
+    const LevelLists lists = FirstLevelLists(good);
+    struct Case {
+        const char* name;
+        size_t at;
+    };
+    const Case cases[] = {
+        {"grid corner", lists.grid},
+        {"cell size", lists.grid + 16},
+        {"first cell's corner", lists.firstCellCorner},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = good;
+        float value = 0.0f;
+        std::memcpy(&value, bytes.data() + c.at, sizeof value);
+        value += 1.0f;
+        std::memcpy(bytes.data() + c.at, &value, sizeof value);
         qvtest::WriteFileBytes(CacheOf(map), bytes);
         Load load(map);
         ASSERT_NE(load.scene, nullptr);
