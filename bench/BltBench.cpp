@@ -1,10 +1,11 @@
-// The stand-in's blits on a 640 x 480 16-bit surface beside memset and memcpy of the same bytes
-// (their physical limit), a keyed BltFast, and the conversion of a 256 x 256 picture into a
-// surface level.
+// The stand-in's blits on a 640 x 480 16-bit surface beside memset, wmemset and memcpy of the
+// same bytes (their physical limit), a keyed BltFast, and the conversion of a 256 x 256 picture
+// into a surface level.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
 #include <memory>
 #include <vector>
 
@@ -50,6 +51,22 @@ void Memset(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
 }
 BENCHMARK(Memset);
+
+// memset hands a fill this size to the string instruction (rep stosb), which on the machines
+// measured here is slower for a block that stays in the cache than the library's vector-store
+// loop that wmemset, and so BltFill, takes: BltFill beating Memset is that, not a fill that skips
+// bytes. A wmemset of the same bytes is the floor BltFill is held to.
+void Wmemset(benchmark::State& state) {
+    std::vector<wchar_t> target(kBytes / sizeof(wchar_t));
+    wchar_t value = 0;
+    for (auto _ : state) {
+        std::wmemset(target.data(), ++value, target.size());
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
+}
+BENCHMARK(Wmemset);
 
 void BltFill(benchmark::State& state) {
     Draw draw;

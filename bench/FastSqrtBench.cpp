@@ -1,5 +1,7 @@
 // The table-driven roots beside the library square root and a divided one, over one array of
-// lengths as the normalising code meets them.
+// lengths as the normalising code meets them. The table roots are kept because the engine's
+// results are defined by them, not for speed: on a machine with a hardware square root (any
+// x86-64) the library root is the faster one.
 
 #include <cmath>
 #include <random>

@@ -1,11 +1,14 @@
 // Frames at 640 x 480 through the whole Direct3D path (geometry pipeline, primitive driver, device
 // rasteriser, present), single-threaded, each from three fixed cameras: a 50,000-triangle lit
 // model, and the sample level drawn by the portal walk. Beside them the frame without geometry
-// (clear and present only, the baseline), the geometry side alone (the driver hands its batches
-// to no device) and the device side alone (the same batches replayed straight into the device).
+// (clear and present only), the clear and the present alone beside a memset of the frame and
+// its z-buffer and a memcpy of the frame (their physical floors, in the same run), the geometry
+// side alone (the driver hands its batches to no device) and the device side alone (the same
+// batches replayed straight into the device).
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -170,6 +173,16 @@ public:
         mRenderer.EndFrame(false);
     }
 
+    // The device's clear of the back buffer and z-buffer alone.
+    void ClearOnly() {
+        mRenderer.BeginScene();
+        mRenderer.Clear(nullptr);
+        mRenderer.EndScene();
+    }
+
+    // The copy of the back buffer to the front alone.
+    void PresentOnly() { mRenderer.Flip(); }
+
     int VisibleRooms() const { return mLevel->VisibleCount(); }
 
     // The device calls of one frame's batches, after the clear.
@@ -224,6 +237,53 @@ void BM_EmptyFrame(benchmark::State& state) {
     for (auto _ : state)
         frame.Draw();
     Report(state);
+}
+
+// The physical floors the frame's parts are judged against: a memset of the back buffer and the
+// z-buffer (640 x 480 x 16 bits each) and a memcpy of the back buffer.
+constexpr size_t kFrameBytes = size_t{640} * 480 * 2;
+
+void BM_MemsetFrameAndZ(benchmark::State& state) {
+    std::vector<uint8_t> target(kFrameBytes);
+    std::vector<uint8_t> z(kFrameBytes);
+    uint8_t value = 0;
+    for (auto _ : state) {
+        std::memset(target.data(), value, kFrameBytes);
+        std::memset(z.data(), value++, kFrameBytes);
+        benchmark::DoNotOptimize(target.data());
+        benchmark::DoNotOptimize(z.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * 2 * kFrameBytes));
+}
+
+void BM_MemcpyFrame(benchmark::State& state) {
+    std::vector<uint8_t> source(kFrameBytes, 0x5A);
+    std::vector<uint8_t> target(kFrameBytes);
+    for (auto _ : state) {
+        std::memcpy(target.data(), source.data(), kFrameBytes);
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFrameBytes));
+}
+
+void BM_Clear(benchmark::State& state) {
+    Frame& frame = TheFrame();
+    if (!Stands(state, frame))
+        return;
+    for (auto _ : state)
+        frame.ClearOnly();
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * 2 * kFrameBytes));
+}
+
+void BM_Present(benchmark::State& state) {
+    Frame& frame = TheFrame();
+    if (!Stands(state, frame))
+        return;
+    for (auto _ : state)
+        frame.PresentOnly();
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFrameBytes));
 }
 
 void WholeFrames(benchmark::State& state, Content content) {
@@ -290,6 +350,10 @@ void BM_LevelDeviceOnly(benchmark::State& state) {
 
 } // namespace
 
+BENCHMARK(BM_MemsetFrameAndZ)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MemcpyFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Clear)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Present)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeometryOnly)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);

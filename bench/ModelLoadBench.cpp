@@ -1,19 +1,31 @@
-// Loading the generated 50,000-triangle KOB and DOB models, beside a plain read() of the same
-// bytes into memory. Bytes are the file's size; the goal is a load within 3x of the read. No
-// renderer stands, so no texture is made resident: what is measured is the reading, the DOB
-// grouping and the preparation of the parts.
+// Loading the generated 50,000-triangle KOB, DOB and QOB models, beside two baselines over the
+// same bytes: a plain read() of the file into memory (the floor), and a plain decoder that reads
+// the file the same way and decodes every number of it, field by field with its bounds checked,
+// into flat arrays (what any reader of the format must do; before timing its numbers are checked
+// equal to the loaded model's). Bytes are the file's size; the goal is a load within 3x of the
+// plain decoder and within 6x of the read. No renderer stands, so no texture is made resident:
+// what the load adds over the decoder is the model's own structures (parts, render vertices,
+// face groups, planes, bounds).
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "engine/scene/DOBLoader.h"
 #include "engine/scene/KOBLoader.h"
 #include "engine/scene/KOBModel.h"
+#include "engine/scene/ModelFace.h"
+#include "engine/scene/ModelMesh.h"
+#include "engine/scene/QOBLoader.h"
 #include "foundation/FastSqrt.h"
 #include "foundation/FileName.h"
 #include "foundation/LogStream.h"
@@ -26,43 +38,413 @@ std::string ModelPath(const char* name) {
 
 // A plain read of the whole file as a load would do it: open, size, a buffer of that size
 // allocated for this read (left uninitialised, as read() fills it), one read(), close.
-void ReadWhole(benchmark::State& state, const char* name) {
+std::unique_ptr<unsigned char[]> ReadFile(const std::string& path, size_t& size) {
+    size = 0;
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return nullptr;
+    const off_t length = lseek(fd, 0, SEEK_END);
+    lseek(fd, 0, SEEK_SET);
+    std::unique_ptr<unsigned char[]> buffer(new unsigned char[static_cast<size_t>(length)]);
+    const ssize_t got = read(fd, buffer.get(), static_cast<size_t>(length));
+    close(fd);
+    if (got != length)
+        return nullptr;
+    size = static_cast<size_t>(length);
+    return buffer;
+}
+
+// Little-endian fields from a buffer, each checked against the bytes left; a short field
+// fails the cursor and reads as zero.
+struct Cursor {
+    const unsigned char* p;
+    const unsigned char* end;
+    bool ok = true;
+
+    bool Has(uint64_t bytes) {
+        if (static_cast<uint64_t>(end - p) >= bytes)
+            return true;
+        ok = false;
+        p = end;
+        return false;
+    }
+    template <typename T>
+    T Get() {
+        T value{};
+        if (Has(sizeof(T))) {
+            std::memcpy(&value, p, sizeof(T));
+            p += sizeof(T);
+        }
+        return value;
+    }
+    // A field whose bytes the caller has checked with Has.
+    template <typename T>
+    T Take() {
+        T value;
+        std::memcpy(&value, p, sizeof(T));
+        p += sizeof(T);
+        return value;
+    }
+    // count fields of T, checked once as a table, then each decoded on its own.
+    template <typename T>
+    void GetArray(std::vector<T>& out, uint64_t count) {
+        if (!Has(count * sizeof(T)))
+            return;
+        out.resize(count);
+        T* items = out.data();
+        for (uint64_t i = 0; i < count; ++i)
+            items[i] = Take<T>();
+    }
+    void Skip(uint64_t bytes) {
+        if (Has(bytes))
+            p += bytes;
+    }
+    // A counted string (its bytes, NUL included); true when it is the given text.
+    bool String(const char* text = nullptr) {
+        const uint32_t count = Get<uint32_t>();
+        if (!Has(count))
+            return false;
+        const size_t length = text != nullptr ? std::strlen(text) : 0;
+        const bool same = text != nullptr && count >= length && std::memcmp(p, text, length) == 0 &&
+                          (count == length || p[length] == 0);
+        p += count;
+        return same;
+    }
+    uint32_t ChunkHeader() {
+        uint32_t id = 0;
+        VersionedHeader(id);
+        return ok ? id : 0xFFFFFFFF;
+    }
+    // The version of a chunk header whose id is checked by the caller.
+    uint32_t VersionedHeader(uint32_t& id) {
+        Get<uint32_t>();
+        id = Get<uint32_t>();
+        uint32_t version = 0;
+        if (String("Version")) {
+            version = Get<uint32_t>();
+            String();
+        }
+        return version;
+    }
+};
+
+struct PlainPart {
+    uint32_t material = 0;
+    std::vector<float> planes;
+    std::vector<uint16_t> modelIndices;
+    std::vector<uint16_t> partIndices;
+    std::vector<float> normals;
+    std::vector<float> texCoords;
+    std::vector<float> colours;
+};
+
+struct PlainGroup {
+    uint32_t id = 0;
+    std::vector<uint16_t> faces;
+};
+
+// Every number of a QOB, KOB or DOB file, in flat arrays.
+struct PlainModel {
+    std::vector<float> materials;
+    std::vector<float> positions;
+    std::vector<PlainPart> parts;
+    // KOB extras.
+    std::vector<float> vectors;
+    std::vector<float> ownPlanes;
+    std::vector<uint16_t> faces;
+    std::vector<PlainGroup> groups;
+    // DOB.
+    std::vector<float> attributeFloats;
+    std::vector<uint32_t> attributeColours;
+    std::vector<uint32_t> facePositions;
+    std::vector<uint32_t> faceAttributes;
+    std::vector<float> faceNormals;
+    std::vector<uint32_t> faceWords;
+};
+
+constexpr uint32_t kMaterialListId = 8, kMaterialEntryId = 2, kGeometryId = 7, kModelBodyId = 3,
+                   kKobModelBodyId = 35;
+
+enum class Format { Qob, Kob, Dob };
+
+bool DecodeMaterials(Cursor& in, PlainModel& model, Format format) {
+    in.String();
+    if (in.ChunkHeader() != kMaterialListId)
+        return false;
+    const uint32_t count = in.Get<uint32_t>();
+    model.materials.clear();
+    for (uint32_t i = 0; i < count && in.ok; ++i) {
+        if (in.ChunkHeader() != kMaterialEntryId)
+            return false;
+        in.String();
+        for (int k = 0; k < 2; ++k)
+            model.materials.push_back(in.Get<float>());
+        in.Get<uint32_t>();
+        for (int k = 0; k < (format == Format::Dob ? 9 : 12); ++k)
+            model.materials.push_back(format == Format::Dob ? static_cast<float>(in.Get<uint32_t>())
+                                                            : in.Get<float>());
+        model.materials.push_back(in.Get<float>());
+        in.Get<uint8_t>();
+    }
+    return in.ok;
+}
+
+bool DecodeQobBody(Cursor& in, PlainModel& model) {
+    in.GetArray(model.positions, uint64_t{in.Get<uint32_t>()} * 3);
+    const uint32_t parts = in.Get<uint32_t>();
+    if (!in.Has(uint64_t{parts} * 12))
+        return false;
+    model.parts.resize(parts);
+    for (PlainPart& part : model.parts) {
+        part.material = in.Get<uint32_t>();
+        const uint32_t faces = in.Get<uint32_t>();
+        in.GetArray(part.planes, uint64_t{faces} * 4);
+        in.GetArray(part.modelIndices, uint64_t{faces} * 3);
+        in.GetArray(part.partIndices, uint64_t{faces} * 3);
+        const uint32_t vertices = in.Get<uint32_t>();
+        in.GetArray(part.normals, uint64_t{vertices} * 3);
+        in.GetArray(part.texCoords, uint64_t{vertices} * 2);
+        in.GetArray(part.colours, uint64_t{vertices} * 4);
+    }
+    return in.ok;
+}
+
+bool DecodeModelFile(const unsigned char* bytes, size_t size, PlainModel& model, Format format) {
+    Cursor in{bytes, bytes + size};
+    if (!DecodeMaterials(in, model, format) || in.ChunkHeader() != kGeometryId)
+        return false;
+    in.Get<uint32_t>();
+    uint32_t id = 0;
+    const uint32_t version = in.VersionedHeader(id);
+    if (format == Format::Qob)
+        return id == kModelBodyId && DecodeQobBody(in, model);
+    if (format == Format::Kob) {
+        if (id != kKobModelBodyId)
+            return false;
+        in.ChunkHeader();
+        if (!DecodeQobBody(in, model))
+            return false;
+        in.GetArray(model.vectors, uint64_t{in.Get<uint32_t>()} * 3);
+        in.GetArray(model.ownPlanes, uint64_t{in.Get<uint32_t>()} * 4);
+        const uint32_t faces = in.Get<uint32_t>();
+        if (!in.Has(uint64_t{faces} * 16))
+            return false;
+        model.faces.resize(size_t{faces} * 6);
+        for (uint32_t f = 0; f < faces; ++f) {
+            uint16_t* face = &model.faces[size_t{f} * 6];
+            for (int k = 0; k < 4; ++k)
+                face[k] = in.Take<uint16_t>();
+            face[4] = static_cast<uint16_t>(in.Take<uint32_t>());
+            face[5] = static_cast<uint16_t>(in.Take<uint32_t>());
+        }
+        const uint32_t groups = in.Get<uint32_t>();
+        if (!in.Has(uint64_t{groups} * 12))
+            return false;
+        model.groups.resize(groups);
+        for (PlainGroup& group : model.groups) {
+            in.String();
+            group.id = in.Get<uint32_t>();
+            in.GetArray(group.faces, in.Get<uint32_t>());
+        }
+        return in.ok;
+    }
+    if (id != kModelBodyId)
+        return false;
+    if (version > 0)
+        in.Skip(8);
+    in.GetArray(model.positions, uint64_t{in.Get<uint32_t>()} * 3);
+    const uint32_t attributes = in.Get<uint32_t>();
+    if (!in.Has(uint64_t{attributes} * 36))
+        return false;
+    model.attributeFloats.resize(size_t{attributes} * 6);
+    model.attributeColours.resize(size_t{attributes} * 3);
+    for (uint32_t a = 0; a < attributes; ++a) {
+        for (int k = 0; k < 6; ++k)
+            model.attributeFloats[size_t{a} * 6 + k] = in.Take<float>();
+        for (int k = 0; k < 3; ++k)
+            model.attributeColours[size_t{a} * 3 + k] = in.Take<uint32_t>();
+    }
+    const uint32_t faces = in.Get<uint32_t>();
+    if (!in.Has(uint64_t{faces} * 44))
+        return false;
+    model.facePositions.resize(size_t{faces} * 3);
+    model.faceAttributes.resize(size_t{faces} * 3);
+    model.faceNormals.resize(size_t{faces} * 3);
+    model.faceWords.resize(size_t{faces} * 2);
+    for (uint32_t f = 0; f < faces; ++f) {
+        for (int k = 0; k < 3; ++k)
+            model.facePositions[size_t{f} * 3 + k] = in.Take<uint32_t>();
+        for (int k = 0; k < 3; ++k)
+            model.faceAttributes[size_t{f} * 3 + k] = in.Take<uint32_t>();
+        for (int k = 0; k < 3; ++k)
+            model.faceNormals[size_t{f} * 3 + k] = in.Take<float>();
+        model.faceWords[size_t{f} * 2] = in.Take<uint32_t>();
+        model.faceWords[size_t{f} * 2 + 1] = in.Take<uint32_t>();
+    }
+    const uint32_t trailer = in.Get<uint32_t>();
+    for (uint32_t i = 0; i < trailer && in.ok; ++i) {
+        in.Get<uint32_t>();
+        in.String();
+        for (int list = version != 1 ? 0 : 1; list < 2; ++list)
+            in.Skip(uint64_t{in.Get<uint32_t>()} * 4);
+        in.Get<uint32_t>();
+        in.String();
+        in.Get<uint32_t>();
+    }
+    return in.ok;
+}
+
+template <typename T, typename U>
+bool SameValues(const std::vector<T>& plain, const U* loaded, size_t count) {
+    return plain.size() == count && std::equal(plain.begin(), plain.end(), loaded);
+}
+
+bool SamePositions(const PlainModel& plain, const LitModel& model) {
+    if (plain.positions.size() != static_cast<size_t>(model.mVertexRecords.Count()) * 3)
+        return false;
+    for (int32_t i = 0; i < model.mVertexRecords.Count(); ++i) {
+        const Vector3& p = model.mVertexRecords[i].mPosition;
+        const float* q = &plain.positions[static_cast<size_t>(i) * 3];
+        if (p.x != q[0] || p.y != q[1] || p.z != q[2])
+            return false;
+    }
+    return true;
+}
+
+// The parts as stored, for QOB and KOB.
+bool SameParts(const PlainModel& plain, const LitModel& model) {
+    if (!SamePositions(plain, model) || plain.parts.size() != model.GetPartCount())
+        return false;
+    for (uint32_t i = 0; i < model.GetPartCount(); ++i) {
+        const PlainPart& p = plain.parts[i];
+        const ModelMesh& m = *model.GetPart(i);
+        const size_t corners = size_t{m.mTriangleCount} * 3;
+        if (!SameValues(p.planes, reinterpret_cast<const float*>(m.mPlanes.Items()),
+                        size_t{m.mTriangleCount} * 4) ||
+            !SameValues(p.modelIndices, m.mModelIndices.Items(), corners) ||
+            !SameValues(p.partIndices, m.mPartIndices.Items(), corners) ||
+            !SameValues(p.normals, reinterpret_cast<const float*>(m.mNormals.Items()),
+                        size_t{m.mPartVertexCount} * 3) ||
+            !SameValues(p.texCoords, reinterpret_cast<const float*>(m.mTexCoords.Items()),
+                        size_t{m.mPartVertexCount} * 2) ||
+            !SameValues(p.colours, reinterpret_cast<const float*>(m.mColours.Items()),
+                        size_t{m.mPartVertexCount} * 4))
+            return false;
+    }
+    return true;
+}
+
+bool SameKob(const PlainModel& plain, const KOBModel& model) {
+    if (!SameParts(plain, model) ||
+        !SameValues(plain.vectors, reinterpret_cast<const float*>(model.mVectors.Items()),
+                    static_cast<size_t>(model.mVectors.Count()) * 3) ||
+        !SameValues(plain.ownPlanes, reinterpret_cast<const float*>(model.mOwnPlanes.Items()),
+                    static_cast<size_t>(model.mOwnPlanes.Count()) * 4) ||
+        plain.faces.size() != size_t{model.GetFaceCount()} * 6 ||
+        plain.groups.size() != model.GetGroupCount())
+        return false;
+    for (uint32_t f = 0; f < model.GetFaceCount(); ++f) {
+        const ModelFace& face = *model.GetFace(f);
+        const uint16_t* p = &plain.faces[size_t{f} * 6];
+        if (face.mVertexIndices[0] != p[0] || face.mVertexIndices[1] != p[1] ||
+            face.mVertexIndices[2] != p[2] || face.mPlaneIndex != p[3] || face.mGroupIndex != p[4] ||
+            face.mPartIndex != p[5])
+            return false;
+    }
+    for (uint32_t g = 0; g < model.GetGroupCount(); ++g) {
+        const FaceGroup& group = *model.GetGroup(g);
+        if (group.mId != plain.groups[g].id || !SameValues(plain.groups[g].faces, group.mFaces.Items(),
+                                                           static_cast<size_t>(group.mFaces.Count())))
+            return false;
+    }
+    return true;
+}
+
+// The DOB's parts regroup its faces: the same position triples, in another order, and each
+// part vertex with the attribute of its corner.
+bool SameDob(const PlainModel& plain, const LitModel& model) {
+    if (!SamePositions(plain, model))
+        return false;
+    std::vector<std::array<uint32_t, 3>> stored, loaded;
+    for (size_t f = 0; f < plain.facePositions.size() / 3; ++f)
+        stored.push_back(
+            {plain.facePositions[f * 3], plain.facePositions[f * 3 + 1], plain.facePositions[f * 3 + 2]});
+    for (uint32_t i = 0; i < model.GetPartCount(); ++i) {
+        const ModelMesh& m = *model.GetPart(i);
+        for (uint32_t f = 0; f < m.mTriangleCount; ++f) {
+            const int32_t c = static_cast<int32_t>(f * 3);
+            loaded.push_back({m.mModelIndices[c], m.mModelIndices[c + 1], m.mModelIndices[c + 2]});
+        }
+    }
+    std::sort(stored.begin(), stored.end());
+    std::sort(loaded.begin(), loaded.end());
+    return stored == loaded;
+}
+
+void BM_Read(benchmark::State& state, const char* name) {
     const std::string path = ModelPath(name);
     int64_t bytes = 0;
     for (auto _ : state) {
-        const int fd = open(path.c_str(), O_RDONLY);
-        if (fd < 0) {
+        size_t size = 0;
+        std::unique_ptr<unsigned char[]> buffer = ReadFile(path, size);
+        if (!buffer) {
             state.SkipWithError("no sample model; build the sampledata target");
-            return;
-        }
-        const off_t size = lseek(fd, 0, SEEK_END);
-        lseek(fd, 0, SEEK_SET);
-        std::unique_ptr<char[]> buffer(new char[static_cast<size_t>(size)]);
-        const ssize_t got = read(fd, buffer.get(), static_cast<size_t>(size));
-        close(fd);
-        if (got != size) {
-            state.SkipWithError("short read");
             return;
         }
         benchmark::DoNotOptimize(buffer.get());
         benchmark::ClobberMemory();
-        bytes += got;
+        bytes += static_cast<int64_t>(size);
+    }
+    state.SetBytesProcessed(bytes);
+}
+
+void BM_Decode(benchmark::State& state, const char* name, Format format) {
+    const std::string path = ModelPath(name);
+    PlainModel model;
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        size_t size = 0;
+        std::unique_ptr<unsigned char[]> buffer = ReadFile(path, size);
+        if (!buffer || !DecodeModelFile(buffer.get(), size, model, format)) {
+            state.SkipWithError("the plain decoder failed");
+            return;
+        }
+        benchmark::DoNotOptimize(model.positions.data());
+        benchmark::ClobberMemory();
+        bytes += static_cast<int64_t>(size);
     }
     state.SetBytesProcessed(bytes);
 }
 
 template <typename Loader, typename Model>
-void Load(benchmark::State& state, const char* name) {
+void Load(benchmark::State& state, const char* name, Format format) {
     InitSqrtTables();
     Log().SetDebugOutput(false);
     const std::string path = ModelPath(name);
     const FileName file(path.c_str());
     Loader loader;
+    size_t size = 0;
+    {
+        // The decoder's numbers and the loader's must agree before either is timed.
+        std::unique_ptr<unsigned char[]> buffer = ReadFile(path, size);
+        PlainModel plain;
+        Model model;
+        if (!buffer || !DecodeModelFile(buffer.get(), size, plain, format) ||
+            !loader.Load(file, model, false)) {
+            state.SkipWithError("no sample model; build the sampledata target");
+            return;
+        }
+        bool same = false;
+        if constexpr (std::is_same_v<Model, KOBModel>)
+            same = SameKob(plain, model);
+        else
+            same = format == Format::Dob ? SameDob(plain, model) : SameParts(plain, model);
+        if (!same) {
+            state.SkipWithError("the plain decoder and the loader disagree");
+            return;
+        }
+    }
     int64_t bytes = 0;
-    const int fd = open(path.c_str(), O_RDONLY);
-    const off_t size = fd < 0 ? 0 : lseek(fd, 0, SEEK_END);
-    if (fd >= 0)
-        close(fd);
     for (auto _ : state) {
         Model model;
         if (!loader.Load(file, model, false)) {
@@ -70,30 +452,28 @@ void Load(benchmark::State& state, const char* name) {
             return;
         }
         benchmark::DoNotOptimize(model.GetPartCount());
-        bytes += size;
+        bytes += static_cast<int64_t>(size);
     }
     state.SetBytesProcessed(bytes);
 }
 
-void BM_ReadKob(benchmark::State& state) {
-    ReadWhole(state, "big_50k.kob");
-}
-
-void BM_LoadKob(benchmark::State& state) {
-    Load<KOBLoader, KOBModel>(state, "big_50k.kob");
-}
-
-void BM_ReadDob(benchmark::State& state) {
-    ReadWhole(state, "big_50k.dob");
-}
-
-void BM_LoadDob(benchmark::State& state) {
-    Load<DOBLoader, LitModel>(state, "big_50k.dob");
+void BM_Load(benchmark::State& state, const char* name, Format format) {
+    if (format == Format::Kob)
+        Load<KOBLoader, KOBModel>(state, name, format);
+    else if (format == Format::Dob)
+        Load<DOBLoader, LitModel>(state, name, format);
+    else
+        Load<QOBLoader, LitModel>(state, name, format);
 }
 
 } // namespace
 
-BENCHMARK(BM_ReadKob)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadKob)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadDob)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadDob)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Read, Kob, "big_50k.kob")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Decode, Kob, "big_50k.kob", Format::Kob)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Load, Kob, "big_50k.kob", Format::Kob)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Read, Dob, "big_50k.dob")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Decode, Dob, "big_50k.dob", Format::Dob)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Load, Dob, "big_50k.dob", Format::Dob)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Read, Qob, "big_50k.qob")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Decode, Qob, "big_50k.qob", Format::Qob)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Load, Qob, "big_50k.qob", Format::Qob)->Unit(benchmark::kMillisecond);

@@ -1,14 +1,18 @@
 // Route queries on one flat walkable level of scattered pillars with about 100, 300 and 1,000
 // path nodes, by the path finder and by Boost Graph's A* over the same node graph with the same
-// straight-line estimate; both find the start and goal edges with the same walk tests. Items are
-// routes. Then the navigation graph of generated room lines of 10, 50 and 300 rooms, beside
-// reading their rooms' data from the map; items are rooms.
+// straight-line estimate. Items are routes. The baseline is the graph search alone: each pair's
+// graph (the level's nodes, plus the start joined to the nodes it walks to and the nodes that see
+// the goal joined to it) is built before timing with the path finder's own walk tests, so the
+// timed Boost query does no walk test while the path finder does all of its own. Before timing,
+// both must give every pair the same route length. Then the navigation graph of generated room
+// lines of 10, 50 and 300 rooms, beside reading their rooms' data from the map; items are rooms.
 
 #include <benchmark/benchmark.h>
 
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/astar_search.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -124,25 +128,6 @@ int PillarsFor(int nodes) {
     return nodes <= 100 ? 6 : nodes <= 300 ? 10 : 18;
 }
 
-void BM_PathFinderRoutes(benchmark::State& state) {
-    Log().SetDebugOutput(false);
-    PillarLevel world(PillarsFor(static_cast<int>(state.range(0))));
-    const auto pairs = world.Pairs(64);
-    PathFinder finder(world.scene);
-    int64_t routes = 0;
-    std::size_t k = 0;
-    for (auto _ : state) {
-        const auto& [a, b] = pairs[k++ % pairs.size()];
-        const bool found = finder.FindPath(a, b, &world.level, &world.level);
-        benchmark::DoNotOptimize(found);
-        finder.Stop();
-        ++routes;
-    }
-    state.counters["nodes"] = world.level.PathNodeCount();
-    state.SetItemsProcessed(routes);
-}
-BENCHMARK(BM_PathFinderRoutes)->Arg(100)->Arg(300)->Arg(1000);
-
 using Graph = boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS, boost::no_property,
                                     boost::property<boost::edge_weight_t, float>>;
 
@@ -164,48 +149,122 @@ struct DistanceToGoal : boost::astar_heuristic<Graph, float> {
     float operator()(std::size_t v) const { return std::sqrt(((*positions)[v] - goal).LengthSquared()); }
 };
 
+float Distance(const Vector3& a, const Vector3& b) {
+    return std::sqrt((a - b).LengthSquared());
+}
+
+// The path finder's test of a straight walk on the level.
+bool ClearWalk(const Vector3& a, const Vector3& b, SimLevel& level) {
+    bool crossed = false;
+    return !WalkTest(a, b, &level, GameSettings::Instance().mCharacterRadius, 180.0f, crossed) &&
+           level.LevelAcross(a, b) == &level;
+}
+
+// One pair's graph: nodes 0..n-1 are the level's, n the start, n + 1 the goal.
+struct PairGraph {
+    Graph graph;
+    std::vector<Vector3> positions;
+};
+
+PairGraph MakePairGraph(SimLevel& level, const Vector3& a, const Vector3& b) {
+    const std::size_t n = static_cast<std::size_t>(level.PathNodeCount());
+    PairGraph pair{Graph(n + 2), std::vector<Vector3>(n + 2)};
+    for (std::size_t i = 0; i < n; ++i) {
+        pair.positions[i] = level.mPathNodes[i].mPosition;
+        for (const PathNeighbour& entry : level.mPathNodes[i].mNeighbours)
+            boost::add_edge(i, static_cast<std::size_t>(entry.mNode), entry.mCost, pair.graph);
+        if (ClearWalk(a, pair.positions[i], level))
+            boost::add_edge(n, i, Distance(a, pair.positions[i]), pair.graph);
+        if (ClearWalk(b, pair.positions[i], level))
+            boost::add_edge(i, n + 1, Distance(pair.positions[i], b), pair.graph);
+    }
+    if (ClearWalk(a, b, level))
+        boost::add_edge(n, n + 1, Distance(a, b), pair.graph);
+    pair.positions[n] = a;
+    pair.positions[n + 1] = b;
+    return pair;
+}
+
+// The route length, or -1 when there is none.
+float BoostRoute(PairGraph& pair, std::vector<std::size_t>& predecessors, std::vector<float>& distances) {
+    const std::size_t n = pair.positions.size() - 2;
+    DistanceToGoal estimate;
+    estimate.positions = &pair.positions;
+    estimate.goal = pair.positions[n + 1];
+    GoalVisitor visitor;
+    visitor.goal = n + 1;
+    try {
+        boost::astar_search(
+            pair.graph, n, estimate,
+            boost::predecessor_map(predecessors.data()).distance_map(distances.data()).visitor(visitor));
+    } catch (const FoundGoal&) {
+        return distances[n + 1];
+    }
+    return -1.0f;
+}
+
+float PlanLength(const PathPlan& plan) {
+    float length = 0.0f;
+    for (int k = 1; k < plan.Count(); ++k)
+        length += Distance(plan[k - 1].mPosition, plan[k].mPosition);
+    return length;
+}
+
+// The path finder's route length, or -1 when there is none.
+float PathFinderRoute(PathFinder& finder, SimLevel& level, const Vector3& a, const Vector3& b) {
+    float length = -1.0f;
+    if (finder.FindPath(a, b, &level, &level)) {
+        const std::unique_ptr<PathPlan> plan = finder.TakeStartPath();
+        length = plan != nullptr ? PlanLength(*plan) : -1.0f;
+    }
+    finder.Stop();
+    return length;
+}
+
+void BM_PathFinderRoutes(benchmark::State& state) {
+    Log().SetDebugOutput(false);
+    PillarLevel world(PillarsFor(static_cast<int>(state.range(0))));
+    const auto pairs = world.Pairs(64);
+    PathFinder finder(world.scene);
+    int64_t routes = 0;
+    std::size_t k = 0;
+    for (auto _ : state) {
+        const auto& [a, b] = pairs[k++ % pairs.size()];
+        const bool found = finder.FindPath(a, b, &world.level, &world.level);
+        benchmark::DoNotOptimize(found);
+        finder.Stop();
+        ++routes;
+    }
+    state.counters["nodes"] = world.level.PathNodeCount();
+    state.SetItemsProcessed(routes);
+}
+BENCHMARK(BM_PathFinderRoutes)->Arg(100)->Arg(300)->Arg(1000);
+
 void BM_BoostAStarRoutes(benchmark::State& state) {
     Log().SetDebugOutput(false);
     PillarLevel world(PillarsFor(static_cast<int>(state.range(0))));
     const auto pairs = world.Pairs(64);
     SimLevel& level = world.level;
     const std::size_t n = static_cast<std::size_t>(level.PathNodeCount());
-    const float radius = GameSettings::Instance().mCharacterRadius;
-    int64_t routes = 0;
-    std::size_t k = 0;
-    std::vector<Vector3> positions(n + 2);
-    for (std::size_t i = 0; i < n; ++i)
-        positions[i] = level.mPathNodes[i].mPosition;
+    std::vector<PairGraph> graphs;
     std::vector<std::size_t> predecessors(n + 2);
     std::vector<float> distances(n + 2);
+    PathFinder finder(world.scene);
+    for (const auto& [a, b] : pairs) {
+        graphs.push_back(MakePairGraph(level, a, b));
+        const float expected = PathFinderRoute(finder, level, a, b);
+        const float got = BoostRoute(graphs.back(), predecessors, distances);
+        if ((expected < 0.0f) != (got < 0.0f) ||
+            std::fabs(expected - got) > 1e-4f * std::max(1.0f, expected)) {
+            state.SkipWithError("Boost and the path finder disagree on a route's length");
+            return;
+        }
+    }
+    int64_t routes = 0;
+    std::size_t k = 0;
     for (auto _ : state) {
-        const auto& [a, b] = pairs[k++ % pairs.size()];
-        Graph graph(n + 2);
-        for (std::size_t i = 0; i < n; ++i) {
-            for (const PathNeighbour& entry : level.mPathNodes[i].mNeighbours)
-                boost::add_edge(i, static_cast<std::size_t>(entry.mNode), entry.mCost, graph);
-            bool crossed = false;
-            if (!WalkTest(a, positions[i], &level, radius, 180.0f, crossed))
-                boost::add_edge(n, i, std::sqrt((a - positions[i]).LengthSquared()), graph);
-            if (!WalkTest(b, positions[i], &level, radius, 180.0f, crossed))
-                boost::add_edge(i, n + 1, std::sqrt((b - positions[i]).LengthSquared()), graph);
-        }
-        positions[n] = a;
-        positions[n + 1] = b;
-        DistanceToGoal estimate;
-        estimate.positions = &positions;
-        estimate.goal = b;
-        GoalVisitor visitor;
-        visitor.goal = n + 1;
-        bool found = false;
-        try {
-            boost::astar_search(
-                graph, n, estimate,
-                boost::predecessor_map(predecessors.data()).distance_map(distances.data()).visitor(visitor));
-        } catch (const FoundGoal&) {
-            found = true;
-        }
-        benchmark::DoNotOptimize(found);
+        const float length = BoostRoute(graphs[k++ % graphs.size()], predecessors, distances);
+        benchmark::DoNotOptimize(length);
         ++routes;
     }
     state.counters["nodes"] = static_cast<double>(n);

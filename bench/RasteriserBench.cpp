@@ -152,6 +152,22 @@ void PlainPixelLoop(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 2 * kWidth * kHeight);
 }
 
+// The physical floor the frame is judged against: a memset of the target and its z-buffer.
+void MemsetFrameAndZ(benchmark::State& state) {
+    const size_t bytes = size_t{kWidth} * kHeight * 2;
+    std::vector<uint8_t> target(bytes);
+    std::vector<uint8_t> z(bytes);
+    uint8_t value = 0;
+    for (auto _ : state) {
+        std::memset(target.data(), value, bytes);
+        std::memset(z.data(), value++, bytes);
+        benchmark::DoNotOptimize(target.data());
+        benchmark::DoNotOptimize(z.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * 2 * bytes));
+}
+
 } // namespace
 
 BENCHMARK(SmallTriangles);
@@ -159,3 +175,4 @@ BENCHMARK(MediumTriangles);
 BENCHMARK(LargeTriangles);
 BENCHMARK(FullFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainPixelLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(MemsetFrameAndZ)->Unit(benchmark::kMicrosecond);

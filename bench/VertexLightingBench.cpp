@@ -1,8 +1,9 @@
 // Vertex lighting of one model part by 1, 4 and 8 coloured lights (point, attenuated point and
 // spot in turn), on the diffuse and the specular path, each beside a plain per-vertex loop that
-// decides the light kind for every vertex and uses the library square root. Before timing, each
-// baseline is checked to give the colours the lighting gives. Every allocation is counted: after
-// the first lighting, lighting again must allocate nothing.
+// decides the light kind for every vertex and uses the library square root. The loop's clamps
+// and colour packing are inline, as the library's are, so that what differs is the lighting. Before timing,
+// each baseline is checked to give the colours the lighting gives. Every allocation is counted: after the
+// first lighting, lighting again must allocate nothing.
 
 #include <atomic>
 #include <cmath>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <immintrin.h>
 
 #include "foundation/FastSqrt.h"
 #include "foundation/maths/BoundingSphere.h"
@@ -97,6 +99,22 @@ struct Part {
     }
 };
 
+// std::fmin(x, 255) without the call: NaN gives 255 as fmin does.
+inline float AtMost255(float x) {
+    return x < 255.0f ? x : 255.0f;
+}
+
+// PackColour's packing: each channel held to 0..255 (NaN as 0) and rounded to the nearest,
+// halves to even as the current rounding mode does.
+inline uint32_t PackInline(const float rgba[4]) {
+    auto channel = [](float x) {
+        x = x > 0.0f ? x : 0.0f;
+        x = x < 255.0f ? x : 255.0f;
+        return static_cast<uint32_t>(_mm_cvtss_si32(_mm_set_ss(x)));
+    };
+    return channel(rgba[3]) << 24 | channel(rgba[0]) << 16 | channel(rgba[1]) << 8 | channel(rgba[2]);
+}
+
 // The plain loop: per vertex, every light in turn, its kind decided there; the specular term
 // (the normalised form for a point light, the general form otherwise) when Specular is set.
 template <bool Specular>
@@ -172,13 +190,13 @@ void PlainLighting(Part& part) {
             g += light->mDiffuse.g * m.mDiffuse.g * k;
             b += light->mDiffuse.b * m.mDiffuse.b * k;
         }
-        v.mColour[0] = std::fmin(r + spec, 255.0f);
-        v.mColour[1] = std::fmin(g + spec, 255.0f);
-        v.mColour[2] = std::fmin(b + spec, 255.0f);
-        v.mColour[3] = std::fmin(m.mDiffuse.a, 255.0f);
+        v.mColour[0] = AtMost255(r + spec);
+        v.mColour[1] = AtMost255(g + spec);
+        v.mColour[2] = AtMost255(b + spec);
+        v.mColour[3] = AtMost255(m.mDiffuse.a);
         if (Specular)
             v.mSpecular = spec;
-        v.mPackedColour = PackColour(v.mColour);
+        v.mPackedColour = PackInline(v.mColour);
     }
 }
 

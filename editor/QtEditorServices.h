@@ -1,9 +1,10 @@
 #pragma once
 
 #include "editor/EditorServices.h"
+#include "editor/PlaySoundPreview.h"
 
-// The toolkit's file and colour choosers and message boxes, the steady clock, and a sound
-// preview that only logs until the sound output is built.
+// The toolkit's file and colour choosers and message boxes, the steady clock, and the sound
+// preview through PlaySoundA; the logging preview stays for tests.
 class QtFileChooser : public FileChooser {
 public:
     bool ChooseOpenFile(const FileChooserRequest& request, String& path) override;
@@ -40,6 +41,6 @@ private:
     QtFileChooser mFiles;
     QtColourChooser mColours;
     QtMessageBoxes mMessages;
-    LoggingSoundPreview mSounds;
+    PlaySoundPreview mSounds;
     SteadyMillisecondClock mClock;
 };

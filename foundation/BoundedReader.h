@@ -5,12 +5,16 @@
 #include <cstdint>
 #include <cstring>
 #include <istream>
+
+#include "foundation/MemoryStreamBuffer.h"
 #include <type_traits>
 
 // Little-endian field reads from a binary stream (as a rule a MappedFileStream) that check every
 // size taken from the file against the bytes still in the stream, so a damaged count fails the
 // read instead of overrunning or allocating without bound. A failed read fails the stream, and
-// every read after it fails too.
+// every read after it fails too. Over a MemoryStreamBuffer (a mapped or read-whole file) a field
+// is copied straight from the buffer's bytes, moving the buffer's own position, so that a reader
+// may mix field reads with reads of its own through Stream().
 //
 //     BoundedReader in(*stream.Stream());
 //     uint32_t count = 0;
@@ -35,6 +39,9 @@ public:
         std::streambuf* buffer = in.rdbuf();
         if (!buffer)
             return;
+        mMemory = dynamic_cast<MemoryStreamBuffer*>(buffer);
+        if (mMemory != nullptr)
+            return;
         const auto here = buffer->pubseekoff(0, std::ios::cur, std::ios::in);
         const auto end = buffer->pubseekoff(0, std::ios::end, std::ios::in);
         if (here != std::streampos(-1) && end != std::streampos(-1)) {
@@ -49,6 +56,8 @@ public:
     // Bytes from the read position to the end: 0 once the stream has failed, and for a stream
     // that cannot seek, whose length is unknown.
     uint64_t BytesLeft() const {
+        if (mMemory != nullptr)
+            return mIn.fail() ? 0 : mMemory->Available();
         if (mIn.fail() || mEnd < 0)
             return 0;
         const auto here = mIn.rdbuf()->pubseekoff(0, std::ios::cur, std::ios::in);
@@ -98,6 +107,13 @@ public:
     bool Skip(uint64_t size) {
         if (!Fits(size, 1))
             return Fail();
+        if (mMemory != nullptr) {
+            mIn.clear(mIn.rdstate() & ~std::ios::eofbit);
+            if (mIn.fail())
+                return false;
+            mMemory->Advance(size);
+            return true;
+        }
         mIn.seekg(static_cast<std::streamoff>(size), std::ios::cur);
         return Ok();
     }
@@ -112,6 +128,18 @@ private:
     bool ReadExact(void* data, uint64_t size) {
         if (mIn.fail())
             return false;
+        if (mMemory != nullptr) {
+            // As istream::read: a stream at its end fails, and a short read takes what is left.
+            const uint64_t available = mMemory->Available();
+            if (!mIn.good() || available < size) {
+                mMemory->Advance(mIn.good() ? available : 0);
+                mIn.setstate(std::ios::eofbit | std::ios::failbit);
+                return false;
+            }
+            std::memcpy(data, mMemory->Next(), size);
+            mMemory->Advance(size);
+            return true;
+        }
         mIn.read(static_cast<char*>(data), static_cast<std::streamsize>(size));
         if (static_cast<uint64_t>(mIn.gcount()) != size)
             return Fail();
@@ -119,5 +147,6 @@ private:
     }
 
     std::istream& mIn;
+    MemoryStreamBuffer* mMemory = nullptr;
     int64_t mEnd = -1;
 };

@@ -288,10 +288,28 @@ void DOBLoader::PairTable::Grow() {
     }
 }
 
+int32_t DOBLoader::HeldAttribute(uint32_t group, uint16_t position) const {
+    if (group < mFlatGroups) {
+        const uint32_t held = mFlatPairs[size_t{group} * mFlatStride + position];
+        return held != kNoPair ? static_cast<int32_t>(held) : -1;
+    }
+    return mGroupPairs.Find(uint64_t{group} << 16 | position);
+}
+
+bool DOBLoader::HoldPair(uint32_t group, uint16_t position, uint16_t attribute) {
+    if (group < mFlatGroups) {
+        uint32_t& held = mFlatPairs[size_t{group} * mFlatStride + position];
+        if (held != kNoPair)
+            return false;
+        held = attribute;
+        return true;
+    }
+    return mGroupPairs.Add(uint64_t{group} << 16 | position, attribute);
+}
+
 bool DOBLoader::FaceFitsGroup(uint32_t face, uint32_t group) const {
     for (int k = 0; k < 3; ++k) {
-        const uint64_t key = uint64_t{group} << 16 | mFacePositions[size_t{face} * 3 + k];
-        const int32_t held = mGroupPairs.Find(key);
+        const int32_t held = HeldAttribute(group, mFacePositions[size_t{face} * 3 + k]);
         if (held >= 0 && held != mFaceAttributes[size_t{face} * 3 + k])
             return false;
     }
@@ -303,7 +321,7 @@ void DOBLoader::AddFaceToGroup(uint32_t face, uint32_t group) {
     for (int k = 0; k < 3; ++k) {
         const uint16_t position = mFacePositions[size_t{face} * 3 + k];
         const uint16_t attribute = mFaceAttributes[size_t{face} * 3 + k];
-        if (mGroupPairs.Add(uint64_t{group} << 16 | position, attribute)) {
+        if (HoldPair(group, position, attribute)) {
             target.mPositions.push_back(position);
             target.mAttributes.push_back(attribute);
         }
@@ -312,10 +330,26 @@ void DOBLoader::AddFaceToGroup(uint32_t face, uint32_t group) {
     mFaceGroups[face] = group;
 }
 
+void DOBLoader::AddGroup(uint32_t material) {
+    const uint32_t group = static_cast<uint32_t>(mGroups.size());
+    mGroups.emplace_back();
+    mGroups.back().mMaterial = material;
+    // A flat table while the tables stay within a few times the size of the face table; the
+    // groups after that share the pair table.
+    const uint64_t budget = uint64_t{3} * mFacePositions.size() + 65536;
+    if (group == mFlatGroups && uint64_t{group + 1} * mFlatStride <= budget) {
+        mFlatPairs.resize(size_t{group + 1} * mFlatStride, kNoPair);
+        ++mFlatGroups;
+    }
+}
+
 void DOBLoader::GroupFaces(uint32_t positions) {
     mGroups.clear();
-    // Most models hold each position in one part or a few.
-    mGroupPairs.Reset(std::min<uint32_t>(positions, kIndexLimit + 1));
+    mFlatPairs.clear();
+    mFlatGroups = 0;
+    mFlatStride = std::min<uint32_t>(positions, kIndexLimit + 1);
+    // Most models hold each position in one part or a few; the pair table is for the rest.
+    mGroupPairs.Reset(0);
     const uint32_t count = static_cast<uint32_t>(mFaceMaterials.size());
     mFaceGroups.assign(count, 0);
     for (uint32_t face = 0; face < count; ++face) {
@@ -324,10 +358,8 @@ void DOBLoader::GroupFaces(uint32_t positions) {
         while (group < groups &&
                (mGroups[group].mMaterial != mFaceMaterials[face] || !FaceFitsGroup(face, group)))
             ++group;
-        if (group == groups) {
-            mGroups.emplace_back();
-            mGroups.back().mMaterial = mFaceMaterials[face];
-        }
+        if (group == groups)
+            AddGroup(mFaceMaterials[face]);
         AddFaceToGroup(face, group);
     }
 }

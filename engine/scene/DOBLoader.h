@@ -59,6 +59,11 @@ private:
     void GroupFaces(uint32_t positions);
     bool FaceFitsGroup(uint32_t face, uint32_t group) const;
     void AddFaceToGroup(uint32_t face, uint32_t group);
+    void AddGroup(uint32_t material);
+    // The attribute the group holds the position with, or -1.
+    int32_t HeldAttribute(uint32_t group, uint16_t position) const;
+    // Holds the pair unless the group holds the position already; true when it was added.
+    bool HoldPair(uint32_t group, uint16_t position, uint16_t attribute);
     bool BuildParts(LitModel& model);
 
     std::vector<Vector3> mNormals;
@@ -89,6 +94,12 @@ private:
         size_t mCount = 0;
     };
     PairTable mGroupPairs;
+    // The first groups hold their pairs in flat tables by position instead (kNoPair where a
+    // position is not held), as many as fit in memory of the order of the face table's.
+    static constexpr uint32_t kNoPair = 0xFFFFFFFF;
+    std::vector<uint32_t> mFlatPairs;
+    uint32_t mFlatGroups = 0;
+    uint32_t mFlatStride = 0;
     // Attribute index -> part vertex of the part being built; -1 when unused.
     std::vector<int32_t> mRemap;
     std::vector<uint16_t> mUsed;

@@ -110,6 +110,13 @@ bool KOBLoader::ReadExtras(BoundedReader& in, KOBModel& model) {
         mScratch.resize(size_t{count} * kFaceRecordSize);
         if (!model.SetFaceCount(count) || !in.ReadBytes(mScratch.data(), mScratch.size()))
             return false;
+        // Each part's texture, looked up once rather than per face.
+        const uint32_t parts = model.GetPartCount();
+        mPartTextures.assign(parts, nullptr);
+        for (uint32_t p = 0; p < parts; ++p) {
+            uint32_t parameters[3];
+            model.GetPart(p)->GetTextureAttribute(mPartTextures[p], parameters);
+        }
         for (uint32_t i = 0; i < count; ++i) {
             const unsigned char* record = mScratch.data() + size_t{i} * kFaceRecordSize;
             ModelFace& face = *model.GetFace(i);
@@ -121,11 +128,10 @@ bool KOBLoader::ReadExtras(BoundedReader& in, KOBModel& model) {
             face.mPartIndex = U16At(record + 12);
             if (!model.ResolveFace(face))
                 return false;
-            face.mTexture = nullptr;
-            if (face.mPartIndex != ModelFace::kNone) {
-                uint32_t parameters[3];
-                model.GetPart(face.mPartIndex)->GetTextureAttribute(face.mTexture, parameters);
-            }
+            // A face that resolved names a part the model holds, or none.
+            face.mTexture = face.mPartIndex != ModelFace::kNone && face.mPartIndex < parts
+                                ? mPartTextures[face.mPartIndex]
+                                : nullptr;
         }
     }
 

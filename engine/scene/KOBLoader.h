@@ -29,4 +29,5 @@ private:
     bool ReadExtras(BoundedReader& in, KOBModel& model);
 
     std::vector<unsigned char> mScratch;
+    std::vector<Surface*> mPartTextures;
 };

@@ -131,10 +131,6 @@ void LitModel::DeleteParts() {
     mPartCount = 0;
 }
 
-ModelMesh* LitModel::GetPart(uint32_t index) const {
-    return index < mPartCount ? mParts[static_cast<int32_t>(index)] : nullptr;
-}
-
 ScrollablePart* LitModel::GetScrollablePart(uint32_t index) {
     return GetPart(index);
 }
@@ -280,10 +276,11 @@ bool LitModel::BuildPartVertexLists() {
             allBuilt = false;
             continue;
         }
+        // Checked without an early exit, so that the loop runs over whole vectors.
         bool indicesValid = true;
-        for (uint64_t k = 0; k < cornerCount && indicesValid; ++k) {
-            indicesValid = part.mModelIndices[static_cast<int32_t>(k)] < recordCount &&
-                           part.mPartIndices[static_cast<int32_t>(k)] < part.mPartVertexCount;
+        for (uint64_t k = 0; k < cornerCount; ++k) {
+            indicesValid &= part.mModelIndices[static_cast<int32_t>(k)] < recordCount &&
+                            part.mPartIndices[static_cast<int32_t>(k)] < part.mPartVertexCount;
         }
         if (!indicesValid) {
             allBuilt = false;
@@ -292,18 +289,21 @@ bool LitModel::BuildPartVertexLists() {
         if (gRenderer != nullptr && gRenderer->GetGeometryPipeline() != nullptr)
             gRenderer->GetGeometryPipeline()->Reserve(part.mTriangleCount);
 
-        for (uint32_t i = 0; i < recordCount; ++i) {
-            used[static_cast<int32_t>(i)] = 0;
-            remap[static_cast<int32_t>(i)] = 0;
-        }
+        // A record's entry in remap is read only once it is marked used.
+        std::fill_n(used.Items(), recordCount, uint8_t{0});
         uint32_t distinct = 0;
+        const uint16_t* modelIndices = part.mModelIndices.Items();
+        const uint16_t* partIndices = part.mPartIndices.Items();
+        uint16_t* cornerVertices = corners.Items();
+        uint16_t* firstRecord = remap.Items();
+        uint8_t* seen = used.Items();
         for (uint64_t k = 0; k < cornerCount; ++k) {
-            const uint16_t m = part.mModelIndices[static_cast<int32_t>(k)];
-            if (used[m] == 0) {
-                used[m] = 1;
-                remap[m] = static_cast<uint16_t>(distinct++);
+            const uint16_t m = modelIndices[k];
+            if (seen[m] == 0) {
+                seen[m] = 1;
+                firstRecord[m] = static_cast<uint16_t>(distinct++);
             }
-            corners[static_cast<int32_t>(k)] = remap[m];
+            cornerVertices[k] = firstRecord[m];
         }
 
         RenderBatchContainer& batch = part.mBatch;
@@ -315,12 +315,14 @@ bool LitModel::BuildPartVertexLists() {
         batch.mVertexCount = distinct;
         // Corners sharing a model position share one render vertex; the last corner's part
         // vertex stands for its colour and texture coordinates.
+        RenderVertex* vertices = batch.mVertices.Items();
+        RenderVertex** faceVertices = batch.mFaceVertices.Items();
+        TransformedVertex* records = mVertexRecords.Items();
         for (uint64_t k = 0; k < cornerCount; ++k) {
-            const int32_t corner = static_cast<int32_t>(k);
-            RenderVertex& vertex = batch.mVertices[corners[corner]];
-            batch.mFaceVertices[corner] = &vertex;
-            vertex.mTransformed = &mVertexRecords[part.mModelIndices[corner]];
-            vertex.mSourceIndex = part.mPartIndices[corner];
+            RenderVertex& vertex = vertices[cornerVertices[k]];
+            faceVertices[k] = &vertex;
+            vertex.mTransformed = &records[modelIndices[k]];
+            vertex.mSourceIndex = partIndices[k];
         }
         part.mBuilt = 1;
     }
@@ -471,9 +473,22 @@ void LitModel::ComputeBounds() {
     const int32_t recordCount = mVertexRecords.Count();
     if (recordCount == 0)
         return;
-    for (const TransformedVertex& record : mVertexRecords)
-        mVertexBox.AddPoint(record.mPosition);
-    mLocalSphere.EncloseEach(recordCount, [this](int32_t i) { return &mVertexRecords[i].mPosition; });
+    const TransformedVertex* records = mVertexRecords.Items();
+    // The box's own test, inline: a corner moves only for a coordinate beyond it (never for NaN).
+    Vector3 low = mVertexBox.min;
+    Vector3 high = mVertexBox.max;
+    for (int32_t i = 0; i < recordCount; ++i) {
+        const Vector3& p = records[i].mPosition;
+        low.x = low.x > p.x ? p.x : low.x;
+        low.y = low.y > p.y ? p.y : low.y;
+        low.z = low.z > p.z ? p.z : low.z;
+        high.x = high.x < p.x ? p.x : high.x;
+        high.y = high.y < p.y ? p.y : high.y;
+        high.z = high.z < p.z ? p.z : high.z;
+    }
+    mVertexBox.min = low;
+    mVertexBox.max = high;
+    mLocalSphere.EncloseEach(recordCount, [records](int32_t i) { return &records[i].mPosition; });
     mLocalSphere = WithMargin(mLocalSphere);
     mWorldBoundsDirty = 1;
 
@@ -481,10 +496,11 @@ void LitModel::ComputeBounds() {
         ModelMesh& part = *mParts[static_cast<int32_t>(i)];
         const int32_t corners = static_cast<int32_t>(std::min<uint64_t>(
             uint64_t{part.mTriangleCount} * 3, static_cast<uint64_t>(part.mModelIndices.Count())));
+        const uint16_t* indices = part.mModelIndices.Items();
         // Every corner counts, repeats included; one naming no record is passed over.
-        part.mLocalSphere.EncloseEach(corners, [&](int32_t k) -> const Vector3* {
-            const uint16_t m = part.mModelIndices[k];
-            return m < recordCount ? &mVertexRecords[m].mPosition : nullptr;
+        part.mLocalSphere.EncloseEach(corners, [records, indices, recordCount](int32_t k) -> const Vector3* {
+            const uint16_t m = indices[k];
+            return m < recordCount ? &records[m].mPosition : nullptr;
         });
         part.mLocalSphere = WithMargin(part.mLocalSphere);
     }

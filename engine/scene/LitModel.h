@@ -80,7 +80,9 @@ public:
     bool UseSelfLitTexture(uint32_t partIndex);
 
     uint32_t GetPartCount() const { return mPartCount; }
-    ModelMesh* GetPart(uint32_t index) const;
+    ModelMesh* GetPart(uint32_t index) const {
+        return index < mPartCount ? mParts[static_cast<int32_t>(index)] : nullptr;
+    }
     // Takes ownership; the part's state-change flag starts set.
     void AddPart(std::unique_ptr<ModelMesh> part);
     // Deletes every part; the loaders refill a model from nothing.

@@ -263,11 +263,14 @@ bool QOBLoader::ReadVertices(BoundedReader& in, LitModel& model) {
     ++model.mChangeCounters[1];
     if (!model.mVertexRecords.SetSize(static_cast<int32_t>(count)))
         return in.Fail();
-    float xyz[3];
+    // One read of the whole table, then the positions into their records.
+    mVertexScratch.resize(size_t{count} * 3);
+    if (!in.ReadArray(mVertexScratch.data(), uint64_t{count} * 3))
+        return false;
+    const float* xyz = mVertexScratch.data();
     for (TransformedVertex& record : model.mVertexRecords) {
-        if (!in.ReadArray(xyz, 3))
-            return false;
         record.mPosition = Vector3(xyz[0], xyz[1], xyz[2]);
+        xyz += 3;
     }
     return true;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <istream>
 #include <memory>
+#include <vector>
 
 class BoundedReader;
 class FileName;
@@ -66,6 +67,8 @@ protected:
     bool ReadPart(BoundedReader& in, LitModel& model, uint32_t index, uint32_t version);
 
     ProgressCallback mProgress = nullptr;
+    // The position table as read, reused from load to load.
+    std::vector<float> mVertexScratch;
 };
 
 // Shared by the model loaders.

@@ -7,7 +7,6 @@
 #include "engine/sim/SimScene.h"
 #include "engine/sim/TransitionLine.h"
 #include "foundation/GameSettings.h"
-#include "foundation/LogStream.h"
 #include "foundation/maths/GeometricQueries.h"
 
 #include <algorithm>
@@ -335,9 +334,6 @@ void PathFinder::Stop() {
     mStartPlan.reset();
     mRoutePlan.reset();
     mGoalPlan.reset();
-    RemoveRecords(mStartLevel);
-    if (mGoalLevel != mStartLevel)
-        RemoveRecords(mGoalLevel);
 }
 
 bool PathFinder::FindPath(const Vector3& startPoint, const Vector3& goalPoint, SimLevel* startLevel,
@@ -355,24 +351,59 @@ bool PathFinder::FindPath(const Vector3& startPoint, const Vector3& goalPoint, S
     return true;
 }
 
-void PathFinder::RemoveRecords(SimLevel* level) {
-    if (level == nullptr || mSearchId < 0)
-        return;
-    for (PathNode& node : level->mPathNodes)
-        node.RemoveSearchRecord(static_cast<uint32_t>(mSearchId));
-}
-
 bool PathFinder::IsClearWalk(const Vector3& a, const Vector3& b, SimLevel& level) const {
     bool crossed = false;
-    return !WalkTest(a, b, &level, GameSettings::Instance().mCharacterRadius, kWalkerHeight, crossed) &&
+    return !WalkTest(a, b, &level, mWalkerRadius, kWalkerHeight, crossed) &&
            level.LevelAcross(a, b) == &level;
+}
+
+namespace {
+
+// Orders the open set as a min-heap on rank, then node index.
+struct LaterInOpenSet {
+    template <typename Entry>
+    bool operator()(const Entry& a, const Entry& b) const {
+        return a.mRank > b.mRank || (a.mRank == b.mRank && a.mNode > b.mNode);
+    }
+};
+
+} // namespace
+
+int32_t PathFinder::TakeBestOpenNode(const Vector3& source, SimLevel& level) {
+    while (!mOpen.empty()) {
+        std::pop_heap(mOpen.begin(), mOpen.end(), LaterInOpenSet{});
+        const OpenEntry entry = mOpen.back();
+        mOpen.pop_back();
+        NodeState& state = mNodes[static_cast<std::size_t>(entry.mNode)];
+        if (state.mClosed)
+            continue;
+        // The walk from the source is tested when its rank comes up, or when a route through a
+        // neighbour comes up at the same rank and only the walk's cost can tell which is cheaper.
+        // At a higher seed rank the walk, clear or not, cannot win.
+        const bool seedMatters = entry.mSeed || state.mSeedCost + state.mEstimate == entry.mRank;
+        if (seedMatters && state.mSeedWalk == SeedWalk::Untested) {
+            const Vector3& position = level.mPathNodes[static_cast<std::size_t>(entry.mNode)].mPosition;
+            state.mSeedWalk = IsClearWalk(source, position, level) ? SeedWalk::Clear : SeedWalk::Blocked;
+        }
+        if (entry.mSeed && state.mSeedWalk != SeedWalk::Clear)
+            continue;
+        // The walk from the source keeps the node on a tie: a route through a neighbour must be
+        // strictly cheaper to replace it.
+        if (state.mSeedWalk == SeedWalk::Clear && state.mSeedCost <= state.mCost) {
+            state.mCost = state.mSeedCost;
+            state.mParent = -1;
+        }
+        state.mClosed = true;
+        return entry.mNode;
+    }
+    return -1;
 }
 
 bool PathFinder::LevelSearch(const Vector3& source, const Vector3& target, SimLevel& level, PathPlan& plan,
                              int64_t& budget, bool& done) {
     done = false;
-    const uint32_t searchId = static_cast<uint32_t>(mSearchId);
     const int32_t count = level.PathNodeCount();
+    mWalkerRadius = GameSettings::Instance().mCharacterRadius;
     if (mLevelStage == LevelStage::DirectWalk) {
         if (IsClearWalk(source, target, level)) {
             plan.PushFront(target, &level);
@@ -383,22 +414,30 @@ bool PathFinder::LevelSearch(const Vector3& source, const Vector3& target, SimLe
         mLevelStage = LevelStage::Seeding;
     }
     if (mLevelStage == LevelStage::Seeding) {
+        if (mSeedingPosition == 0) {
+            mNodes.assign(static_cast<std::size_t>(count), NodeState{});
+            mOpen.clear();
+        }
         int64_t handled = 0;
         while (mSeedingPosition < count && handled < budget) {
-            PathNode& node = level.mPathNodes[static_cast<std::size_t>(mSeedingPosition)];
-            PathSearchRecord* record = node.GetSearchRecord(searchId);
-            *record = PathSearchRecord{};
-            record->mSearchId = searchId;
-            if (IsClearWalk(source, node.mPosition, level)) {
-                record->mCost = Distance(source, node.mPosition);
-                record->mEstimate = Distance(node.mPosition, target);
-            }
+            const std::size_t i = static_cast<std::size_t>(mSeedingPosition);
+            const Vector3& position = level.mPathNodes[i].mPosition;
+            NodeState& state = mNodes[i];
+            state.mSeedCost = Distance(source, position);
+            state.mEstimate = Distance(position, target);
+            state.mCost = kHighest;
+            const float rank = state.mSeedCost + state.mEstimate;
+            if (rank < kHighest)
+                mOpen.push_back(OpenEntry{rank, mSeedingPosition, true});
+            else
+                state.mSeedWalk = SeedWalk::Blocked;
             ++mSeedingPosition;
             ++handled;
         }
         budget -= handled;
         if (mSeedingPosition < count)
             return true;
+        std::make_heap(mOpen.begin(), mOpen.end(), LaterInOpenSet{});
         mSeedingPosition = 0;
         mLevelStage = LevelStage::Expansion;
         if (budget <= 0)
@@ -407,64 +446,34 @@ bool PathFinder::LevelSearch(const Vector3& source, const Vector3& target, SimLe
     if (mLevelStage == LevelStage::Expansion) {
         bool found = false;
         while (budget > 0 && !found) {
-            int32_t chosen = -1;
-            float best = kHighest;
-            for (int32_t i = 0; i < count; ++i) {
-                const PathSearchRecord* record =
-                    level.mPathNodes[static_cast<std::size_t>(i)].FindSearchRecord(searchId);
-                if (record == nullptr || record->mClosed != 0 || record->mCost >= kHighest)
-                    continue;
-                const float rank = record->mCost + record->mEstimate;
-                if (rank < best) {
-                    best = rank;
-                    chosen = i;
-                }
-            }
+            const int32_t chosen = TakeBestOpenNode(source, level);
             budget -= count;
             if (chosen < 0)
                 return false;
-            PathNode& node = level.mPathNodes[static_cast<std::size_t>(chosen)];
-            PathSearchRecord* record = node.GetSearchRecord(searchId);
-            record->mClosed = 1;
-            if (record->mParent == -1) {
-                record->mSteps = 1;
-            } else {
-                PathNode* parent = level.GetPathNode(record->mParent);
-                if (parent == nullptr) {
-                    Log() << "PATHFINDER ERROR: Could not find pathPoint " << record->mParent << " in level "
-                          << level.mName << "\n";
-                    Log().Emit();
-                    return false;
-                }
-                const PathSearchRecord* parentRecord = parent->FindSearchRecord(searchId);
-                if (parentRecord == nullptr) {
-                    Log() << "PATHFINDER ERROR: Could not get pathfinding data for idnumber " << mSearchId
-                          << " for pathPoint " << record->mParent << " in level " << level.mName << "\n";
-                    Log().Emit();
-                    return false;
-                }
-                record->mSteps = parentRecord->mSteps + 1;
-            }
+            const NodeState& state = mNodes[static_cast<std::size_t>(chosen)];
+            const PathNode& node = level.mPathNodes[static_cast<std::size_t>(chosen)];
             if (IsClearWalk(target, node.mPosition, level)) {
                 mLastNode = chosen;
                 found = true;
                 break;
             }
-            const float cost = record->mCost;
+            const float cost = state.mCost;
             for (const PathNeighbour& entry : node.mNeighbours) {
                 --budget;
                 if (entry.mNode < 0 || entry.mNode >= count)
                     continue;
-                PathNode& neighbour = level.mPathNodes[static_cast<std::size_t>(entry.mNode)];
-                PathSearchRecord* next = neighbour.GetSearchRecord(searchId);
-                if (next->mClosed != 0)
+                NodeState& next = mNodes[static_cast<std::size_t>(entry.mNode)];
+                if (next.mClosed)
                     continue;
-                if (next->mEstimate == kHighest)
-                    next->mEstimate = Distance(neighbour.mPosition, target);
                 const float candidate = entry.mCost + cost;
-                if (candidate < next->mCost) {
-                    next->mCost = candidate;
-                    next->mParent = chosen;
+                if (candidate < next.mCost) {
+                    next.mCost = candidate;
+                    next.mParent = chosen;
+                    const float rank = candidate + next.mEstimate;
+                    if (rank < kHighest) {
+                        mOpen.push_back(OpenEntry{rank, entry.mNode, false});
+                        std::push_heap(mOpen.begin(), mOpen.end(), LaterInOpenSet{});
+                    }
                 }
             }
         }
@@ -476,13 +485,9 @@ bool PathFinder::LevelSearch(const Vector3& source, const Vector3& target, SimLe
     }
     // Plan building: target, the nodes back up the parent chain, then source in front.
     plan.PushFront(target, &level);
-    for (int32_t i = mLastNode, guard = 0; i >= 0 && guard <= count; ++guard) {
-        PathNode* node = level.GetPathNode(i);
-        if (node == nullptr)
-            return false;
-        plan.PushFront(node->mPosition, &level);
-        const PathSearchRecord* record = node->FindSearchRecord(searchId);
-        i = record != nullptr ? record->mParent : -1;
+    for (int32_t i = mLastNode, guard = 0; i >= 0 && i < count && guard <= count; ++guard) {
+        plan.PushFront(level.mPathNodes[static_cast<std::size_t>(i)].mPosition, &level);
+        i = mNodes[static_cast<std::size_t>(i)].mParent;
     }
     plan.PushFront(source, &level);
     done = true;

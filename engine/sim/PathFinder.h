@@ -35,7 +35,7 @@ public:
     // About budget units of work. False when the search has failed or none runs; done once every
     // plan is complete.
     bool Step(int32_t budget, bool& done);
-    // Back to idle: plans and route dropped, this search's records removed from both levels.
+    // Back to idle: plans and route dropped.
     void Stop();
 
     std::unique_ptr<PathPlan> TakeStartPath() { return std::move(mStartPlan); }
@@ -74,7 +74,9 @@ private:
     // The position of the line's path node on the level; false when it has none there.
     static bool LineNodePosition(const TransitionLine& line, SimLevel* level, Vector3& position);
     bool IsClearWalk(const Vector3& a, const Vector3& b, SimLevel& level) const;
-    void RemoveRecords(SimLevel* level);
+    // Takes the open node of least cost plus estimate (the lowest index on a tie) off the open
+    // set, with its cost and parent settled; -1 when none is left.
+    int32_t TakeBestOpenNode(const Vector3& source, SimLevel& level);
 
     SimScene& mScene;
     SceneManager* mManager = nullptr;
@@ -100,4 +102,26 @@ private:
     std::unique_ptr<PathPlan> mStartPlan;
     std::unique_ptr<PathPlan> mRoutePlan;
     std::unique_ptr<PathPlan> mGoalPlan;
+
+    // One level search's state, flat per node and reused from search to search. The walk from
+    // the source to a node is tested only when the node comes up for expansion: until then the
+    // node sits in the open set with the rank that walk would give it.
+    enum class SeedWalk : uint8_t { Untested, Clear, Blocked };
+    struct NodeState {
+        float mSeedCost = 0.0f;
+        float mEstimate = 0.0f;
+        // Best cost through a neighbour so far, and that neighbour.
+        float mCost = 0.0f;
+        int32_t mParent = -1;
+        SeedWalk mSeedWalk = SeedWalk::Untested;
+        bool mClosed = false;
+    };
+    struct OpenEntry {
+        float mRank;
+        int32_t mNode;
+        bool mSeed;
+    };
+    std::vector<NodeState> mNodes;
+    std::vector<OpenEntry> mOpen;
+    float mWalkerRadius = 0.0f;
 };

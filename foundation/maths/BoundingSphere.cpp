@@ -16,10 +16,6 @@ bool WithinTolerance(float a, float b) {
 
 } // namespace
 
-float DistanceSquared(const Vector3& a, const Vector3& b) {
-    return (a - b).LengthSquared();
-}
-
 bool BoundingSphere::operator==(const BoundingSphere& other) const {
     return WithinTolerance(centre.x, other.centre.x) && WithinTolerance(centre.y, other.centre.y) &&
            WithinTolerance(centre.z, other.centre.z) && radius == other.radius;

@@ -48,7 +48,10 @@ public:
 
 static_assert(sizeof(BoundingSphere) == 16);
 
-float DistanceSquared(const Vector3& a, const Vector3& b);
+// Inline: the enclosing loops below call it once a point.
+inline float DistanceSquared(const Vector3& a, const Vector3& b) {
+    return (a - b).LengthSquared();
+}
 
 template <typename PointAt>
 void BoundingSphere::EncloseEach(int32_t count, PointAt pointAt) {

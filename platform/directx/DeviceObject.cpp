@@ -407,22 +407,38 @@ private:
             const double clamped = std::isnan(z) ? 0.0 : std::clamp(static_cast<double>(z), 0.0, 1.0);
             depthValue = static_cast<uint32_t>(static_cast<uint64_t>(clamped * max + 0.5) << shift) & mask;
         }
+        const bool wantTarget = (flags & D3DCLEAR_TARGET) != 0 && targetBytes != 0;
+        const bool fillZ = wantZ && depthBytes != 0;
         for (uint32_t i = 0; i < count; ++i) {
             const int64_t x0 = std::max<int64_t>(rects[i].x1, left);
             const int64_t y0 = std::max<int64_t>(rects[i].y1, top);
             const int64_t x1 = std::min<int64_t>(rects[i].x2, right);
             const int64_t y1 = std::min<int64_t>(rects[i].y2, bottom);
-            for (int64_t y = y0; y < y1; ++y) {
-                for (int64_t x = x0; x < x1; ++x) {
-                    if ((flags & D3DCLEAR_TARGET) != 0 && targetBytes != 0)
-                        std::memcpy(target.bits + y * target.pitch + x * targetBytes, &targetValue,
-                                    targetBytes);
-                    if (wantZ && depthBytes != 0 && x < depth.width && y < depth.height)
-                        std::memcpy(depth.bits + y * depth.pitch + x * depthBytes, &depthValue, depthBytes);
-                }
-            }
+            if (x0 >= x1 || y0 >= y1)
+                continue;
+            if (wantTarget)
+                FillRows(target, x0, y0, x1, y1, targetValue);
+            if (fillZ)
+                FillRows(depth, x0, y0, std::min<int64_t>(x1, depth.width),
+                         std::min<int64_t>(y1, depth.height), depthValue);
         }
         return D3D_OK;
+    }
+
+    // Rows of a rectangle as row fills, or one fill when the rows follow each other without a gap.
+    static void FillRows(const detail::SurfaceMemory& memory, int64_t x0, int64_t y0, int64_t x1, int64_t y1,
+                         uint32_t value) {
+        if (x0 >= x1 || y0 >= y1)
+            return;
+        const uint32_t bytes = detail::BytesPerPixel(memory.format);
+        const auto width = static_cast<size_t>(x1 - x0);
+        uint8_t* first = memory.bits + y0 * memory.pitch + x0 * bytes;
+        if (width * bytes == static_cast<size_t>(memory.pitch)) {
+            detail::FillPixels(first, width * static_cast<size_t>(y1 - y0), bytes, value);
+            return;
+        }
+        for (int64_t y = y0; y < y1; ++y)
+            detail::FillPixels(first + (y - y0) * memory.pitch, width, bytes, value);
     }
 
     static uint32_t PackColor(D3DCOLOR color, const DDPIXELFORMAT& format) {

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 #include "platform/directx/Direct3DTypes.h"
@@ -715,6 +716,194 @@ constexpr std::array<SpanFunction, kShadeVariants> SpanFunctions(std::index_sequ
 constexpr auto kPixelFunctions = PixelFunctions(std::make_index_sequence<kShadeVariants>());
 constexpr auto kSpanFunctions = SpanFunctions(std::make_index_sequence<kShadeVariants>());
 
+// The fast road: the states nearly every draw of the editor and the levels uses. A 16-bit target
+// without alpha, no z or a 16-bit z that fills its bytes, the Gouraud colour alone or modulated
+// by one 16-bit texture (point or linear filtering), colour key, no blend, fog or specular. It
+// computes what the generic road computes, bit for bit: each value at a pixel is the same float
+// expression of the row base and gradient (dx is exact in float for positions the road takes),
+// the perspective divide is the same float division, texel coordinates scale by a power of two
+// (exact in float), and the depth rounding is done in integers. Alpha is not computed, since
+// nothing reads it without blending and a target alpha channel.
+constexpr int64_t kFastCoordinateLimit = int64_t{1} << 22; // in 1/16 pixel: 262,144 pixels
+constexpr float kFastTexelLimit = 4194304.0f;              // texel coordinates exact in float
+
+enum class FastAddress { Mask, Clamp, Other };
+
+struct FastTexture {
+    const uint8_t* bits = nullptr;
+    int32_t pitch = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    float widthF = 0.0f;
+    float heightF = 0.0f;
+    FastAddress modeU = FastAddress::Other;
+    FastAddress modeV = FastAddress::Other;
+    bool keyed = false;
+    uint32_t keyLow = 0;
+    uint32_t keyHigh = 0;
+};
+
+struct FastSetup {
+    float x0 = 0.0f;
+    FastTexture texture;
+};
+
+bool PowerOfTwo(uint32_t n) {
+    return n != 0 && (n & (n - 1)) == 0;
+}
+
+FastAddress FastAddressOf(uint32_t mode, uint32_t size) {
+    if (mode == D3DTADDRESS_CLAMP || mode == D3DTADDRESS_BORDER)
+        return FastAddress::Clamp;
+    if (mode != D3DTADDRESS_MIRROR && PowerOfTwo(size))
+        return FastAddress::Mask;
+    return FastAddress::Other;
+}
+
+// The fast span variant for the context (an index into kFastSpans), or -1 for the generic road.
+int FastVariant(const Context& context, uint32_t flags, FastSetup& setup) {
+    const RasterState& state = *context.state;
+    if ((flags & (kShadeSpecular | kShadeFog | kShadeBlend)) != 0)
+        return -1;
+    const Layout& target = *context.target;
+    if (target.bytes != 2 || target.a.max != 0 || !target.r.tabled || !target.g.tabled || !target.b.tabled)
+        return -1;
+    if (context.useDepth && (context.depth->bytes != 2 || !context.depthFillsBytes))
+        return -1;
+    int variant = context.useDepth ? 1 : 0;
+    if ((flags & kShadeTexture) != 0) {
+        if ((flags & kShadeModulate) == 0)
+            return -1;
+        const RasterStage& stage = state.stages[0];
+        const Texture& texture = context.textures[0];
+        if (texture.source == nullptr || texture.layout->bytes != 2 || !texture.layout->r.tabled ||
+            !texture.layout->g.tabled || !texture.layout->b.tabled)
+            return -1;
+        const RasterImage& image = texture.source->image;
+        if (!PowerOfTwo(image.width) || !PowerOfTwo(image.height))
+            return -1;
+        FastTexture& fast = setup.texture;
+        fast.bits = image.bits;
+        fast.pitch = image.pitch;
+        fast.width = image.width;
+        fast.height = image.height;
+        fast.widthF = static_cast<float>(image.width);
+        fast.heightF = static_cast<float>(image.height);
+        fast.modeU = FastAddressOf(stage.addressU, image.width);
+        fast.modeV = FastAddressOf(stage.addressV, image.height);
+        fast.keyed = state.colorKeyEnable && texture.source->keyed;
+        fast.keyLow = texture.source->keyLow;
+        fast.keyHigh = texture.source->keyHigh;
+        variant += stage.magFilter == D3DTFG_LINEAR ? 4 : 2;
+    }
+    return variant;
+}
+
+[[gnu::always_inline]] inline int64_t FastAddressIndex(int32_t index, uint32_t size, FastAddress mode,
+                                                       uint32_t generic) {
+    switch (mode) {
+    case FastAddress::Mask:
+        return index & static_cast<int32_t>(size - 1);
+    case FastAddress::Clamp:
+        return std::clamp<int32_t>(index, 0, static_cast<int32_t>(size) - 1);
+    default:
+        return Address(index, size, generic);
+    }
+}
+
+[[gnu::always_inline]] inline uint32_t FastTexel(const FastTexture& texture, int64_t x, int64_t y) {
+    uint16_t raw;
+    std::memcpy(&raw, texture.bits + y * texture.pitch + x * 2, 2);
+    return raw;
+}
+
+[[gnu::always_inline]] inline int32_t ExpandTabled(uint32_t raw, const Channel& channel) {
+    return channel.expand[(raw & channel.mask) >> channel.shift];
+}
+
+// The texel's colour as Sample gives it (alpha left out), or false when it is keyed out. fs and
+// ft are floor(s * 256) and floor(t * 256) of the texel coordinates s and t: the nearest texel is
+// their whole part; for the linear filter, floor(256 (s - 0.5)) = fs - 128 holds the texel left
+// of the sample point in its whole part and the weight in its low 8 bits, the same bits the
+// generic road's double arithmetic gives.
+template <bool Linear>
+[[gnu::always_inline]] inline bool FastSample(const Context& context, const FastTexture& texture, int32_t fs,
+                                              int32_t ft, Rgba& out) {
+    const RasterStage& stage = context.state->stages[0];
+    const Layout& layout = *context.textures[0].layout;
+    const int64_t nx = FastAddressIndex(fs >> 8, texture.width, texture.modeU, stage.addressU);
+    const int64_t ny = FastAddressIndex(ft >> 8, texture.height, texture.modeV, stage.addressV);
+    if constexpr (!Linear) {
+        const uint32_t raw = FastTexel(texture, nx, ny);
+        if (texture.keyed && raw >= texture.keyLow && raw <= texture.keyHigh)
+            return false;
+        out.r = ExpandTabled(raw, layout.r);
+        out.g = ExpandTabled(raw, layout.g);
+        out.b = ExpandTabled(raw, layout.b);
+        return true;
+    } else {
+        if (texture.keyed) {
+            const uint32_t raw = FastTexel(texture, nx, ny);
+            if (raw >= texture.keyLow && raw <= texture.keyHigh)
+                return false;
+        }
+        const int32_t ls = fs - 128;
+        const int32_t lt = ft - 128;
+        const int32_t wx = ls & 255;
+        const int32_t wy = lt & 255;
+        const int32_t ix = ls >> 8;
+        const int32_t iy = lt >> 8;
+        const int64_t x0 = FastAddressIndex(ix, texture.width, texture.modeU, stage.addressU);
+        const int64_t x1 = FastAddressIndex(ix + 1, texture.width, texture.modeU, stage.addressU);
+        const int64_t y0 = FastAddressIndex(iy, texture.height, texture.modeV, stage.addressV);
+        const int64_t y1 = FastAddressIndex(iy + 1, texture.height, texture.modeV, stage.addressV);
+        const uint32_t c00 = FastTexel(texture, x0, y0);
+        const uint32_t c10 = FastTexel(texture, x1, y0);
+        const uint32_t c01 = FastTexel(texture, x0, y1);
+        const uint32_t c11 = FastTexel(texture, x1, y1);
+        auto mix = [&](const Channel& c) {
+            const int32_t top = ExpandTabled(c00, c) * (256 - wx) + ExpandTabled(c10, c) * wx;
+            const int32_t bottom = ExpandTabled(c01, c) * (256 - wx) + ExpandTabled(c11, c) * wx;
+            return (top * (256 - wy) + bottom * wy + 32768) >> 16;
+        };
+        out.r = mix(layout.r);
+        out.g = mix(layout.g);
+        out.b = mix(layout.b);
+        return true;
+    }
+}
+
+// The pixels x = left..right of row y on the fast road, in chunks: the float part four pixels at
+// a time in lanes, then the z test and the texel pixel by pixel, then the colour in lanes again,
+// then the stores. The passes meet through small arrays rather than lane by lane, which would
+// stall each vector load on the narrow stores before it. Variant bit 1: z; bits 2 and 4: a point
+// or a linear filtered texture.
+using FastSpanFunction = void (*)(const Context&, const FastSetup&, int64_t, int64_t, int64_t, const float*,
+                                  const float*);
+
+// The lanes: eight pixels to a vector where the processor has AVX2, four (SSE2, the baseline)
+// elsewhere. Both give the same bits; the wider one is chosen once, at start-up.
+namespace lanes8 {
+#pragma GCC push_options
+#pragma GCC target("avx2")
+constexpr int kRun = 8;
+#include "platform/directx/SoftRasteriserLanes.inc"
+#pragma GCC pop_options
+} // namespace lanes8
+
+namespace lanes4 {
+constexpr int kRun = 4;
+#include "platform/directx/SoftRasteriserLanes.inc"
+} // namespace lanes4
+
+const FastSpanFunction* FastSpans() {
+    static const FastSpanFunction* const spans = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") ? lanes8::kFastSpans : lanes4::kFastSpans;
+    }();
+    return spans;
+}
+
 bool Finite(const RasterVertex& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.rhw) &&
            std::isfinite(v.u) && std::isfinite(v.v) && std::fabs(v.x) <= SoftRasteriser::kMaxCoordinate &&
@@ -849,27 +1038,71 @@ void SoftRasteriser::DrawTriangle(const RasterState& state, const RasterVertex& 
             gradientX[k] = gradientY[k] = 0.0f;
     }
 
-    const SpanFunction span = kSpanFunctions[ShadeFlags(context)];
+    const uint32_t flags = ShadeFlags(context);
+    const SpanFunction span = kSpanFunctions[flags];
+    FastSetup fast;
+    int fastVariant = -1;
+    const FastSpanFunction* spans = FastSpans();
+    if (mFastSpans && std::all_of(X, X + 3, [](int64_t c) { return std::abs(c) < kFastCoordinateLimit; }) &&
+        std::all_of(Y, Y + 3, [](int64_t c) { return std::abs(c) < kFastCoordinateLimit; })) {
+        fastVariant = FastVariant(context, flags, fast);
+        fast.x0 = static_cast<float>(x0);
+    }
     float rowBase[kVaryingCount];
+    // Each edge bounds x by floor(m / |edgeA|), m = rowValue - bias (edge function at pixel (x, y):
+    // edgeA * x + rowValue, compared with the bias). m grows by edgeDx * 16 a row, so the quotient
+    // and remainder are stepped exactly from row to row instead of divided anew.
+    struct EdgeWalk {
+        int64_t m = 0;
+        int64_t stepM = 0;
+        int64_t divisor = 0;
+        int64_t q = 0;
+        int64_t r = 0;
+        int64_t stepQ = 0;
+        int64_t stepR = 0;
+    };
+    EdgeWalk walks[3];
+    for (int i = 0; i < 3; ++i) {
+        EdgeWalk& walk = walks[i];
+        walk.m = edgeDx[i] * (kSubPixel * minY) + edgeConst[i] - bias[i];
+        walk.stepM = edgeDx[i] * kSubPixel;
+        walk.divisor = edgeA[i] < 0 ? -edgeA[i] : edgeA[i];
+        if (walk.divisor != 0) {
+            walk.q = FloorDiv(walk.m, walk.divisor);
+            walk.r = walk.m - walk.q * walk.divisor;
+            walk.stepQ = FloorDiv(walk.stepM, walk.divisor);
+            walk.stepR = walk.stepM - walk.stepQ * walk.divisor;
+        }
+    }
     for (int64_t y = minY; y <= maxY; ++y) {
         int64_t left = minX;
         int64_t right = maxX;
-        for (int i = 0; i < 3 && left <= right; ++i) {
-            // Edge function at pixel (x, y): edgeA * x + rowValue, compared with the bias.
-            const int64_t rowValue = edgeDx[i] * (kSubPixel * y) + edgeConst[i];
+        bool empty = false;
+        for (int i = 0; i < 3; ++i) {
+            EdgeWalk& walk = walks[i];
             if (edgeA[i] > 0)
-                left = std::max(left, CeilDiv(bias[i] - rowValue, edgeA[i]));
+                left = std::max(left, -walk.q);
             else if (edgeA[i] < 0)
-                right = std::min(right, FloorDiv(rowValue - bias[i], -edgeA[i]));
-            else if (rowValue < bias[i])
-                right = left - 1;
+                right = std::min(right, walk.q);
+            else if (walk.m < 0)
+                empty = true;
+            walk.m += walk.stepM;
+            walk.q += walk.stepQ;
+            walk.r += walk.stepR;
+            if (walk.r >= walk.divisor && walk.divisor != 0) {
+                walk.r -= walk.divisor;
+                ++walk.q;
+            }
         }
-        if (left > right)
+        if (empty || left > right)
             continue;
         const auto dy = static_cast<float>(static_cast<double>(y) - y0);
         for (int k = 0; k < kVaryingCount; ++k)
             rowBase[k] = values[0][k] + gradientY[k] * dy;
-        span(context, y, left, right, rowBase, gradientX, x0);
+        if (fastVariant >= 0)
+            spans[fastVariant](context, fast, y, left, right, rowBase, gradientX);
+        else
+            span(context, y, left, right, rowBase, gradientX, x0);
     }
 }
 

@@ -14,10 +14,17 @@ class SoftRasteriser final : public Rasteriser {
 public:
     static constexpr float kMaxCoordinate = 4194304.0f;
 
+    // With fastSpans false every pixel takes the generic road: the reference the fast spans,
+    // which give the same pixels for the states nearly every draw uses, are compared with.
+    explicit SoftRasteriser(bool fastSpans = true) : mFastSpans(fastSpans) {}
+
     void DrawTriangle(const RasterState& state, const RasterVertex& a, const RasterVertex& b,
                       const RasterVertex& c) override;
     void DrawLine(const RasterState& state, const RasterVertex& a, const RasterVertex& b) override;
     void DrawPoint(const RasterState& state, const RasterVertex& a) override;
+
+private:
+    bool mFastSpans;
 };
 
 } // namespace qvdirectx

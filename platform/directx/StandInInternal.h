@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -39,6 +40,8 @@ HRESULT CreateClipper(IDirectDrawClipper** out);
 HRESULT CreatePalette(uint32_t flags, const PALETTEENTRY* entries, IDirectDrawPalette** out);
 // Bytes per pixel of a format the stand-in stores, or 0.
 uint32_t BytesPerPixel(const DDPIXELFORMAT& format);
+// Writes count pixels of the given size (1 to 4 bytes) holding value, from at on.
+void FillPixels(uint8_t* at, size_t count, uint32_t bytes, uint32_t value);
 
 // A surface's memory as the device draws into it, without a lock.
 struct SurfaceMemory {

@@ -516,50 +516,15 @@ private:
     void Fill(const Area& area, uint32_t value) {
         value &= PixelMask();
         const size_t rowBytes = static_cast<size_t>(area.Width()) * mBytesPerPixel;
-        uint8_t* firstRow = PixelAt(area.left, area.top);
-        if (mBytesPerPixel == 3) {
-            // One row is built, then copied into every row.
-            for (size_t offset = 0; offset < rowBytes; offset += mBytesPerPixel)
-                Write(firstRow + offset, value);
-            for (int64_t y = area.top + 1; y < area.bottom; ++y)
-                std::memcpy(PixelAt(area.left, y), firstRow, rowBytes);
+        // Rows that follow each other without a gap are filled as one run.
+        if (rowBytes == mPitch) {
+            detail::FillPixels(PixelAt(area.left, area.top),
+                               static_cast<size_t>(area.Width() * area.Height()), mBytesPerPixel, value);
             return;
         }
-        // Rows that follow each other without a gap are filled as one run. Pixels are aligned to
-        // their size (rows start on 4-byte boundaries and the guard keeps the block aligned).
-        const bool contiguous = rowBytes == mPitch;
-        const size_t runBytes = contiguous ? rowBytes * static_cast<size_t>(area.Height()) : rowBytes;
-        const int64_t runs = contiguous ? 1 : area.Height();
-        for (int64_t run = 0; run < runs; ++run) {
-            uint8_t* p = PixelAt(area.left, area.top + run);
-            switch (mBytesPerPixel) {
-            case 1:
-                std::memset(p, static_cast<int>(value), runBytes);
-                break;
-            case 2:
-                FillWords(p, runBytes / 2, static_cast<uint16_t>(value));
-                break;
-            default:
-                std::wmemset(reinterpret_cast<wchar_t*>(p), static_cast<wchar_t>(value), runBytes / 4);
-                break;
-            }
-        }
-    }
-
-    // 16-bit pixels are stored in pairs through the library's wide-character fill, which runs at
-    // the speed of memset.
-    static void FillWords(uint8_t* p, size_t count, uint16_t value) {
-        if (count == 0)
-            return;
-        if ((reinterpret_cast<uintptr_t>(p) & 2) != 0) {
-            std::memcpy(p, &value, 2);
-            p += 2;
-            --count;
-        }
-        const uint32_t pair = value | (uint32_t{value} << 16);
-        std::wmemset(reinterpret_cast<wchar_t*>(p), static_cast<wchar_t>(pair), count / 2);
-        if ((count & 1) != 0)
-            std::memcpy(p + (count / 2) * 4, &value, 2);
+        for (int64_t y = area.top; y < area.bottom; ++y)
+            detail::FillPixels(PixelAt(area.left, y), static_cast<size_t>(area.Width()), mBytesPerPixel,
+                               value);
     }
 
     // Copies the source area onto the destination area (stretching to it, nearest pixel), writing
@@ -731,6 +696,51 @@ uint32_t BytesPerPixel(const DDPIXELFORMAT& format) {
         return format.dwRGBBitCount / 8;
     default:
         return 0;
+    }
+}
+
+void FillPixels(uint8_t* at, size_t count, uint32_t bytes, uint32_t value) {
+    if (count == 0)
+        return;
+    switch (bytes) {
+    case 1:
+        std::memset(at, static_cast<int>(value & 0xFF), count);
+        break;
+    case 2: {
+        // Pixels are aligned to their size (rows start on 4-byte boundaries); pairs of them go
+        // through the library's wide-character fill, which runs at the speed of memset.
+        const auto word = static_cast<uint16_t>(value);
+        if ((reinterpret_cast<uintptr_t>(at) & 2) != 0) {
+            std::memcpy(at, &word, 2);
+            at += 2;
+            --count;
+        }
+        const uint32_t pair = word | (uint32_t{word} << 16);
+        std::wmemset(reinterpret_cast<wchar_t*>(at), static_cast<wchar_t>(pair), count / 2);
+        if ((count & 1) != 0)
+            std::memcpy(at + (count / 2) * 4, &word, 2);
+        break;
+    }
+    case 3: {
+        // Twelve bytes hold four pixels; a block of them is built once and copied along.
+        uint8_t block[48];
+        for (size_t i = 0; i < 16; ++i) {
+            block[3 * i] = static_cast<uint8_t>(value);
+            block[3 * i + 1] = static_cast<uint8_t>(value >> 8);
+            block[3 * i + 2] = static_cast<uint8_t>(value >> 16);
+        }
+        size_t left = count * 3;
+        while (left >= sizeof(block)) {
+            std::memcpy(at, block, sizeof(block));
+            at += sizeof(block);
+            left -= sizeof(block);
+        }
+        std::memcpy(at, block, left);
+        break;
+    }
+    default:
+        std::wmemset(reinterpret_cast<wchar_t*>(at), static_cast<wchar_t>(value), count);
+        break;
     }
 }
 

@@ -13,7 +13,7 @@ data/models/table.dob            a DOB, version 2: shared positions, attributes,
                                  that must split into several parts, a trailing list
 data/models/plain.dob            a DOB, version 0 (no leading words), no materials
 data/models/<marker>             the marker and icon models the editor shows
-data/models/big_50k.kob/.dob     50,000 triangles each, for the load benchmark (no expected file)
+data/models/big_50k.kob/.dob/.qob 50,000 triangles each, for the load benchmark (no expected file)
 data/texture/*.qvb               the textures the models name
 
 The container: a tag String containing "BeginModel", then chunks, each opened by a header
@@ -602,6 +602,7 @@ def big_samples(folder):
     faces = [(t, k % 65535, 0, 0) for k, t in enumerate(tris[:65535])]
     extras = kob_extras([], [], faces[:len(tris)], [("all", 1, list(range(0, 40000)))])
     write_model(folder, "big_50k.kob", kob_file(materials, positions, parts, extras), None)
+    write_model(folder, "big_50k.qob", qob_file(materials, positions, parts), None)
 
     attributes = [((0.0, 1.0, 0.0), (p[0] / 158.0, p[2] / 158.0, 0.0), (255, 255, 255)) for p in positions]
     faces = [(t, t, 0) for t in tris] + [(t, t, NO_MATERIAL) for t in extra]
