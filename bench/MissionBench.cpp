@@ -22,7 +22,6 @@ namespace {
 
 constexpr int kTeams = 128;
 constexpr int kCharactersPerTeam = MissionDetails::kCharacterSlots / kTeams;
-constexpr int kStartLocations = 8;
 constexpr int kPlanWaypoints = 60;
 constexpr int kTriggerWaypoints = 20;
 

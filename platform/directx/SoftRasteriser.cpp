@@ -725,7 +725,6 @@ constexpr auto kSpanFunctions = SpanFunctions(std::make_index_sequence<kShadeVar
 // (exact in float), and the depth rounding is done in integers. Alpha is not computed, since
 // nothing reads it without blending and a target alpha channel.
 constexpr int64_t kFastCoordinateLimit = int64_t{1} << 22; // in 1/16 pixel: 262,144 pixels
-constexpr float kFastTexelLimit = 4194304.0f;              // texel coordinates exact in float
 
 enum class FastAddress { Mask, Clamp, Other };
 
@@ -884,11 +883,19 @@ using FastSpanFunction = void (*)(const Context&, const FastSetup&, int64_t, int
 // The lanes: eight pixels to a vector where the processor has AVX2, four (SSE2, the baseline)
 // elsewhere. Both give the same bits; the wider one is chosen once, at start-up.
 namespace lanes8 {
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 constexpr int kRun = 8;
 #include "platform/directx/SoftRasteriserLanes.inc"
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 } // namespace lanes8
 
 namespace lanes4 {
