@@ -34,6 +34,7 @@
 #include "platform/files/PathResolver.h"
 #include "renderer/Image.h"
 #include "renderer/Renderer.h"
+#include "sound/SoundManager.h"
 
 Game* gGame = nullptr;
 
@@ -85,6 +86,9 @@ Game::Game(const char* commandLine) {
     SimScene::sBuildBinary = false;
     Image::sBuildBinary = false;
     ParseCommandLine(commandLine);
+    // Made and ticked, never initialised: the editor plays nothing through it (previews go
+    // through the sound-preview service), so every request to it is a quiet no-op.
+    mSoundManager = std::make_unique<SoundManager>();
 
     mDisplay = std::make_unique<Display>(mOptions->mSoftwareOnly, mWindowWidth, mWindowHeight);
     if (!mDisplay->IsInitialised()) {
@@ -142,6 +146,7 @@ Game::~Game() {
     mMissionEditor.reset();
     mMissionEditorUI.reset();
     mSceneManager.reset();
+    mSoundManager.reset();
     mGameMode.reset();
     mModelManager.reset();
     mInput.reset();
@@ -175,6 +180,8 @@ void Game::Tick() {
     const uint32_t delta = now - mLastFrameTime;
     mLastFrameTime = now;
     mFrameSeconds = static_cast<float>(delta) * 0.001f;
+    if (mSoundManager != nullptr)
+        mSoundManager->Update(mFrameSeconds, true);
     if (mGameMode != nullptr && mGameMode->mMode == GameMode::kEditorMode) {
         if (EditorWidget* widget = GetEditorWidget())
             widget->Render();

@@ -15,6 +15,7 @@ class Options;
 class PathTable;
 class QtMissionEditorUI;
 class SceneManager;
+class SoundManager;
 class VarnekModelManager;
 
 // The application object: builds every long-lived subsystem in order, advances time and runs the
@@ -55,6 +56,7 @@ public:
     std::unique_ptr<Options> mOptions;
     std::unique_ptr<SceneManager> mSceneManager;
     std::unique_ptr<VarnekModelManager> mModelManager;
+    std::unique_ptr<SoundManager> mSoundManager;
     // The window side of the mission editor, then the mission editor itself.
     std::unique_ptr<QtMissionEditorUI> mMissionEditorUI;
     std::unique_ptr<MissionEditor> mMissionEditor;
