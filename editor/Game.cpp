@@ -1,6 +1,9 @@
 #include "editor/Game.h"
 #include "editor/WinMain.h"
 
+// Before the toolkit's headers, whose "slots" keyword would rename the manager's member.
+#include "sound/SoundManager.h"
+
 #include <cstdio>
 #include <sstream>
 #include <strings.h>
@@ -34,7 +37,6 @@
 #include "platform/files/PathResolver.h"
 #include "renderer/Image.h"
 #include "renderer/Renderer.h"
-#include "sound/SoundManager.h"
 
 Game* gGame = nullptr;
 
