@@ -98,6 +98,19 @@ public:
         return left;
     }
 
+protected:
+    // QueryInterface of an object that answers to its own interface alone.
+    HRESULT AnswerAs(const GUID& own, const GUID& iid, void** out) {
+        if (!out)
+            return DSERR_INVALIDPARAM;
+        *out = nullptr;
+        if (!(iid == own))
+            return DSERR_NOINTERFACE;
+        AddRef();
+        *out = static_cast<Interface*>(this);
+        return DS_OK;
+    }
+
 private:
     std::atomic<uint32_t> mReferences{1};
 };
@@ -137,14 +150,7 @@ public:
     }
 
     HRESULT QueryInterface(const GUID& iid, void** out) override {
-        if (!out)
-            return DSERR_INVALIDPARAM;
-        *out = nullptr;
-        if (!(iid == IID_IDirectSound))
-            return DSERR_NOINTERFACE;
-        AddRef();
-        *out = static_cast<IDirectSound*>(this);
-        return DS_OK;
+        return AnswerAs(IID_IDirectSound, iid, out);
     }
     HRESULT CreateSoundBuffer(const DSBUFFERDESC* desc, IDirectSoundBuffer** out, IUnknown* outer) override;
     HRESULT GetCaps(DSCAPS* caps) override {
@@ -672,14 +678,7 @@ public:
     ~ListenerObject() override { mPrimary->Release(); }
 
     HRESULT QueryInterface(const GUID& iid, void** out) override {
-        if (!out)
-            return DSERR_INVALIDPARAM;
-        *out = nullptr;
-        if (!(iid == IID_IDirectSound3DListener))
-            return DSERR_NOINTERFACE;
-        AddRef();
-        *out = static_cast<IDirectSound3DListener*>(this);
-        return DS_OK;
+        return AnswerAs(IID_IDirectSound3DListener, iid, out);
     }
     HRESULT GetDistanceFactor(float* factor) override { return Read(factor, State().distanceFactor); }
     HRESULT GetDopplerFactor(float* factor) override { return Read(factor, State().dopplerFactor); }
@@ -760,14 +759,7 @@ public:
     ~Buffer3DObject() override { mBuffer->Release(); }
 
     HRESULT QueryInterface(const GUID& iid, void** out) override {
-        if (!out)
-            return DSERR_INVALIDPARAM;
-        *out = nullptr;
-        if (!(iid == IID_IDirectSound3DBuffer))
-            return DSERR_NOINTERFACE;
-        AddRef();
-        *out = static_cast<IDirectSound3DBuffer*>(this);
-        return DS_OK;
+        return AnswerAs(IID_IDirectSound3DBuffer, iid, out);
     }
     HRESULT GetConeAngles(uint32_t* inside, uint32_t* outside) override {
         if (!inside || !outside)
@@ -891,14 +883,7 @@ public:
     ~PropertySetObject() override { mBuffer->Release(); }
 
     HRESULT QueryInterface(const GUID& iid, void** out) override {
-        if (!out)
-            return DSERR_INVALIDPARAM;
-        *out = nullptr;
-        if (!(iid == IID_IKsPropertySet))
-            return DSERR_NOINTERFACE;
-        AddRef();
-        *out = static_cast<IKsPropertySet*>(this);
-        return DS_OK;
+        return AnswerAs(IID_IKsPropertySet, iid, out);
     }
     HRESULT QuerySupport(const GUID& set, uint32_t id, uint32_t* support) override {
         if (!support)
