@@ -182,8 +182,11 @@ void Game::Start() {
         return;
     }
     mRunning = true;
-    if (mMapGiven && mMissionEditor != nullptr)
+    if (mMapGiven && mMissionEditor != nullptr) {
         mMissionEditor->LoadMap(mMapFile, mMapDirectory);
+        if (mCommands != nullptr)
+            mCommands->OnMapLoaded();
+    }
 }
 
 void Game::Tick() {
