@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "SoundTestSupport.h"
@@ -304,6 +306,33 @@ TEST_F(StreamingSoundTest, AThreadEndingOnTheFinishGivesBackEverything) {
     EXPECT_TRUE(sound.Stop());
     sound.Free();
     EXPECT_FALSE(sound.HasWorker());
+}
+
+// On a device that mixes in real time (the wave writer) the thread sets the end flag while the
+// main thread's frames read it, as in the program's frame loop.
+TEST(StreamingSoundOnARealDevice, TheManagersFramesStopAStreamOnceItHasFinished) {
+    qvdirectsound::ResetConfig();
+    qvtest::TempDir dir;
+    soundtest::WriteWave(dir / "blip.wav", Pattern(Frames(0.1), 1));
+    {
+        SoundManager manager;
+        manager.SetSoundDirectory(dir.Path().c_str());
+        ASSERT_TRUE(manager.Init(nullptr, false));
+        auto* sound = dynamic_cast<StreamingSound*>(manager.CreateSound("blip.wav", false, true, false, 0));
+        ASSERT_NE(sound, nullptr);
+        ASSERT_TRUE(sound->Play(100.0f, 0));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (sound->IsStreamPlaying() && std::chrono::steady_clock::now() < deadline) {
+            manager.Update(0.0f, false);
+            std::this_thread::yield();
+        }
+        EXPECT_TRUE(sound->IsFinished());
+        EXPECT_FALSE(sound->IsStreamPlaying());
+        EXPECT_TRUE(manager.ReleaseSound(sound));
+        EXPECT_EQ(manager.GetStream(0), nullptr);
+    }
+    EXPECT_EQ(qvdirectsound::LiveEventCount(), 0);
+    EXPECT_EQ(qvdirectsound::LiveObjectCount(), 0);
 }
 
 } // namespace
