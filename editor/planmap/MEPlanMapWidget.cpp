@@ -1,5 +1,6 @@
 #include "editor/planmap/MEPlanMapWidget.h"
 
+#include "engine/scene/Actor.h"
 #include "engine/scene/LitModel.h"
 #include "engine/sim/PathFinder.h"
 #include "engine/sim/SceneManager.h"
@@ -7,6 +8,7 @@
 #include "engine/sim/SimRoom.h"
 #include "engine/sim/SimScene.h"
 #include "foundation/LogStream.h"
+#include "mission/PlanSceneServices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -823,4 +825,20 @@ void MEPlanMapWidget::SetSelectedPointFacing(const Vector3& target) {
     const float length = Length(d);
     if (mSelectedPoint->mActionIcon && length > 0.0f)
         mSelectedPoint->mActionIcon->mRotation = Facing(d / length);
+}
+
+// ---- Scene objects -----------------------------------------------------------------------------
+
+void MEPlanMapWidget::SelectObject(Actor* object) {
+    mSelectedObject = object;
+}
+
+void MEPlanMapWidget::PlaceObjectAt(const Vector3& point, SimLevel* level) {
+    if (!mSelectedObject || !level)
+        return;
+    mSelectedObject->InvalidateTransform();
+    mSelectedObject->GetLocalTransform().SetPosition(point);
+    PlanSceneServices* scene = CurrentPlanSceneServices();
+    mSelectedObject->SetRoom(scene ? scene->GetLevelRoom(level) : nullptr);
+    resetObjectPending = false;
 }
