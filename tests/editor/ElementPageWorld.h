@@ -71,10 +71,11 @@ public:
     SimLevel* LevelAt(float x, float z) const {
         return PlanMap()->GetSceneManager()->FindLevelAt(Vector3(x, 10.0f, z));
     }
-    // A zone box dragged on the plan map from one floor corner to the other, as the mouse makes it.
+    // A zone box dragged on the plan map from one floor corner to the other, as the mouse makes
+    // it: the press at the floor point, the drag to a point as high above the floor as points are.
     void DragZone(float x0, float z0, float x1, float z1) const {
         PlanMap()->CreateZone(Vector3(x0, 0.0f, z0), LevelAt(x0, z0));
-        PlanMap()->MoveSelectedPoint(Vector3(x1, 0.0f, z1), LevelAt(x1, z1));
+        PlanMap()->MoveSelectedPoint(Vector3(x1, MEPlanMapWidget::kPointHeight, z1), LevelAt(x1, z1));
         PlanMap()->EndZoneCreation();
     }
 
