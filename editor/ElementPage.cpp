@@ -101,11 +101,6 @@ String FileNameOnly(const String& path) {
     return FileName(path).GetName();
 }
 
-int SelectedRow(const QListWidget* list) {
-    const QList<QListWidgetItem*> selected = list->selectedItems();
-    return selected.isEmpty() ? -1 : list->row(selected.front());
-}
-
 int FindElementRow(const QListWidget* list, const void* element) {
     for (int row = 0; row < list->count(); ++row) {
         if (list->item(row)->data(Qt::UserRole).value<void*>() == element)

@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include "editor/EditorPage.h"
+#include "editor/PageLists.h"
 #include "foundation/PathTable.h"
 #include "foundation/String.h"
 
@@ -73,8 +74,6 @@ Element* ListElement(const QListWidget* list, int row) {
     const QListWidgetItem* item = list->item(row);
     return item != nullptr ? static_cast<Element*>(item->data(Qt::UserRole).value<void*>()) : nullptr;
 }
-// The selected entry's row, or -1.
-int SelectedRow(const QListWidget* list);
 // The row whose entry carries the element, or -1.
 int FindElementRow(const QListWidget* list, const void* element);
 // Appends an entry (an unsorted list) or puts it where the letters order it, case aside (a

@@ -18,6 +18,8 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
 
+namespace elementpages {
+
 // The editor widget with its nine real pages over the plan map of the sample level, editing an
 // empty mission; the data directories are the sample tree's. The sample level's ground floor
 // (rooms "1", "2" and "4") spans x 0..1200, z 0..400 at height 0.
@@ -109,3 +111,5 @@ inline std::vector<std::string> ListTexts(const QListWidget* list) {
 inline bool SamePosition(const Vector3& a, const Vector3& b) {
     return a.x == b.x && a.y == b.y && a.z == b.z;
 }
+
+} // namespace elementpages

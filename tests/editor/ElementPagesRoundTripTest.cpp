@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace elementpages;
+
 namespace {
 
 void ClickOn(const QWidget* page, int32_t id) {

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace elementpages;
+
 namespace {
 
 class MissionObjectivePageTest : public ::testing::Test {

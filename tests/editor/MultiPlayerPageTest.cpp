@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace elementpages;
+
 namespace {
 
 class MultiPlayerPageTest : public ::testing::Test {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace elementpages;
+
 namespace {
 
 class SinglePlayerPageTest : public ::testing::Test {

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace elementpages;
+
 namespace {
 
 class SoundEmitterPageTest : public ::testing::Test {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace elementpages;
+
 namespace {
 
 class TouchplatePageTest : public ::testing::Test {
