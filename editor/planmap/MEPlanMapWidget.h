@@ -11,6 +11,8 @@
 class Actor;
 class PathFinder;
 class PathPlan;
+class PlanMapHost;
+class SimPortal;
 class SceneManager;
 class SimLevel;
 class SimRoom;
@@ -90,6 +92,17 @@ public:
     void UpdateActionIcon(MEPlanMapPoint* p);
     void ShowFocusMarker(MEPlanMapPoint* p);
     void SetPointFocus(MEPlanMapPoint* p, const Vector3& target, SimLevel* level);
+    // Whether the selected point can take the action: a room action needs a portal of the
+    // point's room within 125 units, a door breach a portal with a door within 100.
+    bool CanSelectedPointHaveAction(int32_t action) const;
+    // The door portal of the point's room within 100 units: its centre and the direction out of
+    // the point's room through it. False when there is none.
+    bool FindBreachDoor(const MEPlanMapPoint& p, Vector3& position, Vector3& direction) const;
+
+    // The window that shows the plan map; null for none.
+    void SetHost(PlanMapHost* host) { mHost = host; }
+    PlanMapHost* GetHost() const { return mHost; }
+    Actor* GetSelectedObject() const { return mSelectedObject; }
 
     // The level number a new point on the level takes: its first planning level, or on a stair
     // the first that differs from the reference level's first one.
@@ -115,7 +128,6 @@ public:
 
     // The scene object the pages edit (a placed objective, emitter or touchplate), or null.
     void SelectObject(Actor* object);
-    Actor* GetSelectedObject() const { return mSelectedObject; }
     // Where the click that places the pending object landed: the selected object takes the
     // point and the room of the level, and is no longer pending.
     void PlaceObjectAt(const Vector3& point, SimLevel* level);
@@ -148,7 +160,9 @@ private:
     String mCurrentConnector{""};
     MEPlanMapPath* mCurrentPath = nullptr;
     MEPlanMapPoint* mSelectedPoint = nullptr;
-    Actor* mSelectedObject = nullptr;
     int32_t mSelectedIndex = 0;
     bool mDraggingPoint = false;
+    PlanMapHost* mHost = nullptr;
+    // The scene object the 3D view edits, or null.
+    Actor* mSelectedObject = nullptr;
 };
