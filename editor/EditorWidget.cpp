@@ -234,6 +234,15 @@ void EditorWidget::LayOut(int32_t clientWidth, int32_t clientHeight) {
         mEditorWindow->setGeometry(clientWidth - kEditorWindowWidth, 0, kEditorWindowWidth, clientHeight);
 }
 
+void EditorWidget::ConnectPlanMap(MEPlanMapWidget* planMap) {
+    if (planMap == nullptr)
+        return;
+    planMap->mSelectedPointListener = [this] {
+        if (mCurrentPage != nullptr)
+            mCurrentPage->OnSelectedPointChanged();
+    };
+}
+
 void EditorWidget::ForwardHotKey(EditorPage::HotKey key) {
     if (mCurrentPage != nullptr)
         mCurrentPage->OnHotKey(key);
