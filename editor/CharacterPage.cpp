@@ -82,9 +82,10 @@ void CharacterPage::InitialisePage() {
     plans->addWidget(mEditPlan, 2, 0);
     plans->addWidget(mDeletePlan, 2, 1);
     plans->addWidget(mSteps, 3, 0, 1, 3);
+    // Three captions do not fit side by side in the page's width.
     plans->addWidget(mAddStep, 4, 0);
-    plans->addWidget(mInsertStep, 4, 1);
-    plans->addWidget(mDeleteStep, 4, 2);
+    plans->addWidget(mDeleteStep, 4, 1, 1, 2);
+    plans->addWidget(mInsertStep, 5, 0, 1, 3);
     layout->addWidget(mPlans, 3);
 
     OnClicked(mNew, this, [this] { OnNew(); });
@@ -158,13 +159,18 @@ void CharacterPage::ReselectPage() {
 
 void CharacterPage::ClearPage() {
     OnPageInitialise();
-    if (mCurrentTeam != nullptr)
-        ReleaseTeamPaths(mCurrentTeam);
+    // The elements may be gone already: forget them before the plan map calls back.
     mDetails = nullptr;
     mCurrentTeam = nullptr;
     mCurrentCharacter = nullptr;
     mCurrentPlanStep = nullptr;
     mTeamClipboard = nullptr;
+    if (MEPlanMapWidget* map = CurrentPlanMapWidget()) {
+        map->SelectPoint(nullptr);
+        map->SetCurrentPath(nullptr);
+        map->SetPointMode(MEPlanMapWidget::NoPath);
+        map->UseNoIcon();
+    }
     {
         const QSignalBlocker quiet(mTree);
         TreeDeleteChildren(mHostageRoot);
@@ -309,9 +315,10 @@ void CharacterPage::OnTreeSelectionChanged() {
         return;
     }
     ReadTreeSelection();
-    FillPlanCombo();
+    // Enabled before the plan is shown, so that an End step shown last keeps its Delete greyed.
     EnablePlanControls(true);
     EnableGeneralPropertiesButton(true);
+    FillPlanCombo();
 }
 
 void CharacterPage::OnNew() {

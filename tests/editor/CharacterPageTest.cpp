@@ -5,7 +5,9 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include "editor/CharacterPageDialogs.h"
 #include "editor/PlanStepDialogs.h"
+#include "foundation/PathTable.h"
 #include "mission/METrigger.h"
 
 namespace {
@@ -373,6 +375,72 @@ TEST_F(CharacterPageTest, BeginTokenBringsItsEndTokenAndAnEndStepCannotBeDeleted
     });
     Click(1038);
     EXPECT_EQ(StepTexts(), (QStringList{"Guard Spot"}));
+}
+
+TEST_F(CharacterPageTest, ThePropertyDialogsEditTheSelectedCharacterOrTeamAndKeepOnlyTheFileName) {
+    PathTable paths;
+    paths[PathTable::ActorPath] = "/games/corvane/data/actor";
+    paths[PathTable::EquipmentPath] = "/games/corvane/data/kit";
+    page.SetPathTable(&paths);
+
+    Select(Item("Hank"));
+    services.files.answers.push_back(String("/games/corvane/data/actor/MHOST_CLERK.hst"));
+    services.files.answers.push_back(String("C:\\corvane\\data\\kit\\M3KST1_SHG1.kit"));
+    WhenOpen(CharacterPropertiesDialog::kTemplate, [](QDialog* d) {
+        EXPECT_EQ(FindControl<QLineEdit>(d, 1036)->text(), "Hank");
+        EXPECT_EQ(FindControl<QComboBox>(d, 1358)->currentText(), "Stand");
+        FindControl<QAbstractButton>(d, 1038)->click();
+        FindControl<QAbstractButton>(d, 1041)->click();
+        EXPECT_EQ(FindControl<QLineEdit>(d, 1037)->text(), "MHOST_CLERK.hst");
+        EXPECT_EQ(FindControl<QLineEdit>(d, 1039)->text(), "M3KST1_SHG1.kit");
+        Type(d, 1036, "Hank Hill");
+        FindControl<QAbstractButton>(d, 1042)->click();
+        FindControl<QComboBox>(d, 1357)->setCurrentIndex(2);
+        FindControl<QComboBox>(d, 1358)->setCurrentIndex(1);
+        FindControl<QComboBox>(d, 1359)->setCurrentIndex(2);
+        Ok(d);
+    });
+    Click(1034);
+    ASSERT_EQ(services.files.calls.size(), 2u);
+    const FileChooserRequest& actor = services.files.calls[0].request;
+    ASSERT_EQ(actor.filters.size(), 1u);
+    EXPECT_EQ(Str(actor.filters[0].description), "(.ter,.hst)");
+    EXPECT_EQ(Str(actor.initialDirectory), "/games/corvane/data/actor");
+    EXPECT_EQ(Str(services.files.calls[1].request.filters[0].description), "(.kit)");
+    EXPECT_EQ(Str(services.files.calls[1].request.initialDirectory), "/games/corvane/data/kit");
+    EXPECT_EQ(Str(hank->mName), "Hank Hill");
+    EXPECT_EQ(Str(hank->mActorFile), "MHOST_CLERK.hst");
+    EXPECT_EQ(Str(hank->mKitFile), "M3KST1_SHG1.kit");
+    EXPECT_TRUE(hank->mPrimaryObjective);
+    EXPECT_EQ(hank->mInitialAlertness, 2);
+    EXPECT_EQ(hank->mInitialStance, 1);
+    EXPECT_EQ(hank->mRadioType, 2);
+    EXPECT_EQ(Item("Hank Hill"), Tree()->currentItem());
+
+    // Cancel changes nothing.
+    WhenOpen(CharacterPropertiesDialog::kTemplate, [](QDialog* d) {
+        Type(d, 1036, "Nobody");
+        Cancel(d);
+    });
+    Click(1034);
+    EXPECT_EQ(Str(hank->mName), "Hank Hill");
+
+    Select(Item("Alpha"));
+    WhenOpen(TeamPropertiesDialog::kTemplate, [](QDialog* d) {
+        EXPECT_EQ(FindControl<QLineEdit>(d, 1386)->text(), "Alpha");
+        Type(d, 1386, "Bravo");
+        Type(d, 1044, "Bravo Squad");
+        FindControl<QPlainTextEdit>(d, 1045)->setPlainText("Holds the lobby.");
+        FindControl<QAbstractButton>(d, 1385)->click();
+        Ok(d);
+    });
+    Click(1034);
+    EXPECT_EQ(Str(alpha->mName), "Bravo");
+    EXPECT_EQ(Str(alpha->mLocalizedName), "Bravo Squad");
+    EXPECT_EQ(Str(alpha->mDescription), "Holds the lobby.");
+    EXPECT_FALSE(alpha->mStartsActive);
+    EXPECT_TRUE(alpha->mIsLocationKnown);
+    EXPECT_EQ(Root(1)->child(0)->text(0), "Bravo");
 }
 
 } // namespace
