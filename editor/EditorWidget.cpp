@@ -173,6 +173,7 @@ void EditorWidget::CreatePlanMapWidget(const String& mapFile, const String& mapD
     }
     mPlanMap = std::make_unique<PlanMapLoader>(paths, models);
     mPlanMap->LoadMap(mapFile, mapDirectory);
+    ConnectPlanMap(GetPlanMapWidget());
 }
 
 MEPlanMapWidget* EditorWidget::GetPlanMapWidget() const {

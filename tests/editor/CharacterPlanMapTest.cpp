@@ -37,24 +37,25 @@
 namespace {
 
 // The real editor widget over the sample level's plan map: rooms "1", "2" and "4" share the
-// ground floor (y 0, x 0..1200, z 0..400). Clicks reach the plan map's core as the picking does,
-// through AddPoint on the level under the cursor.
+// ground floor (y 0, x 0..1200, z 0..400), loaded by the editor widget as the mission editor has
+// it load a level. Clicks reach the plan map's core as the picking does, through AddPoint on the
+// level under the cursor.
 class CharacterPlanMapTest : public ::testing::Test, public WithWidgetApplication {
 protected:
-    CharacterPlanMapTest() : loader(&paths, nullptr) {
+    CharacterPlanMapTest() {
         paths[PathTable::MapPath] = (qvtest::SampleDataDir() / "data").string().c_str();
+        editor.SetMapContext(&paths, nullptr);
+        editor.Create(&main);
         {
             qvtest::LogCapture log;
-            loader.LoadMap("planmap.map", "map");
+            editor.CreatePlanMapWidget("planmap.map", "map");
         }
-        map = loader.GetWidget();
+        map = editor.GetPlanMapWidget();
         details = std::make_unique<MissionDetails>();
         alpha = details->AddTeam("Terrorist Teams", "Alpha");
         details->AddTerrorist("Tango1", alpha);
-        editor.Create(&main);
         main.resize(870, 640);
         main.show();
-        editor.ConnectPlanMap(map);
         editor.SetMissionDetails(details.get());
         page = static_cast<CharacterPage*>(editor.GetPage(0));
     }
@@ -88,10 +89,9 @@ protected:
 
     RecordingServices services;
     PathTable paths;
-    PlanMapLoader loader;
-    MEPlanMapWidget* map = nullptr;
     MainWindow main;
     EditorWidget editor;
+    MEPlanMapWidget* map = nullptr;
     std::unique_ptr<MissionDetails> details;
     METeamMissionData* alpha = nullptr;
     CharacterPage* page = nullptr;
