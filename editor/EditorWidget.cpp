@@ -173,6 +173,7 @@ void EditorWidget::CreatePlanMapWidget(const String& mapFile, const String& mapD
     }
     mPlanMap = std::make_unique<PlanMapLoader>(paths, models);
     mPlanMap->LoadMap(mapFile, mapDirectory);
+    ConnectPlanMap(GetPlanMapWidget());
 }
 
 MEPlanMapWidget* EditorWidget::GetPlanMapWidget() const {
@@ -271,6 +272,15 @@ void EditorWidget::LayOut(int32_t clientWidth, int32_t clientHeight) {
         mPlanWindow->move(PlanWindowPosition(clientWidth, clientHeight));
     if (mEditorWindow != nullptr)
         mEditorWindow->setGeometry(clientWidth - kEditorWindowWidth, 0, kEditorWindowWidth, clientHeight);
+}
+
+void EditorWidget::ConnectPlanMap(MEPlanMapWidget* planMap) {
+    if (planMap == nullptr)
+        return;
+    planMap->mSelectedPointListener = [this] {
+        if (mCurrentPage != nullptr)
+            mCurrentPage->OnSelectedPointChanged();
+    };
 }
 
 void EditorWidget::ForwardHotKey(EditorPage::HotKey key) {

@@ -82,6 +82,8 @@ public:
     static QPoint PlanWindowPosition(int32_t clientWidth, int32_t clientHeight);
     // Both windows take their places in the main window's client area.
     void LayOut(int32_t clientWidth, int32_t clientHeight);
+    // The plan map's selected-point changes reach the shown page; null disconnects.
+    void ConnectPlanMap(MEPlanMapWidget* planMap);
     // Ctrl+C and Ctrl+V go to the shown page.
     void ForwardHotKey(EditorPage::HotKey key);
 

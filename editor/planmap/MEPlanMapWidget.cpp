@@ -6,6 +6,7 @@
 #include "engine/sim/SimLevel.h"
 #include "engine/sim/SimRoom.h"
 #include "engine/sim/SimScene.h"
+#include "foundation/GameSettings.h"
 #include "foundation/LogStream.h"
 
 #include <algorithm>
@@ -545,6 +546,8 @@ void MEPlanMapWidget::SetCurrentPath(MEPlanMapPath* path) {
 
 void MEPlanMapWidget::SelectPoint(MEPlanMapPoint* p) {
     mSelectedPoint = p;
+    if (mSelectedPointListener)
+        mSelectedPointListener();
 }
 
 void MEPlanMapWidget::ShowPathMarkers() {
@@ -706,6 +709,22 @@ void MEPlanMapWidget::MoveViewTo(const Vector3& position, float height) {
 
 int32_t MEPlanMapWidget::GetSelectedPointAction() {
     return mSelectedPoint ? mSelectedPoint->mAction : 0;
+}
+
+bool MEPlanMapWidget::CanSelectedPointHaveAction(int32_t action) const {
+    if (!mSelectedPoint)
+        return false;
+    if (action != FlashbangRoom && action != FragRoom && action != BreachDoor)
+        return true;
+    const SimRoom* room = mSelectedPoint->mLevel ? mSelectedPoint->mLevel->mRoom : nullptr;
+    if (!room)
+        return false;
+    SimPortal* portal = nullptr;
+    if (action == BreachDoor)
+        return room->FindNearestPortal(mSelectedPoint->mPosition, portal,
+                                       GameSettings::Instance().mDoorPortalDistanceSquared, true);
+    return room->FindNearestPortal(mSelectedPoint->mPosition, portal,
+                                   GameSettings::Instance().mRoomPortalDistanceSquared, false);
 }
 
 void MEPlanMapWidget::SetSelectedPointAction(int32_t action) {

@@ -5,6 +5,7 @@
 #include "mission/MEPlanMap.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -60,6 +61,9 @@ public:
     int32_t GetSelectedPointAction() override;
     void SetSelectedPointAction(int32_t action) override;
     void SetSelectedPointFacing(const Vector3& target) override;
+    // Whether the selected point may take the waypoint action: the room-clearing actions need a
+    // portal near it, the door breach a door near it; none without a selected point.
+    bool CanSelectedPointHaveAction(int32_t action) const;
 
     // The left click on a floor point of a level: the point after the selected waypoint, routed
     // through the path finder while it is on. Null when no route joins it (nothing is added).
@@ -116,6 +120,8 @@ public:
     Vector3 mViewTarget{0.0f, 0.0f, 0.0f};
     bool mFollowSelected = false;
     bool mUsePathFinder = true;
+    // Called whenever the selected point changes, so that the current page can follow it.
+    std::function<void()> mSelectedPointListener;
     Vector3 mWaypointScale{1.0f, 1.0f, 1.0f};
     float mConnectorScale = 2.5f;
 
