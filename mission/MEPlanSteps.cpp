@@ -8,6 +8,7 @@
 #include "mission/PlanText.h"
 #include "mission/RulesOfEngagement.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -637,8 +638,12 @@ bool MEChangeSpeedPlanStep::Read(Parser& parser) {
 }
 
 void MEChangeSpeedPlanStep::Write(std::ostream& out) const {
+    // Every digit the value needs to read back as the same float: with six digits a speed of
+    // 25 miles an hour came back as 24.9999.
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, mSpeed * kToCentimetresPerSecond);
     out << "\tChangeSpeed ";
-    PlanText::WriteFloat(out, mSpeed * kToCentimetresPerSecond);
+    out.write(text, written.ptr - text);
     out << '\n';
 }
 

@@ -206,7 +206,7 @@ TEST(MEPlanStep, ChangeSpeedWritesCentimetresPerSecond) {
     step.mSpeed = 30.0f;
     std::ostringstream out;
     step.Write(out);
-    EXPECT_EQ(out.str(), "\tChangeSpeed 1341.12\n"); // 30 x 44.7041 = 1341.123
+    EXPECT_EQ(out.str(), "\tChangeSpeed 1341.123\n"); // 30 x 44.7041 = 1341.123
     std::istringstream in("1341.12");
     Parser parser(in);
     MEChangeSpeedPlanStep back;
