@@ -277,11 +277,18 @@ TEST_F(VehiclePageTest, AVehicleFileTooShortToNameAModelIsLoggedNotThrown) {
     AddStep(false);
     level.Click(100.0f, 100.0f);
     level.Click(300.0f, 100.0f);
-    vehicle->SetVehicleFile("short.vcl");
     qvtest::LogCapture log;
-    EXPECT_NO_THROW(VehiclePage::LoadVehicleModel(*vehicle));
+    // OK in the properties dialog loads the model of the file typed there.
+    AnswerNextDialog<VehiclePropertiesDialog>([](VehiclePropertiesDialog& d) {
+        FindControl<QLineEdit>(&d, VehiclePropertiesDialog::kVehicleFile)->setText("short.vcl");
+    });
+    Click(VehiclePage::kProperties);
+    EXPECT_EQ(vehicle->mVehicleFile, "short.vcl");
     EXPECT_EQ(log.Lines(), std::vector<std::string>{"MEVehicleData: Error reading vehicle file short.vcl\n"});
     EXPECT_TRUE(vehicle->mModelOutOfDate);
+    // So does a new point of its patrol path.
+    page.OnSelectedPointChanged();
+    EXPECT_EQ(log.Lines().size(), 2u);
 }
 
 TEST_F(VehiclePageTest, APastedVehicleIsACopyWithTheSameNameAppendedLast) {
