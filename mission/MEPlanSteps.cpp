@@ -638,12 +638,45 @@ bool MEChangeSpeedPlanStep::Read(Parser& parser) {
 }
 
 void MEChangeSpeedPlanStep::Write(std::ostream& out) const {
-    // Every digit the value needs to read back as the same float: with six digits a speed of
-    // 25 miles an hour came back as 24.9999.
+    // The file holds centimetres a second and the reader converts back with a factor that is
+    // not quite the reciprocal, so the text chosen is the shortest one that reads back as this
+    // very speed: a typed 25 stays 25, and saving again writes the same text. Six digits come
+    // first, as before; without an exact text, the nearest reading wins.
+    const float cms = mSpeed * kToCentimetresPerSecond;
+    char best[32] = {};
+    std::size_t bestLength = 0;
+    float bestError = std::numeric_limits<float>::infinity();
+    const auto consider = [&](const char* text, std::size_t length) {
+        const float back = ParseFloat(std::string(text, length).c_str()) * kToMilesPerHour;
+        const float error = std::fabs(back - mSpeed);
+        if (error < bestError) {
+            bestError = error;
+            std::memcpy(best, text, length);
+            bestLength = length;
+        }
+        return error == 0.0f;
+    };
     char text[32];
-    const auto written = std::to_chars(text, text + sizeof text, mSpeed * kToCentimetresPerSecond);
+    for (int precision = 6; precision <= 9; ++precision) {
+        const auto written =
+            std::to_chars(text, text + sizeof text, cms, std::chars_format::general, precision);
+        if (consider(text, static_cast<std::size_t>(written.ptr - text)))
+            break;
+    }
+    // The neighbouring floats of the product may read back exactly where the product does not.
+    float up = cms;
+    float down = cms;
+    for (int step = 0; step < 4 && bestError != 0.0f; ++step) {
+        up = std::nextafter(up, std::numeric_limits<float>::infinity());
+        down = std::nextafter(down, -std::numeric_limits<float>::infinity());
+        for (const float candidate : {up, down}) {
+            const auto written = std::to_chars(text, text + sizeof text, candidate);
+            if (consider(text, static_cast<std::size_t>(written.ptr - text)))
+                break;
+        }
+    }
     out << "\tChangeSpeed ";
-    out.write(text, written.ptr - text);
+    out.write(best, static_cast<std::streamsize>(bestLength));
     out << '\n';
 }
 
