@@ -5,12 +5,14 @@
 #include "mission/MEPlanMap.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
+class Actor;
 class PathFinder;
 class PathPlan;
+class PlanMapHost;
+class SimPortal;
 class SceneManager;
 class SimLevel;
 class SimRoom;
@@ -61,9 +63,6 @@ public:
     int32_t GetSelectedPointAction() override;
     void SetSelectedPointAction(int32_t action) override;
     void SetSelectedPointFacing(const Vector3& target) override;
-    // Whether the selected point may take the waypoint action: the room-clearing actions need a
-    // portal near it, the door breach a door near it; none without a selected point.
-    bool CanSelectedPointHaveAction(int32_t action) const;
 
     // The left click on a floor point of a level: the point after the selected waypoint, routed
     // through the path finder while it is on. Null when no route joins it (nothing is added).
@@ -93,6 +92,17 @@ public:
     void UpdateActionIcon(MEPlanMapPoint* p);
     void ShowFocusMarker(MEPlanMapPoint* p);
     void SetPointFocus(MEPlanMapPoint* p, const Vector3& target, SimLevel* level);
+    // Whether the selected point can take the action: a room action needs a portal of the
+    // point's room within 125 units, a door breach a portal with a door within 100.
+    bool CanSelectedPointHaveAction(int32_t action) const;
+    // The door portal of the point's room within 100 units: its centre and the direction out of
+    // the point's room through it. False when there is none.
+    bool FindBreachDoor(const MEPlanMapPoint& p, Vector3& position, Vector3& direction) const;
+
+    // The window that shows the plan map; null for none.
+    void SetHost(PlanMapHost* host) { mHost = host; }
+    PlanMapHost* GetHost() const { return mHost; }
+    Actor* GetSelectedObject() const { return mSelectedObject; }
 
     // The level number a new point on the level takes: its first planning level, or on a stair
     // the first that differs from the reference level's first one.
@@ -120,8 +130,6 @@ public:
     Vector3 mViewTarget{0.0f, 0.0f, 0.0f};
     bool mFollowSelected = false;
     bool mUsePathFinder = true;
-    // Called whenever the selected point changes, so that the current page can follow it.
-    std::function<void()> mSelectedPointListener;
     Vector3 mWaypointScale{1.0f, 1.0f, 1.0f};
     float mConnectorScale = 2.5f;
 
@@ -146,4 +154,7 @@ private:
     MEPlanMapPoint* mSelectedPoint = nullptr;
     int32_t mSelectedIndex = 0;
     bool mDraggingPoint = false;
+    PlanMapHost* mHost = nullptr;
+    // The scene object the 3D view edits, or null.
+    Actor* mSelectedObject = nullptr;
 };
