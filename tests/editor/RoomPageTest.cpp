@@ -9,6 +9,7 @@
 #include "editor/MainWindow.h"
 #include "editor/RoomPage.h"
 #include "editor/planmap/PlanMapHost.h"
+#include "engine/scene/Actor.h"
 #include "engine/sim/PlanningLevel.h"
 #include "engine/sim/SimRoom.h"
 #include "tests/editor/PageFixture.h"
@@ -93,6 +94,8 @@ TEST_F(RoomPageTest, SeveralRoomsShowTheFirstOnesValuesAndAnEditReachesThemAll) 
     one.mEAXEnvironment = 3;
     MERoomData& two = Record("2");
     two.mFlags = RoomPage::kBiohazardFlag;
+    Actor placed;
+    level.PlanMap()->SelectObject(&placed);
     SelectRooms({"2", "1"});
 
     EXPECT_TRUE(Get(RoomPage::kFogOn)->isChecked());
@@ -109,6 +112,7 @@ TEST_F(RoomPageTest, SeveralRoomsShowTheFirstOnesValuesAndAnEditReachesThemAll) 
     EXPECT_FALSE(Highlighted("4"));
     EXPECT_EQ(level.PlanMap()->GetCurrentPath(), nullptr);
     EXPECT_EQ(level.PlanMap()->GetPathKind(), MEPlanMapWidget::NoPath);
+    EXPECT_EQ(level.PlanMap()->GetSelectedObject(), nullptr);
 
     Get(RoomPage::kOutdoor)->click();
     EXPECT_EQ(one.mFlags, 0x1u | 0x8u | 0x40u | 0x200u | 0x2u);
