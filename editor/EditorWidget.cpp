@@ -20,6 +20,8 @@
 #include "editor/TouchplatePage.h"
 #include "editor/VehiclePage.h"
 #include "editor/planmap/MEPlanMapWidget.h"
+#include "editor/planmap/PlanMapLoader.h"
+#include "engine/scene/VarnekModelManager.h"
 
 const std::array<EditorWidget::PageSpec, EditorWidget::kPageCount> EditorWidget::kPages = {{
     {2, CharacterPage::kTemplate},
@@ -154,6 +156,37 @@ void EditorWidget::SelectPage() {
     page->OnPageActivated();
 }
 
+void EditorWidget::SetMapContext(const PathTable* paths, ModelManager* models) {
+    mMapPaths = paths;
+    mMapModels = models;
+    mMapContextSet = true;
+}
+
+void EditorWidget::CreatePlanMapWidget(const String& mapFile, const String& mapDirectory) {
+    // The old widget and its level go before the new level is loaded.
+    mPlanMap.reset();
+    const PathTable* paths = mMapPaths;
+    ModelManager* models = mMapModels;
+    if (!mMapContextSet && gGame != nullptr) {
+        paths = gGame->mPathTable;
+        models = gGame->mModelManager.get();
+    }
+    mPlanMap = std::make_unique<PlanMapLoader>(paths, models);
+    mPlanMap->LoadMap(mapFile, mapDirectory);
+}
+
+MEPlanMapWidget* EditorWidget::GetPlanMapWidget() const {
+    return mPlanMap != nullptr ? mPlanMap->GetWidget() : nullptr;
+}
+
+int32_t EditorWidget::GetRoomCount() const {
+    return mPlanMap != nullptr ? mPlanMap->GetRoomCount() : 0;
+}
+
+String EditorWidget::GetRoomName(int32_t room) const {
+    return mPlanMap != nullptr ? mPlanMap->GetRoomName(room) : String("");
+}
+
 void EditorWidget::Render() {
     // The plan map draws its view here once it can draw one.
 }
@@ -170,11 +203,17 @@ void EditorWidget::GetPlanWindowSize(int32_t& width, int32_t& height) const {
 
 void EditorWidget::ClearMissionDetails() {
     mMissionDetails = nullptr;
+    if (MEPlanMapWidget* widget = GetPlanMapWidget())
+        widget->SetCurrentPath(nullptr);
     RefreshPages();
     mCurrentPane = -1;
 }
 
 void EditorWidget::SetMissionDetails(MissionDetails* details) {
+    if (MEPlanMapWidget* widget = GetPlanMapWidget()) {
+        widget->SelectPoint(nullptr);
+        widget->SetCurrentPath(nullptr);
+    }
     mMissionDetails = details;
     if (details != nullptr)
         RefreshPages();
@@ -241,13 +280,13 @@ void EditorWidget::ForwardHotKey(EditorPage::HotKey key) {
 
 // Without a map the Plan Window's mouse and keys do nothing; with one they go to the plan map.
 void EditorWidget::OnPlanMouseMove(int32_t x, int32_t y) {
-    if (mPlanMapWidget == nullptr || gGame == nullptr || gGame->mInput == nullptr)
+    if (GetPlanMapWidget() == nullptr || gGame == nullptr || gGame->mInput == nullptr)
         return;
     gGame->mInput->SetMousePosition(x, y);
 }
 
 void EditorWidget::OnPlanButtonDown(Button, int32_t x, int32_t y) {
-    if (mPlanMapWidget == nullptr || gGame == nullptr || gGame->mInput == nullptr)
+    if (GetPlanMapWidget() == nullptr || gGame == nullptr || gGame->mInput == nullptr)
         return;
     gGame->mInput->SetMousePosition(x, y);
 }
@@ -255,13 +294,13 @@ void EditorWidget::OnPlanButtonDown(Button, int32_t x, int32_t y) {
 void EditorWidget::OnPlanButtonUp(Button, int32_t, int32_t) {}
 
 bool EditorWidget::OnPlanKeyDown(const QKeyEvent& event) {
-    if (mPlanMapWidget == nullptr || gGame == nullptr || gGame->mInput == nullptr)
+    if (GetPlanMapWidget() == nullptr || gGame == nullptr || gGame->mInput == nullptr)
         return false;
     return FeedKeyPress(*gGame->mInput, event);
 }
 
 bool EditorWidget::OnPlanKeyUp(const QKeyEvent& event) {
-    if (mPlanMapWidget == nullptr || gGame == nullptr || gGame->mInput == nullptr)
+    if (GetPlanMapWidget() == nullptr || gGame == nullptr || gGame->mInput == nullptr)
         return false;
     return FeedKeyRelease(*gGame->mInput, event);
 }

@@ -17,6 +17,10 @@
 
 class MEPlanMapWidget;
 class MissionDetails;
+class ModelManager;
+class PathTable;
+class PlanMapLoader;
+class String;
 
 // Owns the two windows that fill the main window, the "Plan Window" and the "Editor Window" with
 // its nine pages; creates and switches the pages and sends them the page protocol, refreshes them
@@ -55,6 +59,14 @@ public:
     // Takes effect for pages made afterwards; set it before Create.
     void SetPageFactory(PageFactory factory) { mPageFactory = std::move(factory); }
     bool Create(MainWindow* mainWindow);
+    // Where maps are found and their models come from; the program's own when not set.
+    void SetMapContext(const PathTable* paths, ModelManager* models);
+    // A new plan map for the map (the old one goes first); it becomes the mission model's plan map.
+    void CreatePlanMapWidget(const String& mapFile, const String& mapDirectory);
+    MEPlanMapWidget* GetPlanMapWidget() const;
+    // The rooms of the loaded level, in scene order.
+    int32_t GetRoomCount() const;
+    String GetRoomName(int32_t room) const;
     // Draws the plan map's frame, when a map is loaded.
     void Render();
     // The Plan Window shows the frame just presented.
@@ -77,7 +89,7 @@ public:
     EditorWindow* GetEditorWindow() const { return mEditorWindow; }
     EditorPage* GetCurrentPage() const { return mCurrentPage; }
     EditorPage* GetPage(int32_t index) const { return mPageWindows[static_cast<std::size_t>(index)]; }
-    bool HasPlanMap() const { return mPlanMapWidget != nullptr; }
+    bool HasPlanMap() const { return GetPlanMapWidget() != nullptr; }
     MissionDetails* GetMissionDetails() const { return mMissionDetails; }
 
     void OnPlanMouseMove(int32_t x, int32_t y) override;
@@ -99,7 +111,11 @@ private:
     QPointer<PlanWindow> mPlanWindowGuard;
     std::vector<QMetaObject::Connection> mConnections;
     EditorWindow* mEditorWindow = nullptr;
-    std::unique_ptr<MEPlanMapWidget> mPlanMapWidget;
+    // Holds the plan-map widget of the loaded level with the scene manager it loads into.
+    std::unique_ptr<PlanMapLoader> mPlanMap;
+    const PathTable* mMapPaths = nullptr;
+    ModelManager* mMapModels = nullptr;
+    bool mMapContextSet = false;
     MissionDetails* mMissionDetails = nullptr;
     EditorPage* mCurrentPage = nullptr;
     std::array<EditorPage*, kPageCount> mPageWindows{};

@@ -100,14 +100,16 @@ Game::Game(const char* commandLine) {
         return;
     }
 
-    mMissionEditorUI = std::make_unique<QtMissionEditorUI>();
-    if (!mMissionEditorUI->Create(mDisplay->GetWindow())) {
+    mMissionEditorUI = std::make_unique<QtMissionEditorUI>(mDisplay->GetWindow());
+    // The window side loads the levels too: its editor widget owns the plan map.
+    mMissionEditor = std::make_unique<MissionEditor>(mMissionEditorUI.get(), mMissionEditorUI.get());
+    if (!mMissionEditor->Create()) {
+        mMissionEditor.reset();
         mMissionEditorUI.reset();
         Log() << "GAME: Could not create MissionEditor object" << '\n';
         Log().Emit();
         return;
     }
-    mMissionEditor = std::make_unique<MissionEditor>(mMissionEditorUI.get(), nullptr);
     mMissionEditor->SetDataPaths(mPathTable, mLanguageList);
 
     mDisplay->Init();
@@ -168,12 +170,13 @@ void Game::Start() {
     if (mDisplay == nullptr)
         return;
     mDisplay->LoadRendererData();
-    // A map named on the command line stays in mapGiven, mapFile and mapDirectory for the plan
-    // map, which opens it once it can draw it.
-    if (mDisplay->IsInitialised())
-        mRunning = true;
-    else
+    if (!mDisplay->IsInitialised()) {
         ShowFatalError(kFatalTextFile);
+        return;
+    }
+    mRunning = true;
+    if (mMapGiven && mMissionEditor != nullptr)
+        mMissionEditor->LoadMap(mMapFile, mMapDirectory);
 }
 
 void Game::Tick() {
@@ -184,10 +187,8 @@ void Game::Tick() {
     mFrameSeconds = static_cast<float>(delta) * 0.001f;
     if (mSoundManager != nullptr)
         mSoundManager->Update(mFrameSeconds, true);
-    if (mGameMode != nullptr && mGameMode->mMode == GameMode::kEditorMode) {
-        if (EditorWidget* widget = GetEditorWidget())
-            widget->Render();
-    }
+    if (mGameMode != nullptr && mGameMode->mMode == GameMode::kEditorMode && mMissionEditor != nullptr)
+        mMissionEditor->RunFrame();
 }
 
 void Game::ParseCommandLine(const char* commandLine) {
@@ -342,7 +343,10 @@ String JoinCommandLine(int argc, const char* const* argv) {
     for (int i = 1; i < argc; ++i) {
         if (i > 1)
             line += " ";
-        const bool quote = std::string_view(argv[i]).find_first_of(" \t") != std::string_view::npos;
+        // An empty argument stays a token of its own: "map" "" "sample.map" names a map that
+        // lies in the map folder itself.
+        const std::string_view argument(argv[i]);
+        const bool quote = argument.empty() || argument.find_first_of(" \t") != std::string_view::npos;
         if (quote)
             line += "\"";
         line += argv[i];

@@ -3,12 +3,13 @@
 #include <QApplication>
 #include <QStatusBar>
 
+#include "editor/DoorPropertiesDialog.h"
 #include "editor/EditorServices.h"
 #include "editor/EditorWidget.h"
 #include "editor/MainWindow.h"
 #include "editor/UiText.h"
 
-QtMissionEditorUI::QtMissionEditorUI() = default;
+QtMissionEditorUI::QtMissionEditorUI(MainWindow* mainWindow) : mMainWindow(mainWindow) {}
 QtMissionEditorUI::~QtMissionEditorUI() = default;
 
 bool QtMissionEditorUI::Create(MainWindow* mainWindow) {
@@ -57,4 +58,34 @@ void QtMissionEditorUI::ClearMissionDetails() {
 void QtMissionEditorUI::SetMissionDetails(MissionDetails* details) {
     if (mEditorWidget)
         mEditorWidget->SetMissionDetails(details);
+}
+
+bool QtMissionEditorUI::CreateWindows() {
+    return Create(mMainWindow);
+}
+
+void QtMissionEditorUI::RenderFrame(bool present) {
+    if (!mEditorWidget)
+        return;
+    mEditorWidget->Render();
+    if (present)
+        mEditorWidget->PresentFrame();
+}
+
+bool QtMissionEditorUI::ShowDoorStateDialog(int32_t& state) {
+    QWidget* owner = mEditorWidget ? static_cast<QWidget*>(mEditorWidget->GetPlanWindow()) : nullptr;
+    return DoorPropertiesDialog::Run(state, owner != nullptr ? owner : mMainWindow);
+}
+
+void QtMissionEditorUI::LoadMap(const String& mapFile, const String& mapDirectory) {
+    if (mEditorWidget)
+        mEditorWidget->CreatePlanMapWidget(mapFile, mapDirectory);
+}
+
+int32_t QtMissionEditorUI::GetRoomCount() const {
+    return mEditorWidget ? mEditorWidget->GetRoomCount() : 0;
+}
+
+String QtMissionEditorUI::GetRoomName(int32_t room) const {
+    return mEditorWidget ? mEditorWidget->GetRoomName(room) : String("");
 }

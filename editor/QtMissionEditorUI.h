@@ -10,9 +10,10 @@ class MainWindow;
 // The window side of the mission editor: it owns the editor widget with the Plan Window, the
 // Editor Window and the pages, and answers the mission model's requests for dialogs and
 // message boxes through the editor's services.
-class QtMissionEditorUI : public MissionEditorUI {
+class QtMissionEditorUI : public MissionEditorUI, public MissionMapLoader {
 public:
-    QtMissionEditorUI();
+    // The windows are made in that main window by CreateWindows.
+    explicit QtMissionEditorUI(MainWindow* mainWindow = nullptr);
     ~QtMissionEditorUI() override;
 
     // Creates the editor widget's windows in the main window; false when they cannot be made.
@@ -27,6 +28,14 @@ public:
     void SetStatusText(const char* text, int32_t part) override;
     void ClearMissionDetails() override;
     void SetMissionDetails(MissionDetails* details) override;
+    bool CreateWindows() override;
+    void RenderFrame(bool present) override;
+    bool ShowDoorStateDialog(int32_t& state) override;
+
+    // The level goes to the editor widget's plan map.
+    void LoadMap(const String& mapFile, const String& mapDirectory) override;
+    int32_t GetRoomCount() const override;
+    String GetRoomName(int32_t room) const override;
 
 private:
     MainWindow* mMainWindow = nullptr;

@@ -2,12 +2,39 @@
 
 #include "foundation/FileName.h"
 #include "foundation/HeaderTables.h"
+#include "foundation/PathTable.h"
+#include "mission/MEPlanMap.h"
 #include "mission/MissionDetails.h"
 #include "mission/MissionEditorUI.h"
 #include "mission/PlanText.h"
+#include "platform/files/PathResolver.h"
+
+#include <algorithm>
+#include <filesystem>
 
 const char* const MissionEditor::kDifficultyNames[DifficultyCount] = {"EASY", "MEDIUM", "HARD"};
 const char* const MissionEditor::kDetailSuffixes[DifficultyCount] = {"Easy", "Med", "Hard"};
+const char* const DoorState::kNames[DoorState::Count] = {"None", "Locked", "Sealed Shut", "Starts Open"};
+
+namespace {
+
+constexpr const char* kEditorCaption = "Corvane: Mission Editor";
+
+// The folder as an absolute path with "." and ".." and symbolic links resolved, found
+// case-insensitively as the data is; empty when it cannot be worked out.
+std::filesystem::path CanonicalFolder(const String& name) {
+    std::optional<std::filesystem::path> resolved = qvplatform::ResolvePath(name.Text() ? name.Text() : "");
+    if (!resolved)
+        resolved = qvplatform::ToNativePath(name.Text() ? name.Text() : "");
+    if (!resolved)
+        return {};
+    std::error_code error;
+    std::filesystem::path canonical =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(*resolved), error);
+    return error ? std::filesystem::path() : canonical;
+}
+
+} // namespace
 
 MissionEditor::MissionEditor(MissionEditorUI* ui, MissionMapLoader* mapLoader)
     : mUI(ui), mMapLoader(mapLoader) {
@@ -27,6 +54,15 @@ MissionEditor::~MissionEditor() {
 void MissionEditor::SetDataPaths(const PathTable* paths, const LanguageList* languages) {
     mPaths = paths;
     mLanguages = languages;
+}
+
+bool MissionEditor::Create() {
+    return mUI == nullptr || mUI->CreateWindows();
+}
+
+void MissionEditor::RunFrame() {
+    if (mUI)
+        mUI->RenderFrame(mMapLoaded);
 }
 
 void MissionEditor::ResetSettings() {
@@ -83,6 +119,9 @@ void MissionEditor::ResetSettings() {
 void MissionEditor::ResetMission() {
     ResetSettings();
     mValidated = nullptr;
+    // The plan map must not go on editing a path of the containers that go now.
+    if (MEPlanMap* planMap = CurrentPlanMap())
+        planMap->SetCurrentPath(nullptr);
     for (auto& details : mMissionDetails) {
         // The old container's points leave the plan map before the new one exists.
         details.reset();
@@ -126,7 +165,28 @@ void MissionEditor::OpenMapFile(const String& path) {
     String directory = file.GetDirectory();
     // Only the last folder of the directory: maps lie one folder below the map path.
     const FileName folder(directory.Length() > 0 ? directory.Left(directory.Length() - 1) : String(""));
-    LoadMap(file.GetName(), folder.GetName());
+    String mapDirectory = folder.GetName();
+    if (mPaths) {
+        // Loading goes by the map path and one folder name: a map chosen anywhere else would load
+        // another file of that name, or none, so it is refused.
+        const std::filesystem::path mapPath = CanonicalFolder((*mPaths)[PathTable::MapPath]);
+        const std::filesystem::path chosen =
+            CanonicalFolder(directory.Length() > 0 ? directory : String("."));
+        const std::filesystem::path relative =
+            mapPath.empty() || chosen.empty() ? std::filesystem::path() : chosen.lexically_relative(mapPath);
+        const std::string inside = relative.generic_string();
+        const bool direct = inside == ".";
+        const bool oneFolder =
+            !inside.empty() && inside != "." && inside.find('/') == std::string::npos && inside != "..";
+        if (!direct && !oneFolder) {
+            ShowMessage(kEditorCaption, String("The map ") + path + " is not in the map folder " +
+                                            (*mPaths)[PathTable::MapPath] +
+                                            " or one of its sub-folders; copy it there to open it.");
+            return;
+        }
+        mapDirectory = direct ? String("") : String(inside.c_str());
+    }
+    LoadMap(file.GetName(), mapDirectory);
 }
 
 bool MissionEditor::SetDifficulty(int32_t difficulty) {
@@ -190,6 +250,25 @@ bool MissionEditor::ZoneExists(const String& zone) {
         if (room.mZoneName == zone)
             return true;
     return false;
+}
+
+void MissionEditor::EditDoorState(const String& doorName) {
+    auto found = std::find_if(mDoorStates.begin(), mDoorStates.end(),
+                              [&](const DoorState& door) { return door.mName == doorName; });
+    if (found == mDoorStates.end())
+        found = mDoorStates.insert(mDoorStates.begin(), DoorState{doorName, DoorState::None});
+    int32_t state = found->mState;
+    if (mUI && mUI->ShowDoorStateDialog(state) && state >= DoorState::None && state < DoorState::Count)
+        found->mState = state;
+    if (found->mState == DoorState::None)
+        mDoorStates.erase(found);
+}
+
+int32_t MissionEditor::GetDoorState(const String& doorName) const {
+    for (const DoorState& door : mDoorStates)
+        if (door.mName == doorName)
+            return door.mState;
+    return DoorState::None;
 }
 
 void MissionEditor::ShowMessage(const String& caption, const String& text) {

@@ -31,8 +31,12 @@ struct BriefEntry {
 
 // A door's state as the mission sets it.
 struct DoorState {
+    // The states in the order of the door dialog's list; a door with no state has no entry.
+    enum : int32_t { None = 0, Locked = 1, SealedShut = 2, StartsOpen = 3, Count = 4 };
+    static const char* const kNames[Count];
+
     String mName;
-    int32_t mState = 0;
+    int32_t mState = None;
 };
 
 // The editor's top-level object without its windows: the mission-wide settings of the mission
@@ -54,6 +58,10 @@ public:
     // Where the localized texts are written and the briefing is found; null for none.
     void SetDataPaths(const PathTable* paths, const LanguageList* languages);
 
+    // The editor's windows; false when they cannot be made.
+    bool Create();
+    // One frame: the plan map draws, and once a map is loaded the frame is shown.
+    void RunFrame();
     void ResetMission();
     void CloseMission();
     void LoadMap(const String& mapFile, const String& mapDirectory);
@@ -62,6 +70,11 @@ public:
     bool ValidateMission();
     bool ValidateDifficulty(int32_t difficulty);
     bool ZoneExists(const String& zone) override;
+    // The "Edit Door Properties" dialog over the door's state; a door left at "None" has no
+    // entry afterwards.
+    void EditDoorState(const String& doorName);
+    // The door's state, None when the mission gives it none.
+    int32_t GetDoorState(const String& doorName) const;
 
     bool LoadMission(const String& path);
     bool ReadMission();

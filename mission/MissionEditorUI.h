@@ -28,6 +28,14 @@ public:
     // The editor widget forgets its current container, or takes a new one.
     virtual void ClearMissionDetails() = 0;
     virtual void SetMissionDetails(MissionDetails* details) = 0;
+    // The editor's windows (the Plan Window and the Editor Window with its pages): false when
+    // they cannot be made.
+    virtual bool CreateWindows() { return true; }
+    // One frame of the plan map; present shows it in the Plan Window.
+    virtual void RenderFrame(bool /*present*/) {}
+    // The modal "Edit Door Properties" dialog over a door state: true on OK with a state chosen,
+    // which is then stored in state; false leaves state as it was.
+    virtual bool ShowDoorStateDialog(int32_t& /*state*/) { return false; }
 };
 
 // What loading a level gives the mission editor: the plan map and simulation scene are set up

@@ -1,5 +1,6 @@
 #include "mission/MissionEditor.h"
 #include "foundation/Parser.h"
+#include "foundation/PathTable.h"
 #include "mission/MECharacterData.h"
 #include "mission/METeamMissionData.h"
 #include "mission/MissionDetails.h"
@@ -453,4 +454,41 @@ TEST(MissionValidation, RoomAndZoneNamesThatCannotBeQuotedAreReported) {
                         "      --- Validating Rooms ---",
                         "Error: Room: Hall, zone Zone \"A\" holds a double quote or a line break.",
                         "Error: Room: Bad\"Room holds a double quote or a line break."}));
+}
+
+TEST(MissionEditor, OpenMapFileTakesMapsOfTheMapFolderAndRefusesOthersWithAMessage) {
+    qvtest::TempDir dir;
+    for (const char* folder : {"data/map/harbour", "data/map/a/b", "data/other"})
+        std::filesystem::create_directories(dir / folder);
+    PathTable paths;
+    // The data is found whatever the case of its folder names.
+    paths[PathTable::MapPath] = (dir.Path().string() + "/data\\MAP").c_str();
+    EditorFixture f;
+    f.editor.SetDataPaths(&paths, nullptr);
+    struct Case {
+        const char* path;
+        const char* load; // file|directory, or null for a refusal
+    };
+    const Case cases[] = {
+        {"data/map/harbour/harbour.map", "harbour.map|harbour"},
+        {"data/map/top.map", "top.map|"},
+        {"data/map/a/../harbour/dock.map", "dock.map|harbour"},
+        {"data/other/harbour.map", nullptr},
+        {"data/map/a/b/deep.map", nullptr},
+        {"far.map", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        f.loader.loads.clear();
+        f.ui.messages.clear();
+        f.editor.OpenMapFile((dir.Path().string() + "/" + c.path).c_str());
+        if (c.load != nullptr) {
+            EXPECT_EQ(f.loader.loads, std::vector<std::string>{c.load});
+            EXPECT_TRUE(f.ui.messages.empty());
+        } else {
+            EXPECT_TRUE(f.loader.loads.empty());
+            ASSERT_EQ(f.ui.messages.size(), 1u);
+            EXPECT_EQ(f.ui.messages[0].rfind("Corvane: Mission Editor: The map ", 0), 0u) << f.ui.messages[0];
+        }
+    }
 }
