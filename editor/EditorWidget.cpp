@@ -18,10 +18,12 @@
 #include "editor/SinglePlayerPage.h"
 #include "editor/SoundEmitterPage.h"
 #include "editor/TouchplatePage.h"
+#include "editor/UiText.h"
 #include "editor/VehiclePage.h"
 #include "editor/planmap/MEPlanMapWidget.h"
 #include "editor/planmap/PlanMapLoader.h"
 #include "engine/scene/VarnekModelManager.h"
+#include "mission/MissionEditor.h"
 
 const std::array<EditorWidget::PageSpec, EditorWidget::kPageCount> EditorWidget::kPages = {{
     {2, CharacterPage::kTemplate},
@@ -173,6 +175,8 @@ void EditorWidget::CreatePlanMapWidget(const String& mapFile, const String& mapD
     }
     mPlanMap = std::make_unique<PlanMapLoader>(paths, models);
     mPlanMap->LoadMap(mapFile, mapDirectory);
+    if (MEPlanMapWidget* widget = GetPlanMapWidget())
+        widget->SetHost(this);
 }
 
 MEPlanMapWidget* EditorWidget::GetPlanMapWidget() const {
@@ -303,4 +307,46 @@ bool EditorWidget::OnPlanKeyUp(const QKeyEvent& event) {
     if (GetPlanMapWidget() == nullptr || gGame == nullptr || gGame->mInput == nullptr)
         return false;
     return FeedKeyRelease(*gGame->mInput, event);
+}
+
+void EditorWidget::OnSelectedPointChanged() {
+    if (mCurrentPage != nullptr)
+        mCurrentPage->OnSelectedPointChanged();
+}
+
+bool EditorWidget::IsRoomPageCurrent() const {
+    return mCurrentPage != nullptr && mCurrentPage == mPageWindows[kPageCount - 1];
+}
+
+void EditorWidget::OnRoomPicked(const String& roomName) {
+    if (mCurrentPage != nullptr)
+        mCurrentPage->OnRoomPicked(roomName);
+}
+
+void EditorWidget::EditDoorState(const String& doorName) {
+    if (gGame != nullptr && gGame->mMissionEditor != nullptr)
+        gGame->mMissionEditor->EditDoorState(doorName);
+}
+
+void EditorWidget::SetStatusText(const String& text) {
+    if (mParentWindow != nullptr)
+        mParentWindow->SetStatusText(ToQString(text));
+}
+
+bool EditorWidget::IsButtonDown(ToolbarButton button) const {
+    const QAction* action = mParentWindow != nullptr ? mParentWindow->FindAction(button) : nullptr;
+    return action != nullptr && action->isChecked();
+}
+
+bool EditorWidget::IsShiftHeld() const {
+    return gGame != nullptr && gGame->mInput != nullptr && gGame->mInput->mShift != 0;
+}
+
+bool EditorWidget::IsCtrlHeld() const {
+    return gGame != nullptr && gGame->mInput != nullptr && gGame->mInput->mCtrl != 0;
+}
+
+void EditorWidget::ReleaseCtrl() {
+    if (gGame != nullptr && gGame->mInput != nullptr)
+        gGame->mInput->KeyUp(vk::kControl);
 }

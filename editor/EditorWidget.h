@@ -14,6 +14,7 @@
 #include "editor/EditorWindow.h"
 #include "editor/MainWindow.h"
 #include "editor/PlanWindow.h"
+#include "editor/planmap/PlanMapHost.h"
 
 class MEPlanMapWidget;
 class MissionDetails;
@@ -26,7 +27,7 @@ class String;
 // its nine pages; creates and switches the pages and sends them the page protocol, refreshes them
 // when the mission data change, routes the Plan Window's input, and greys the toolbar's transform
 // buttons for the shown page.
-class EditorWidget : public PlanWindowInput {
+class EditorWidget : public PlanWindowInput, public PlanMapHost {
 public:
     static constexpr int32_t kEditorWindowWidth = 222;
     // The Plan Window and the Editor Window side by side.
@@ -97,6 +98,17 @@ public:
     void OnPlanButtonUp(Button button, int32_t x, int32_t y) override;
     bool OnPlanKeyDown(const QKeyEvent& event) override;
     bool OnPlanKeyUp(const QKeyEvent& event) override;
+
+    // The plan map's requests.
+    void OnSelectedPointChanged() override;
+    bool IsRoomPageCurrent() const override;
+    void OnRoomPicked(const String& roomName) override;
+    void EditDoorState(const String& doorName) override;
+    void SetStatusText(const String& text) override;
+    bool IsButtonDown(ToolbarButton button) const override;
+    bool IsShiftHeld() const override;
+    bool IsCtrlHeld() const override;
+    void ReleaseCtrl() override;
 
     // The Character page's current plan-step pane, -1 for none.
     int32_t mCurrentPane = -1;

@@ -1,9 +1,11 @@
 #include "editor/planmap/MEPlanMapWidget.h"
 
+#include "editor/planmap/PlanMapHost.h"
 #include "engine/scene/LitModel.h"
 #include "engine/sim/PathFinder.h"
 #include "engine/sim/SceneManager.h"
 #include "engine/sim/SimLevel.h"
+#include "engine/sim/SimPortal.h"
 #include "engine/sim/SimRoom.h"
 #include "engine/sim/SimScene.h"
 #include "foundation/LogStream.h"
@@ -55,6 +57,12 @@ const char* const kActionIcons[] = {"",
                                     "coverArc.qob",
                                     "defendArc.qob"};
 constexpr const char* kFocusModel = "sniper_focus.qob";
+// Room icons stand above the planning level, a room action's icon this far into the room.
+constexpr float kRoomIconHeight = 12.0f;
+constexpr float kRoomIconDepth = 400.0f;
+// Squared reach of a room action's portal and of a door breach's door.
+constexpr float kRoomActionReach = 15625.0f;
+constexpr float kBreachDoorReach = 10000.0f;
 
 float Length(const Vector3& v) {
     return std::sqrt(v.LengthSquared());
@@ -219,7 +227,8 @@ MEPlanMapPoint* MEPlanMapWidget::InsertPoint(const Vector3& position, float head
         mSelectedIndex = 0;
         mFollowSelected = true;
     } else {
-        LinkPoints(mSelectedPoint ? mSelectedPoint : path.back(), p);
+        // Without a selected point the new one goes after the end of the chain.
+        LinkPoints(mSelectedPoint ? mSelectedPoint : Follow(path.back(), &MEPlanMapPoint::mNext, true), p);
         path.push_back(p);
         mSelectedIndex = static_cast<int32_t>(path.size()) - 1;
     }
@@ -442,7 +451,8 @@ void MEPlanMapWidget::DestroyPoint(MEPlanMapPoint* p) {
     const int32_t index = IndexOf(p);
     if (index >= 0) {
         mCurrentPath->erase(mCurrentPath->begin() + index);
-        if (index <= mSelectedIndex)
+        // Only a point before the selection moves it up the list.
+        if (index < mSelectedIndex)
             mSelectedIndex = std::max(mSelectedIndex - 1, 0);
     }
     if (mSelectedPoint == p)
@@ -469,7 +479,8 @@ MEPlanMapPoint* MEPlanMapWidget::AddPoint(const Vector3& position, SimLevel* lev
         SelectPoint(p);
         return p;
     }
-    MEPlanMapPoint* s = mSelectedPoint ? mSelectedPoint : path.back();
+    // Without a selected point the click goes after the end of the chain.
+    MEPlanMapPoint* s = mSelectedPoint ? mSelectedPoint : Follow(path.back(), &MEPlanMapPoint::mNext, true);
     MEPlanMapPoint* const oldNext = s->mNext;
     MEPlanMapPoint* next = s->mNext;
     while (next && next->mKeepHidden)
@@ -549,6 +560,10 @@ void MEPlanMapWidget::SetCurrentPath(MEPlanMapPath* path) {
 
 void MEPlanMapWidget::SelectPoint(MEPlanMapPoint* p) {
     mSelectedPoint = p;
+    if (p)
+        mSelectedObject = nullptr;
+    if (mHost)
+        mHost->OnSelectedPointChanged();
 }
 
 void MEPlanMapWidget::ShowPathMarkers() {
@@ -753,11 +768,34 @@ void MEPlanMapWidget::UpdateActionIcon(MEPlanMapPoint* p) {
         }
         break;
     case FlashbangRoom:
-    case FragRoom:
-    case BreachDoor:
-        // Placed at the nearest portal in reach; without one the icon stays where it was.
+    case FragRoom: {
+        // Into the room beyond the nearest portal; without one in reach (a point read from a
+        // file) the icon stays where it was.
         p->mActionIcon->mModelName = kActionIcons[action];
+        SimPortal* portal = nullptr;
+        const SimRoom* room = p->mLevel ? p->mLevel->mRoom : nullptr;
+        if (!room || !room->FindNearestPortal(p->mPosition, portal, kRoomActionReach, false))
+            break;
+        const bool intoSecond = portal->mFirstRoom == room;
+        Vector3 normal = portal->GetFootprintBox().mNormal;
+        if (!intoSecond)
+            normal = normal * -1.0f;
+        const Vector3 at = portal->mCentre + normal * kRoomIconDepth;
+        p->mActionIcon->mPosition = Vector3(at.x, height + kRoomIconHeight, at.z);
         break;
+    }
+    case BreachDoor: {
+        p->mActionIcon->mModelName = kActionIcons[action];
+        Vector3 position, direction;
+        if (!FindBreachDoor(*p, position, direction))
+            break;
+        p->mActionIcon->mPosition = Vector3(position.x, height + kRoomIconHeight, position.z);
+        direction.y = 0.0f;
+        const float length = Length(direction);
+        if (length > 0.0f)
+            p->mActionIcon->mRotation = Facing(direction / length);
+        break;
+    }
     case Sniper:
     case Cover: {
         MEPlanMapModel& icon = *p->mActionIcon;
@@ -811,7 +849,8 @@ void MEPlanMapWidget::SetPointFocus(MEPlanMapPoint* p, const Vector3& target, Si
 }
 
 void MEPlanMapWidget::SetSelectedPointFacing(const Vector3& target) {
-    if (!mSelectedPoint)
+    // Only a waypoint with an icon to turn has a facing.
+    if (!mSelectedPoint || !mSelectedPoint->mActionIcon)
         return;
     SceneManager* manager = GetSceneManager();
     SimLevel* level = manager ? manager->FindLevelAt(target) : nullptr;
@@ -821,4 +860,34 @@ void MEPlanMapWidget::SetSelectedPointFacing(const Vector3& target) {
     const float length = Length(d);
     if (mSelectedPoint->mActionIcon && length > 0.0f)
         mSelectedPoint->mActionIcon->mRotation = Facing(d / length);
+}
+
+bool MEPlanMapWidget::FindBreachDoor(const MEPlanMapPoint& p, Vector3& position, Vector3& direction) const {
+    const SimRoom* room = p.mLevel ? p.mLevel->mRoom : nullptr;
+    SimPortal* portal = nullptr;
+    if (!room || !room->FindNearestPortal(p.mPosition, portal, kBreachDoorReach, true))
+        return false;
+    position = portal->mCentre;
+    direction = portal->GetFootprintBox().mNormal;
+    if (portal->mFirstRoom != room)
+        direction = direction * -1.0f;
+    return true;
+}
+
+bool MEPlanMapWidget::CanSelectedPointHaveAction(int32_t action) const {
+    if (!mSelectedPoint)
+        return false;
+    const SimRoom* room = mSelectedPoint->mLevel ? mSelectedPoint->mLevel->mRoom : nullptr;
+    SimPortal* portal = nullptr;
+    switch (action) {
+    case FlashbangRoom:
+    case FragRoom:
+        return room && room->FindNearestPortal(mSelectedPoint->mPosition, portal, kRoomActionReach, false);
+    case BreachDoor: {
+        Vector3 position, direction;
+        return FindBreachDoor(*mSelectedPoint, position, direction);
+    }
+    default:
+        return true;
+    }
 }

@@ -9,9 +9,12 @@
 #include <memory>
 #include <vector>
 
+class Actor;
 class PathFinder;
 class PlanMapClock;
 class PathPlan;
+class PlanMapHost;
+class SimPortal;
 class SceneManager;
 class SimLevel;
 class SimRoom;
@@ -91,6 +94,17 @@ public:
     void UpdateActionIcon(MEPlanMapPoint* p);
     void ShowFocusMarker(MEPlanMapPoint* p);
     void SetPointFocus(MEPlanMapPoint* p, const Vector3& target, SimLevel* level);
+    // Whether the selected point can take the action: a room action needs a portal of the
+    // point's room within 125 units, a door breach a portal with a door within 100.
+    bool CanSelectedPointHaveAction(int32_t action) const;
+    // The door portal of the point's room within 100 units: its centre and the direction out of
+    // the point's room through it. False when there is none.
+    bool FindBreachDoor(const MEPlanMapPoint& p, Vector3& position, Vector3& direction) const;
+
+    // The window that shows the plan map; null for none.
+    void SetHost(PlanMapHost* host) { mHost = host; }
+    PlanMapHost* GetHost() const { return mHost; }
+    Actor* GetSelectedObject() const { return mSelectedObject; }
 
     // The level number a new point on the level takes: its first planning level, or on a stair
     // the first that differs from the reference level's first one.
@@ -202,4 +216,7 @@ private:
     MEPlanMapPoint* mSelectedPoint = nullptr;
     int32_t mSelectedIndex = 0;
     bool mDraggingPoint = false;
+    PlanMapHost* mHost = nullptr;
+    // The scene object the 3D view edits, or null.
+    Actor* mSelectedObject = nullptr;
 };

@@ -67,6 +67,7 @@ TEST_F(MissionEditorWindowTest, TheMapOfTheCommandLineOpensAtStartOnThePlanMap) 
     MEPlanMapWidget* widget = game.GetEditorWidget()->GetPlanMapWidget();
     ASSERT_NE(widget, nullptr);
     EXPECT_EQ(CurrentPlanMap(), widget);
+    EXPECT_EQ(widget->GetHost(), game.GetEditorWidget()) << "the plan map talks to its window";
     EXPECT_GT(widget->GetLevelSet().GetLevelCount(), 0);
     // A frame runs over the loaded map.
     game.Tick();
