@@ -149,6 +149,7 @@ void EditorWidget::SelectPage() {
         page = mPageFactory(index, frame);
         if (page == nullptr)
             return;
+        page->SetEditorWidget(this);
         frame->layout()->addWidget(page);
     }
     mCurrentPage = page;

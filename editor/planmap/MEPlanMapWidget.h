@@ -176,6 +176,14 @@ public:
     int32_t GetOriginX() const { return mOriginX; }
     int32_t GetOriginY() const { return mOriginY; }
 
+    // The scene object the pages edit (a placed objective, emitter or touchplate), or null.
+    void SelectObject(Actor* object);
+    // Where the click that places the pending object landed: the selected object takes the
+    // point and the room of the level, and is no longer pending.
+    void PlaceObjectAt(const Vector3& point, SimLevel* level);
+    // Set by the pages that make a new object: the next left click in a room places it.
+    bool resetObjectPending = false;
+
     // Where the view was last sent, and on which level height.
     Vector3 mViewTarget{0.0f, 0.0f, 0.0f};
     bool mFollowSelected = false;
