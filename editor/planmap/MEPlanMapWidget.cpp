@@ -83,11 +83,14 @@ void ShowModel(MEPlanMapModel* model, bool shown) {
 } // namespace
 
 MEPlanMapWidget::MEPlanMapWidget(PlanMapContext& context, const String& mapDirectory, const String& mapFile)
-    : mLevelSet(context) {
+    : mLevelSet(context), mContext(context) {
+    CreateView();
     mLevelSet.LoadMap(mapFile, mapDirectory);
     SimScene* scene = mLevelSet.GetScene();
-    if (!scene)
+    if (!scene) {
+        ResetCamera();
         return;
+    }
     // One draw list for each level number of each room, as the room's record numbers them.
     for (Room* room : scene->mRooms) {
         auto* simRoom = static_cast<SimRoom*>(room);
@@ -96,6 +99,7 @@ MEPlanMapWidget::MEPlanMapWidget(PlanMapContext& context, const String& mapDirec
                 simRoom, planning.mNumber, planning.mHeight, simRoom->GetPlanningLevel(planning.mNumber)));
     }
     mPathFinder = std::make_unique<PathFinder>(*scene, mLevelSet.GetSceneManager());
+    ResetCamera();
 }
 
 MEPlanMapWidget::~MEPlanMapWidget() = default;
@@ -691,19 +695,13 @@ void MEPlanMapWidget::DeleteSelectedPoint(bool forward) {
 
 // ---- View --------------------------------------------------------------------------------------
 
-void MEPlanMapWidget::GlideTo(const Vector3& position) {
-    mViewTarget = position;
-}
-
 void MEPlanMapWidget::MoveViewToLevel(const Vector3& position, float levelNumber) {
     // A number that no level has leaves the view where it is.
     const PlanMapLevel* level = mLevelSet.FindLevel(levelNumber);
     if (!level)
         return;
-    const Vector3 target(position.x, level->mHeight, position.z);
-    if (!(target - mViewTarget).ApproxEqual(Vector3::Zero, 0.0f))
-        mLevelSet.ChooseLevel(levelNumber);
-    mViewTarget = target;
+    mViewTarget = Vector3(position.x, level->mHeight, position.z);
+    mView->MoveViewTo(position, levelNumber);
 }
 
 void MEPlanMapWidget::MoveViewTo(const Vector3& position, float height) {
@@ -711,7 +709,7 @@ void MEPlanMapWidget::MoveViewTo(const Vector3& position, float height) {
     for (int32_t i = 0; i < mLevelSet.GetLevelCount(); ++i) {
         const PlanMapLevel& level = *mLevelSet.GetLevel(i);
         if (level.mHeight == height) {
-            mLevelSet.ChooseLevel(level.mLevelNumber);
+            mView->MoveViewTo(position, level.mLevelNumber);
             return;
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/planmap/PlanMapCamera.h"
 #include "editor/planmap/PlanMapLevelSet.h"
 #include "editor/planmap/PlanMapPlanningLevel.h"
 #include "mission/MEPlanMap.h"
@@ -10,6 +11,7 @@
 
 class Actor;
 class PathFinder;
+class PlanMapClock;
 class PathPlan;
 class PlanMapHost;
 class SimPortal;
@@ -126,12 +128,64 @@ public:
         return mPlanningLevels;
     }
 
+    // ---- Drawing ----
+    // One frame: the blink of the selected point, the camera step, then the plan or the 3D view
+    // through the renderer, presented at the end. Nothing without a renderer.
+    void Render();
+    void RenderPlan();
+    void Render3D();
+
+    // ---- The view (camera, keys and glides) ----
+    void SetSize(int32_t width, int32_t height);
+    void SetOrigin(int32_t x, int32_t y);
+    // The viewport and projection from the size and origin; screenX and screenY are where the
+    // plan window's client area lies on the screen. Drops the selected point.
+    void SetupCamera(int32_t screenX = 0, int32_t screenY = 0);
+    void ResetCamera();
+    // The camera step of one frame, of the clock's frame time.
+    void UpdateCamera();
+    void PlaceCamera();
+    // Between the plan view and the 3D view; back in the plan view a frame is drawn at once.
+    void ToggleView();
+    void OnForwardKey(bool pressed) { mView->OnKey(PlanMapCamera::ForwardKey, pressed); }
+    void OnBackKey(bool pressed) { mView->OnKey(PlanMapCamera::BackKey, pressed); }
+    void OnLeftKey(bool pressed) { mView->OnKey(PlanMapCamera::LeftKey, pressed); }
+    void OnRightKey(bool pressed) { mView->OnKey(PlanMapCamera::RightKey, pressed); }
+    void OnTurnRightKey(bool pressed) { mView->OnKey(PlanMapCamera::TurnRightKey, pressed); }
+    void OnTurnLeftKey(bool pressed) { mView->OnKey(PlanMapCamera::TurnLeftKey, pressed); }
+    void OnZoomInKey(bool pressed) { mView->OnKey(PlanMapCamera::ZoomInKey, pressed); }
+    void OnZoomOutKey(bool pressed) { mView->OnKey(PlanMapCamera::ZoomOutKey, pressed); }
+    void OnTiltDownKey(bool pressed) { mView->OnKey(PlanMapCamera::TiltDownKey, pressed); }
+    void OnTiltUpKey(bool pressed) { mView->OnKey(PlanMapCamera::TiltUpKey, pressed); }
+    void LevelUp() { mView->LevelUp(); }
+    void LevelDown() { mView->LevelDown(); }
+    void GoToLevel(float levelNumber) { mView->GoToLevel(levelNumber); }
+    void GlideTo(const Vector3& position);
+    void GlideToSelectedPoint();
+    void ScaleWaypointModels();
+    void ScaleIconModels();
+    // The mouse look of the 3D view: (dx, dy) pixels from the view's centre.
+    void MouseLook(int32_t dx, int32_t dy, bool fast) { mView->MouseLook(dx, dy, fast); }
+    PlanMapCamera& GetView() { return *mView; }
+    const PlanMapCamera& GetView() const { return *mView; }
+    bool Is3D() const { return mView->mIs3D; }
+    // Tick count and frame time; without a clock both stand at 0.
+    void SetClock(PlanMapClock* clock) { mClock = clock; }
+    int32_t GetWidth() const { return mWidth; }
+    int32_t GetHeight() const { return mHeight; }
+    int32_t GetOriginX() const { return mOriginX; }
+    int32_t GetOriginY() const { return mOriginY; }
+
     // Where the view was last sent, and on which level height.
     Vector3 mViewTarget{0.0f, 0.0f, 0.0f};
     bool mFollowSelected = false;
     bool mUsePathFinder = true;
     Vector3 mWaypointScale{1.0f, 1.0f, 1.0f};
     float mConnectorScale = 2.5f;
+    Vector3 mIconScale{1.0f, 1.0f, 1.0f};
+    bool mShowAllRooms = false;
+    bool mShowStatus = true;
+    uint32_t mNextBlinkTick = 0;
 
 private:
     // The position of the point's index in the current path, or -1.
@@ -140,10 +194,18 @@ private:
     // Takes the point out of the current path, off its planning levels, and deletes it.
     void DestroyPoint(MEPlanMapPoint* p);
     void MoveViewToLevel(const Vector3& position, float levelNumber);
-    void GlideTo(const Vector3& position);
+    // The camera with the mission's view settings.
+    void CreateView();
     float PlanningHeight(const MEPlanMapPoint& p) const;
 
     PlanMapLevelSet mLevelSet;
+    PlanMapContext& mContext;
+    std::unique_ptr<PlanMapCamera> mView;
+    PlanMapClock* mClock = nullptr;
+    int32_t mWidth = 0;
+    int32_t mHeight = 0;
+    int32_t mOriginX = 0;
+    int32_t mOriginY = 0;
     std::unique_ptr<PathFinder> mPathFinder;
     std::vector<std::unique_ptr<PlanMapPlanningLevel>> mPlanningLevels;
     int32_t mPathKind = NoPath;

@@ -8,6 +8,7 @@
 #include <vector>
 
 class BoundedReader;
+class MissionEditor;
 class ModelManager;
 class PathTable;
 class PlanningLevel;
@@ -28,6 +29,8 @@ struct PlanMapContext {
     std::unique_ptr<SceneManager> sceneManager;
     const PathTable* paths = nullptr;
     ModelManager* models = nullptr;
+    // The mission whose plan-map settings (zoom, scales) the view takes; null: the defaults.
+    MissionEditor* missionEditor = nullptr;
 };
 
 // One level of the plan map as the map's level list gives it.

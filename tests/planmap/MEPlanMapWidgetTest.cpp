@@ -91,7 +91,8 @@ TEST_F(PlanMapTest, InsertedWaypointsAreLinkedWithMarkersAndConnectorsOnTheirRoo
     const MEPlanMapModel& piece = *a->mConnectors[0]->mModel;
     EXPECT_EQ(a->mConnectors[0]->mLevel, Planning("1", 1.0f));
     qvtest::ExpectVectorNear(piece.mPosition, 100.0, 6.0, 100.0);
-    qvtest::ExpectVectorNear(piece.mScale, 2.5, 1.0, 200.0);
+    // Connector width at the default zoom 2000 of 500..4000: 2.5 + (6 - 2.5) * 1500 / 3500 = 4.
+    qvtest::ExpectVectorNear(piece.mScale, 4.0, 1.0, 200.0);
     qvtest::ExpectVectorNear(Heading(piece.mRotation), 1.0, 0.0, 0.0, 1e-5);
     // b to c: (300, 0, 300) long 424.26, turned 45 degrees between x and z.
     ASSERT_EQ(b->mConnectors.size(), 1u);
