@@ -556,6 +556,7 @@ void MEPlanMapWidget::SetCurrentPath(MEPlanMapPath* path) {
         else
             MoveViewToLevel(position, k);
     }
+    ScaleWaypointModels();
 }
 
 void MEPlanMapWidget::SelectPoint(MEPlanMapPoint* p) {
@@ -607,6 +608,7 @@ void MEPlanMapWidget::SelectNextPoint() {
         ShowSelectedPoint();
         SelectPoint(Follow(mSelectedPoint->mNext, &MEPlanMapPoint::mNext, false));
     }
+    GlideToSelectedPoint();
 }
 
 void MEPlanMapWidget::SelectPreviousPoint() {
@@ -623,6 +625,7 @@ void MEPlanMapWidget::SelectPreviousPoint() {
         ShowSelectedPoint();
         SelectPoint(Follow(mSelectedPoint->mPrevious, &MEPlanMapPoint::mPrevious, false));
     }
+    GlideToSelectedPoint();
 }
 
 void MEPlanMapWidget::SelectFirstPoint() {
@@ -630,6 +633,7 @@ void MEPlanMapWidget::SelectFirstPoint() {
         return;
     ShowSelectedPoint();
     SelectPoint(Follow(mSelectedPoint, &MEPlanMapPoint::mPrevious, true));
+    GlideToSelectedPoint();
 }
 
 void MEPlanMapWidget::SelectLastPoint() {
@@ -637,6 +641,7 @@ void MEPlanMapWidget::SelectLastPoint() {
         return;
     ShowSelectedPoint();
     SelectPoint(Follow(mSelectedPoint, &MEPlanMapPoint::mNext, true));
+    GlideToSelectedPoint();
 }
 
 void MEPlanMapWidget::DeleteSelectedPoint(bool forward) {
@@ -690,6 +695,7 @@ void MEPlanMapWidget::DeleteSelectedPoint(bool forward) {
             for (auto& piece : chosen->mConnectors)
                 piece->Detach();
         mSelectedIndex = IndexOf(chosen);
+        GlideToSelectedPoint();
     }
 }
 
@@ -727,6 +733,7 @@ void MEPlanMapWidget::SetSelectedPointAction(int32_t action) {
     mSelectedPoint->mAction = action;
     UpdateSelectedMarkerModel();
     UpdateActionIcon(mSelectedPoint);
+    ScaleWaypointModels();
 }
 
 void MEPlanMapWidget::UpdateSelectedMarkerModel() {
@@ -743,6 +750,7 @@ void MEPlanMapWidget::UpdateActionIcon(MEPlanMapPoint* p) {
     const int32_t action = p->mAction;
     if (action >= FlashbangRoom && action <= Defend && !p->mActionIcon) {
         p->mActionIcon = std::make_unique<MEPlanMapModel>();
+        p->mActionIcon->mScale = mIconScale;
         if (p->mMarker.mLevel)
             p->mMarker.mLevel->AddModel(p->mActionIcon.get());
     }
