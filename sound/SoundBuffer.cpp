@@ -40,17 +40,7 @@ bool SoundBuffer::Load(const char* fileName, const char* directory, IDirectSound
     Free();
     directSound = device;
     flags = bufferFlags;
-    // A folder given without its closing separator still names the folder.
-    FileName full;
-    if (directory && *directory) {
-        full = directory;
-        const char last = directory[std::strlen(directory) - 1];
-        if (last != '\\' && last != '/')
-            full += "\\";
-        full += fileName;
-    } else {
-        full = fileName;
-    }
+    const FileName full = FullPath(fileName, directory);
     if (deferred) {
         if (!full.Exists())
             return false;
@@ -64,6 +54,21 @@ bool SoundBuffer::Load(const char* fileName, const char* directory, IDirectSound
     path = full;
     loaded = true;
     return true;
+}
+
+FileName SoundBuffer::FullPath(const char* fileName, const char* directory) {
+    // A folder given without its closing separator still names the folder.
+    FileName full;
+    if (directory && *directory) {
+        full = directory;
+        const char last = directory[std::strlen(directory) - 1];
+        if (last != '\\' && last != '/')
+            full += "\\";
+        full += fileName;
+    } else {
+        full = fileName;
+    }
+    return full;
 }
 
 bool SoundBuffer::LoadWave(const char* file, IDirectSound* device, WAVEFORMATEX* format,

@@ -69,6 +69,9 @@ public:
     static int32_t VolumeToDirectSound(float volume);
 
 protected:
+    // The directory joined with the name; the name alone without a directory.
+    static FileName FullPath(const char* name, const char* directory);
+
     IDirectSound* directSound = nullptr;
     IDirectSoundBuffer* buffer = nullptr;
     IUnknown* properties = nullptr;

@@ -8,6 +8,7 @@
 #include "foundation/String.h"
 #include "platform/winmm/Mmio.h"
 #include "sound/Sound3D.h"
+#include "sound/StreamingSound.h"
 
 namespace {
 
@@ -147,9 +148,8 @@ SoundBuffer* SoundManager::MakeSound(bool want3D, bool streaming) {
         sound->SetAxisConversion(axisConversion, ConeReference(axisConversion));
         return sound;
     }
-    // Streaming sounds need the stream's thread, which this build does not make.
     if (streaming)
-        return nullptr;
+        return new StreamingSound;
     return new SoundBuffer;
 }
 
@@ -326,6 +326,12 @@ void SoundManager::Update(float seconds, bool maintain) {
         Maintain(seconds);
     if (listenerReady)
         eax->Commit();
+    // A stream whose end has been played is stopped, which ends its thread.
+    for (SoundBuffer* stream : streams) {
+        auto* streaming = dynamic_cast<StreamingSound*>(stream);
+        if (streaming && streaming->IsFinished())
+            streaming->Stop();
+    }
     if (cdAudio)
         cdAudio->Update(seconds);
 }

@@ -9,10 +9,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/directsound/SoundStandIn.h"
@@ -26,6 +30,8 @@ const GUID IID_IDirectSound3DBuffer = {
     0x51a0d504, 0x7d11, 0x4b2e, {0x9a, 0x10, 0x22, 0x05, 0x0a, 0x11, 0x00, 0x04}};
 const GUID IID_IKsPropertySet = {
     0x51a0d505, 0x7d11, 0x4b2e, {0x9a, 0x10, 0x22, 0x05, 0x0a, 0x11, 0x00, 0x05}};
+const GUID IID_IDirectSoundNotify = {
+    0x51a0d506, 0x7d11, 0x4b2e, {0x9a, 0x10, 0x22, 0x05, 0x0a, 0x11, 0x00, 0x06}};
 const GUID DSPROPSETID_EAX20_ListenerProperties = {
     0x0306A6A8, 0xB224, 0x11D2, {0x99, 0xE5, 0x00, 0x00, 0xE8, 0xD8, 0xC7, 0x22}};
 const GUID DSPROPSETID_EAX20_BufferProperties = {
@@ -138,6 +144,7 @@ public:
     Device(ALCdevice* device, ALCcontext* context, bool loopback, uint32_t maxRate, EaxSupport eax)
         : mDevice(device), mContext(context), mLoopback(loopback), mMaxRate(maxRate), mEax(eax) {}
     ~Device() override {
+        StopWatcher();
         Use(mContext);
         if (mSlot)
             alDeleteAuxiliaryEffectSlots(1, &mSlot);
@@ -201,6 +208,14 @@ public:
         float rolloffFactor = 1.0f;
     } listener;
     std::vector<SecondaryBuffer*> sources3D;
+    // The buffers that play as rings, refilled by the program while they play.
+    std::vector<SecondaryBuffer*> streamers;
+    // Moves every ring along: queues what comes next and collects the notifications its play
+    // position has reached.
+    void ServiceStreams(std::vector<HANDLE>& reached);
+    // A device that mixes on its own keeps its rings going from a thread of its own; a loopback
+    // device does it as it renders.
+    void StartWatcher();
     void SetRolloff(float factor);
     // The EAX environment: the same-numbered EAX reverb preset on the one effect slot that every
     // 3D source sends to.
@@ -219,6 +234,21 @@ private:
     ALuint mSlot = 0;
     ALuint mEffect = 0;
     uint32_t mEnvironment = 0;
+    std::thread mWatcher;
+    std::mutex mWatcherLock;
+    std::condition_variable mWatcherWake;
+    bool mWatcherStop = false;
+
+    void StopWatcher() {
+        if (!mWatcher.joinable())
+            return;
+        {
+            std::lock_guard<std::mutex> guard(mWatcherLock);
+            mWatcherStop = true;
+        }
+        mWatcherWake.notify_all();
+        mWatcher.join();
+    }
 };
 
 // The primary buffer stands for the device's mix: its volume is the listener's gain and its
@@ -345,12 +375,29 @@ public:
             alSourcei(mSource, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
             alSourcef(mSource, AL_ROLLOFF_FACTOR, 0.0f);
         }
+        if (Streams()) {
+            // Pieces of about 10 ms, and 100 ms of them queued ahead: enough for a mixer's
+            // period, little enough that a refill lands long before it is heard.
+            mPieceBytes = std::max<uint32_t>(1, mFormat.nSamplesPerSec / 100) * mFormat.nBlockAlign;
+            mLeadBytes = std::min(10 * mPieceBytes, static_cast<uint32_t>(mMemory.size()) / 2);
+            mDevice->streamers.push_back(this);
+            if (!mDevice->IsLoopback())
+                mDevice->StartWatcher();
+        }
     }
     ~SecondaryBuffer() override {
         Use(mDevice->Context());
         if (Is3D()) {
             auto& sources = mDevice->sources3D;
             sources.erase(std::remove(sources.begin(), sources.end(), this), sources.end());
+        }
+        if (Streams()) {
+            auto& rings = mDevice->streamers;
+            rings.erase(std::remove(rings.begin(), rings.end(), this), rings.end());
+            alSourceStop(mSource);
+            UnqueueAll();
+            if (!mSpare.empty())
+                alDeleteBuffers(static_cast<ALsizei>(mSpare.size()), mSpare.data());
         }
         if (mDirectFilter)
             alDeleteFilters(1, &mDirectFilter);
@@ -366,6 +413,7 @@ public:
     bool Ready() { return alGetError() == AL_NO_ERROR && mSource != 0 && mAlBuffer != 0; }
 
     bool Is3D() const { return (mFlags & DSBCAPS_CTRL3D) != 0; }
+    bool Streams() const { return (mFlags & DSBCAPS_CTRLPOSITIONNOTIFY) != 0; }
     Device* Owner() const { return mDevice; }
     ALuint Source() const { return mSource; }
 
@@ -406,12 +454,71 @@ public:
 
     HRESULT QueryInterface(const GUID& iid, void** out) override;
 
+    HRESULT SetNotifications(uint32_t count, const DSBPOSITIONNOTIFY* positions) {
+        if (count > 0 && !positions)
+            return DSERR_INVALIDPARAM;
+        std::lock_guard<std::recursive_mutex> guard(StandInLock());
+        if (mPlaying)
+            return DSERR_INVALIDCALL;
+        for (uint32_t i = 0; i < count; ++i) {
+            if (positions[i].dwOffset != DSBPN_OFFSETSTOP && positions[i].dwOffset >= mMemory.size())
+                return DSERR_INVALIDPARAM;
+        }
+        mNotifications.assign(positions, positions + count);
+        return DS_OK;
+    }
+
+    // Hands the mixer what comes next and collects the events of the positions the play
+    // position has reached since the last call.
+    void Service(std::vector<HANDLE>& reached) {
+        if (!mPlaying)
+            return;
+        Use(mDevice->Context());
+        ALint processed = 0;
+        alGetSourcei(mSource, AL_BUFFERS_PROCESSED, &processed);
+        while (processed-- > 0 && !mQueued.empty()) {
+            ALuint done = 0;
+            alSourceUnqueueBuffers(mSource, 1, &done);
+            mSpare.push_back(mQueued.front().buffer);
+            mQueued.pop_front();
+        }
+        const uint32_t now = mQueued.empty() ? mQueueEnd : RingPosition();
+        const uint32_t size = static_cast<uint32_t>(mMemory.size());
+        for (const DSBPOSITIONNOTIFY& n : mNotifications) {
+            if (n.dwOffset == DSBPN_OFFSETSTOP || now == mLastPosition)
+                continue;
+            // Reached: the position moved on to or past the offset, perhaps across the end.
+            const bool hit = mLastPosition < now ? (n.dwOffset > mLastPosition && n.dwOffset <= now)
+                                                 : (n.dwOffset > mLastPosition || n.dwOffset <= now);
+            if (hit)
+                reached.push_back(n.hEventNotify);
+        }
+        mLastPosition = now;
+        if (mQueued.empty() && mQueueEnd == 0 && mQueuedToEnd) {
+            // Played once through to the end without looping: the buffer stops at its start.
+            mPlaying = false;
+            mPosition = 0;
+            mLastPosition = 0;
+            SignalStop(&reached);
+            return;
+        }
+        QueueAhead(now, size);
+        ALint state = AL_STOPPED;
+        alGetSourcei(mSource, AL_SOURCE_STATE, &state);
+        // Not started yet, or the mixer ran dry: go on with what is queued.
+        if (state != AL_PLAYING && !mQueued.empty())
+            alSourcePlay(mSource);
+    }
+
     HRESULT GetCurrentPosition(uint32_t* play, uint32_t* write) override {
         std::lock_guard<std::recursive_mutex> guard(StandInLock());
         const uint32_t position = CurrentPosition();
         if (play)
             *play = position;
-        if (write) {
+        if (write && Streams()) {
+            // What is queued is on its way: the first byte still free to write follows it.
+            *write = mPlaying ? mQueueEnd : position;
+        } else if (write) {
             // A few milliseconds ahead of the play cursor when playing, as a card's mixer is.
             const uint32_t lead =
                 mPlaying ? (mFormat.nAvgBytesPerSec / 100) / mFormat.nBlockAlign * mFormat.nBlockAlign : 0;
@@ -484,12 +591,20 @@ public:
         if (!Within(first, firstBytes) || (second && !Within(second, secondBytes)))
             return DSERR_INVALIDPARAM;
         std::lock_guard<std::recursive_mutex> guard(StandInLock());
-        Upload();
+        // A ring's bytes are taken as they are queued.
+        if (!Streams())
+            Upload();
         return DS_OK;
     }
     HRESULT Play(uint32_t, uint32_t, uint32_t flags) override {
         std::lock_guard<std::recursive_mutex> guard(StandInLock());
         Use(mDevice->Context());
+        if (Streams()) {
+            mLooping = (flags & DSBPLAY_LOOPING) != 0;
+            if (!mPlaying)
+                StartRing(mPosition);
+            return alGetError() == AL_NO_ERROR ? DS_OK : DSERR_GENERIC;
+        }
         RefreshPlaying();
         mLooping = (flags & DSBPLAY_LOOPING) != 0;
         alSourcei(mSource, AL_LOOPING, mLooping ? AL_TRUE : AL_FALSE);
@@ -510,6 +625,16 @@ public:
         if (position >= mMemory.size())
             return DSERR_INVALIDPARAM;
         position -= position % mFormat.nBlockAlign;
+        if (Streams()) {
+            mPosition = position;
+            if (mPlaying) {
+                Use(mDevice->Context());
+                alSourceStop(mSource);
+                UnqueueAll();
+                StartRing(position);
+            }
+            return DS_OK;
+        }
         RefreshPlaying();
         if (mPlaying) {
             Use(mDevice->Context());
@@ -538,7 +663,9 @@ public:
         std::lock_guard<std::recursive_mutex> guard(StandInLock());
         if (pan != mPan) {
             mPan = pan;
-            Upload();
+            // A ring takes the pan with the pieces queued from now on.
+            if (!Streams())
+                Upload();
         }
         return DS_OK;
     }
@@ -557,6 +684,17 @@ public:
     }
     HRESULT Stop() override {
         std::lock_guard<std::recursive_mutex> guard(StandInLock());
+        if (Streams()) {
+            if (mPlaying) {
+                mPosition = CurrentPosition();
+                Use(mDevice->Context());
+                alSourceStop(mSource);
+                UnqueueAll();
+                mPlaying = false;
+                SignalStop();
+            }
+            return DS_OK;
+        }
         mPosition = CurrentPosition();
         RefreshPlaying();
         Use(mDevice->Context());
@@ -577,7 +715,7 @@ private:
 
     // A source that has played to its end has stopped on its own; the buffer then stands at 0.
     void RefreshPlaying() {
-        if (!mPlaying)
+        if (!mPlaying || Streams())
             return;
         Use(mDevice->Context());
         ALint state = AL_STOPPED;
@@ -592,6 +730,8 @@ private:
         RefreshPlaying();
         if (!mPlaying)
             return mPosition;
+        if (Streams())
+            return RingPosition();
         ALint frame = 0;
         alGetSourcei(mSource, AL_SAMPLE_OFFSET, &frame);
         return static_cast<uint32_t>((uint64_t(frame) * mFormat.nBlockAlign) % mMemory.size());
@@ -619,15 +759,96 @@ private:
         }
     }
 
+    // The ring from the given position on: the source starts on a fresh queue.
+    void StartRing(uint32_t position) {
+        UnqueueAll();
+        mQueueEnd = position;
+        mLastPosition = position;
+        mQueuedToEnd = false;
+        mPlaying = true;
+        QueueAhead(position, static_cast<uint32_t>(mMemory.size()));
+        if (!mQueued.empty())
+            alSourcePlay(mSource);
+    }
+
+    void UnqueueAll() {
+        alSourceStop(mSource);
+        alSourcei(mSource, AL_BUFFER, 0);
+        for (const Piece& piece : mQueued)
+            mSpare.push_back(piece.buffer);
+        mQueued.clear();
+    }
+
+    // Copies pieces of the ring into the queue until the lead ahead of the play position is
+    // covered; without looping, never past the end.
+    void QueueAhead(uint32_t now, uint32_t size) {
+        auto ahead = [&] { return mQueueEnd >= now ? mQueueEnd - now : size - now + mQueueEnd; };
+        uint32_t queuedBytes = 0;
+        for (const Piece& piece : mQueued)
+            queuedBytes += piece.bytes;
+        while (!mQueuedToEnd && (mQueued.empty() || ahead() < mLeadBytes) && queuedBytes < size) {
+            const uint32_t bytes = std::min(mPieceBytes, size - mQueueEnd);
+            ALuint piece = 0;
+            if (mSpare.empty()) {
+                alGenBuffers(1, &piece);
+            } else {
+                piece = mSpare.back();
+                mSpare.pop_back();
+            }
+            Convert(mQueueEnd, bytes, piece);
+            alSourceQueueBuffers(mSource, 1, &piece);
+            mQueued.push_back({mQueueEnd, bytes, piece});
+            queuedBytes += bytes;
+            mQueueEnd = (mQueueEnd + bytes) % size;
+            if (mQueueEnd == 0 && !mLooping)
+                mQueuedToEnd = true;
+        }
+    }
+
+    // Where in the ring the mixer is: the start of the piece it plays plus its offset into it.
+    uint32_t RingPosition() {
+        ALint frame = 0;
+        alGetSourcei(mSource, AL_SAMPLE_OFFSET, &frame);
+        uint32_t offset = static_cast<uint32_t>(std::max(frame, 0)) * mFormat.nBlockAlign;
+        for (const Piece& piece : mQueued) {
+            if (offset < piece.bytes)
+                return piece.start + offset;
+            offset -= piece.bytes;
+        }
+        return mQueueEnd;
+    }
+
+    void SignalStop(std::vector<HANDLE>* later = nullptr) {
+        if (!Config().stopNotifies)
+            return;
+        for (const DSBPOSITIONNOTIFY& n : mNotifications) {
+            if (n.dwOffset != DSBPN_OFFSETSTOP)
+                continue;
+            if (later)
+                later->push_back(n.hEventNotify);
+            else
+                SetEvent(n.hEventNotify);
+        }
+    }
+
+    // A piece of a ring in the form the source plays.
+    void Convert(uint32_t start, uint32_t bytes, ALuint target) {
+        if (Is3D())
+            BufferMono(start, bytes, target);
+        else
+            BufferStereo(start, bytes, target);
+    }
+
     // The stereo copy a 2D buffer plays, with the pan taken off the other side.
-    void BufferStereo() {
+    void BufferStereo() { BufferStereo(0, static_cast<uint32_t>(mMemory.size()), mAlBuffer); }
+    void BufferStereo(uint32_t start, uint32_t bytes, ALuint target) {
         const float left = mPan > 0 ? std::pow(10.0f, -mPan / 2000.0f) : 1.0f;
         const float right = mPan < 0 ? std::pow(10.0f, mPan / 2000.0f) : 1.0f;
-        const uint32_t frames = static_cast<uint32_t>(mMemory.size() / mFormat.nBlockAlign);
+        const uint32_t frames = bytes / mFormat.nBlockAlign;
         std::vector<int16_t> stereo(size_t(frames) * 2);
         const uint32_t bytesPerSample = mFormat.wBitsPerSample / 8;
         for (uint32_t i = 0; i < frames; ++i) {
-            const uint8_t* frame0 = mMemory.data() + size_t(i) * mFormat.nBlockAlign;
+            const uint8_t* frame0 = mMemory.data() + start + size_t(i) * mFormat.nBlockAlign;
             int32_t sample[2];
             for (uint32_t c = 0; c < 2; ++c) {
                 const uint8_t* at = frame0 + (mFormat.nChannels == 2 ? c : 0) * bytesPerSample;
@@ -637,19 +858,20 @@ private:
             stereo[2 * i] = static_cast<int16_t>(mPan > 0 ? std::lround(sample[0] * left) : sample[0]);
             stereo[2 * i + 1] = static_cast<int16_t>(mPan < 0 ? std::lround(sample[1] * right) : sample[1]);
         }
-        alBufferData(mAlBuffer, AL_FORMAT_STEREO16, stereo.data(), static_cast<ALsizei>(stereo.size() * 2),
+        alBufferData(target, AL_FORMAT_STEREO16, stereo.data(), static_cast<ALsizei>(stereo.size() * 2),
                      static_cast<ALsizei>(mFormat.nSamplesPerSec));
     }
 
-    void BufferMono() {
-        const uint32_t frames = static_cast<uint32_t>(mMemory.size() / mFormat.nBlockAlign);
+    void BufferMono() { BufferMono(0, static_cast<uint32_t>(mMemory.size()), mAlBuffer); }
+    void BufferMono(uint32_t start, uint32_t bytes, ALuint target) {
+        const uint32_t frames = bytes / mFormat.nBlockAlign;
         std::vector<int16_t> mono(frames);
         for (uint32_t i = 0; i < frames; ++i) {
-            const uint8_t* at = mMemory.data() + size_t(i) * mFormat.nBlockAlign;
+            const uint8_t* at = mMemory.data() + start + size_t(i) * mFormat.nBlockAlign;
             mono[i] = mFormat.wBitsPerSample == 8 ? int16_t((int32_t(at[0]) - 128) * 256)
                                                   : int16_t(at[0] | (at[1] << 8));
         }
-        alBufferData(mAlBuffer, AL_FORMAT_MONO16, mono.data(), static_cast<ALsizei>(mono.size() * 2),
+        alBufferData(target, AL_FORMAT_MONO16, mono.data(), static_cast<ALsizei>(mono.size() * 2),
                      static_cast<ALsizei>(mFormat.nSamplesPerSec));
     }
 
@@ -669,6 +891,39 @@ private:
     int32_t mVolume = 0;
     int32_t mPan = 0;
     uint32_t mFrequency = 0;
+
+    // A ring: the pieces queued on the source in play order, the AL buffers free for the next
+    // ones, where the next piece starts, and where the play position was at the last service.
+    struct Piece {
+        uint32_t start;
+        uint32_t bytes;
+        ALuint buffer;
+    };
+    std::deque<Piece> mQueued;
+    std::vector<ALuint> mSpare;
+    uint32_t mQueueEnd = 0;
+    uint32_t mLastPosition = 0;
+    bool mQueuedToEnd = false;
+    uint32_t mPieceBytes = 0;
+    uint32_t mLeadBytes = 0;
+    std::vector<DSBPOSITIONNOTIFY> mNotifications;
+};
+
+// The position notifications of a ring buffer.
+class NotifyObject final : public Counted<IDirectSoundNotify> {
+public:
+    explicit NotifyObject(SecondaryBuffer* buffer) : mBuffer(buffer) { mBuffer->AddRef(); }
+    ~NotifyObject() override { mBuffer->Release(); }
+
+    HRESULT QueryInterface(const GUID& iid, void** out) override {
+        return AnswerAs(IID_IDirectSoundNotify, iid, out);
+    }
+    HRESULT SetNotificationPositions(uint32_t count, const DSBPOSITIONNOTIFY* positions) override {
+        return mBuffer->SetNotifications(count, positions);
+    }
+
+private:
+    SecondaryBuffer* mBuffer;
 };
 
 // The listener of a device. Values read back are the last ones set, deferred or not.
@@ -1025,11 +1280,40 @@ HRESULT SecondaryBuffer::QueryInterface(const GUID& iid, void** out) {
         *out = static_cast<IDirectSound3DBuffer*>(new Buffer3DObject(this));
         return DS_OK;
     }
+    if (iid == IID_IDirectSoundNotify && Streams()) {
+        *out = static_cast<IDirectSoundNotify*>(new NotifyObject(this));
+        return DS_OK;
+    }
     if (iid == IID_IKsPropertySet && Is3D() && mDevice->Eax() != EaxSupport::None) {
         *out = static_cast<IKsPropertySet*>(new PropertySetObject(this));
         return DS_OK;
     }
     return DSERR_NOINTERFACE;
+}
+
+void Device::ServiceStreams(std::vector<HANDLE>& reached) {
+    for (SecondaryBuffer* ring : streamers)
+        ring->Service(reached);
+}
+
+void Device::StartWatcher() {
+    if (mWatcher.joinable())
+        return;
+    mWatcher = std::thread([this] {
+        std::unique_lock<std::mutex> wake(mWatcherLock);
+        while (!mWatcherWake.wait_for(wake, std::chrono::milliseconds(5), [this] { return mWatcherStop; })) {
+            std::vector<HANDLE> reached;
+            {
+                // Never blocks on the stand-in's lock: the device may be going away under it.
+                std::unique_lock<std::recursive_mutex> guard(StandInLock(), std::try_to_lock);
+                if (!guard.owns_lock())
+                    continue;
+                ServiceStreams(reached);
+            }
+            for (HANDLE event : reached)
+                SetEvent(event);
+        }
+    });
 }
 
 void Device::SetRolloff(float factor) {
@@ -1145,10 +1429,30 @@ std::vector<int16_t> RenderLoopback(IDirectSound* device, uint32_t frames) {
     auto* ours = dynamic_cast<Device*>(device);
     if (!ours || !ours->IsLoopback())
         return {};
-    std::lock_guard<std::recursive_mutex> guard(StandInLock());
     std::vector<int16_t> samples(size_t(frames) * 2);
-    Use(ours->Context());
-    alcRenderSamplesSOFT(ours->AlDevice(), samples.data(), static_cast<ALCsizei>(frames));
+    // In steps of 10 ms, so that rings are refilled and notifications raised as a card would.
+    const uint32_t step = std::max<uint32_t>(1, Config().mixRate / 100);
+    const uint32_t handshake = Config().notificationHandshakeMs;
+    for (uint32_t done = 0; done < frames;) {
+        const uint32_t now = std::min(step, frames - done);
+        std::vector<HANDLE> reached;
+        {
+            std::lock_guard<std::recursive_mutex> guard(StandInLock());
+            Use(ours->Context());
+            ours->ServiceStreams(reached);
+            alcRenderSamplesSOFT(ours->AlDevice(), samples.data() + size_t(done) * 2,
+                                 static_cast<ALCsizei>(now));
+            ours->ServiceStreams(reached);
+        }
+        // Without the stand-in's lock: the notified thread needs it for its refill.
+        for (HANDLE event : reached) {
+            if (handshake)
+                SignalAndAwaitNextWait(event, handshake);
+            else
+                SetEvent(event);
+        }
+        done += now;
+    }
     return samples;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/directsound/Event.h"
 #include "platform/directx/DirectDraw.h"
 
 namespace qvplatform {
@@ -52,6 +53,8 @@ constexpr uint32_t DSBSTATUS_BUFFERLOST = 0x2;
 constexpr uint32_t DSBSTATUS_LOOPING = 0x4;
 constexpr uint32_t DSBLOCK_FROMWRITECURSOR = 0x1;
 constexpr uint32_t DSBLOCK_ENTIREBUFFER = 0x2;
+// The notification offset that stands for "the buffer has stopped".
+constexpr uint32_t DSBPN_OFFSETSTOP = 0xFFFFFFFFu;
 
 constexpr int32_t DSBVOLUME_MIN = -10000;
 constexpr int32_t DSBVOLUME_MAX = 0;
@@ -69,6 +72,7 @@ extern const GUID IID_IDirectSoundBuffer;
 extern const GUID IID_IDirectSound3DListener;
 extern const GUID IID_IDirectSound3DBuffer;
 extern const GUID IID_IKsPropertySet;
+extern const GUID IID_IDirectSoundNotify;
 
 // The EAX 2.0 and voice-manager property sets, with their published identifiers.
 extern const GUID DSPROPSETID_EAX20_ListenerProperties;
@@ -210,6 +214,22 @@ public:
     virtual HRESULT Set(const GUID& set, uint32_t id, void* instance, uint32_t instanceBytes, void* data,
                         uint32_t dataBytes) = 0;
     virtual HRESULT QuerySupport(const GUID& set, uint32_t id, uint32_t* support) = 0;
+};
+
+// Where a buffer's play position signals an event.
+struct DSBPOSITIONNOTIFY {
+    uint32_t dwOffset = 0;
+    HANDLE hEventNotify = nullptr;
+};
+
+// The position notifications of a buffer made with DSBCAPS_CTRLPOSITIONNOTIFY. Such a buffer
+// plays as a ring that the caller refills while it plays: the bytes between the play and the
+// write position are already on their way to the mixer. An event is signalled when the play
+// position reaches its offset, and the DSBPN_OFFSETSTOP events when the buffer stops. Positions
+// can only be set while the buffer is stopped.
+class IDirectSoundNotify : public IUnknown {
+public:
+    virtual HRESULT SetNotificationPositions(uint32_t count, const DSBPOSITIONNOTIFY* positions) = 0;
 };
 
 class IDirectSound : public IUnknown {

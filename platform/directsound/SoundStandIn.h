@@ -32,6 +32,12 @@ struct StandInConfig {
     // "OpenAL Soft loopback" in loopback mode).
     std::vector<DeviceConfig> devices;
     bool defaultCreateFails = false;
+    // Loopback rendering hands a position notification over and waits, up to this many
+    // milliseconds, until the notified thread waits again, so that it never renders ahead of a
+    // refill (0: signal and go on).
+    uint32_t notificationHandshakeMs = 5000;
+    // Whether stopping a buffer signals its DSBPN_OFFSETSTOP events: some drivers never do.
+    bool stopNotifies = true;
 };
 
 StandInConfig& Config();
