@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class EditorWidget;
 class MissionDetails;
 class String;
 
@@ -29,6 +30,9 @@ public:
     EditorPage(int32_t templateId, QWidget* parent);
 
     int32_t TemplateId() const { return mTemplateId; }
+    // The editor widget that made the page; null for a page made on its own.
+    EditorWidget* GetEditorWidget() const { return mEditorWidget; }
+    void SetEditorWidget(EditorWidget* owner) { mEditorWidget = owner; }
     bool IsInitialised() const { return mInitialised; }
 
     // The page has just been shown: the first call initialises the page.
@@ -53,4 +57,5 @@ protected:
 private:
     int32_t mTemplateId;
     bool mInitialised = false;
+    EditorWidget* mEditorWidget = nullptr;
 };

@@ -150,6 +150,7 @@ void EditorWidget::SelectPage() {
         page = mPageFactory(index, frame);
         if (page == nullptr)
             return;
+        page->SetEditorWidget(this);
         frame->layout()->addWidget(page);
     }
     mCurrentPage = page;

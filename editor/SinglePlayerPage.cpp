@@ -1,3 +1,342 @@
 #include "editor/SinglePlayerPage.h"
 
-SinglePlayerPage::SinglePlayerPage(QWidget* parent) : EditorPage(kTemplate, parent) {}
+#include <memory>
+#include <string>
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "editor/EditorWidget.h"
+#include "editor/NotificationPolicy.h"
+#include "editor/UiText.h"
+#include "editor/planmap/MEPlanMapWidget.h"
+#include "mission/MissionDetails.h"
+
+namespace {
+
+QPushButton* PushLikeRadio(const char* text, int32_t id) {
+    auto* button = Named(new QPushButton(QString::fromLatin1(text)), id);
+    button->setCheckable(true);
+    button->setAutoExclusive(true);
+    return button;
+}
+
+} // namespace
+
+SinglePlayerPage::SinglePlayerPage(QWidget* parent) : ElementPage(kTemplate, parent) {
+    auto* layout = new QVBoxLayout(this);
+    auto* objects = Named(new QGroupBox(QStringLiteral("Singleplayer Objects")), kObjectsGroup);
+    auto* buttons = new QVBoxLayout(objects);
+    mEditInsertion = PushLikeRadio("Edit Insertion Zones", kEditInsertion);
+    mEditExtraction = PushLikeRadio("Edit Extraction Zone", kEditExtraction);
+    buttons->addWidget(mEditInsertion);
+    buttons->addWidget(mEditExtraction);
+    layout->addWidget(objects);
+    layout->addWidget(new QLabel(QStringLiteral("Victory Condition Filename:")));
+    mVictoryFile = Named(new QLineEdit(), kVictoryFile);
+    mVictoryFile->setReadOnly(true);
+    layout->addWidget(mVictoryFile);
+    auto* browse = Named(new QPushButton(QStringLiteral(" Browse ")), kBrowse);
+    layout->addWidget(browse);
+    layout->addStretch(1);
+
+    mGroups[InsertionGroup].name = QStringLiteral("InsertionZone");
+    mGroups[InsertionGroup].templateId = kInsertionTemplate;
+    mGroups[InsertionGroup].buildTemplate = [this](QWidget* pane) { BuildInsertionGroup(pane); };
+    mGroups[ExtractionGroup].name = QStringLiteral("ExtractionZone");
+    mGroups[ExtractionGroup].templateId = kExtractionTemplate;
+    mGroups[ExtractionGroup].buildTemplate = [this](QWidget* pane) { BuildExtractionGroup(pane); };
+    for (ControlGroup& group : mGroups) {
+        group.referenceControlId = kObjectsGroup;
+        group.procedure = [](QWidget*) { return true; };
+    }
+
+    OnClicked(mEditInsertion, this, [this] { OnEditInsertion(); });
+    OnClicked(mEditExtraction, this, [this] { OnEditExtraction(); });
+    OnClicked(browse, this, [this] { OnBrowse(); });
+}
+
+void SinglePlayerPage::BuildInsertionGroup(QWidget* pane) {
+    auto* paneLayout = new QVBoxLayout(pane);
+    paneLayout->setContentsMargins(0, 0, 0, 0);
+    auto* box = Named(new QGroupBox(QStringLiteral("Insertion Zones"), pane), kZoneGroup);
+    paneLayout->addWidget(box);
+    auto* layout = new QVBoxLayout(box);
+    auto* row = new QHBoxLayout();
+    auto* add = Named(new QPushButton(QStringLiteral("New")), kNew);
+    auto* remove = Named(new QPushButton(QStringLiteral("Delete")), kDelete);
+    row->addWidget(add);
+    row->addWidget(remove);
+    layout->addLayout(row);
+    mZoneList = Named(new QListWidget(), kZoneList);
+    layout->addWidget(mZoneList);
+    mHide = Named(new QCheckBox(QStringLiteral("Hide")), kHide);
+    mHide->setEnabled(false);
+    layout->addWidget(mHide);
+
+    OnClicked(add, this, [this] { OnNew(); });
+    OnClicked(remove, this, [this] { OnDelete(); });
+    OnClicked(mHide, this, [this] { OnHide(); });
+    OnListSelectionChanged(mZoneList, this, [this] {
+        if (Details() != nullptr)
+            OnZoneSelectionChanged();
+    });
+}
+
+void SinglePlayerPage::BuildExtractionGroup(QWidget* pane) {
+    auto* paneLayout = new QVBoxLayout(pane);
+    paneLayout->setContentsMargins(0, 0, 0, 0);
+    auto* box = Named(new QGroupBox(QStringLiteral("Extraction Zone"), pane), kZoneGroup);
+    paneLayout->addWidget(box);
+    auto* layout = new QVBoxLayout(box);
+    mExists = Named(new QCheckBox(QStringLiteral("Exists")), kExists);
+    mRequired = Named(new QCheckBox(QStringLiteral("Required")), kRequired);
+    mHideZone = Named(new QCheckBox(QStringLiteral("Hide Zone")), kHideZone);
+    layout->addWidget(mExists);
+    layout->addWidget(mRequired);
+    layout->addWidget(mHideZone);
+    OnClicked(mExists, this, [this] { OnExtractionFlags(); });
+    OnClicked(mRequired, this, [this] { OnExtractionFlags(); });
+    OnClicked(mHideZone, this, [this] {
+        MissionDetails* details = Details();
+        if (details == nullptr)
+            return;
+        if (IsButtonChecked(mHideZone))
+            details->mExtractionZone.Hide();
+        else
+            details->mExtractionZone.Show();
+    });
+}
+
+void SinglePlayerPage::InitialisePage() {
+    // Both groups are built once and left hidden: the page starts with neither.
+    for (ControlGroup& group : mGroups) {
+        ShowControlGroup(true, this, group);
+        ShowControlGroup(false, this, group);
+    }
+}
+
+void SinglePlayerPage::ShowGroup(Group group) {
+    ShowControlGroup(false, this, mGroups[group == InsertionGroup ? ExtractionGroup : InsertionGroup]);
+    ShowControlGroup(true, this, mGroups[group]);
+    mShownGroup = group;
+    if (GetEditorWidget() != nullptr)
+        GetEditorWidget()->mSinglePlayerValue = group;
+    if (group == InsertionGroup)
+        mHide->setEnabled(SelectedRow(mZoneList) >= 0);
+}
+
+void SinglePlayerPage::OnPageActivated() {
+    if (Details() == nullptr)
+        return;
+    SetToolbarStates(0);
+    ShowVictoryFile();
+}
+
+void SinglePlayerPage::OnPageDeactivated() {
+    if (mCurrentZone != nullptr)
+        mCurrentZone->UpdateVisibility();
+}
+
+void SinglePlayerPage::ShowVictoryFile() {
+    if (MissionDetails* details = Details())
+        mVictoryFile->setText(ToQString(details->mVictoryConditionsFile));
+}
+
+void SinglePlayerPage::OnEditInsertion() {
+    MissionDetails* details = Details();
+    if (details == nullptr)
+        return;
+    ShowGroup(InsertionGroup);
+    details->mExtractionZone.UpdateVisibility();
+}
+
+void SinglePlayerPage::OnEditExtraction() {
+    if (Details() == nullptr)
+        return;
+    ShowGroup(ExtractionGroup);
+    ShowExtractionZone();
+}
+
+void SinglePlayerPage::ShowExtractionZone() {
+    MissionDetails* details = Details();
+    if (details == nullptr)
+        return;
+    ShowVictoryFile();
+    SetButtonChecked(mExists, details->mExtractionZoneDefined);
+    SetButtonChecked(mRequired, details->mExtractionZoneRequired);
+    MEZoneData& zone = details->mExtractionZone;
+    SetButtonChecked(mHideZone, zone.mHidden);
+    if (zone.mHidden)
+        zone.Hide();
+    else
+        zone.Show();
+    if (MEPlanMapWidget* planMap = PagePlanMap()) {
+        planMap->SetPointMode(MEPlanMapWidget::ZonePath);
+        planMap->UseZoneIcon(MEPlanMap::ExtractionZone);
+        planMap->SetCurrentPath(&zone.mPoints);
+    }
+}
+
+void SinglePlayerPage::OnExtractionFlags() {
+    MissionDetails* details = Details();
+    if (details == nullptr)
+        return;
+    details->mExtractionZoneDefined = IsButtonChecked(mExists);
+    details->mExtractionZoneRequired = IsButtonChecked(mRequired);
+}
+
+void SinglePlayerPage::OnZoneSelectionChanged() {
+    mHide->setEnabled(SelectedRow(mZoneList) >= 0 && mShownGroup == InsertionGroup);
+    ReadInsertionZoneSelection();
+}
+
+void SinglePlayerPage::ReadInsertionZoneSelection() {
+    ShowVictoryFile();
+    const int row = SelectedRow(mZoneList);
+    MEPlanMapWidget* planMap = PagePlanMap();
+    if (row < 0) {
+        mCurrentZone = nullptr;
+        if (planMap != nullptr) {
+            planMap->SetPointMode(MEPlanMapWidget::NoPath);
+            planMap->SetCurrentPath(nullptr);
+        }
+        return;
+    }
+    if (planMap != nullptr)
+        planMap->SelectPoint(nullptr);
+    if (mCurrentZone != nullptr)
+        mCurrentZone->UpdateVisibility();
+    mCurrentZone = ListElement<MEZoneData>(mZoneList, row);
+    SetButtonChecked(mHide, mCurrentZone->mHidden);
+    if (mCurrentZone->mHidden)
+        mCurrentZone->Hide();
+    else
+        mCurrentZone->Show();
+    if (planMap != nullptr) {
+        planMap->SetPointMode(MEPlanMapWidget::ZonePath);
+        planMap->UseZoneIcon(MEPlanMap::InsertionZone);
+        planMap->SetCurrentPath(&mCurrentZone->mPoints);
+    }
+}
+
+void SinglePlayerPage::OnNew() {
+    MissionDetails* details = Details();
+    if (details == nullptr)
+        return;
+    // Named by the present number of entries, so a name can repeat after a delete.
+    const String name = ("Insertion" + std::to_string(mZoneList->count())).c_str();
+    MEZoneData* zone = details->AddInsertionZone();
+    zone->mName = name;
+    SelectListRow(mZoneList, AddElementItem(mZoneList, zone->mName, zone, false));
+    OnZoneSelectionChanged();
+}
+
+void SinglePlayerPage::OnDelete() {
+    MissionDetails* details = Details();
+    const int row = SelectedRow(mZoneList);
+    if (details == nullptr || row < 0)
+        return;
+    MEZoneData* zone = ListElement<MEZoneData>(mZoneList, row);
+    if (mClipboard == zone)
+        mClipboard = nullptr;
+    {
+        const QSignalBlocker quiet(mZoneList);
+        delete mZoneList->takeItem(row);
+    }
+    // The plan map lets go of the zone's points before they go.
+    if (MEPlanMapWidget* planMap = PagePlanMap()) {
+        planMap->SelectPoint(nullptr);
+        if (planMap->GetCurrentPath() == &zone->mPoints)
+            planMap->SetCurrentPath(nullptr);
+    }
+    details->RemoveInsertionZone(zone);
+    mCurrentZone = nullptr;
+    SelectListRow(mZoneList, row - 1);
+    OnZoneSelectionChanged();
+}
+
+void SinglePlayerPage::OnHide() {
+    if (Details() == nullptr || mCurrentZone == nullptr)
+        return;
+    if (IsButtonChecked(mHide))
+        mCurrentZone->Hide();
+    else
+        mCurrentZone->Show();
+}
+
+void SinglePlayerPage::OnBrowse() {
+    MissionDetails* details = Details();
+    if (details == nullptr)
+        return;
+    String path;
+    if (!BrowseForFile(this, {String("txt")}, PageDataDirectory(PathTable::MissionPath), path))
+        return;
+    details->mVictoryConditionsFile = FileNameOnly(path);
+    ShowVictoryFile();
+}
+
+void SinglePlayerPage::OnHotKey(HotKey key) {
+    MissionDetails* details = Details();
+    if (details == nullptr)
+        return;
+    if (key == HotKey::Copy) {
+        mClipboard = mCurrentZone;
+        return;
+    }
+    if (mClipboard == nullptr)
+        return;
+    // The copy keeps the name, the flags and copies of the points with their markers.
+    auto zone = std::make_unique<MEZoneData>();
+    *zone = *mClipboard;
+    MEZoneData* added = zone.get();
+    details->mInsertionZones.push_back(std::move(zone));
+    AddInsertionZoneItem(added);
+    OnZoneSelectionChanged();
+}
+
+void SinglePlayerPage::AddInsertionZoneItem(MEZoneData* zone) {
+    SelectListRow(mZoneList, AddElementItem(mZoneList, zone->mName, zone, false));
+}
+
+void SinglePlayerPage::FillInsertionZoneList() {
+    MissionDetails* details = Details();
+    if (details == nullptr)
+        return;
+    {
+        const QSignalBlocker quiet(mZoneList);
+        mZoneList->clear();
+    }
+    for (const auto& zone : details->mInsertionZones)
+        AddElementItem(mZoneList, zone->mName, zone.get(), false);
+    SelectListRow(mZoneList, mZoneList->count() - 1);
+    OnZoneSelectionChanged();
+}
+
+void SinglePlayerPage::ClearInsertionZoneList() {
+    {
+        const QSignalBlocker quiet(mZoneList);
+        mZoneList->clear();
+    }
+    SelectListRow(mZoneList, -1);
+    mHide->setEnabled(false);
+    mCurrentZone = nullptr;
+}
+
+void SinglePlayerPage::ClearElements() {
+    mClipboard = nullptr;
+    ClearInsertionZoneList();
+}
+
+void SinglePlayerPage::SelectInsertionZoneInList(MEZoneData* zone) {
+    if (zone == nullptr || Details() == nullptr)
+        return;
+    SelectListRow(mZoneList, FindElementRow(mZoneList, zone));
+    OnZoneSelectionChanged();
+}

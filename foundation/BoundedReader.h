@@ -75,6 +75,12 @@ public:
     template <typename T>
     bool Read(T& value) {
         static_assert(std::is_arithmetic_v<T> || std::is_enum_v<T>, "fields are read one by one");
+        // The common case over memory: a good stream with the field's bytes all there.
+        if (mMemory != nullptr && mIn.rdstate() == std::ios::goodbit && mMemory->Available() >= sizeof(T)) {
+            value = LittleEndianAt<T>(reinterpret_cast<const unsigned char*>(mMemory->Next()));
+            mMemory->Advance(sizeof(T));
+            return true;
+        }
         unsigned char bytes[sizeof(T)];
         if (!ReadExact(bytes, sizeof(T)))
             return false;

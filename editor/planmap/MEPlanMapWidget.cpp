@@ -1,6 +1,7 @@
 #include "editor/planmap/MEPlanMapWidget.h"
 
 #include "editor/planmap/PlanMapHost.h"
+#include "engine/scene/Actor.h"
 #include "engine/scene/LitModel.h"
 #include "engine/sim/PathFinder.h"
 #include "engine/sim/SceneManager.h"
@@ -9,6 +10,7 @@
 #include "engine/sim/SimRoom.h"
 #include "engine/sim/SimScene.h"
 #include "foundation/LogStream.h"
+#include "mission/PlanSceneServices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -898,4 +900,16 @@ bool MEPlanMapWidget::CanSelectedPointHaveAction(int32_t action) const {
     default:
         return true;
     }
+}
+
+// ---- Scene objects -----------------------------------------------------------------------------
+
+void MEPlanMapWidget::PlaceObjectAt(const Vector3& point, SimLevel* level) {
+    if (!mSelectedObject || !level)
+        return;
+    mSelectedObject->InvalidateTransform();
+    mSelectedObject->GetLocalTransform().SetPosition(point);
+    PlanSceneServices* scene = CurrentPlanSceneServices();
+    mSelectedObject->SetRoom(scene ? scene->GetLevelRoom(level) : nullptr);
+    resetObjectPending = false;
 }

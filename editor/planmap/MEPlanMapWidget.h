@@ -130,6 +130,8 @@ public:
     // ---- Scene objects in the 3D view ----
     static constexpr float kSnapRotation = 1.570796326795f;
     static constexpr float kSelectDistance = 2000.0f;
+    // The scene object the pages edit (a placed objective, emitter or touchplate), or null; the
+    // view turns or glides to it.
     void SelectObject(Actor* object);
     void TranslateObject(int32_t dx, int32_t dy);
     void RotateObject(int32_t dx, int32_t dy);
@@ -142,8 +144,6 @@ public:
     bool PickScenePoint(Vector3& point, Vector3& direction, SimLevel*& level);
     // Set when the widget moved the cursor itself: the next move is not the user's.
     bool mIgnoreNextMouseMove = false;
-    // The next left click places the lifted (or new) selected object.
-    bool mResetObjectPending = false;
     bool IsDraggingObject() const { return mDraggingObject; }
 
     // The window that shows the plan map; null for none.
@@ -220,6 +220,12 @@ public:
     int32_t GetHeight() const { return mHeight; }
     int32_t GetOriginX() const { return mOriginX; }
     int32_t GetOriginY() const { return mOriginY; }
+
+    // Where the click that places the pending object landed: the selected object takes the
+    // point and the room of the level, and is no longer pending.
+    void PlaceObjectAt(const Vector3& point, SimLevel* level);
+    // Set by the pages that make a new object: the next left click in a room places it.
+    bool resetObjectPending = false;
 
     // Where the view was last sent, and on which level height.
     Vector3 mViewTarget{0.0f, 0.0f, 0.0f};

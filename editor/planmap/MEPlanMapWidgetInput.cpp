@@ -150,7 +150,7 @@ MEPlanMapPoint* MEPlanMapWidget::PickPathPoint(const Vector3& position, const Ve
 }
 
 void MEPlanMapWidget::OnLButtonDown() {
-    if (mResetObjectPending) {
+    if (resetObjectPending) {
         PlaceObject();
         return;
     }

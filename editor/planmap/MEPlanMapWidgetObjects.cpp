@@ -191,7 +191,7 @@ void MEPlanMapWidget::LiftObject() {
     mSelectedObject->SetRoom(nullptr);
     MoveObject(*mSelectedObject, Vector3(0.0f, 0.0f, 0.0f), nullptr);
     mSelectedObject->GetLocalTransform().SetRotation(Quaternion());
-    mResetObjectPending = true;
+    resetObjectPending = true;
 }
 
 void MEPlanMapWidget::PlaceObject() {
@@ -199,8 +199,7 @@ void MEPlanMapWidget::PlaceObject() {
     SimLevel* level = nullptr;
     if (!mSelectedObject || !PickScenePoint(point, direction, level))
         return;
-    MoveObject(*mSelectedObject, point, level->mRoom);
-    mResetObjectPending = false;
+    PlaceObjectAt(point, level);
 }
 
 bool MEPlanMapWidget::PickObject(const Ray& ray, SimRoom*& room, Actor*& object) {

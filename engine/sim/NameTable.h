@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 
 // The slot rule shared by every name table: the name's length times the sum of its bytes taken
 // as signed, in 32-bit arithmetic, modulo the slot count.
@@ -20,7 +22,9 @@ public:
 
 // A fixed-size open-addressing table from names to objects it does not own. Free slots hold the
 // empty name; a lookup scans every slot from the start slot round to the one before it, so a
-// removed name leaves a hole that does not hide the names placed after it.
+// removed name leaves a hole that does not hide the names placed after it. The slot hash puts
+// many names on one start slot, so lookups go through an index of the slots holding each name
+// kept beside the slots; it answers what the scan would (the first such slot in probe order).
 template <typename T>
 class NameTable {
 public:
@@ -45,6 +49,8 @@ public:
         }
         mNames[slot] = name;
         mValues[slot] = value;
+        if (!IsEmpty(mNames[slot]))
+            mIndex.emplace(std::string_view(mNames[slot].Text()), slot);
         return true;
     }
 
@@ -56,7 +62,21 @@ public:
 
     // The slot holding the name, or -1.
     int32_t FindSlot(const String& name) const {
-        return ProbeFrom(NameTableHash::StartSlot(name, mSlotCount), name);
+        const int32_t start = NameTableHash::StartSlot(name, mSlotCount);
+        if (IsEmpty(name))
+            return ProbeFrom(start, name);
+        // The first holder in probe order is the one the fewest steps on from the start slot.
+        int32_t best = -1;
+        int32_t bestSteps = mSlotCount;
+        const auto [first, last] = mIndex.equal_range(std::string_view(name.Text()));
+        for (auto it = first; it != last; ++it) {
+            const int32_t steps = it->second >= start ? it->second - start : it->second + mSlotCount - start;
+            if (steps < bestSteps) {
+                bestSteps = steps;
+                best = it->second;
+            }
+        }
+        return best;
     }
 
     // Frees the name's slot; the object it held, or null when the name is not there.
@@ -65,8 +85,7 @@ public:
         if (slot < 0)
             return nullptr;
         T* value = mValues[slot];
-        mNames[slot].Free();
-        mValues[slot] = nullptr;
+        FreeSlot(slot);
         return value;
     }
 
@@ -74,8 +93,7 @@ public:
     bool RemoveValue(const T* value) {
         for (int32_t i = 0; i < mSlotCount; ++i) {
             if (mValues[i] == value && !IsEmpty(mNames[i])) {
-                mNames[i].Free();
-                mValues[i] = nullptr;
+                FreeSlot(i);
                 return true;
             }
         }
@@ -83,6 +101,7 @@ public:
     }
 
     void Reset() {
+        mIndex.clear();
         for (int32_t i = 0; i < mSlotCount; ++i) {
             mNames[i].Free();
             mValues[i] = nullptr;
@@ -94,6 +113,21 @@ public:
     T* ValueAt(int32_t slot) const { return mValues[slot]; }
 
 private:
+    // The index entry goes first: its key is a view of the slot's own text.
+    void FreeSlot(int32_t slot) {
+        if (!IsEmpty(mNames[slot])) {
+            const auto [first, last] = mIndex.equal_range(std::string_view(mNames[slot].Text()));
+            for (auto it = first; it != last; ++it) {
+                if (it->second == slot) {
+                    mIndex.erase(it);
+                    break;
+                }
+            }
+        }
+        mNames[slot].Free();
+        mValues[slot] = nullptr;
+    }
+
     int32_t ProbeFrom(int32_t start, const String& wanted) const {
         for (int32_t i = start; i < mSlotCount; ++i) {
             if (Holds(i, wanted))
@@ -115,4 +149,6 @@ private:
     int32_t mSlotCount;
     std::unique_ptr<String[]> mNames;
     std::unique_ptr<T*[]> mValues;
+    // Each taken slot under its name's text, which it views.
+    std::unordered_multimap<std::string_view, int32_t> mIndex;
 };

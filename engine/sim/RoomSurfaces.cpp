@@ -37,7 +37,9 @@ bool RoomSurfaces::Read(const KOBModel* roomModel, BoundedReader& in) {
     if (count != 0) {
         if (count > static_cast<uint32_t>(kMaxRecords) || !in.Fits(count, FloorTriangle::kRecordSize))
             return Refuse(in, "Floor triangle count does not fit");
-        GrowArray<FloorTriangle> floors(kGrowStep);
+        // No first block: the one SetSize makes has the capacity the table keeps.
+        GrowArray<FloorTriangle> floors(0);
+        floors.SetGrowStep(kGrowStep);
         if (!floors.SetSize(static_cast<int32_t>(count)))
             return Refuse(in, "Floor triangle count does not fit");
         for (FloorTriangle& floor : floors) {
@@ -55,7 +57,8 @@ bool RoomSurfaces::Read(const KOBModel* roomModel, BoundedReader& in) {
     if (count != 0) {
         if (count > static_cast<uint32_t>(kMaxRecords) || !in.Fits(count, WallSegment::kRecordSize))
             return Refuse(in, "Wall segment count does not fit");
-        GrowArray<WallSegment> walls(kGrowStep);
+        GrowArray<WallSegment> walls(0);
+        walls.SetGrowStep(kGrowStep);
         if (!walls.SetSize(static_cast<int32_t>(count)))
             return Refuse(in, "Wall segment count does not fit");
         for (WallSegment& wall : walls) {

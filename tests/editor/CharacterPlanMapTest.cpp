@@ -217,4 +217,48 @@ TEST_F(CharacterPlanMapTest, SaveAndReadAgainKeepTeamsCharactersPlansStepsAndTri
     EXPECT_EQ(std::string(again.GetCharacter(1)->mName.Text()), "Hank");
 }
 
+TEST_F(CharacterPlanMapTest, StartLocationsAndTriggerPlansSetThePlanMapsPathKindAndIconsAndHideHidesThePlan) {
+    MEPlan* trigger = alpha->AddTriggerPlan();
+    trigger->SetName("Ambush");
+    trigger->InsertStep(NewPlanStep(MEPlanStepType::PatrolPath), -1);
+    auto* tree = C<QTreeWidget>(1075);
+    tree->setCurrentItem(tree->topLevelItem(1)->child(0));
+    auto* combo = C<QComboBox>(1043);
+    ASSERT_EQ(combo->currentIndex(), 2);
+    // A trigger plan's patrol path takes gold waypoints.
+    EXPECT_EQ(map->GetCurrentPath(), trigger->mSteps[0]->GetPoints());
+    EXPECT_EQ(map->GetPathKind(), MEPlanMapWidget::WaypointPath);
+    EXPECT_EQ(map->GetCurrentMarker(), "gold_wp.qob");
+    MEPlanMapPoint* waypoint = map->AddPoint(Vector3(50.0f, 0.0f, 50.0f), LevelAt(50.0f, 50.0f));
+    ASSERT_NE(waypoint, nullptr);
+
+    // Hide hides the plan's markers and sets its flag; unchecking shows them again.
+    auto* hide = C<QAbstractButton>(1069);
+    hide->click();
+    EXPECT_TRUE(trigger->mHidden);
+    EXPECT_TRUE(waypoint->mMarker.mModel->mHidden);
+    hide->click();
+    EXPECT_FALSE(trigger->mHidden);
+    EXPECT_FALSE(waypoint->mMarker.mModel->mHidden);
+
+    // Start Locations: a set of points with the start-location icon, and no step controls.
+    combo->setCurrentIndex(0);
+    emit combo->activated(0);
+    EXPECT_EQ(map->GetCurrentPath(), &alpha->GetPlan(0)->mStartLocations);
+    EXPECT_EQ(map->GetPathKind(), MEPlanMapWidget::PointSet);
+    EXPECT_EQ(map->GetCurrentMarker(), "blue_wp.qob");
+    EXPECT_FALSE(C(1035)->isEnabled());
+    EXPECT_EQ(page->GetPanes().GetCurrentPane(), PlanStepPaneTable::kStartPlanRow);
+    ASSERT_NE(map->InsertPoint(Vector3(300.0f, 10.0f, 100.0f), 0.0f, false), nullptr);
+    EXPECT_EQ(alpha->GetPlan(0)->mStartLocations.size(), 1u);
+
+    // A step without points leaves nothing to add points to.
+    combo->setCurrentIndex(1);
+    emit combo->activated(1);
+    AddStep("Surrender");
+    EXPECT_EQ(map->GetCurrentPath(), nullptr);
+    EXPECT_EQ(map->GetPathKind(), MEPlanMapWidget::NoPath);
+    EXPECT_EQ(map->GetCurrentMarker(), "green_wp.qob");
+}
+
 } // namespace

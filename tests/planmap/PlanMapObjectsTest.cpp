@@ -166,7 +166,7 @@ TEST_F(PlanMapObjectsTest, DropLiftAndPlaceAnObject) {
     qvtest::ExpectVectorNear(Position(*crate), 150.0, 0.0, 120.0, 1e-3);
 
     widget->LiftObject();
-    EXPECT_TRUE(widget->mResetObjectPending);
+    EXPECT_TRUE(widget->resetObjectPending);
     EXPECT_EQ(crate->GetRoom(), nullptr);
     qvtest::ExpectVectorNear(Position(*crate), 0.0, 0.0, 0.0, 0.0);
     // Selecting a lifted object leaves the view alone.
@@ -179,7 +179,7 @@ TEST_F(PlanMapObjectsTest, DropLiftAndPlaceAnObject) {
 
     // The next click places it on the floor there, in that room.
     Press(Vector3(600.0f, 0.0f, 300.0f));
-    EXPECT_FALSE(widget->mResetObjectPending);
+    EXPECT_FALSE(widget->resetObjectPending);
     qvtest::ExpectVectorNear(Position(*crate), 600.0, 0.0, 300.0, 6.0);
     EXPECT_EQ(crate->GetRoom(), widget->GetSceneManager()->FindRoomByName("2"));
 }

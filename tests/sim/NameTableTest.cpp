@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -104,6 +107,61 @@ TEST(NameTable, NamesWithHighBytesAreEnteredAndFoundInsideTheTable) {
     EXPECT_EQ(slot, 284); // 4 * -4 = -16
     table.Reset();
     EXPECT_EQ(table.Find("\xE9t\xE9"), nullptr);
+}
+
+// Lookups against a plain scan of the slots in probe order, through inserts and removals of
+// names that collide and repeat, in tables that fill up.
+TEST(NameTable, LookupsAnswerAsAScanInProbeOrderWouldThroughInsertsAndRemovals) {
+    std::mt19937 random(33);
+    const char* names[] = {"a", "h", "o", "v", "ab", "ba", "Room1", "Room2", "1mooR", "\xE9", "zz", "q"};
+    constexpr int kNames = sizeof(names) / sizeof(names[0]);
+    for (int32_t slots : {1, 7, 13}) {
+        SCOPED_TRACE(slots);
+        NameTable<Thing> table(slots);
+        std::vector<Thing> things(400);
+        // The model: each slot's name ("" when free) and object.
+        std::vector<std::string> held(static_cast<size_t>(slots));
+        std::vector<Thing*> value(static_cast<size_t>(slots), nullptr);
+        // The first slot from the name's start slot round that holds the wanted text.
+        auto scan = [&](const std::string& name, const std::string& wanted) {
+            const int32_t start = NameTableHash::StartSlot(String(name.c_str()), slots);
+            for (int32_t step = 0; step < slots; ++step) {
+                const int32_t slot = (start + step) % slots;
+                if (held[static_cast<size_t>(slot)] == wanted)
+                    return slot;
+            }
+            return -1;
+        };
+        for (int i = 0; i < 400; ++i) {
+            const int pick = static_cast<int>(random() % kNames);
+            const int action = static_cast<int>(random() % 3);
+            const std::string name = names[pick];
+            if (action == 0) {
+                const int32_t slot = scan(name, "");
+                EXPECT_EQ(table.Insert(name.c_str(), &things[static_cast<size_t>(i)]), slot >= 0);
+                if (slot >= 0) {
+                    held[static_cast<size_t>(slot)] = name;
+                    value[static_cast<size_t>(slot)] = &things[static_cast<size_t>(i)];
+                }
+            } else if (action == 1) {
+                const int32_t slot = scan(name, name);
+                EXPECT_EQ(table.Remove(name.c_str()), slot >= 0 ? value[static_cast<size_t>(slot)] : nullptr);
+                if (slot >= 0) {
+                    held[static_cast<size_t>(slot)].clear();
+                    value[static_cast<size_t>(slot)] = nullptr;
+                }
+            } else if (random() % 8 == 0) {
+                table.Reset();
+                std::fill(held.begin(), held.end(), std::string());
+                std::fill(value.begin(), value.end(), nullptr);
+            }
+            for (const char* probe : names) {
+                const int32_t slot = scan(probe, probe);
+                ASSERT_EQ(table.FindSlot(probe), slot) << probe << " after step " << i;
+                EXPECT_EQ(table.Find(probe), slot >= 0 ? value[static_cast<size_t>(slot)] : nullptr);
+            }
+        }
+    }
 }
 
 } // namespace

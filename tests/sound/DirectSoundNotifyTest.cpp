@@ -151,6 +151,25 @@ TEST_F(RingTest, NoticesComeAsThePlayPositionReachesThemAndWhenItStops) {
     EXPECT_EQ(Signalled(), "0000");
 }
 
+// Played without looping, a ring plays once to its end, stops at its start and says so.
+TEST_F(RingTest, WithoutLoopingItStopsAtItsEnd) {
+    Fill(std::vector<int16_t>(kBytes / 2, 1000));
+    const DSBPOSITIONNOTIFY positions[] = {{kBytes - 1, events[2]}, {DSBPN_OFFSETSTOP, events[3]}};
+    ASSERT_EQ(notify->SetNotificationPositions(2, positions), DS_OK);
+    ASSERT_EQ(ring->Play(0, 0, 0), DS_OK);
+    const std::vector<int16_t> out = soundtest::Channel(Render(12000), 0);
+    EXPECT_EQ(out[11024], 1000);
+    EXPECT_EQ(out[11025], 0);
+    EXPECT_EQ(out[11999], 0);
+    EXPECT_EQ(Signalled(), "0011");
+    uint32_t status = DSBSTATUS_PLAYING;
+    ASSERT_EQ(ring->GetStatus(&status), DS_OK);
+    EXPECT_EQ(status, 0u);
+    uint32_t play = 1;
+    ASSERT_EQ(ring->GetCurrentPosition(&play, nullptr), DS_OK);
+    EXPECT_EQ(play, 0u);
+}
+
 // What is written into the ring while it plays is heard when the play position gets there.
 TEST_F(RingTest, BytesWrittenWhilePlayingAreHeardInTurn) {
     Fill(std::vector<int16_t>(kBytes / 2, 1000));
