@@ -33,7 +33,7 @@ public:
         kMultiPlayerTab = 7
     };
 
-    ElementPageWorld() : loader(&paths, nullptr) {
+    ElementPageWorld() {
         const std::filesystem::path data = qvtest::SampleDataDir() / "data";
         paths[PathTable::MapPath] = data.string().c_str();
         paths[PathTable::MissionPath] = (data / "mission").string().c_str();
@@ -41,16 +41,18 @@ public:
         paths[PathTable::ActorPath] = (data / "actor").string().c_str();
         paths[PathTable::SoundPath] = (data / "sound").string().c_str();
         SetMissionPathTable(&paths);
+        widget.Create(&main);
+        // The editor widget's own plan map, which tells the shown page of its selection changes.
+        widget.SetMapContext(&paths, nullptr);
         {
             qvtest::LogCapture quiet;
-            loader.LoadMap("planmap.map", "map");
+            widget.CreatePlanMapWidget("planmap.map", "map");
         }
-        widget.Create(&main);
         widget.SetMissionDetails(details.get());
     }
     ~ElementPageWorld() {
         widget.ClearMissionDetails();
-        if (MEPlanMapWidget* planMap = loader.GetWidget()) {
+        if (MEPlanMapWidget* planMap = widget.GetPlanMapWidget()) {
             planMap->SetCurrentPath(nullptr);
             planMap->SelectPoint(nullptr);
             planMap->SelectObject(nullptr);
@@ -69,7 +71,7 @@ public:
         widget.GetEditorWindow()->setCurrentIndex(tab);
         return dynamic_cast<Page*>(widget.GetPage(tab));
     }
-    MEPlanMapWidget* PlanMap() const { return loader.GetWidget(); }
+    MEPlanMapWidget* PlanMap() const { return widget.GetPlanMapWidget(); }
     SimLevel* LevelAt(float x, float z) const {
         return PlanMap()->GetSceneManager()->FindLevelAt(Vector3(x, 10.0f, z));
     }
@@ -82,7 +84,6 @@ public:
     }
 
     PathTable paths;
-    PlanMapLoader loader;
     RecordingServices services;
     MainWindow main;
     EditorWidget widget;

@@ -77,7 +77,6 @@ TEST(ElementPagesRoundTrip, WhatThePagesMakeIsSavedAndReadBackAlike) {
     ClickOn(multi, MultiPlayerPage::kEditSpawnPoints);
     for (const float x : {40.0f, 100.0f, 160.0f}) {
         ASSERT_NE(planMap->InsertPoint(Vector3(x, 10.0f, 360.0f), 0.0f, false), nullptr);
-        multi->OnSelectedPointChanged();
     }
     ClickOn(multi, MultiPlayerPage::kEditBasePairs);
     ClickOn(multi, MultiPlayerPage::kNew);

@@ -120,11 +120,10 @@ TEST_F(MultiPlayerPageTest, NumberPointsFollowsTheSpawnPointsAddedOnThePlanMap) 
     EXPECT_EQ(planMap->GetPathKind(), MEPlanMapWidget::PointSet);
     EXPECT_EQ(planMap->GetCurrentPath(), &world.details->mSpawnPoints);
 
-    // Each click adds a point that becomes the selected point, and the plan map tells the page.
+    // Each click adds a point that becomes the selected point, and the plan map tells the shown page.
     const float xs[] = {100.0f, 200.0f, 300.0f};
     for (std::size_t i = 0; i < 3; ++i) {
         ASSERT_NE(planMap->InsertPoint(Vector3(xs[i], 10.0f, 100.0f), 0.0f, false), nullptr);
-        page->OnSelectedPointChanged();
         EXPECT_EQ(count->text().toStdString(), std::to_string(i + 1));
     }
     EXPECT_EQ(world.details->mSpawnPoints.size(), 3u);
