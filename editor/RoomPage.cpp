@@ -250,6 +250,7 @@ void RoomPage::ReleasePlanMap() {
         planMap->SetPointMode(MEPlanMapWidget::NoPath);
         planMap->UseNoIcon();
         planMap->SetCurrentPath(nullptr);
+        planMap->SelectObject(nullptr);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "editor/NotificationPolicy.h"
 #include "editor/PageLists.h"
 #include "editor/UiText.h"
+#include "editor/VehiclePage.h"
 #include "foundation/FileName.h"
 #include "foundation/PathTable.h"
 #include "mission/MECharacterData.h"
@@ -180,6 +181,6 @@ void VehiclePropertiesDialog::accept() {
         mVehicle.mPassengers[mVehicle.mPassengers.Count() - 1] =
             ToEngineString(mPassengers->item(row)->text());
     }
-    mVehicle.LoadModel();
+    VehiclePage::LoadVehicleModel(mVehicle);
     QDialog::accept();
 }

@@ -8,6 +8,7 @@
 #include "mission/PlanText.h"
 #include "mission/RulesOfEngagement.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -637,8 +638,45 @@ bool MEChangeSpeedPlanStep::Read(Parser& parser) {
 }
 
 void MEChangeSpeedPlanStep::Write(std::ostream& out) const {
+    // The file holds centimetres a second and the reader converts back with a factor that is
+    // not quite the reciprocal, so the text chosen is the shortest one that reads back as this
+    // very speed: a typed 25 stays 25, and saving again writes the same text. Six digits come
+    // first, as before; without an exact text, the nearest reading wins.
+    const float cms = mSpeed * kToCentimetresPerSecond;
+    char best[32] = {};
+    std::size_t bestLength = 0;
+    float bestError = std::numeric_limits<float>::infinity();
+    const auto consider = [&](const char* text, std::size_t length) {
+        const float back = ParseFloat(std::string(text, length).c_str()) * kToMilesPerHour;
+        const float error = std::fabs(back - mSpeed);
+        if (error < bestError) {
+            bestError = error;
+            std::memcpy(best, text, length);
+            bestLength = length;
+        }
+        return error == 0.0f;
+    };
+    char text[32];
+    for (int precision = 6; precision <= 9; ++precision) {
+        const auto written =
+            std::to_chars(text, text + sizeof text, cms, std::chars_format::general, precision);
+        if (consider(text, static_cast<std::size_t>(written.ptr - text)))
+            break;
+    }
+    // The neighbouring floats of the product may read back exactly where the product does not.
+    float up = cms;
+    float down = cms;
+    for (int step = 0; step < 4 && bestError != 0.0f; ++step) {
+        up = std::nextafter(up, std::numeric_limits<float>::infinity());
+        down = std::nextafter(down, -std::numeric_limits<float>::infinity());
+        for (const float candidate : {up, down}) {
+            const auto written = std::to_chars(text, text + sizeof text, candidate);
+            if (consider(text, static_cast<std::size_t>(written.ptr - text)))
+                break;
+        }
+    }
     out << "\tChangeSpeed ";
-    PlanText::WriteFloat(out, mSpeed * kToCentimetresPerSecond);
+    out.write(best, static_cast<std::streamsize>(bestLength));
     out << '\n';
 }
 

@@ -1,18 +1,24 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 
 #include "editor/DialogUtilities.h"
 #include "editor/LandmarkPage.h"
 #include "editor/RoomPage.h"
+#include "editor/VehicleDialogs.h"
+#include "editor/VehiclePage.h"
+#include "mission/MEPlanSteps.h"
 #include "tests/editor/PageFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -128,4 +134,108 @@ TEST(PageRoundTrip, LandmarksAndEveryRoomHeaderBlockReadBackAsTheyWereMade) {
     std::sort(read.begin(), read.end());
     std::sort(landmarks.begin(), landmarks.end());
     EXPECT_EQ(read, landmarks);
+}
+
+namespace {
+
+// What the mission file keeps of a vehicle: its fields, passengers and steps with their points.
+std::vector<std::string> VehicleLines(const MissionDetails& details) {
+    std::vector<std::string> lines;
+    for (const auto& vehicle : details.mVehicles) {
+        std::string line = std::string(vehicle->mName.Text()) + " file " + vehicle->mVehicleFile.Text() +
+                           " type " + std::to_string(vehicle->mType) + " flags " +
+                           std::to_string(vehicle->mIsIconShown) +
+                           std::to_string(vehicle->mIsPrimaryObjective) +
+                           std::to_string(vehicle->mAvoidsHumans) + " passengers";
+        for (int32_t i = 0; i < vehicle->mPassengers.Count(); ++i)
+            line += std::string(" ") + vehicle->mPassengers[i].Text();
+        for (const auto& step : vehicle->mPlan) {
+            char text[96];
+            if (step->mType == MEPlanStepType::ChangeSpeed) {
+                std::snprintf(text, sizeof text, " | speed %.4f",
+                              static_cast<double>(static_cast<const MEChangeSpeedPlanStep&>(*step).mSpeed));
+                line += text;
+                continue;
+            }
+            auto& path = static_cast<MEVehiclePatrolPathPlanStep&>(*step);
+            line += " | path " + std::to_string(path.mMode);
+            for (const MEPlanMapPoint* p = FirstPathPoint(path.mPoints); p != nullptr; p = p->mNext) {
+                std::snprintf(text, sizeof text, " (%.1f %.1f %d)", static_cast<double>(p->mPosition.x),
+                              static_cast<double>(p->mPosition.z), p->mKeepHidden ? 1 : 0);
+                line += text;
+            }
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+template <class Dialog>
+void AnswerNext(std::function<void(Dialog&)> fill) {
+    QTimer::singleShot(0, [fill] {
+        auto* dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            ADD_FAILURE() << "no dialog of the kind is open";
+            return;
+        }
+        fill(*dialog);
+        dialog->accept();
+    });
+}
+
+} // namespace
+
+TEST(PageRoundTrip, VehiclesWithTheirPropertiesAndPlansReadBackAsTheyWereMade) {
+    qvtest::TempDir dir;
+    const std::string file = (dir.Path() / "vehicles.mis").string();
+    std::vector<std::string> made;
+    {
+        pagetest::SampleLevel level;
+        level.Details().AddTerrorist("Ivan", nullptr);
+        VehiclePage page;
+        page.OnPageInitialise();
+        page.FillPage(level.Details());
+        const auto click = [&page](int32_t id) { FindControl<QPushButton>(&page, id)->click(); };
+        const auto step = [&](int type) {
+            AnswerNext<NewVehiclePlanStepDialog>([type](NewVehiclePlanStepDialog& d) {
+                FindControl<QComboBox>(&d, NewVehiclePlanStepDialog::kType)->setCurrentIndex(type);
+            });
+            click(VehiclePage::kAddStep);
+        };
+        for (const char* name : {"Truck", "Plane"}) {
+            AnswerNext<NewVehicleDialog>([name](NewVehicleDialog& d) {
+                FindControl<QLineEdit>(&d, NewVehicleDialog::kName)->setText(name);
+            });
+            click(VehiclePage::kNew);
+            step(0);
+            level.Click(100.0f, 100.0f);
+            level.Click(600.0f, 100.0f);
+            Choose(&page, 1095, 2);
+            step(1);
+            FindControl<QLineEdit>(&page, 1096)->setText(name[0] == 'T' ? "35.5" : "140");
+        }
+        AnswerNext<VehiclePropertiesDialog>([](VehiclePropertiesDialog& d) {
+            FindControl<QComboBox>(&d, VehiclePropertiesDialog::kType)->setCurrentIndex(1);
+            FindControl<QCheckBox>(&d, VehiclePropertiesDialog::kPathVisible)->click();
+            FindControl<QLineEdit>(&d, VehiclePropertiesDialog::kVehicleFile)->setText("hmv.vcl");
+            FindControl<QListWidget>(&d, VehiclePropertiesDialog::kPassengers)->item(0)->setSelected(true);
+        });
+        click(VehiclePage::kProperties);
+        qvtest::LogCapture quiet;
+        ASSERT_TRUE(level.editor.SaveMissionAs(file.c_str()));
+        made = VehicleLines(level.Details());
+    }
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_NE(made[0].find("Plane file hmv.vcl type 1 flags 100 passengers Ivan | path 2"), std::string::npos)
+        << made[0];
+    EXPECT_NE(made[0].find("| speed 140.0000"), std::string::npos) << made[0];
+
+    pagetest::SampleLevel again;
+    again.Details().AddTerrorist("Ivan", nullptr);
+    qvtest::LogCapture quiet;
+    ASSERT_TRUE(again.editor.LoadMission(file.c_str()));
+    std::vector<std::string> read = VehicleLines(again.Details());
+    std::sort(read.begin(), read.end());
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(read, made);
 }

@@ -5,7 +5,11 @@
 #include <QPushButton>
 
 #include "editor/DialogUtilities.h"
+#include "editor/EditorWidget.h"
+#include "editor/MainWindow.h"
 #include "editor/RoomPage.h"
+#include "editor/planmap/PlanMapHost.h"
+#include "engine/scene/Actor.h"
 #include "engine/sim/PlanningLevel.h"
 #include "engine/sim/SimRoom.h"
 #include "tests/editor/PageFixture.h"
@@ -90,6 +94,8 @@ TEST_F(RoomPageTest, SeveralRoomsShowTheFirstOnesValuesAndAnEditReachesThemAll) 
     one.mEAXEnvironment = 3;
     MERoomData& two = Record("2");
     two.mFlags = RoomPage::kBiohazardFlag;
+    Actor placed;
+    level.PlanMap()->SelectObject(&placed);
     SelectRooms({"2", "1"});
 
     EXPECT_TRUE(Get(RoomPage::kFogOn)->isChecked());
@@ -106,6 +112,7 @@ TEST_F(RoomPageTest, SeveralRoomsShowTheFirstOnesValuesAndAnEditReachesThemAll) 
     EXPECT_FALSE(Highlighted("4"));
     EXPECT_EQ(level.PlanMap()->GetCurrentPath(), nullptr);
     EXPECT_EQ(level.PlanMap()->GetPathKind(), MEPlanMapWidget::NoPath);
+    EXPECT_EQ(level.PlanMap()->GetSelectedObject(), nullptr);
 
     Get(RoomPage::kOutdoor)->click();
     EXPECT_EQ(one.mFlags, 0x1u | 0x8u | 0x40u | 0x200u | 0x2u);
@@ -254,4 +261,31 @@ TEST_F(RoomPageTest, ARoomPickedOnThePlanMapSelectsOnlyItsEntry) {
     Get(RoomPage::kCold)->click();
     for (const MERoomData& room : level.editor.mRooms)
         EXPECT_EQ(room.mFlags & RoomPage::kColdFlag, 0u) << room.mRoomName.Text();
+}
+
+TEST(RoomPagePick, ARoomPickedOnThePlanMapReachesTheRoomPageOnlyWhileItIsShown) {
+    pagetest::SampleLevel level;
+    MainWindow main;
+    EditorWidget widget;
+    RoomPage* room = nullptr;
+    widget.SetPageFactory([&](int32_t index, QWidget* frame) -> EditorPage* {
+        if (index != EditorWidget::kPageCount - 1)
+            return new EditorPage(900 + index, frame);
+        room = new RoomPage(frame);
+        room->SetMissionEditor(&level.editor);
+        return room;
+    });
+    ASSERT_TRUE(widget.Create(&main));
+    widget.SetMissionDetails(&level.Details());
+    ASSERT_NE(room, nullptr);
+    auto* list = FindControl<QListWidget>(room, RoomPage::kRoomList);
+    PlanMapHost& host = widget;
+
+    EXPECT_FALSE(host.IsRoomPageCurrent());
+    widget.GetEditorWindow()->setCurrentIndex(EditorWidget::kPageCount - 1);
+    ASSERT_TRUE(host.IsRoomPageCurrent());
+    host.OnRoomPicked("2");
+    ASSERT_EQ(list->selectedItems().size(), 1);
+    EXPECT_EQ(list->selectedItems().front()->text(), "2");
+    EXPECT_TRUE(FindControl(room, RoomPage::kFogOn)->isEnabled());
 }

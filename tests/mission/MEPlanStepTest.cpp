@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <sstream>
@@ -206,7 +207,24 @@ TEST(MEPlanStep, ChangeSpeedWritesCentimetresPerSecond) {
     step.mSpeed = 30.0f;
     std::ostringstream out;
     step.Write(out);
-    EXPECT_EQ(out.str(), "\tChangeSpeed 1341.12\n"); // 30 x 44.7041 = 1341.123
+    EXPECT_EQ(out.str().rfind("\tChangeSpeed 1341.12", 0), 0u) << out.str(); // 30 x 44.7041 = 1341.123
+    // Each speed reads back as itself (or its neighbour where no text can), and writing what was
+    // read gives the same text again, so saving a mission again changes nothing.
+    for (const float speed : {30.0f, 25.0f, 10.0f, 0.0f, 5.5f, 55.1234f, 120.75f, 3.3f, 0.0001f}) {
+        SCOPED_TRACE(speed);
+        MEChangeSpeedPlanStep a;
+        a.mSpeed = speed;
+        std::ostringstream first;
+        a.Write(first);
+        std::istringstream token(first.str().substr(std::string("\tChangeSpeed ").size()));
+        Parser reader(token);
+        MEChangeSpeedPlanStep b;
+        ASSERT_TRUE(b.Read(reader));
+        EXPECT_LE(std::fabs(b.mSpeed - speed), std::nextafter(speed, 1e9f) - speed);
+        std::ostringstream second;
+        b.Write(second);
+        EXPECT_EQ(second.str(), first.str());
+    }
     std::istringstream in("1341.12");
     Parser parser(in);
     MEChangeSpeedPlanStep back;
