@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "editor/CharacterPage.h"
+#include "editor/EditorServices.h"
 #include "editor/Game.h"
 #include "editor/Input.h"
 #include "editor/LandmarkPage.h"
@@ -22,6 +23,7 @@
 #include "editor/UiText.h"
 #include "editor/VehiclePage.h"
 #include "editor/planmap/MEPlanMapWidget.h"
+#include "editor/planmap/PlanMapClock.h"
 #include "editor/planmap/PlanMapLoader.h"
 #include "engine/scene/VarnekModelManager.h"
 #include "mission/MissionEditor.h"
@@ -179,13 +181,8 @@ void EditorWidget::CreatePlanMapWidget(const String& mapFile, const String& mapD
     mPlanMap->LoadMap(mapFile, mapDirectory);
     if (MEPlanMapWidget* widget = GetPlanMapWidget()) {
         widget->SetHost(this);
-        int32_t width = 0;
-        int32_t height = 0;
-        GetPlanWindowSize(width, height);
-        widget->SetOrigin(0, 0);
-        widget->SetSize(width, height);
-        widget->SetupCamera();
     }
+    SetUpPlanMapView();
 }
 
 MEPlanMapWidget* EditorWidget::GetPlanMapWidget() const {
@@ -200,8 +197,36 @@ String EditorWidget::GetRoomName(int32_t room) const {
     return mPlanMap != nullptr ? mPlanMap->GetRoomName(room) : String("");
 }
 
+namespace {
+
+// The program's clock as the plan map reads it: the tick count and the frame step of the Game.
+class GameFrameClock : public PlanMapClock {
+public:
+    uint32_t GetTickCount() override { return Milliseconds(); }
+    float GetFrameSeconds() override { return gGame != nullptr ? gGame->mFrameSeconds : 0.0f; }
+};
+
+GameFrameClock gFrameClock;
+
+} // namespace
+
+void EditorWidget::SetUpPlanMapView() {
+    MEPlanMapWidget* widget = GetPlanMapWidget();
+    if (widget == nullptr)
+        return;
+    widget->SetClock(&gFrameClock);
+    int32_t width = 0;
+    int32_t height = 0;
+    GetPlanWindowSize(width, height);
+    widget->SetOrigin(0, 0);
+    widget->SetSize(width, height);
+    const QPoint screen = mPlanWindow != nullptr ? mPlanWindow->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0);
+    widget->SetupCamera(screen.x(), screen.y());
+}
+
 void EditorWidget::Render() {
-    // The plan map draws its view here once it can draw one.
+    if (MEPlanMapWidget* widget = GetPlanMapWidget())
+        widget->Render();
 }
 
 void EditorWidget::PresentFrame() {

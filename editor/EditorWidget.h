@@ -118,6 +118,8 @@ public:
 
 private:
     void CreatePages();
+    // The new plan map's viewport, camera and clock.
+    void SetUpPlanMapView();
 
     QPointer<MainWindow> mParentWindow;
     PlanWindow* mPlanWindow = nullptr;

@@ -17,6 +17,7 @@
 #include "editor/GameMode.h"
 #include "editor/Input.h"
 #include "editor/MainWindow.h"
+#include "editor/MainWindowCommands.h"
 #include "editor/QtMissionEditorUI.h"
 #include "engine/scene/VarnekModelManager.h"
 #include "engine/sim/SceneManager.h"
@@ -33,6 +34,7 @@
 #include "foundation/PathTable.h"
 #include "foundation/Registry.h"
 #include "foundation/StringTable.h"
+#include "mission/MEPlanMap.h"
 #include "mission/MissionEditor.h"
 #include "platform/files/PathResolver.h"
 #include "renderer/Image.h"
@@ -111,12 +113,16 @@ Game::Game(const char* commandLine) {
         return;
     }
     mMissionEditor->SetDataPaths(mPathTable, mLanguageList);
+    mMissionEditorUI->SetMissionEditor(mMissionEditor.get(), mPathTable, mLanguageList);
 
     mDisplay->Init();
     DataFile::BuildIndex((*mPathTable)[PathTable::ModsPath] + (*mPathTable)[PathTable::UserPath], *mOptions);
     mInput = std::make_unique<Input>();
     mGameMode = std::make_unique<GameMode>();
     mGameMode->mMode = GameMode::kEditorMode;
+    mCommands = std::make_unique<MainWindowCommands>(mDisplay->GetWindow(), mMissionEditor.get(),
+                                                     mMissionEditorUI.get(), mPathTable, mInput.get());
+    mCommands->SetPlanMapView({[] { return CurrentPlanMap() != nullptr; }, {}});
 
     if (mDisplay->IsInitialised()) {
         LoadColourTable();
@@ -147,6 +153,7 @@ void Game::LoadColourTable() {
 }
 
 Game::~Game() {
+    mCommands.reset();
     mMissionEditor.reset();
     mMissionEditorUI.reset();
     mSceneManager.reset();
@@ -175,8 +182,11 @@ void Game::Start() {
         return;
     }
     mRunning = true;
-    if (mMapGiven && mMissionEditor != nullptr)
+    if (mMapGiven && mMissionEditor != nullptr) {
         mMissionEditor->LoadMap(mMapFile, mMapDirectory);
+        if (mCommands != nullptr)
+            mCommands->OnMapLoaded();
+    }
 }
 
 void Game::Tick() {

@@ -10,6 +10,7 @@ class EditorWidget;
 class GameMode;
 class Input;
 class LanguageList;
+class MainWindowCommands;
 class MissionEditor;
 class Options;
 class PathTable;
@@ -60,6 +61,8 @@ public:
     // The window side of the mission editor, then the mission editor itself.
     std::unique_ptr<QtMissionEditorUI> mMissionEditorUI;
     std::unique_ptr<MissionEditor> mMissionEditor;
+    // The main window's menu and toolbar commands on the mission editor.
+    std::unique_ptr<MainWindowCommands> mCommands;
     PathTable* mPathTable = nullptr;
     LanguageList* mLanguageList = nullptr;
     bool mRunning = false;

@@ -157,7 +157,11 @@ void MainWindow::SetStatusText(const QString& text) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    // The close box ends the program at once, whatever is unsaved.
+    // The close box asks as Exit does: closing ends the program.
+    if (mCloseQuery && !mCloseQuery()) {
+        event->ignore();
+        return;
+    }
     mClosed = true;
     event->accept();
 }

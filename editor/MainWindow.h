@@ -29,6 +29,8 @@ public:
     // out.
     void SetLayoutHandler(std::function<void(int32_t width, int32_t height)> handler);
     void SetStatusText(const QString& text);
+    // Asked before the window closes (its close box or Exit); false keeps it open.
+    void SetCloseQuery(std::function<bool()> query) { mCloseQuery = std::move(query); }
     // The user closed the window: the main loop ends.
     bool IsClosed() const { return mClosed; }
 
@@ -42,4 +44,5 @@ private:
 
     QLabel* mStatus = nullptr;
     bool mClosed = false;
+    std::function<bool()> mCloseQuery;
 };

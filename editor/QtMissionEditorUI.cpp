@@ -7,6 +7,8 @@
 #include "editor/EditorServices.h"
 #include "editor/EditorWidget.h"
 #include "editor/MainWindow.h"
+#include "editor/MissionDialogs.h"
+#include "editor/MissionPropertySheet.h"
 #include "editor/UiText.h"
 
 QtMissionEditorUI::QtMissionEditorUI(MainWindow* mainWindow) : mMainWindow(mainWindow) {}
@@ -18,17 +20,28 @@ bool QtMissionEditorUI::Create(MainWindow* mainWindow) {
     return mEditorWidget->Create(mainWindow);
 }
 
-// The error list, the new-mission dialog and the property sheet are dialogs of their own; until
-// they stand, a save stops at the error list and nothing new is made.
-bool QtMissionEditorUI::ShowErrorMessages(const StringList&) {
-    return false;
+void QtMissionEditorUI::SetMissionEditor(MissionEditor* editor, const PathTable* paths,
+                                         const LanguageList* languages) {
+    mMissionEditor = editor;
+    mPaths = paths;
+    mLanguages = languages;
 }
 
-bool QtMissionEditorUI::ShowNewMissionDialog(String&) {
-    return false;
+bool QtMissionEditorUI::ShowErrorMessages(const StringList& lines) {
+    QWidget* owner = mEditorWidget != nullptr && mEditorWidget->GetEditorWindow() != nullptr
+                         ? static_cast<QWidget*>(mEditorWidget->GetEditorWindow())
+                         : mMainWindow;
+    return ShowErrorListDialog(owner, lines);
 }
 
-void QtMissionEditorUI::ShowProperties() {}
+bool QtMissionEditorUI::ShowNewMissionDialog(String& missionName) {
+    return ::ShowNewMissionDialog(mMainWindow, missionName);
+}
+
+void QtMissionEditorUI::ShowProperties() {
+    if (mMissionEditor != nullptr)
+        ShowMissionProperties(*mMissionEditor, mPaths, mLanguages, mMainWindow);
+}
 
 void QtMissionEditorUI::ShowMessage(const String& caption, const String& text) {
     MessageBoxRequest request;

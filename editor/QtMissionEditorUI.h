@@ -5,7 +5,10 @@
 #include "mission/MissionEditorUI.h"
 
 class EditorWidget;
+class LanguageList;
 class MainWindow;
+class MissionEditor;
+class PathTable;
 
 // The window side of the mission editor: it owns the editor widget with the Plan Window, the
 // Editor Window and the pages, and answers the mission model's requests for dialogs and
@@ -19,6 +22,8 @@ public:
     // Creates the editor widget's windows in the main window; false when they cannot be made.
     bool Create(MainWindow* mainWindow);
     EditorWidget* GetEditorWidget() const { return mEditorWidget.get(); }
+    // The mission the property sheet edits, and where its pages browse.
+    void SetMissionEditor(MissionEditor* editor, const PathTable* paths, const LanguageList* languages);
 
     bool ShowErrorMessages(const StringList& lines) override;
     bool ShowNewMissionDialog(String& missionName) override;
@@ -39,5 +44,8 @@ public:
 
 private:
     MainWindow* mMainWindow = nullptr;
+    MissionEditor* mMissionEditor = nullptr;
+    const PathTable* mPaths = nullptr;
+    const LanguageList* mLanguages = nullptr;
     std::unique_ptr<EditorWidget> mEditorWidget;
 };

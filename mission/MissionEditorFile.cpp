@@ -471,8 +471,10 @@ bool MissionEditor::SaveMission() {
     if (!ValidateMission())
         return false;
     ReplacingFile file;
-    if (!file.Open(mMissionFile.Text()))
+    if (!file.Open(mMissionFile.Text())) {
+        ShowMessage("Save Error", String("Couldn't save ") + mMissionFile);
         return false;
+    }
     std::ostream& out = file.Stream();
     WriteHeader(out);
     bool allWritten = true;

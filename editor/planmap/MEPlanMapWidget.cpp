@@ -88,6 +88,7 @@ MEPlanMapWidget::MEPlanMapWidget(PlanMapContext& context, const String& mapDirec
     : mLevelSet(context), mContext(context) {
     CreateView();
     mLevelSet.LoadMap(mapFile, mapDirectory);
+    LoadPlanMapModels();
     SimScene* scene = mLevelSet.GetScene();
     if (!scene) {
         ResetCamera();

@@ -5,13 +5,17 @@
 #include "editor/planmap/PlanMapPlanningLevel.h"
 #include "mission/MEPlanMap.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 class Actor;
 class PathFinder;
+class Camera;
+class LitModel;
 class PlanMapClock;
+class Colour;
 class PathPlan;
 class PlanMapHost;
 class SimPortal;
@@ -179,6 +183,12 @@ public:
     void Render();
     void RenderPlan();
     void Render3D();
+    // The plan map's models from the model manager: lit once, or coloured copies. Null when the
+    // model does not load.
+    LitModel* LoadMarkerModel(const String& name);
+    LitModel* LoadIconModel(const String& name);
+    LitModel* LoadConnectorModel(const Colour& colour);
+    LitModel* LoadZoneModel(const Colour& colour);
 
     // ---- The view (camera, keys and glides) ----
     void SetSize(int32_t width, int32_t height);
@@ -247,12 +257,19 @@ private:
     void MoveViewToLevel(const Vector3& position, float levelNumber);
     // The camera with the mission's view settings.
     void CreateView();
+    void LoadPlanMapModels();
+    LitModel* LoadColouredCopy(const char* fileName, const Colour& colour);
+    LitModel* ModelFor(const MEPlanMapModel& placed);
+    void DrawPlanMapModel(const MEPlanMapModel& placed, Camera& camera);
     float PlanningHeight(const MEPlanMapPoint& p) const;
 
     PlanMapLevelSet mLevelSet;
     PlanMapContext& mContext;
     std::unique_ptr<PlanMapCamera> mView;
     PlanMapClock* mClock = nullptr;
+    std::array<LitModel*, 9> mMarkerModels{};
+    std::array<LitModel*, 3> mConnectorModels{};
+    std::array<LitModel*, 4> mZoneModels{};
     int32_t mWidth = 0;
     int32_t mHeight = 0;
     int32_t mOriginX = 0;

@@ -1,0 +1,158 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+#include <QTimer>
+
+#include "editor/DialogUtilities.h"
+
+#include "editor/MainWindow.h"
+#include "editor/MainWindowCommands.h"
+#include "editor/QtMissionEditorUI.h"
+#include "editor/planmap/PlanMapLoader.h"
+#include "foundation/DataFile.h"
+#include "foundation/FastSqrt.h"
+#include "foundation/LanguageList.h"
+#include "foundation/Options.h"
+#include "foundation/PathTable.h"
+#include "foundation/StringTable.h"
+#include "mission/MEPlanMap.h"
+#include "mission/MissionEditor.h"
+#include "tests/editor/support/SampleTree.h"
+#include "tests/editor/support/WidgetTestApplication.h"
+
+// The sample tree as the program's installation, with its options, data index and string
+// table, as the start-up makes them.
+struct SampleInstallation : WithWidgetApplication {
+    SampleInstallation() {
+        InitSqrtTables();
+        options.Load();
+        options.mLanguageList.Read(options.mPathTable[PathTable::TextPath]);
+        DataFile::BuildIndex(String(), options);
+        StringTable::Instance().Clear();
+        StringTable::Instance().Read(
+            (tree.Text() / "interface" / "english" / "cv_string_table.txt").string().c_str());
+    }
+    ~SampleInstallation() {
+        DataFile::ClearIndex();
+        StringTable::Instance().Clear();
+    }
+    const PathTable& Paths() const { return options.mPathTable; }
+    std::filesystem::path Data() const { return tree.Root() / "data"; }
+    std::filesystem::path SampleMission() const { return Data() / "mission" / "sample_mission.mis"; }
+
+    SampleTree tree;
+    Options options;
+};
+
+// The main window with its commands over a mission editor on the real level loader: what the
+// program builds, without the display.
+struct CommandsWorld : SampleInstallation {
+    CommandsWorld() {
+        ui.Create(&window);
+        ui.SetMissionEditor(&editor, &options.mPathTable, &options.mLanguageList);
+        editor.SetDataPaths(&options.mPathTable, &options.mLanguageList);
+        commands.SetPlanMapView({[] { return CurrentPlanMap() != nullptr; }, [this] { ++viewToggles; }});
+        // A dialog no test answers fails the test instead of hanging it.
+        QObject::connect(&watchdog, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal == nullptr || modal != watched) {
+                watched = modal;
+                watchedSince = 0;
+            } else if (++watchedSince == 100) {
+                ADD_FAILURE() << "an unanswered dialog: " << modal->windowTitle().toStdString();
+                if (auto* dialog = dynamic_cast<QDialog*>(modal))
+                    dialog->reject();
+            }
+        });
+        watchdog.start(100);
+    }
+
+    QAction* Action(int32_t id) const { return window.FindAction(id); }
+
+    MainWindow window;
+    QtMissionEditorUI ui;
+    PlanMapLoader loader{&options.mPathTable, nullptr};
+    MissionEditor editor{&ui, &loader};
+    MainWindowCommands commands{&window, &editor, &ui, &options.mPathTable};
+    int viewToggles = 0;
+    QTimer watchdog;
+    QWidget* watched = nullptr;
+    int watchedSince = 0;
+};
+
+// Answers every modal dialog of type Dialog that opens while the object lives, in turn, with the
+// given handlers (the handler gets the dialog and must end it); a dialog beyond them is
+// rejected and counted as unexpected.
+template <class Dialog>
+class DialogAnswers {
+public:
+    using Handler = std::function<void(Dialog*)>;
+    explicit DialogAnswers(std::vector<Handler> handlers) : mHandlers(std::move(handlers)) {
+        QObject::connect(&mTimer, &QTimer::timeout, [this] { Poll(); });
+        mTimer.start(1);
+    }
+    int answered = 0;
+    int unexpected = 0;
+
+private:
+    void Poll() {
+        auto* dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible() || dialog->property("answered").toBool())
+            return;
+        dialog->setProperty("answered", true);
+        if (answered < static_cast<int>(mHandlers.size())) {
+            mHandlers[static_cast<std::size_t>(answered++)](dialog);
+        } else {
+            ++unexpected;
+            dialog->reject();
+        }
+        if (dialog->isVisible())
+            dialog->reject();
+    }
+    std::vector<Handler> mHandlers;
+    QTimer mTimer;
+};
+
+// As the user does: a click on the button, typing over an edit's text.
+inline void ClickControl(const QWidget* parent, int32_t id) {
+    auto* button = FindControl<QAbstractButton>(parent, id);
+    ASSERT_NE(button, nullptr) << id;
+    if (!button->window()->isVisible())
+        button->window()->show();
+    // A check box takes a click only on its indicator and label, at its left.
+    const QPoint at =
+        dynamic_cast<QCheckBox*>(button) != nullptr ? QPoint(6, button->height() / 2) : QPoint();
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, at);
+}
+inline void TypeInto(const QWidget* parent, int32_t id, const char* text) {
+    auto* edit = FindControl<QLineEdit>(parent, id);
+    ASSERT_NE(edit, nullptr) << id;
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, QString::fromLatin1(text));
+}
+inline std::string EditText(const QWidget* parent, int32_t id) {
+    auto* edit = FindControl<QLineEdit>(parent, id);
+    return edit != nullptr ? edit->text().toStdString() : std::string("<none>");
+}
+inline std::vector<std::string> ListTexts(const QWidget* parent, int32_t id, bool selectedOnly = false) {
+    std::vector<std::string> texts;
+    auto* list = FindControl<QListWidget>(parent, id);
+    for (int row = 0; list != nullptr && row < list->count(); ++row)
+        if (!selectedOnly || list->item(row)->isSelected())
+            texts.push_back(list->item(row)->text().toStdString());
+    return texts;
+}

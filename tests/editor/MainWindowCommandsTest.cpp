@@ -1,0 +1,487 @@
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QKeyEvent>
+
+#include <gtest/gtest.h>
+
+#include "editor/EditorWidget.h"
+#include "editor/MissionDialogs.h"
+#include "editor/MissionPropertySheet.h"
+#include "editor/RecentFiles.h"
+#include "editor/Resources.h"
+#include "editor/planmap/MEPlanMapWidget.h"
+#include "mission/MEZoneData.h"
+#include "mission/MissionDetails.h"
+#include "tests/editor/CommandsWorld.h"
+#include "tests/mission/SampleMissionExpect.h"
+#include "tests/support/ExpectedValues.h"
+#include "tests/support/LogCapture.h"
+
+namespace commands_test {
+
+namespace fs = std::filesystem;
+using C = MainWindowCommands;
+
+std::string Str(const String& s) {
+    return s.Text() != nullptr ? s.Text() : "";
+}
+
+class CommandsTest : public ::testing::Test {
+protected:
+    RecordingServices& Services() { return world.tree.services; }
+    void Trigger(int32_t id) {
+        QAction* action = world.Action(id);
+        ASSERT_NE(action, nullptr) << id;
+        ASSERT_TRUE(action->isEnabled()) << id;
+        action->trigger();
+    }
+    // Opens the sample mission from the menu through the file chooser.
+    void OpenSample() {
+        Services().files.answers.push_back(world.SampleMission().string().c_str());
+        Trigger(C::OpenMission);
+        ASSERT_TRUE(world.commands.IsMissionOpen());
+    }
+    void SaveAs(const fs::path& path) {
+        Services().files.answers.push_back(path.string().c_str());
+        Trigger(C::SaveAs);
+    }
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> texts;
+        for (const MessageBoxRequest& request : world.tree.services.messages.shown)
+            texts.push_back(Str(request.caption) + ": " + Str(request.text));
+        return texts;
+    }
+
+    qvtest::LogCapture log;
+    CommandsWorld world;
+};
+
+TEST_F(CommandsTest, TheMenuAndToolbarFollowTheEditingState) {
+    // 1 enabled, 0 greyed; for the difficulties also whether Easy is checked.
+    struct State {
+        const char* name;
+        int newMission, openMission, openMap, close, save, saveAs, properties, difficulties, easyChecked,
+            toggle3D;
+    };
+    const State states[] = {
+        {"started", 0, 1, 1, 0, 0, 0, 0, 0, 1, 0},
+        {"map loaded", 1, 1, 0, 0, 0, 0, 0, 0, 1, 1},
+        {"mission open", 0, 0, 0, 1, 1, 1, 1, 1, 1, 1},
+        {"mission closed", 1, 1, 1, 0, 0, 0, 0, 0, 0, 0},
+    };
+    const auto expect = [this](const State& s) {
+        SCOPED_TRACE(s.name);
+        EXPECT_EQ(world.Action(C::NewMission)->isEnabled(), s.newMission == 1);
+        EXPECT_EQ(world.Action(C::OpenMission)->isEnabled(), s.openMission == 1);
+        EXPECT_EQ(world.Action(C::OpenMap)->isEnabled(), s.openMap == 1);
+        EXPECT_EQ(world.Action(C::Close)->isEnabled(), s.close == 1);
+        EXPECT_EQ(world.Action(C::Save)->isEnabled(), s.save == 1);
+        EXPECT_EQ(world.Action(C::SaveAs)->isEnabled(), s.saveAs == 1);
+        EXPECT_EQ(world.Action(C::GeneralProperties)->isEnabled(), s.properties == 1);
+        for (const int32_t id : {C::Easy, C::Medium, C::Hard})
+            EXPECT_EQ(world.Action(id)->isEnabled(), s.difficulties == 1) << id;
+        EXPECT_EQ(world.Action(C::Easy)->isChecked(), s.easyChecked == 1);
+        EXPECT_EQ(world.Action(C::Toggle3D)->isEnabled(), s.toggle3D == 1);
+        // The transform buttons stay greyed in 2D.
+        for (const int32_t id : {40022, 40023, 40024, 40026, 40027, 40028, 40029, 40058})
+            EXPECT_FALSE(world.Action(id)->isEnabled()) << id;
+    };
+    expect(states[0]);
+    Services().files.answers.push_back((world.Data() / "map" / "sample.map").string().c_str());
+    Trigger(C::OpenMap);
+    ASSERT_EQ(Services().files.calls.size(), 1u);
+    EXPECT_EQ(Str(Services().files.calls[0].request.filters.at(0).description), "(*.map)");
+    EXPECT_EQ(Str(Services().files.calls[0].request.initialDirectory),
+              Str(world.Paths()[PathTable::MapPath]));
+    expect(states[1]);
+    OpenSample();
+    expect(states[2]);
+    Services().messages.answers.push_back(MessageResult::Ok);
+    Trigger(C::Close);
+    expect(states[3]);
+    // Close asked string 17, as a topmost OK/Cancel box without an owner.
+    ASSERT_EQ(Services().messages.shown.size(), 1u);
+    const MessageBoxRequest& asked = Services().messages.shown[0];
+    EXPECT_EQ(Str(asked.text), "Are you sure you want to close this Mission without saving?");
+    EXPECT_EQ(Str(asked.caption), "Corvane: Mission Editor");
+    EXPECT_EQ(asked.buttons, MessageButtons::OkCancel);
+    EXPECT_TRUE(asked.topMost);
+    EXPECT_EQ(asked.owner, nullptr);
+}
+
+TEST_F(CommandsTest, OpenMapOverAnOpenMissionAsksAndLeavesTheClosedMissionsMenu) {
+    OpenSample();
+    // Cancel keeps the mission.
+    Services().messages.answers.push_back(MessageResult::Cancel);
+    Trigger(C::OpenMap);
+    EXPECT_TRUE(Services().files.calls.size() == 1u);
+    EXPECT_TRUE(world.Action(C::Save)->isEnabled());
+    Services().messages.answers.push_back(MessageResult::Ok);
+    Services().files.answers.push_back((world.Data() / "map" / "sample.map").string().c_str());
+    Trigger(C::OpenMap);
+    EXPECT_EQ(Texts().back(),
+              "Corvane: Mission Editor: Are you sure you want to close this Mission without saving?");
+    for (const int32_t id : {C::Save, C::SaveAs, C::Close, C::GeneralProperties, C::Easy, C::Medium, C::Hard})
+        EXPECT_FALSE(world.Action(id)->isEnabled()) << id;
+    EXPECT_TRUE(world.Action(C::OpenMission)->isEnabled());
+    EXPECT_TRUE(world.Action(C::NewMission)->isEnabled());
+}
+
+TEST_F(CommandsTest, TheOpenedSampleFillsThePagesAndSavesAsToTheSameModelAndBytes) {
+    OpenSample();
+    EXPECT_EQ(Str(Services().files.calls[0].request.filters.at(0).description), "(*.mis)");
+    EXPECT_EQ(Str(Services().files.calls[0].request.initialDirectory),
+              Str(world.Paths()[PathTable::MissionPath]));
+    // The pages show the easy body, and the view went to the first insertion zone's centre.
+    MissionDetails* easy = world.editor.GetMissionDetails(MissionEditor::Easy);
+    EXPECT_EQ(world.ui.GetEditorWidget()->GetMissionDetails(), easy);
+    ASSERT_FALSE(easy->mInsertionZones.empty());
+    const MEPlanMapPoint* centre = easy->mInsertionZones.front()->GetCentre();
+    ASSERT_NE(centre, nullptr);
+    ASSERT_NE(world.loader.GetWidget(), nullptr);
+    EXPECT_EQ(world.loader.GetWidget()->mViewTarget.x, centre->mPosition.x);
+    EXPECT_EQ(world.loader.GetWidget()->mViewTarget.z, centre->mPosition.z);
+
+    qvtest::TempDir dir;
+    // No extension given: the save forces ".mis".
+    SaveAs(dir / missiontest::kSampleMission);
+    ASSERT_EQ(Str(Services().files.calls.back().request.defaultExtension), "mis");
+    EXPECT_EQ(Texts().back(), "Report: Mission Saved");
+    const fs::path saved = dir / (std::string(missiontest::kSampleMission) + ".mis");
+    ASSERT_TRUE(fs::exists(saved));
+    EXPECT_STREQ(world.commands.GetRecentFiles().Name(0).Text(), saved.string().c_str());
+    const std::string first = missiontest::FilesOf(dir.Path(), world.Data());
+
+    Trigger(C::Save);
+    EXPECT_EQ(missiontest::FilesOf(dir.Path(), world.Data()), first);
+
+    // Read back: the generator's values, as a saved file holds them.
+    Services().messages.answers.push_back(MessageResult::Ok);
+    Trigger(C::Close);
+    Services().files.answers.push_back(saved.string().c_str());
+    Trigger(C::OpenMission);
+    ASSERT_TRUE(world.commands.IsMissionOpen());
+    missiontest::ExpectMission(
+        world.editor,
+        qvtest::ExpectedValues(qvtest::SampleDataDir() / "data" / "mission" / "sample_mission.mis"), true);
+}
+
+TEST_F(CommandsTest, ASaveThatFailsLeavesTheOldFilesWholeAndSaysSo) {
+    OpenSample();
+    qvtest::TempDir dir;
+    SaveAs(dir / "kept.mis");
+    const std::string before =
+        qvtest::ReadFileBytes(dir / "kept.mis") + qvtest::ReadFileBytes(dir / "keptMed.mdf");
+    ASSERT_FALSE(before.empty());
+    // Something to save that differs from the file.
+    world.editor.mMissionName = "M99: Changed";
+    struct Case {
+        const char* name;
+        bool readOnlyFolder;
+    };
+    for (const Case c : {Case{"read-only folder", true}, Case{"full disk", false}}) {
+        SCOPED_TRACE(c.name);
+        if (c.readOnlyFolder && geteuid() == 0) {
+            // The superuser writes into read-only folders; the full disk stands for both.
+            continue;
+        }
+        Services().messages.shown.clear();
+        rlimit previous{};
+        getrlimit(RLIMIT_FSIZE, &previous);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        if (c.readOnlyFolder) {
+            fs::permissions(dir.Path(), fs::perms::owner_read | fs::perms::owner_exec);
+        } else {
+            // Every write beyond the first byte fails, as on a full disk.
+            rlimit full = previous;
+            full.rlim_cur = 1;
+            setrlimit(RLIMIT_FSIZE, &full);
+        }
+        Trigger(C::Save);
+        setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, oldHandler);
+        fs::permissions(dir.Path(), fs::perms::owner_all);
+
+        EXPECT_EQ(qvtest::ReadFileBytes(dir / "kept.mis") + qvtest::ReadFileBytes(dir / "keptMed.mdf"),
+                  before);
+        const std::vector<std::string> texts = Texts();
+        EXPECT_NE(
+            std::find(texts.begin(), texts.end(), "Save Error: Couldn't save " + (dir / "kept.mis").string()),
+            texts.end());
+        EXPECT_EQ(std::find(texts.begin(), texts.end(), "Report: Mission Saved"), texts.end());
+        // No half-written file is left beside the mission.
+        int files = 0;
+        for (const auto& entry : fs::directory_iterator(dir.Path()))
+            files += entry.is_regular_file() ? 1 : 0;
+        EXPECT_EQ(files, 4);
+    }
+}
+
+TEST_F(CommandsTest, TheErrorListNamesTheDifficultyAndStopSaveWritesNothing) {
+    OpenSample();
+    // An adversarial body without spawn points or bases has errors.
+    const auto breakBody = [this](int32_t d) { world.editor.GetMissionDetails(d)->mAdversarial = true; };
+    struct Case {
+        const char* name;
+        std::vector<int32_t> broken;
+        std::vector<int32_t> answers;
+        std::vector<std::string> firstLines;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"medium, stop",
+         {MissionEditor::Medium},
+         {ErrorListDialog::kStopSave},
+         {"Difficulty Setting: MEDIUM"},
+         false},
+        {"medium, continue",
+         {MissionEditor::Medium},
+         {ErrorListDialog::kContinueSave},
+         {"Difficulty Setting: MEDIUM"},
+         true},
+        {"medium and hard, continue then stop",
+         {MissionEditor::Medium, MissionEditor::Hard},
+         {ErrorListDialog::kContinueSave, ErrorListDialog::kStopSave},
+         {"Difficulty Setting: MEDIUM", "Difficulty Setting: HARD"},
+         false},
+    };
+    const MissionEditor::Difficulty all[] = {MissionEditor::Easy, MissionEditor::Medium, MissionEditor::Hard};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto d : all)
+            world.editor.GetMissionDetails(d)->mAdversarial = false;
+        for (const int32_t d : c.broken)
+            breakBody(d);
+        std::vector<std::vector<std::string>> shown;
+        std::vector<DialogAnswers<ErrorListDialog>::Handler> handlers;
+        for (const int32_t answer : c.answers)
+            handlers.push_back([&shown, answer](ErrorListDialog* dialog) {
+                shown.push_back(ListTexts(dialog, ErrorListDialog::kListId));
+                EXPECT_EQ(dialog->windowTitle().toStdString(), "Error Messages");
+                ClickControl(dialog, answer);
+            });
+        DialogAnswers<ErrorListDialog> answers(handlers);
+        qvtest::TempDir dir;
+        const FileName before = world.editor.mMissionFile;
+        SaveAs(dir / "checked.mis");
+        EXPECT_EQ(answers.unexpected, 0);
+        ASSERT_EQ(shown.size(), c.firstLines.size());
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            ASSERT_FALSE(shown[i].empty());
+            EXPECT_EQ(shown[i].front(), c.firstLines[i]);
+            EXPECT_GT(shown[i].size(), 1u);
+        }
+        EXPECT_EQ(fs::exists(dir / "checked.mis"), c.saved);
+        if (!c.saved) {
+            EXPECT_TRUE(fs::is_empty(dir.Path()));
+            // A stopped Save As leaves the mission bound to its own file.
+            EXPECT_EQ(Str(world.editor.mMissionFile), Str(before));
+        }
+    }
+}
+
+TEST_F(CommandsTest, ExitAndTheCloseBoxAskString18OnlyWithAMissionOpen) {
+    world.window.show();
+    // No mission: the window closes without a question.
+    {
+        CommandsWorld quiet;
+        quiet.window.show();
+        quiet.window.close();
+        EXPECT_TRUE(quiet.window.IsClosed());
+        EXPECT_TRUE(quiet.tree.services.messages.shown.empty());
+    }
+    OpenSample();
+    Services().messages.shown.clear();
+    Services().messages.answers.push_back(MessageResult::Cancel);
+    world.window.FindAction(C::Exit)->trigger();
+    EXPECT_FALSE(world.window.IsClosed());
+    Services().messages.answers.push_back(MessageResult::Cancel);
+    world.window.close();
+    EXPECT_FALSE(world.window.IsClosed());
+    EXPECT_TRUE(world.window.isVisible());
+    ASSERT_EQ(Services().messages.shown.size(), 2u);
+    for (const MessageBoxRequest& asked : Services().messages.shown) {
+        EXPECT_EQ(Str(asked.text), resources::FindString(resources::kConfirmExit));
+        EXPECT_EQ(Str(asked.text), "Are you sure you want to exit the program without saving?");
+        EXPECT_EQ(asked.buttons, MessageButtons::OkCancel);
+    }
+    Services().messages.answers.push_back(MessageResult::Ok);
+    world.window.close();
+    EXPECT_TRUE(world.window.IsClosed());
+}
+
+TEST_F(CommandsTest, STogglesTheViewOnlyWithAMapAndNotOnAutoRepeat) {
+    const auto press = [this](bool repeat) {
+        QKeyEvent event(QEvent::KeyPress, Qt::Key_S, Qt::NoModifier, "s", repeat);
+        QApplication::sendEvent(&world.window, &event);
+    };
+    press(false);
+    EXPECT_EQ(world.viewToggles, 0);
+    EXPECT_FALSE(world.commands.IsView3D());
+    OpenSample();
+    press(false);
+    EXPECT_EQ(world.viewToggles, 1);
+    EXPECT_TRUE(world.commands.IsView3D());
+    EXPECT_TRUE(world.Action(C::Toggle3D)->isChecked());
+    // In 3D the planes are offered; the rest keep the page's state.
+    for (const int32_t id : {40026, 40027, 40028, 40029})
+        EXPECT_TRUE(world.Action(id)->isEnabled()) << id;
+    press(true);
+    EXPECT_EQ(world.viewToggles, 1);
+    // The toolbar button does the same; closing the mission returns to 2D.
+    Trigger(C::Toggle3D);
+    EXPECT_EQ(world.viewToggles, 2);
+    EXPECT_FALSE(world.commands.IsView3D());
+    Trigger(C::Toggle3D);
+    Services().messages.answers.push_back(MessageResult::Ok);
+    Trigger(C::Close);
+    EXPECT_EQ(world.viewToggles, 4);
+    EXPECT_FALSE(world.commands.IsView3D());
+    EXPECT_FALSE(world.Action(40026)->isEnabled());
+}
+
+TEST_F(CommandsTest, RecentMissionsAreFullPathsAddedOnlyAfterASuccessfulOpenOrSave) {
+    RecentFiles& recent = world.commands.GetRecentFiles();
+    // A file that is not a mission: nothing is listed.
+    qvtest::WriteFileBytes(world.tree.Root() / "broken.mis", "\"only a map name\"\n");
+    Services().files.answers.push_back((world.tree.Root() / "broken.mis").string().c_str());
+    Trigger(C::OpenMission);
+    EXPECT_FALSE(world.commands.IsMissionOpen());
+    EXPECT_EQ(recent.Count(), 0);
+
+    OpenSample();
+    ASSERT_EQ(recent.Count(), 1);
+    EXPECT_STREQ(recent.Name(0).Text(), world.SampleMission().string().c_str());
+    // Another mission opens only after Close, from the list as from the dialog.
+    EXPECT_FALSE(world.Action(RecentFiles::kFirstItemId)->isEnabled());
+
+    // A copy elsewhere, with a blank in its folder's name.
+    qvtest::TempDir dir;
+    fs::create_directories(dir / "my missions");
+    SaveAs(dir / "my missions" / "copy.mis");
+    ASSERT_EQ(recent.Count(), 2);
+    EXPECT_EQ(fs::path(Str(recent.Name(0))), dir / "my missions" / "copy.mis");
+    EXPECT_EQ(qvtest::ReadFileBytes(world.tree.Root() / "recent.txt"),
+              "2\n\"" + (dir / "my missions" / "copy.mis").string() + "\"\n\"" +
+                  world.SampleMission().string() + "\"\n");
+
+    // The older entry opens the file it names and moves to the top.
+    Services().messages.answers.push_back(MessageResult::Ok);
+    Trigger(C::Close);
+    ASSERT_TRUE(world.Action(RecentFiles::kFirstItemId + 1)->isEnabled());
+    world.Action(RecentFiles::kFirstItemId + 1)->trigger();
+    EXPECT_TRUE(world.commands.IsMissionOpen());
+    EXPECT_EQ(Str(world.editor.mMissionFile), world.SampleMission().string());
+    EXPECT_STREQ(recent.Name(0).Text(), world.SampleMission().string().c_str());
+    EXPECT_TRUE(world.Action(C::Easy)->isChecked());
+}
+
+TEST_F(CommandsTest, NewMissionListsNothingUntilItIsSaved) {
+    Services().files.answers.push_back((world.Data() / "map" / "sample.map").string().c_str());
+    Trigger(C::OpenMap);
+    DialogAnswers<NewMissionDialog> name({[](NewMissionDialog* dialog) {
+        EXPECT_EQ(EditText(dialog, NewMissionDialog::kNameId), NewMissionDialog::kNamePrompt);
+        TypeInto(dialog, NewMissionDialog::kNameId, "M42: Quay");
+        ClickControl(dialog, 1);
+    }});
+    DialogAnswers<MissionPropertySheet> sheet({[](MissionPropertySheet* s) { ClickControl(s, 1); }});
+    Trigger(C::NewMission);
+    EXPECT_EQ(name.answered, 1);
+    EXPECT_EQ(sheet.answered, 1);
+    EXPECT_TRUE(world.commands.IsMissionOpen());
+    EXPECT_EQ(Str(world.editor.mMissionName), "M42: Quay");
+    EXPECT_EQ(world.commands.GetRecentFiles().Count(), 0);
+    EXPECT_TRUE(world.Action(C::SaveAs)->isEnabled());
+    EXPECT_FALSE(world.Action(C::Save)->isEnabled());
+    EXPECT_FALSE(fs::exists(world.tree.Root() / "recent.txt"));
+}
+
+TEST_F(CommandsTest, UncheckingDifficultySettingsSwitchesThePagesToEasyAndGreysTheMenu) {
+    OpenSample();
+    Trigger(C::Medium);
+    EXPECT_EQ(world.editor.GetCurrentDifficulty(), MissionEditor::Medium);
+    EXPECT_TRUE(world.Action(C::Medium)->isChecked());
+    EXPECT_FALSE(world.Action(C::Easy)->isChecked());
+    MissionDetails* medium = world.editor.GetMissionDetails(MissionEditor::Medium);
+    EXPECT_EQ(world.ui.GetEditorWidget()->GetMissionDetails(), medium);
+    // The sheet with the box left as it is keeps Medium checked.
+    {
+        DialogAnswers<MissionPropertySheet> ok({[](MissionPropertySheet* s) { ClickControl(s, 1); }});
+        Trigger(C::GeneralProperties);
+        EXPECT_TRUE(world.Action(C::Medium)->isChecked());
+    }
+    DialogAnswers<MissionPropertySheet> uncheck({[](MissionPropertySheet* s) {
+        ClickControl(s->GetPage(MissionPropertySheet::General), 1012);
+        ClickControl(s, 1);
+    }});
+    Trigger(C::GeneralProperties);
+    EXPECT_EQ(uncheck.answered, 1);
+    EXPECT_FALSE(world.editor.mDifficultySettingsExist);
+    EXPECT_EQ(world.editor.GetCurrentDifficulty(), MissionEditor::Easy);
+    EXPECT_EQ(world.ui.GetEditorWidget()->GetMissionDetails(),
+              world.editor.GetMissionDetails(MissionEditor::Easy));
+    for (const int32_t id : {C::Easy, C::Medium, C::Hard}) {
+        EXPECT_FALSE(world.Action(id)->isEnabled()) << id;
+        EXPECT_FALSE(world.Action(id)->isChecked()) << id;
+    }
+}
+
+TEST_F(CommandsTest, RosterKitSelectionsSurviveSaveReadAndReopen) {
+    OpenSample();
+    {
+        DialogAnswers<MissionPropertySheet> choose({[](MissionPropertySheet* s) {
+            s->ShowPage(MissionPropertySheet::RosterKit);
+            QWidget* page = s->GetPage(MissionPropertySheet::RosterKit);
+            auto* uniforms = FindControl<QListWidget>(page, 1027);
+            uniforms->clearSelection();
+            uniforms->item(1)->setSelected(true);
+            uniforms->item(5)->setSelected(true);
+            for (const auto& [id, text] :
+                 {std::pair{1028, "Ortiz, Ana"}, {1028, "van Dam, Dirk"}, {1029, "Ghost"}}) {
+                auto* list = FindControl<QListWidget>(page, id);
+                const auto found = list->findItems(text, Qt::MatchExactly);
+                ASSERT_EQ(found.size(), 1);
+                found.front()->setSelected(true);
+            }
+            ClickControl(s, 1);
+        }});
+        Trigger(C::GeneralProperties);
+        ASSERT_EQ(choose.answered, 1);
+    }
+    // OK on the General page made every body adversarial as the easy one is, which the medium
+    // and hard bodies are not ready for: save anyway.
+    DialogAnswers<ErrorListDialog> saveAnyway(
+        {[](ErrorListDialog* d) { ClickControl(d, ErrorListDialog::kContinueSave); },
+         [](ErrorListDialog* d) { ClickControl(d, ErrorListDialog::kContinueSave); }});
+    qvtest::TempDir dir;
+    SaveAs(dir / "roster.mis");
+    EXPECT_EQ(saveAnyway.answered, 2);
+    Services().messages.answers.push_back(MessageResult::Ok);
+    Trigger(C::Close);
+    EXPECT_TRUE(world.editor.mOperativesToAdd.empty());
+    Services().files.answers.push_back((dir / "roster.mis").string().c_str());
+    Trigger(C::OpenMission);
+    EXPECT_EQ(world.editor.mFilteredKits, (std::vector<int32_t>{1, 5}));
+    std::vector<std::string> shown[3];
+    DialogAnswers<MissionPropertySheet> look({[&shown](MissionPropertySheet* s) {
+        s->ShowPage(MissionPropertySheet::RosterKit);
+        QWidget* page = s->GetPage(MissionPropertySheet::RosterKit);
+        shown[0] = ListTexts(page, 1027, true);
+        shown[1] = ListTexts(page, 1028, true);
+        shown[2] = ListTexts(page, 1029, true);
+        ClickControl(s, 2);
+    }});
+    Trigger(C::GeneralProperties);
+    EXPECT_EQ(shown[0], (std::vector<std::string>{"Urban Camouflage", "UNIFORM_NIGHT_OPS"}));
+    EXPECT_EQ(shown[1], (std::vector<std::string>{"Ortiz, Ana", "van Dam, Dirk"}));
+    EXPECT_EQ(shown[2], std::vector<std::string>{"Ghost"});
+}
+
+} // namespace commands_test
