@@ -19,6 +19,7 @@
 #include "editor/MainWindow.h"
 #include "editor/MainWindowCommands.h"
 #include "editor/QtMissionEditorUI.h"
+#include "editor/planmap/MEPlanMapWidget.h"
 #include "engine/scene/VarnekModelManager.h"
 #include "engine/sim/SceneManager.h"
 #include "engine/sim/SimScene.h"
@@ -122,7 +123,13 @@ Game::Game(const char* commandLine) {
     mGameMode->mMode = GameMode::kEditorMode;
     mCommands = std::make_unique<MainWindowCommands>(mDisplay->GetWindow(), mMissionEditor.get(),
                                                      mMissionEditorUI.get(), mPathTable, mInput.get());
-    mCommands->SetPlanMapView({[] { return CurrentPlanMap() != nullptr; }, {}});
+    mCommands->SetPlanMapView({[] { return CurrentPlanMap() != nullptr; },
+                               [this] {
+                                   EditorWidget* widget = GetEditorWidget();
+                                   if (MEPlanMapWidget* planMap =
+                                           widget ? widget->GetPlanMapWidget() : nullptr)
+                                       planMap->ToggleView();
+                               }});
 
     if (mDisplay->IsInitialised()) {
         LoadColourTable();
