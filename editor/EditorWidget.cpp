@@ -1,6 +1,7 @@
 #include "editor/EditorWidget.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QKeySequence>
 #include <QShortcut>
 #include <QSignalBlocker>
@@ -178,8 +179,9 @@ void EditorWidget::CreatePlanMapWidget(const String& mapFile, const String& mapD
     }
     mPlanMap = std::make_unique<PlanMapLoader>(paths, models);
     mPlanMap->LoadMap(mapFile, mapDirectory);
-    if (MEPlanMapWidget* widget = GetPlanMapWidget())
+    if (MEPlanMapWidget* widget = GetPlanMapWidget()) {
         widget->SetHost(this);
+    }
     SetUpPlanMapView();
 }
 
@@ -316,29 +318,145 @@ void EditorWidget::ForwardHotKey(EditorPage::HotKey key) {
 
 // Without a map the Plan Window's mouse and keys do nothing; with one they go to the plan map.
 void EditorWidget::OnPlanMouseMove(int32_t x, int32_t y) {
-    if (GetPlanMapWidget() == nullptr || gGame == nullptr || gGame->mInput == nullptr)
+    MEPlanMapWidget* widget = GetPlanMapWidget();
+    if (widget == nullptr || gGame == nullptr || gGame->mInput == nullptr)
         return;
+    // The move the plan map made itself by putting the cursor back.
+    if (widget->mIgnoreNextMouseMove) {
+        widget->mIgnoreNextMouseMove = false;
+        return;
+    }
     gGame->mInput->SetMousePosition(x, y);
+    widget->SetMousePosition(x, y);
+    widget->OnMouseMove();
 }
 
-void EditorWidget::OnPlanButtonDown(Button, int32_t x, int32_t y) {
-    if (GetPlanMapWidget() == nullptr || gGame == nullptr || gGame->mInput == nullptr)
+void EditorWidget::OnPlanButtonDown(Button button, int32_t x, int32_t y) {
+    MEPlanMapWidget* widget = GetPlanMapWidget();
+    if (widget == nullptr || gGame == nullptr || gGame->mInput == nullptr)
         return;
     gGame->mInput->SetMousePosition(x, y);
+    widget->SetMousePosition(x, y);
+    if (button == Button::Left)
+        widget->OnLButtonDown();
+    else
+        widget->OnRButtonDown();
 }
 
-void EditorWidget::OnPlanButtonUp(Button, int32_t, int32_t) {}
+void EditorWidget::OnPlanButtonUp(Button button, int32_t, int32_t) {
+    MEPlanMapWidget* widget = GetPlanMapWidget();
+    if (widget == nullptr)
+        return;
+    if (button == Button::Left)
+        widget->OnLButtonUp();
+    else
+        widget->OnRButtonUp();
+}
+
+namespace {
+
+// The camera's motion keys by engine code, with the widget's operation for each.
+using MotionKey = void (MEPlanMapWidget::*)(bool);
+MotionKey FindMotionKey(int32_t code) {
+    switch (code) {
+    case 'W':
+        return &MEPlanMapWidget::OnForwardKey;
+    case 'S':
+        return &MEPlanMapWidget::OnBackKey;
+    case 'A':
+        return &MEPlanMapWidget::OnLeftKey;
+    case 'D':
+        return &MEPlanMapWidget::OnRightKey;
+    case 'E':
+        return &MEPlanMapWidget::OnTurnRightKey;
+    case 'Q':
+        return &MEPlanMapWidget::OnTurnLeftKey;
+    case keys::kLeftBracket:
+        return &MEPlanMapWidget::OnZoomOutKey;
+    case keys::kRightBracket:
+        return &MEPlanMapWidget::OnZoomInKey;
+    case keys::kEquals:
+        return &MEPlanMapWidget::OnTiltDownKey;
+    case keys::kMinus:
+        return &MEPlanMapWidget::OnTiltUpKey;
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
 
 bool EditorWidget::OnPlanKeyDown(const QKeyEvent& event) {
-    if (GetPlanMapWidget() == nullptr || gGame == nullptr || gGame->mInput == nullptr)
+    MEPlanMapWidget* widget = GetPlanMapWidget();
+    if (widget == nullptr || gGame == nullptr || gGame->mInput == nullptr)
         return false;
-    return FeedKeyPress(*gGame->mInput, event);
+    if (!FeedKeyPress(*gGame->mInput, event))
+        return false;
+    const int32_t code = gGame->mInput->mKeyCode;
+    if (MotionKey motion = FindMotionKey(code)) {
+        (widget->*motion)(true);
+        return true;
+    }
+    switch (code) {
+    case keys::kUp:
+        widget->LevelUp();
+        return true;
+    case keys::kDown:
+        widget->LevelDown();
+        return true;
+    case 'G':
+        widget->DropObjectToFloor();
+        return true;
+    case 'R':
+        widget->ResetObjectTransform();
+        return true;
+    case 'P':
+        widget->mUsePathFinder = !widget->mUsePathFinder;
+        return true;
+    case keys::kF2:
+        widget->mShowStatus = !widget->mShowStatus;
+        return true;
+    case keys::kF3:
+        widget->mShowAllRooms = !widget->mShowAllRooms;
+        return true;
+    case keys::kF6:
+        widget->SelectFirstPoint();
+        return true;
+    case keys::kF7:
+        widget->SelectPreviousPoint();
+        return true;
+    case keys::kF8:
+        widget->SelectNextPoint();
+        return true;
+    case keys::kF9:
+        widget->SelectLastPoint();
+        return true;
+    case keys::kBackspace:
+        if (widget->GetSelectedPoint() != nullptr)
+            widget->DeleteSelectedPoint(false);
+        return true;
+    case keys::kDelete:
+        if (widget->GetSelectedPoint() != nullptr)
+            widget->DeleteSelectedPoint(true);
+        else
+            widget->LiftObject();
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool EditorWidget::OnPlanKeyUp(const QKeyEvent& event) {
-    if (GetPlanMapWidget() == nullptr || gGame == nullptr || gGame->mInput == nullptr)
+    MEPlanMapWidget* widget = GetPlanMapWidget();
+    if (widget == nullptr || gGame == nullptr || gGame->mInput == nullptr)
         return false;
-    return FeedKeyRelease(*gGame->mInput, event);
+    if (!FeedKeyRelease(*gGame->mInput, event))
+        return false;
+    if (MotionKey motion = FindMotionKey(Input::EngineKeyCode(VirtualKeyFromEvent(event)))) {
+        (widget->*motion)(false);
+        return true;
+    }
+    return false;
 }
 
 void EditorWidget::OnSelectedPointChanged() {
@@ -381,4 +499,10 @@ bool EditorWidget::IsCtrlHeld() const {
 void EditorWidget::ReleaseCtrl() {
     if (gGame != nullptr && gGame->mInput != nullptr)
         gGame->mInput->KeyUp(vk::kControl);
+}
+
+void EditorWidget::PutCursorAtViewCentre() {
+    if (mPlanWindow != nullptr)
+        QCursor::setPos(
+            mPlanWindow->mapToGlobal(QPoint(mPlanWindow->width() / 2, mPlanWindow->height() / 2)));
 }

@@ -109,6 +109,7 @@ public:
     bool IsShiftHeld() const override;
     bool IsCtrlHeld() const override;
     void ReleaseCtrl() override;
+    void PutCursorAtViewCentre() override;
 
     // The Character page's current plan-step pane, -1 for none.
     int32_t mCurrentPane = -1;

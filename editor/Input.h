@@ -19,6 +19,9 @@ constexpr int32_t kBack = 8, kTab = 9, kReturn = 13, kShift = 16, kControl = 17,
 namespace keys {
 constexpr int32_t kEscape = 128, kShift = 129, kControl = 130, kAlt = 131, kF1 = 132, kF2 = 133,
                   kBackspace = 147, kUp = 157, kDown = 159, kDelete = 161, kCapsLock = 179;
+// The plan window's other keys.
+constexpr int32_t kF3 = 134, kF6 = 137, kF7 = 138, kF8 = 139, kF9 = 140, kEquals = 181, kMinus = 183,
+                  kLeftBracket = 187, kRightBracket = 189;
 } // namespace keys
 
 class Input {

@@ -559,6 +559,7 @@ void MEPlanMapWidget::SetCurrentPath(MEPlanMapPath* path) {
         else
             MoveViewToLevel(position, k);
     }
+    ScaleWaypointModels();
 }
 
 void MEPlanMapWidget::SelectPoint(MEPlanMapPoint* p) {
@@ -610,6 +611,7 @@ void MEPlanMapWidget::SelectNextPoint() {
         ShowSelectedPoint();
         SelectPoint(Follow(mSelectedPoint->mNext, &MEPlanMapPoint::mNext, false));
     }
+    GlideToSelectedPoint();
 }
 
 void MEPlanMapWidget::SelectPreviousPoint() {
@@ -626,6 +628,7 @@ void MEPlanMapWidget::SelectPreviousPoint() {
         ShowSelectedPoint();
         SelectPoint(Follow(mSelectedPoint->mPrevious, &MEPlanMapPoint::mPrevious, false));
     }
+    GlideToSelectedPoint();
 }
 
 void MEPlanMapWidget::SelectFirstPoint() {
@@ -633,6 +636,7 @@ void MEPlanMapWidget::SelectFirstPoint() {
         return;
     ShowSelectedPoint();
     SelectPoint(Follow(mSelectedPoint, &MEPlanMapPoint::mPrevious, true));
+    GlideToSelectedPoint();
 }
 
 void MEPlanMapWidget::SelectLastPoint() {
@@ -640,6 +644,7 @@ void MEPlanMapWidget::SelectLastPoint() {
         return;
     ShowSelectedPoint();
     SelectPoint(Follow(mSelectedPoint, &MEPlanMapPoint::mNext, true));
+    GlideToSelectedPoint();
 }
 
 void MEPlanMapWidget::DeleteSelectedPoint(bool forward) {
@@ -693,6 +698,7 @@ void MEPlanMapWidget::DeleteSelectedPoint(bool forward) {
             for (auto& piece : chosen->mConnectors)
                 piece->Detach();
         mSelectedIndex = IndexOf(chosen);
+        GlideToSelectedPoint();
     }
 }
 
@@ -730,6 +736,7 @@ void MEPlanMapWidget::SetSelectedPointAction(int32_t action) {
     mSelectedPoint->mAction = action;
     UpdateSelectedMarkerModel();
     UpdateActionIcon(mSelectedPoint);
+    ScaleWaypointModels();
 }
 
 void MEPlanMapWidget::UpdateSelectedMarkerModel() {
@@ -746,6 +753,7 @@ void MEPlanMapWidget::UpdateActionIcon(MEPlanMapPoint* p) {
     const int32_t action = p->mAction;
     if (action >= FlashbangRoom && action <= Defend && !p->mActionIcon) {
         p->mActionIcon = std::make_unique<MEPlanMapModel>();
+        p->mActionIcon->mScale = mIconScale;
         if (p->mMarker.mLevel)
             p->mMarker.mLevel->AddModel(p->mActionIcon.get());
     }
@@ -896,10 +904,6 @@ bool MEPlanMapWidget::CanSelectedPointHaveAction(int32_t action) const {
 }
 
 // ---- Scene objects -----------------------------------------------------------------------------
-
-void MEPlanMapWidget::SelectObject(Actor* object) {
-    mSelectedObject = object;
-}
 
 void MEPlanMapWidget::PlaceObjectAt(const Vector3& point, SimLevel* level) {
     if (!mSelectedObject || !level)

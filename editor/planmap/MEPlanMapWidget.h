@@ -19,6 +19,8 @@ class Colour;
 class PathPlan;
 class PlanMapHost;
 class SimPortal;
+class TransitionLine;
+struct Ray;
 class SceneManager;
 class SimLevel;
 class SimRoom;
@@ -105,6 +107,49 @@ public:
     // the point's room through it. False when there is none.
     bool FindBreachDoor(const MEPlanMapPoint& p, Vector3& position, Vector3& direction) const;
 
+    // ---- Mouse: the handlers read the position last given, in the view's pixels ----
+    static constexpr float kPickDistanceSquared = 3025.0f;
+    static constexpr float kLadderReach = 50.0f;
+    void SetMousePosition(int32_t x, int32_t y) {
+        mMouseX = x;
+        mMouseY = y;
+    }
+    void OnLButtonDown();
+    void OnLButtonUp();
+    void OnRButtonDown();
+    void OnRButtonUp();
+    // True when the move was handled.
+    bool OnMouseMove();
+    // The floor under the mouse on the current level; with followTransitions a click on a stair
+    // or near a ladder goes to the floor it leads to, and the view glides to that floor's level.
+    bool PickPlanPoint(Vector3& position, Vector3& rayDirection, SimLevel*& level, bool followTransitions);
+    // The pickable point of the current path whose marker lies nearest the ray, within 55 units.
+    MEPlanMapPoint* PickPathPoint(const Vector3& position, const Vector3& rayDirection) const;
+    // The line by which a stair level leads to an ordinary floor of another planning level, with
+    // the stair level it leaves from; null when there is none.
+    TransitionLine* FindStairExit(SimLevel* level, SimLevel*& from) const;
+    // The mouse's ray from the eye, of unit length; false when the view has no direction there.
+    bool MouseRay(Vector3& origin, Vector3& direction) const;
+
+    // ---- Scene objects in the 3D view ----
+    static constexpr float kSnapRotation = 1.570796326795f;
+    static constexpr float kSelectDistance = 2000.0f;
+    // The scene object the pages edit (a placed objective, emitter or touchplate), or null; the
+    // view turns or glides to it.
+    void SelectObject(Actor* object);
+    void TranslateObject(int32_t dx, int32_t dy);
+    void RotateObject(int32_t dx, int32_t dy);
+    void ScaleObject(int32_t dx, int32_t dy);
+    void ResetObjectTransform();
+    void DropObjectToFloor();
+    void LiftObject();
+    void PlaceObject();
+    bool PickObject(const Ray& ray, SimRoom*& room, Actor*& object);
+    bool PickScenePoint(Vector3& point, Vector3& direction, SimLevel*& level);
+    // Set when the widget moved the cursor itself: the next move is not the user's.
+    bool mIgnoreNextMouseMove = false;
+    bool IsDraggingObject() const { return mDraggingObject; }
+
     // The window that shows the plan map; null for none.
     void SetHost(PlanMapHost* host) { mHost = host; }
     PlanMapHost* GetHost() const { return mHost; }
@@ -186,8 +231,6 @@ public:
     int32_t GetOriginX() const { return mOriginX; }
     int32_t GetOriginY() const { return mOriginY; }
 
-    // The scene object the pages edit (a placed objective, emitter or touchplate), or null.
-    void SelectObject(Actor* object);
     // Where the click that places the pending object landed: the selected object takes the
     // point and the room of the level, and is no longer pending.
     void PlaceObjectAt(const Vector3& point, SimLevel* level);
@@ -242,6 +285,11 @@ private:
     int32_t mSelectedIndex = 0;
     bool mDraggingPoint = false;
     PlanMapHost* mHost = nullptr;
+    int32_t mMouseX = 0;
+    int32_t mMouseY = 0;
+    bool mDraggingObject = false;
+    int32_t mDragStartX = 0;
+    int32_t mDragStartY = 0;
     // The scene object the 3D view edits, or null.
     Actor* mSelectedObject = nullptr;
 };

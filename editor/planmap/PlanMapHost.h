@@ -37,4 +37,6 @@ public:
     virtual bool IsCtrlHeld() const = 0;
     // Ctrl counts as released again (a dialog may have taken its release).
     virtual void ReleaseCtrl() = 0;
+    // The screen's cursor goes to the centre of the view (the mouse look measures from there).
+    virtual void PutCursorAtViewCentre() {}
 };

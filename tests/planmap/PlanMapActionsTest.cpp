@@ -9,6 +9,7 @@
 #include "engine/sim/SimPortal.h"
 #include "engine/sim/SimRoom.h"
 #include "foundation/PathTable.h"
+#include "tests/planmap/RecordingPlanMapHost.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/VectorNear.h"
@@ -19,34 +20,6 @@
 #include <vector>
 
 namespace {
-
-// Records what the plan map tells its window.
-class RecordingHost : public PlanMapHost {
-public:
-    void OnSelectedPointChanged() override { ++selectionChanges; }
-    bool IsRoomPageCurrent() const override { return roomPage; }
-    void OnRoomPicked(const String& roomName) override { rooms.emplace_back(roomName.Text()); }
-    void EditDoorState(const String& doorName) override { doors.emplace_back(doorName.Text()); }
-    void SetStatusText(const String& text) override { status = text.Text() ? text.Text() : ""; }
-    bool IsButtonDown(ToolbarButton button) const override {
-        for (ToolbarButton down : buttons)
-            if (down == button)
-                return true;
-        return false;
-    }
-    bool IsShiftHeld() const override { return shift; }
-    bool IsCtrlHeld() const override { return ctrl; }
-    void ReleaseCtrl() override { ctrl = false; }
-
-    int selectionChanges = 0;
-    bool roomPage = false;
-    bool shift = false;
-    bool ctrl = false;
-    std::vector<ToolbarButton> buttons;
-    std::vector<std::string> rooms;
-    std::vector<std::string> doors;
-    std::string status;
-};
 
 // The sample level: hall "1" (x 0..400) and kitchen "2" (x 400..800) share the ground floor and
 // are joined by the door portal at x 400, z 150..250, in which the door "2_door" stands.
@@ -107,7 +80,7 @@ protected:
     PathTable paths;
     PlanMapLoader loader;
     MEPlanMapWidget* widget = nullptr;
-    RecordingHost host;
+    RecordingPlanMapHost host;
     MEPlanMapPath path;
 };
 
