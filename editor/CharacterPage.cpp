@@ -1,4 +1,5 @@
 #include "editor/CharacterPage.h"
+#include "editor/PageLists.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -165,7 +166,7 @@ void CharacterPage::ClearPage() {
     mCurrentCharacter = nullptr;
     mCurrentPlanStep = nullptr;
     mTeamClipboard = nullptr;
-    if (MEPlanMapWidget* map = CurrentPlanMapWidget()) {
+    if (MEPlanMapWidget* map = LoadedPlanMap()) {
         map->SelectPoint(nullptr);
         map->SetCurrentPath(nullptr);
         map->SetPointMode(MEPlanMapWidget::NoPath);
@@ -297,7 +298,7 @@ void CharacterPage::ReadTreeSelection() {
     } else {
         team = static_cast<METeamMissionData*>(TreeGetItemData(item));
     }
-    if (MEPlanMapWidget* map = CurrentPlanMapWidget())
+    if (MEPlanMapWidget* map = LoadedPlanMap())
         map->SelectPoint(nullptr);
     if (mCurrentTeam != nullptr)
         mCurrentTeam->UpdateCurrentPlanVisibility();
@@ -385,7 +386,7 @@ void CharacterPage::OnDelete() {
         const QSignalBlocker quiet(mTree);
         delete item;
     }
-    if (MEPlanMapWidget* map = CurrentPlanMapWidget()) {
+    if (MEPlanMapWidget* map = LoadedPlanMap()) {
         map->SelectPoint(nullptr);
         map->SetCurrentPath(nullptr);
         map->SetPointMode(MEPlanMapWidget::NoPath);
@@ -518,7 +519,7 @@ void CharacterPage::ShowCurrentPlan() {
     MEPlan* plan = mCurrentTeam->GetPlan(mCurrentTeam->mCurrentPlan);
     if (plan == nullptr)
         return;
-    MEPlanMapWidget* map = CurrentPlanMapWidget();
+    MEPlanMapWidget* map = LoadedPlanMap();
     if (plan->mStartLocationsPlan) {
         if (map != nullptr) {
             map->SetCurrentPath(&plan->mStartLocations);
@@ -621,7 +622,7 @@ void CharacterPage::OnStepListChanged() {
 
 void CharacterPage::SelectPlanStep(int32_t row) {
     SelectListRow(mSteps, row);
-    MEPlanMapWidget* map = CurrentPlanMapWidget();
+    MEPlanMapWidget* map = LoadedPlanMap();
     if (row == -1) {
         mCurrentPlanStep = nullptr;
         if (map != nullptr) {
@@ -788,7 +789,7 @@ void CharacterPage::OnHotKey(HotKey key) {
 // ---- The plan map's current path ---------------------------------------------------------
 
 void CharacterPage::ReleasePath(const MEPlanMapPath* path) {
-    MEPlanMapWidget* map = CurrentPlanMapWidget();
+    MEPlanMapWidget* map = LoadedPlanMap();
     if (map == nullptr || path == nullptr || map->GetCurrentPath() != path)
         return;
     map->SelectPoint(nullptr);

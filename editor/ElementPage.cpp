@@ -1,4 +1,5 @@
 #include "editor/ElementPage.h"
+#include "editor/PageLists.h"
 
 #include <QDialog>
 
@@ -53,13 +54,9 @@ void ElementPage::SetToolbarStates(int32_t mode) {
         GetEditorWidget()->SetToolbarStates(mode);
 }
 
-MEPlanMapWidget* PagePlanMap() {
-    return dynamic_cast<MEPlanMapWidget*>(CurrentPlanMap());
-}
-
 std::vector<String> SceneObjectNames(bool worldObjectsOnly) {
     std::vector<String> names;
-    const MEPlanMapWidget* planMap = PagePlanMap();
+    const MEPlanMapWidget* planMap = LoadedPlanMap();
     const SceneManager* scene = planMap != nullptr ? planMap->GetSceneManager() : nullptr;
     if (scene == nullptr)
         return names;
@@ -80,7 +77,7 @@ std::vector<String> SceneObjectNames(bool worldObjectsOnly) {
 
 std::vector<String> SceneRoomNames() {
     std::vector<String> names;
-    MEPlanMapWidget* planMap = PagePlanMap();
+    MEPlanMapWidget* planMap = LoadedPlanMap();
     const SimScene* scene = planMap != nullptr ? planMap->GetLevelSet().GetScene() : nullptr;
     if (scene == nullptr)
         return names;

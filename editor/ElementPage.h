@@ -54,9 +54,6 @@ private:
 // What the element pages share: list boxes whose entries carry the element they name, the plan
 // map the pages drive, and the data directories their file choosers start in.
 
-// The plan-map widget of the loaded level, or null while no map is loaded.
-MEPlanMapWidget* PagePlanMap();
-
 // The names of the loaded level's objects, in the scene manager's order: all of them, or only
 // the world objects (those made from the map's object chunks 15 to 18).
 std::vector<String> SceneObjectNames(bool worldObjectsOnly);

@@ -1,4 +1,5 @@
 #include "editor/MissionObjectivePage.h"
+#include "editor/PageLists.h"
 
 #include <memory>
 
@@ -100,7 +101,7 @@ void MissionObjectivePage::HideObjectiveControls() {
 
 void MissionObjectivePage::OnPageActivated() {
     SetToolbarStates(kToolbarMode);
-    if (PagePlanMap() != nullptr && Details() != nullptr)
+    if (LoadedPlanMap() != nullptr && Details() != nullptr)
         ShowObjective();
 }
 
@@ -121,7 +122,7 @@ void MissionObjectivePage::OnSelectionChanged() {
 
 void MissionObjectivePage::ShowObjective() {
     const int row = SelectedRow(mList);
-    MEPlanMapWidget* planMap = PagePlanMap();
+    MEPlanMapWidget* planMap = LoadedPlanMap();
     if (row < 0) {
         mCurrent = nullptr;
         if (planMap != nullptr)
@@ -193,7 +194,7 @@ void MissionObjectivePage::OnNew() {
     MEMissionObjectiveData* objective = details->AddMissionObjective();
     SelectListRow(mList, AddElementItem(mList, objective->mName, objective, true));
     // The next left click in a room places it.
-    if (MEPlanMapWidget* planMap = PagePlanMap())
+    if (MEPlanMapWidget* planMap = LoadedPlanMap())
         planMap->resetObjectPending = true;
     ShowObjectiveControls();
     ShowObjective();
@@ -208,7 +209,7 @@ void MissionObjectivePage::OnDelete() {
     MEMissionObjectiveData* objective = ListElement<MEMissionObjectiveData>(mList, row);
     if (mClipboard == objective)
         mClipboard = nullptr;
-    MEPlanMapWidget* planMap = PagePlanMap();
+    MEPlanMapWidget* planMap = LoadedPlanMap();
     if (planMap != nullptr) {
         planMap->SelectObject(nullptr);
         planMap->SelectPoint(nullptr);

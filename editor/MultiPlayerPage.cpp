@@ -1,4 +1,5 @@
 #include "editor/MultiPlayerPage.h"
+#include "editor/PageLists.h"
 
 #include <memory>
 #include <string>
@@ -154,7 +155,7 @@ void MultiPlayerPage::DisableSideControls() {
 
 void MultiPlayerPage::OnPageActivated() {
     SetToolbarStates(0);
-    if (PagePlanMap() != nullptr && Details() != nullptr)
+    if (LoadedPlanMap() != nullptr && Details() != nullptr)
         ReadBasePairSelection();
 }
 
@@ -174,7 +175,7 @@ void MultiPlayerPage::ShowSpawnPointCount() {
 }
 
 void MultiPlayerPage::OnEditSpawnPoints() {
-    if (MEPlanMapWidget* planMap = PagePlanMap()) {
+    if (MEPlanMapWidget* planMap = LoadedPlanMap()) {
         planMap->SetCurrentPath(&Details()->mSpawnPoints);
         planMap->SetPointMode(MEPlanMapWidget::PointSet);
         planMap->UseSpawnPointIcon();
@@ -198,7 +199,7 @@ void MultiPlayerPage::OnBasePairSelectionChanged() {
 
 void MultiPlayerPage::ReadBasePairSelection() {
     const int row = SelectedRow(mList);
-    MEPlanMapWidget* planMap = PagePlanMap();
+    MEPlanMapWidget* planMap = LoadedPlanMap();
     if (row < 0) {
         mCurrentPair = nullptr;
         if (planMap != nullptr) {
@@ -231,7 +232,7 @@ void MultiPlayerPage::ReadBasePairSelection() {
 void MultiPlayerPage::OnSide(Side side) {
     if (Details() == nullptr || mCurrentPair == nullptr)
         return;
-    if (MEPlanMapWidget* planMap = PagePlanMap()) {
+    if (MEPlanMapWidget* planMap = LoadedPlanMap()) {
         planMap->SetPointMode(MEPlanMapWidget::ZonePath);
         planMap->UseZoneIcon(side == BlueSide ? MEPlanMap::BlueSide : MEPlanMap::GoldSide);
         planMap->SetCurrentPath(&mCurrentPair->mSides[side].mPoints);
@@ -264,7 +265,7 @@ void MultiPlayerPage::OnDelete() {
     }
     // The plan map must not keep editing the points that go with the pair: after the first
     // pair no selection follows that would give it another path.
-    if (MEPlanMapWidget* planMap = PagePlanMap()) {
+    if (MEPlanMapWidget* planMap = LoadedPlanMap()) {
         planMap->SelectPoint(nullptr);
         const MEPlanMapPath* path = planMap->GetCurrentPath();
         if (path == &pair->mSides[BlueSide].mPoints || path == &pair->mSides[GoldSide].mPoints) {

@@ -1,4 +1,5 @@
 #include "editor/PlanStepPanes.h"
+#include "editor/PageLists.h"
 
 #include <algorithm>
 
@@ -26,10 +27,6 @@
 #include "mission/MissionDetails.h"
 #include "mission/PlanVocabulary.h"
 #include "mission/RulesOfEngagement.h"
-
-MEPlanMapWidget* CurrentPlanMapWidget() {
-    return dynamic_cast<MEPlanMapWidget*>(CurrentPlanMap());
-}
 
 const char* const kWaypointActionNames[9] = {
     "No Action", "Flashbang Room", "Frag Room",     "Breach Door",        "Sniper",
@@ -125,11 +122,6 @@ void FillList(QListWidget* list, const QStringList& texts) {
     list->addItems(texts);
     list->setCurrentRow(-1);
     list->clearSelection();
-}
-
-int SelectedRow(const QListWidget* list) {
-    const QList<QListWidgetItem*> selected = list->selectedItems();
-    return selected.isEmpty() ? -1 : list->row(selected.front());
 }
 
 // A labelled control in the pane's template order: the label, then the control.
@@ -260,7 +252,7 @@ public:
         FillList(mActions, names);
     }
     void Refresh() override {
-        MEPlanMapWidget* map = CurrentPlanMapWidget();
+        MEPlanMapWidget* map = LoadedPlanMap();
         SelectListRow(mActions, map != nullptr ? map->GetSelectedPointAction() : 0);
     }
     void OnSelectedPointChanged() override { Refresh(); }
@@ -269,7 +261,7 @@ private:
     void Choose(int row) {
         if (row < 0)
             return;
-        MEPlanMapWidget* map = CurrentPlanMapWidget();
+        MEPlanMapWidget* map = LoadedPlanMap();
         if (map != nullptr && map->CanSelectedPointHaveAction(row))
             map->SetSelectedPointAction(row);
         Refresh();

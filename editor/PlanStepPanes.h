@@ -31,9 +31,6 @@ public:
     virtual QWidget* GetDialogOwner() const = 0;
 };
 
-// The plan map's widget while a map is loaded, else null.
-MEPlanMapWidget* CurrentPlanMapWidget();
-
 // The display names of the waypoint actions 0 to 8.
 extern const char* const kWaypointActionNames[9];
 // The animations the "Play Animation" step offers, with the descriptions "Edit Animation" shows.

@@ -1,4 +1,5 @@
 #include "editor/SinglePlayerPage.h"
+#include "editor/PageLists.h"
 
 #include <memory>
 #include <string>
@@ -177,7 +178,7 @@ void SinglePlayerPage::ShowExtractionZone() {
         zone.Hide();
     else
         zone.Show();
-    if (MEPlanMapWidget* planMap = PagePlanMap()) {
+    if (MEPlanMapWidget* planMap = LoadedPlanMap()) {
         planMap->SetPointMode(MEPlanMapWidget::ZonePath);
         planMap->UseZoneIcon(MEPlanMap::ExtractionZone);
         planMap->SetCurrentPath(&zone.mPoints);
@@ -200,7 +201,7 @@ void SinglePlayerPage::OnZoneSelectionChanged() {
 void SinglePlayerPage::ReadInsertionZoneSelection() {
     ShowVictoryFile();
     const int row = SelectedRow(mZoneList);
-    MEPlanMapWidget* planMap = PagePlanMap();
+    MEPlanMapWidget* planMap = LoadedPlanMap();
     if (row < 0) {
         mCurrentZone = nullptr;
         if (planMap != nullptr) {
@@ -251,7 +252,7 @@ void SinglePlayerPage::OnDelete() {
         delete mZoneList->takeItem(row);
     }
     // The plan map lets go of the zone's points before they go.
-    if (MEPlanMapWidget* planMap = PagePlanMap()) {
+    if (MEPlanMapWidget* planMap = LoadedPlanMap()) {
         planMap->SelectPoint(nullptr);
         if (planMap->GetCurrentPath() == &zone->mPoints)
             planMap->SetCurrentPath(nullptr);

@@ -1,4 +1,5 @@
 #include "editor/SoundEmitterPage.h"
+#include "editor/PageLists.h"
 
 #include <memory>
 
@@ -61,7 +62,7 @@ void SoundEmitterPage::HideSoundEmitterControls() {
 
 void SoundEmitterPage::OnPageActivated() {
     SetToolbarStates(kToolbarMode);
-    if (PagePlanMap() != nullptr && Details() != nullptr)
+    if (LoadedPlanMap() != nullptr && Details() != nullptr)
         ShowSoundEmitter();
 }
 
@@ -81,7 +82,7 @@ void SoundEmitterPage::OnSelectionChanged() {
 
 void SoundEmitterPage::ShowSoundEmitter() {
     const int row = SelectedRow(mList);
-    MEPlanMapWidget* planMap = PagePlanMap();
+    MEPlanMapWidget* planMap = LoadedPlanMap();
     mCurrent = row < 0 ? nullptr : ListElement<MESoundEmitterData>(mList, row);
     if (planMap == nullptr)
         return;
@@ -98,7 +99,7 @@ void SoundEmitterPage::OnNew() {
     MESoundEmitterData* emitter = details->AddSoundEmitter();
     SelectListRow(mList, AddElementItem(mList, emitter->mName, emitter, true));
     // The next left click in a room places it.
-    if (MEPlanMapWidget* planMap = PagePlanMap())
+    if (MEPlanMapWidget* planMap = LoadedPlanMap())
         planMap->resetObjectPending = true;
     ShowSoundEmitterControls();
     ShowSoundEmitter();
@@ -113,7 +114,7 @@ void SoundEmitterPage::OnDelete() {
     MESoundEmitterData* emitter = ListElement<MESoundEmitterData>(mList, row);
     if (mClipboard == emitter)
         mClipboard = nullptr;
-    MEPlanMapWidget* planMap = PagePlanMap();
+    MEPlanMapWidget* planMap = LoadedPlanMap();
     if (planMap != nullptr) {
         planMap->SelectObject(nullptr);
         planMap->SelectPoint(nullptr);

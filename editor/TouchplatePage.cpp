@@ -1,4 +1,5 @@
 #include "editor/TouchplatePage.h"
+#include "editor/PageLists.h"
 
 #include <memory>
 #include <vector>
@@ -108,7 +109,7 @@ void TouchplatePage::HideTouchplateControls() {
 
 void TouchplatePage::OnPageActivated() {
     SetToolbarStates(kToolbarMode);
-    if (PagePlanMap() != nullptr && Details() != nullptr)
+    if (LoadedPlanMap() != nullptr && Details() != nullptr)
         ShowTouchplate();
 }
 
@@ -128,7 +129,7 @@ void TouchplatePage::OnSelectionChanged() {
 
 void TouchplatePage::ShowTouchplate() {
     const int row = SelectedRow(mList);
-    MEPlanMapWidget* planMap = PagePlanMap();
+    MEPlanMapWidget* planMap = LoadedPlanMap();
     if (row < 0) {
         mCurrent = nullptr;
         if (planMap != nullptr)
@@ -229,7 +230,7 @@ void TouchplatePage::OnNew() {
     METouchplateData* touchplate = details->AddTouchplate();
     SelectListRow(mList, AddElementItem(mList, touchplate->mName, touchplate, true));
     // The next left click in a room places it.
-    if (MEPlanMapWidget* planMap = PagePlanMap())
+    if (MEPlanMapWidget* planMap = LoadedPlanMap())
         planMap->resetObjectPending = true;
     ShowTouchplateControls();
     ShowTouchplate();
@@ -244,7 +245,7 @@ void TouchplatePage::OnDelete() {
     METouchplateData* touchplate = ListElement<METouchplateData>(mList, row);
     if (mClipboard == touchplate)
         mClipboard = nullptr;
-    MEPlanMapWidget* planMap = PagePlanMap();
+    MEPlanMapWidget* planMap = LoadedPlanMap();
     if (planMap != nullptr) {
         planMap->SelectObject(nullptr);
         planMap->SelectPoint(nullptr);
