@@ -83,8 +83,9 @@ TEST_F(SampleConsolidation, EveryRoomLogsItsWallFacesPolygonsAndStrips) {
         const std::string faces = std::to_string(values["wall_faces"].Integer());
         want.push_back("SIMROOM:\t" + model + " Walls Read In " + faces + " Consolidated to polygons " +
                        std::to_string(values["wall_polygons"].Integer()) + "\n");
-        want.push_back("SIMROOM:\t" + model + " Walls Read In " + faces + " Consolidated to collision strips" +
-                       std::to_string(values["wall_strips"].Integer()) + "\n");
+        want.push_back("SIMROOM:\t" + model + " Walls Read In " + faces +
+                       " Consolidated to collision strips" + std::to_string(values["wall_strips"].Integer()) +
+                       "\n");
     }
     EXPECT_EQ(consolidation, want);
 }
