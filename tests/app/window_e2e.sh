@@ -40,10 +40,21 @@ if [ -z "$window" ]; then
     wait "$pid"
     exit 1
 fi
-# Let the first frame be painted.
-sleep 1
+# The level loads after the window appears: wait until the window is painted (not all black) and
+# two screenshots half a second apart agree, for at most 60 seconds.
 xwininfo -id "$window" >"$work/window.txt"
-import -window root "$work/screen.png"
+geometry="$(awk '/  Width:/ {w=$2} /  Height:/ {h=$2} /Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} END {print w "x" h "+" x "+" y}' "$work/window.txt")"
+for _ in $(seq 1 120); do
+    sleep 0.5
+    import -window root "$work/screen.png"
+    convert "$work/screen.png" -crop "$geometry" +repage "$work/now.png"
+    if [ -f "$work/before.png" ] &&
+        [ "$(convert "$work/now.png" -format '%[fx:mean]' info:)" != 0 ] &&
+        [ "$(compare -metric AE "$work/now.png" "$work/before.png" null: 2>&1)" = 0 ]; then
+        break
+    fi
+    mv "$work/now.png" "$work/before.png"
+done
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 sleep 0.3
 xdotool key --clearmodifiers alt+f
