@@ -216,7 +216,8 @@ TEST(PathFinderRouteTable, EveryRouteBetweenThePointsOfGeneratedLevelsIsTheRecor
         SCOPED_TRACE(c.name);
         routetable::World world(c.walls, c.side);
         table << "level " << c.name << ' ' << world.fixture.level.PathNodeCount() << '\n';
-        routetable::RecordRoutes(world, routetable::Points(world.fixture.level, c.side, c.pointSeed, 24), table);
+        routetable::RecordRoutes(world, routetable::Points(world.fixture.level, c.side, c.pointSeed, 24),
+                                 table);
     }
     const std::filesystem::path file = qvtest::SourceDir() / "tests/sim/golden/path_routes.txt";
     if (std::getenv("QVEDITOR_UPDATE_GOLDEN") != nullptr) {
@@ -237,7 +238,8 @@ TEST(PathFinderRouteTable, EveryRouteBetweenThePointsOfGeneratedLevelsIsTheRecor
     int differing = 0;
     for (std::size_t i = 0; i < got.size(); ++i) {
         if (got[i] != expected[i] && ++differing <= 10)
-            ADD_FAILURE() << "line " << i + 1 << ": got \"" << got[i] << "\", recorded \"" << expected[i] << "\"";
+            ADD_FAILURE() << "line " << i + 1 << ": got \"" << got[i] << "\", recorded \"" << expected[i]
+                          << "\"";
     }
     EXPECT_EQ(differing, 0);
 }
