@@ -113,14 +113,27 @@ private:
         // Best cost through a neighbour so far, and that neighbour.
         float mCost = 0.0f;
         int32_t mParent = -1;
+        // Where the node sits in mOpen; -1 when it is not there.
+        int32_t mOpenSlot = -1;
         SeedWalk mSeedWalk = SeedWalk::Untested;
         bool mClosed = false;
     };
+    // The open set: a 4-ary min-heap of nodes on (rank, node index), one entry a node, its rank
+    // the lesser of the untested walk's and the best route's through a neighbour.
     struct OpenEntry {
         float mRank;
         int32_t mNode;
-        bool mSeed;
     };
+    // The node's rank now; false when it has none (no untested walk, no route through a
+    // neighbour).
+    bool OpenRank(const NodeState& state, float& rank) const;
+    void OpenInsert(int32_t node, float rank);
+    // The node's entry takes the rank and moves to its place.
+    void OpenUpdate(int32_t node, float rank);
+    void OpenRemoveTop();
+    void OpenSiftUp(std::size_t slot);
+    void OpenSiftDown(std::size_t slot);
+    void OpenPlace(std::size_t slot, const OpenEntry& entry);
     std::vector<NodeState> mNodes;
     std::vector<OpenEntry> mOpen;
     float mWalkerRadius = 0.0f;
