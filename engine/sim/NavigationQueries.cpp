@@ -300,7 +300,7 @@ bool WalkTest(const Vector3& from, const Vector3& to, SimLevel* level, float rad
 }
 
 bool LevelWallTest(const Vector3& a, const Vector3& b, SimLevel& level, float radius, float height,
-                   bool& crossed) {
+                   bool& crossed, const WallSegment** blocker) {
     RoomSurfaces* surfaces = level.mSurfaces;
     const RoomGrid& grid = level.mGrid;
     if (surfaces == nullptr || !grid.HasCells())
@@ -339,11 +339,49 @@ bool LevelWallTest(const Vector3& a, const Vector3& b, SimLevel& level, float ra
                 if ((wall.mFlags & 0x0001) != 0 || filter.Passes(wall.Start(), wall.End()))
                     continue;
                 if (WallPieceTest(a, b, d, wall.Start(), wall.End(), wall.Bottom(), wall.Top(), radius,
-                                  height, level, crossed))
+                                  height, level, crossed)) {
+                    if (blocker != nullptr)
+                        *blocker = &wall;
                     return true;
+                }
             }
         }
     }
+    return false;
+}
+
+void WallMemory::Remember(const WallSegment* wall) {
+    if (mCount < kSize)
+        ++mCount;
+    for (int i = mCount - 1; i > 0; --i)
+        mWalls[i] = mWalls[i - 1];
+    mWalls[0] = wall;
+}
+
+bool IsClearLevelWalk(const Vector3& a, const Vector3& b, SimLevel& level, float radius, float height,
+                      WallMemory& memory) {
+    // Crossing no line into another level, the walk is the one piece WalkTest would test.
+    if (level.LevelAcross(a, b) != &level)
+        return false;
+    if (std::fabs(b.x - a.x) <= kTiny && std::fabs(b.z - a.z) <= kTiny)
+        return true;
+    Vector2 d(b.x - a.x, b.z - a.z);
+    const float length = std::sqrt(d.x * d.x + d.y * d.y);
+    d = Vector2(d.x / length, d.y / length);
+    bool crossed = false;
+    // A wall that stops the walk is one the grid walk below would reach: it crosses the walk or
+    // ends within the radius of it, so it lies in a cell next to the walk.
+    for (int i = 0; i < memory.Count(); ++i) {
+        const WallSegment& wall = *memory.Get(i);
+        if (WallPieceTest(a, b, d, wall.Start(), wall.End(), wall.Bottom(), wall.Top(), radius, height, level,
+                          crossed))
+            return false;
+    }
+    const WallSegment* blocker = nullptr;
+    if (!LevelWallTest(a, b, level, radius, height, crossed, &blocker))
+        return true;
+    if (blocker != nullptr)
+        memory.Remember(blocker);
     return false;
 }
 

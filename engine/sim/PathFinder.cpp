@@ -351,10 +351,8 @@ bool PathFinder::FindPath(const Vector3& startPoint, const Vector3& goalPoint, S
     return true;
 }
 
-bool PathFinder::IsClearWalk(const Vector3& a, const Vector3& b, SimLevel& level) const {
-    bool crossed = false;
-    return !WalkTest(a, b, &level, mWalkerRadius, kWalkerHeight, crossed) &&
-           level.LevelAcross(a, b) == &level;
+bool PathFinder::IsClearWalk(const Vector3& a, const Vector3& b, SimLevel& level, WallMemory& walls) {
+    return IsClearLevelWalk(a, b, level, mWalkerRadius, kWalkerHeight, walls);
 }
 
 namespace {
@@ -454,7 +452,8 @@ int32_t PathFinder::TakeBestOpenNode(const Vector3& source, SimLevel& level) {
         // At a higher seed rank the walk, clear or not, cannot win.
         if (state.mSeedWalk == SeedWalk::Untested && state.mSeedCost + state.mEstimate == top.mRank) {
             const Vector3& position = level.mPathNodes[static_cast<std::size_t>(top.mNode)].mPosition;
-            state.mSeedWalk = IsClearWalk(source, position, level) ? SeedWalk::Clear : SeedWalk::Blocked;
+            state.mSeedWalk =
+                IsClearWalk(source, position, level, mSourceWalls) ? SeedWalk::Clear : SeedWalk::Blocked;
         }
         // The walk from the source keeps the node on a tie: a route through a neighbour must be
         // strictly cheaper to replace it.
@@ -484,7 +483,9 @@ bool PathFinder::LevelSearch(const Vector3& source, const Vector3& target, SimLe
     const int32_t count = level.PathNodeCount();
     mWalkerRadius = GameSettings::Instance().mCharacterRadius;
     if (mLevelStage == LevelStage::DirectWalk) {
-        if (IsClearWalk(source, target, level)) {
+        mSourceWalls.Clear();
+        mTargetWalls.Clear();
+        if (IsClearWalk(source, target, level, mSourceWalls)) {
             plan.PushFront(target, &level);
             plan.PushFront(source, &level);
             done = true;
@@ -537,7 +538,7 @@ bool PathFinder::LevelSearch(const Vector3& source, const Vector3& target, SimLe
                 return false;
             const NodeState& state = mNodes[static_cast<std::size_t>(chosen)];
             const PathNode& node = level.mPathNodes[static_cast<std::size_t>(chosen)];
-            if (IsClearWalk(target, node.mPosition, level)) {
+            if (IsClearWalk(target, node.mPosition, level, mTargetWalls)) {
                 mLastNode = chosen;
                 found = true;
                 break;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/sim/NavigationQueries.h"
 #include "engine/sim/PathPlan.h"
 #include "foundation/maths/Vector3.h"
 
@@ -73,7 +74,8 @@ private:
     void SmoothJoin(PathPlan& a, PathPlan& b);
     // The position of the line's path node on the level; false when it has none there.
     static bool LineNodePosition(const TransitionLine& line, SimLevel* level, Vector3& position);
-    bool IsClearWalk(const Vector3& a, const Vector3& b, SimLevel& level) const;
+    // The walls remembered are those that stopped walks from the same end point (a).
+    bool IsClearWalk(const Vector3& a, const Vector3& b, SimLevel& level, WallMemory& walls);
     // Takes the open node of least cost plus estimate (the lowest index on a tie) off the open
     // set, with its cost and parent settled; -1 when none is left.
     int32_t TakeBestOpenNode(const Vector3& source, SimLevel& level);
@@ -137,4 +139,7 @@ private:
     std::vector<NodeState> mNodes;
     std::vector<OpenEntry> mOpen;
     float mWalkerRadius = 0.0f;
+    // Walls that stopped walks from the source and from the target of the level search.
+    WallMemory mSourceWalls;
+    WallMemory mTargetWalls;
 };
