@@ -35,12 +35,9 @@ main=""
 run=""
 
 # Every wait polls what can be seen (the windows, the process) and gives up after a bound.
-# The ids of the mapped top-level windows with the given title.
-windows_titled() {
-    local id
-    for id in $(xwininfo -root -tree 2>/dev/null | awk -v t=" \"$1\": " 'index($0, t) {print $1}'); do
-        xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && echo "$id"
-    done
+# The mapped windows of the program (the menus' too, which have no WM_NAME), one id a line.
+program_windows() {
+    xdotool search --onlyvisible --class '^qveditor$' 2>/dev/null
 }
 
 show_windows() {
@@ -48,12 +45,17 @@ show_windows() {
     xwininfo -root -tree 2>/dev/null | grep -E '^ +0x' | grep -v 'has no name'
 }
 
-# wait_window <title> <id to pass over> [<seconds>]: prints the id of a mapped window with that
-# title.
+# wait_window <title or ""> <id to pass over> [<seconds>]: prints the id of a mapped window of
+# the program with that title (with "", any).
 wait_window() {
-    local id end=$((SECONDS + ${3:-20}))
+    local id ids end=$((SECONDS + ${3:-20}))
     while [ "$SECONDS" -lt "$end" ]; do
-        for id in $(windows_titled "$1"); do
+        if [ -n "$1" ]; then
+            ids="$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)"
+        else
+            ids="$(program_windows)"
+        fi
+        for id in $ids; do
             [ "$id" != "$2" ] && { echo "$id"; return 0; }
         done
         kill -0 "$pid" 2>/dev/null || return 1
@@ -66,7 +68,7 @@ wait_window() {
 wait_gone() {
     local end=$((SECONDS + 20))
     while [ "$SECONDS" -lt "$end" ]; do
-        xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable' || return 0
+        program_windows | grep -qx "$1" || return 0
         sleep 0.1
     done
     return 1
@@ -97,7 +99,8 @@ fail() {
 menu() {
     focus "$main" || fail "cannot give the main window the keyboard"
     xdotool key --clearmodifiers alt+f
-    wait_window qveditor "" >/dev/null || fail "the File menu did not open"
+    # The menu is the only window besides the main window.
+    wait_window "" "$main" >/dev/null || fail "the File menu did not open"
     xdotool key "$1"
 }
 
