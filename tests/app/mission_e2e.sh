@@ -154,14 +154,24 @@ session() {
     cp "$work/tree/QVEditor.log" "$work/$1.log"
 }
 
+# A display that another X server on the machine took over in the meantime is tried again on
+# another display number (exit code 3).
+xwininfo -root >/dev/null 2>&1 || exit 3
 # Away from every window, so that no tooltip shows.
 xdotool mousemove 1279 1023
 session first "$missions/sample_mission.mis" e2e_first
 session second "$missions/e2e_first.mis" e2e_second
 INSIDE
 
-xvfb-run -a -s '-screen 0 1280x1024x24' bash "$work/inside.sh" "$work" "$program" ||
-    { cat "$work"/*.out 2>/dev/null; exit 1; }
+# Other tests on the machine take the display numbers from 99 on: start the search elsewhere.
+for attempt in 1 2 3; do
+    xvfb-run -a -n $((200 + (RANDOM % 500))) -s '-screen 0 1280x1024x24' \
+        bash "$work/inside.sh" "$work" "$program"
+    code=$?
+    [ "$code" = 3 ] || break
+    echo "mission_e2e: the virtual X server could not be reached (attempt $attempt)"
+done
+[ "$code" = 0 ] || { cat "$work"/*.out 2>/dev/null; exit 1; }
 
 failures=0
 fail() {
