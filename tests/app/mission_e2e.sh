@@ -165,13 +165,20 @@ INSIDE
 
 # Other tests on the machine take the display numbers from 99 on: start the search elsewhere.
 for attempt in 1 2 3; do
-    xvfb-run -a -n $((200 + (RANDOM % 500))) -s '-screen 0 1280x1024x24' \
-        bash "$work/inside.sh" "$work" "$program"
+    # -noreset: the server would otherwise reset each time its last client leaves (the display
+    # check, the first run) while the next one connects.
+    xvfb-run -a -n $((200 + (RANDOM % 500))) -s '-screen 0 1280x1024x24 -noreset' \
+        -e "$work/xvfb.txt" bash "$work/inside.sh" "$work" "$program"
     code=$?
     [ "$code" = 3 ] || break
     echo "mission_e2e: the virtual X server could not be reached (attempt $attempt)"
 done
-[ "$code" = 0 ] || { cat "$work"/*.out 2>/dev/null; exit 1; }
+if [ "$code" != 0 ]; then
+    cat "$work"/*.out 2>/dev/null
+    echo "--- the virtual X server's messages:"
+    cat "$work/xvfb.txt" 2>/dev/null
+    exit 1
+fi
 
 failures=0
 fail() {
