@@ -1,7 +1,5 @@
 #include "editor/MultiPlayerPage.h"
-#include "editor/PageLists.h"
 
-#include <memory>
 #include <string>
 
 #include <QCheckBox>
@@ -42,7 +40,7 @@ constexpr int32_t kSideControls[] = {MultiPlayerPage::kBlue, MultiPlayerPage::kG
 
 } // namespace
 
-MultiPlayerPage::MultiPlayerPage(QWidget* parent) : ElementPage(kTemplate, parent) {
+MultiPlayerPage::MultiPlayerPage(QWidget* parent) : ElementListPage(kTemplate, false, parent) {
     auto* layout = new QVBoxLayout(this);
     mEditSpawnPoints = PushLikeRadio("Edit Spawn Points", kEditSpawnPoints);
     mEditBasePairs = PushLikeRadio("Edit Base Pairs", kEditBasePairs);
@@ -55,19 +53,12 @@ MultiPlayerPage::MultiPlayerPage(QWidget* parent) : ElementPage(kTemplate, paren
     count->addWidget(mNumberPoints);
     layout->addLayout(count);
 
-    auto* pairs = Named(new QGroupBox(QStringLiteral("Base Pairs")), kBasePairGroup);
-    layout->addWidget(pairs);
-    auto* pairLayout = new QVBoxLayout(pairs);
-    mList = Named(new QListWidget(), kBasePairList);
-    pairLayout->addWidget(mList);
-    auto* buttons = new QHBoxLayout();
-    auto* add = Named(new QPushButton(QStringLiteral("New")), kNew);
-    auto* remove = Named(new QPushButton(QStringLiteral("Delete")), kDelete);
-    buttons->addWidget(add);
-    buttons->addWidget(remove);
-    pairLayout->addLayout(buttons);
+    const ElementListBox pairs =
+        MakeElementListBox(QStringLiteral("Base Pairs"), kBasePairList, kNew, kDelete);
+    layout->addWidget(Named(pairs.box, kBasePairGroup));
+    mList = pairs.list;
     mHideBase = Named(new QCheckBox(QStringLiteral("Hide Base")), kHideBase);
-    pairLayout->addWidget(mHideBase);
+    pairs.box->layout()->addWidget(mHideBase);
 
     auto* sides = Named(new QGroupBox(QStringLiteral("Sides")), kSidesGroup);
     layout->addWidget(sides);
@@ -95,24 +86,24 @@ MultiPlayerPage::MultiPlayerPage(QWidget* parent) : ElementPage(kTemplate, paren
     });
     OnListSelectionChanged(mList, this, [this] {
         if (Details() != nullptr)
-            OnBasePairSelectionChanged();
+            OnElementSelectionChanged();
     });
-    OnClicked(add, this, [this] { OnNew(); });
-    OnClicked(remove, this, [this] { OnDelete(); });
+    OnClicked(pairs.add, this, [this] { OnNew(); });
+    OnClicked(pairs.remove, this, [this] { OnDelete(); });
     OnClicked(mHideBase, this, [this] { OnHideBase(); });
     OnClicked(mBlue, this, [this] { OnSide(BlueSide); });
     OnClicked(mGold, this, [this] { OnSide(GoldSide); });
     OnClicked(baseDescription, this, [this] {
-        if (Details() == nullptr || mCurrentPair == nullptr)
+        if (Details() == nullptr || mCurrent == nullptr)
             return;
-        DescriptionText = mCurrentPair->mDescription;
+        DescriptionText = mCurrent->mDescription;
         if (EditDescription(DescriptionText))
-            mCurrentPair->mDescription = DescriptionText;
+            mCurrent->mDescription = DescriptionText;
     });
     OnClicked(sideDescription, this, [this] {
-        if (Details() == nullptr || mCurrentPair == nullptr)
+        if (Details() == nullptr || mCurrent == nullptr)
             return;
-        String& description = mCurrentPair->mSideDescriptions[IsButtonChecked(mBlue) ? BlueSide : GoldSide];
+        String& description = mCurrent->mSideDescriptions[IsButtonChecked(mBlue) ? BlueSide : GoldSide];
         DescriptionText = description;
         if (EditDescription(DescriptionText))
             description = DescriptionText;
@@ -128,40 +119,25 @@ bool MultiPlayerPage::EditDescription(String& text) {
 }
 
 void MultiPlayerPage::ShowBasePairControls() {
-    for (const int32_t id : kBasePairControls) {
-        QWidget* control = FindControl(this, id);
-        control->show();
-        control->setEnabled(true);
-    }
+    ShowControls(this, kBasePairControls, true);
 }
 
 void MultiPlayerPage::HideBasePairControls() {
-    for (const int32_t id : kBasePairControls) {
-        QWidget* control = FindControl(this, id);
-        control->hide();
-        control->setEnabled(false);
-    }
+    ShowControls(this, kBasePairControls, false);
 }
 
 void MultiPlayerPage::EnableSideControls() {
-    for (const int32_t id : kSideControls)
-        FindControl(this, id)->setEnabled(true);
+    EnableControls(this, kSideControls, true);
 }
 
 void MultiPlayerPage::DisableSideControls() {
-    for (const int32_t id : kSideControls)
-        FindControl(this, id)->setEnabled(false);
+    EnableControls(this, kSideControls, false);
 }
 
 void MultiPlayerPage::OnPageActivated() {
     SetToolbarStates(0);
     if (LoadedPlanMap() != nullptr && Details() != nullptr)
         ReadBasePairSelection();
-}
-
-void MultiPlayerPage::OnPageDeactivated() {
-    if (mCurrentPair != nullptr)
-        mCurrentPair->UpdateVisibility();
 }
 
 void MultiPlayerPage::OnSelectedPointChanged() {
@@ -188,7 +164,7 @@ void MultiPlayerPage::OnEditBasePairs() {
     ReadBasePairSelection();
 }
 
-void MultiPlayerPage::OnBasePairSelectionChanged() {
+void MultiPlayerPage::OnElementSelectionChanged() {
     if (SelectedRow(mList) < 0) {
         HideBasePairControls();
         return;
@@ -201,7 +177,7 @@ void MultiPlayerPage::ReadBasePairSelection() {
     const int row = SelectedRow(mList);
     MEPlanMapWidget* planMap = LoadedPlanMap();
     if (row < 0) {
-        mCurrentPair = nullptr;
+        mCurrent = nullptr;
         if (planMap != nullptr) {
             planMap->SetPointMode(MEPlanMapWidget::NoPath);
             planMap->SetCurrentPath(nullptr);
@@ -211,32 +187,23 @@ void MultiPlayerPage::ReadBasePairSelection() {
     }
     if (planMap != nullptr)
         planMap->SelectPoint(nullptr);
-    if (mCurrentPair != nullptr)
-        mCurrentPair->UpdateVisibility();
-    mCurrentPair = ListElement<MEBasePairData>(mList, row);
-    SetButtonChecked(mHideBase, mCurrentPair->mHidden);
-    if (mCurrentPair->mHidden)
-        mCurrentPair->Hide();
-    else
-        mCurrentPair->Show();
+    if (mCurrent != nullptr)
+        mCurrent->UpdateVisibility();
+    mCurrent = ListElement<MEBasePairData>(mList, row);
+    ShowHiddenFlag(mHideBase, *mCurrent);
     // A pair always opens on its blue side.
     SetButtonChecked(mBlue, true);
-    if (planMap != nullptr) {
-        planMap->SetPointMode(MEPlanMapWidget::ZonePath);
-        planMap->UseZoneIcon(MEPlanMap::BlueSide);
-        planMap->SetCurrentPath(&mCurrentPair->mSides[BlueSide].mPoints);
-    }
+    if (planMap != nullptr)
+        EditZone(*planMap, MEPlanMap::BlueSide, mCurrent->mSides[BlueSide].mPoints);
     EnableSideControls();
 }
 
 void MultiPlayerPage::OnSide(Side side) {
-    if (Details() == nullptr || mCurrentPair == nullptr)
+    if (Details() == nullptr || mCurrent == nullptr)
         return;
-    if (MEPlanMapWidget* planMap = LoadedPlanMap()) {
-        planMap->SetPointMode(MEPlanMapWidget::ZonePath);
-        planMap->UseZoneIcon(side == BlueSide ? MEPlanMap::BlueSide : MEPlanMap::GoldSide);
-        planMap->SetCurrentPath(&mCurrentPair->mSides[side].mPoints);
-    }
+    if (MEPlanMapWidget* planMap = LoadedPlanMap())
+        EditZone(*planMap, side == BlueSide ? MEPlanMap::BlueSide : MEPlanMap::GoldSide,
+                 mCurrent->mSides[side].mPoints);
 }
 
 void MultiPlayerPage::OnNew() {
@@ -245,95 +212,60 @@ void MultiPlayerPage::OnNew() {
         return;
     // Named by the present number of entries, so a name can repeat after a delete.
     const String name = ("Base" + std::to_string(mList->count())).c_str();
-    MEBasePairData* pair = details->AddBasePair(name.Text());
-    SelectListRow(mList, AddElementItem(mList, pair->mName, pair, false));
+    AddBasePairItem(details->AddBasePair(name.Text()));
     EnableSideControls();
     ReadBasePairSelection();
 }
 
 void MultiPlayerPage::OnDelete() {
-    MissionDetails* details = Details();
-    const int row = SelectedRow(mList);
-    if (details == nullptr || row < 0)
-        return;
-    MEBasePairData* pair = ListElement<MEBasePairData>(mList, row);
-    if (mClipboard == pair)
-        mClipboard = nullptr;
-    {
-        const QSignalBlocker quiet(mList);
-        delete mList->takeItem(row);
-    }
+    DeleteSelectedElement(&MissionDetails::RemoveBasePair);
+}
+
+void MultiPlayerPage::ReleaseElement(MEBasePairData& pair) {
     // The plan map must not keep editing the points that go with the pair: after the first
     // pair no selection follows that would give it another path.
     if (MEPlanMapWidget* planMap = LoadedPlanMap()) {
         planMap->SelectPoint(nullptr);
         const MEPlanMapPath* path = planMap->GetCurrentPath();
-        if (path == &pair->mSides[BlueSide].mPoints || path == &pair->mSides[GoldSide].mPoints) {
+        if (path == &pair.mSides[BlueSide].mPoints || path == &pair.mSides[GoldSide].mPoints) {
             planMap->SetCurrentPath(nullptr);
             planMap->SetPointMode(MEPlanMapWidget::NoPath);
         }
     }
-    details->RemoveBasePair(pair);
-    mCurrentPair = nullptr;
-    SelectListRow(mList, row - 1);
-    OnBasePairSelectionChanged();
 }
 
 void MultiPlayerPage::OnHideBase() {
-    if (Details() == nullptr || mCurrentPair == nullptr)
-        return;
-    if (IsButtonChecked(mHideBase))
-        mCurrentPair->Hide();
-    else
-        mCurrentPair->Show();
+    if (Details() != nullptr && mCurrent != nullptr)
+        SetElementHidden(*mCurrent, IsButtonChecked(mHideBase));
 }
 
 void MultiPlayerPage::OnHotKey(HotKey key) {
     MissionDetails* details = Details();
     if (details == nullptr)
         return;
-    if (key == HotKey::Copy) {
-        mClipboard = mCurrentPair;
-        return;
+    if (MEBasePairData* added = PasteElement(key, details->mBasePairs)) {
+        AddBasePairItem(added);
+        OnElementSelectionChanged();
     }
-    if (mClipboard == nullptr)
-        return;
-    auto pair = std::make_unique<MEBasePairData>();
-    *pair = *mClipboard;
-    MEBasePairData* added = pair.get();
-    details->mBasePairs.push_back(std::move(pair));
-    AddBasePairItem(added);
-    OnBasePairSelectionChanged();
 }
 
 void MultiPlayerPage::AddBasePairItem(MEBasePairData* pair) {
-    SelectListRow(mList, AddElementItem(mList, pair->mName, pair, false));
+    AddElementEntry(pair);
 }
 
 void MultiPlayerPage::FillBasePairList() {
     MissionDetails* details = Details();
     if (details == nullptr)
         return;
-    {
-        const QSignalBlocker quiet(mList);
-        mList->clear();
-    }
-    for (const auto& pair : details->mBasePairs)
-        AddElementItem(mList, pair->mName, pair.get(), false);
-    SelectListRow(mList, mList->count() - 1);
-    OnBasePairSelectionChanged();
+    FillElementEntries(details->mBasePairs);
+    OnElementSelectionChanged();
     ShowSpawnPointCount();
 }
 
 void MultiPlayerPage::ClearBasePairList() {
-    {
-        const QSignalBlocker quiet(mList);
-        mList->clear();
-    }
+    ClearElementEntries();
     HideBasePairControls();
     mNumberPoints->setText(QStringLiteral("0"));
-    SelectListRow(mList, -1);
-    mCurrentPair = nullptr;
 }
 
 void MultiPlayerPage::ClearElements() {
@@ -342,8 +274,5 @@ void MultiPlayerPage::ClearElements() {
 }
 
 void MultiPlayerPage::SelectBasePairInList(MEBasePairData* pair) {
-    if (pair == nullptr || Details() == nullptr)
-        return;
-    SelectListRow(mList, FindElementRow(mList, pair));
-    OnBasePairSelectionChanged();
+    SelectElementInList(pair);
 }

@@ -1,7 +1,4 @@
 #include "editor/SoundEmitterPage.h"
-#include "editor/PageLists.h"
-
-#include <memory>
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -12,22 +9,21 @@
 #include "editor/DialogUtilities.h"
 #include "editor/NotificationPolicy.h"
 #include "editor/SoundPropertiesDialog.h"
-#include "editor/planmap/MEPlanMapWidget.h"
 #include "mission/MissionDetails.h"
 
-SoundEmitterPage::SoundEmitterPage(QWidget* parent) : ElementPage(kTemplate, parent) {
+namespace {
+
+constexpr int32_t kSoundEmitterControls[] = {SoundEmitterPage::kPropertiesGroup,
+                                             SoundEmitterPage::kEditProperties};
+
+} // namespace
+
+SoundEmitterPage::SoundEmitterPage(QWidget* parent) : ElementListPage(kTemplate, true, parent) {
     auto* layout = new QVBoxLayout(this);
-    auto* emitters = new QGroupBox(QStringLiteral("Sound Emitters"));
-    auto* emittersLayout = new QVBoxLayout(emitters);
-    mList = Named(new QListWidget(), kList);
-    emittersLayout->addWidget(mList);
-    auto* buttons = new QHBoxLayout();
-    auto* add = Named(new QPushButton(QStringLiteral("New")), kNew);
-    auto* remove = Named(new QPushButton(QStringLiteral("Delete")), kDelete);
-    buttons->addWidget(add);
-    buttons->addWidget(remove);
-    emittersLayout->addLayout(buttons);
-    layout->addWidget(emitters);
+    const ElementListBox emitters =
+        MakeElementListBox(QStringLiteral("Sound Emitters"), kList, kNew, kDelete);
+    mList = emitters.list;
+    layout->addWidget(emitters.box);
     auto* properties = Named(new QGroupBox(QStringLiteral("Sound Emitter Properties")), kPropertiesGroup);
     auto* propertiesLayout = new QVBoxLayout(properties);
     auto* edit = Named(new QPushButton(QStringLiteral("Edit Properties")), kEditProperties);
@@ -37,27 +33,19 @@ SoundEmitterPage::SoundEmitterPage(QWidget* parent) : ElementPage(kTemplate, par
 
     OnListSelectionChanged(mList, this, [this] {
         if (Details() != nullptr)
-            OnSelectionChanged();
+            OnElementSelectionChanged();
     });
-    OnClicked(add, this, [this] { OnNew(); });
-    OnClicked(remove, this, [this] { OnDelete(); });
+    OnClicked(emitters.add, this, [this] { OnNew(); });
+    OnClicked(emitters.remove, this, [this] { DeleteSelectedElement(&MissionDetails::RemoveSoundEmitter); });
     OnClicked(edit, this, [this] { OnEditProperties(); });
 }
 
 void SoundEmitterPage::ShowSoundEmitterControls() {
-    for (const int32_t id : {kPropertiesGroup, kEditProperties}) {
-        QWidget* control = FindControl(this, id);
-        control->show();
-        control->setEnabled(true);
-    }
+    ShowControls(this, kSoundEmitterControls, true);
 }
 
 void SoundEmitterPage::HideSoundEmitterControls() {
-    for (const int32_t id : {kPropertiesGroup, kEditProperties}) {
-        QWidget* control = FindControl(this, id);
-        control->hide();
-        control->setEnabled(false);
-    }
+    ShowControls(this, kSoundEmitterControls, false);
 }
 
 void SoundEmitterPage::OnPageActivated() {
@@ -66,12 +54,7 @@ void SoundEmitterPage::OnPageActivated() {
         ShowSoundEmitter();
 }
 
-void SoundEmitterPage::OnPageDeactivated() {
-    if (mCurrent != nullptr)
-        mCurrent->UpdateVisibility();
-}
-
-void SoundEmitterPage::OnSelectionChanged() {
+void SoundEmitterPage::OnElementSelectionChanged() {
     if (SelectedRow(mList) < 0) {
         HideSoundEmitterControls();
         return;
@@ -81,54 +64,19 @@ void SoundEmitterPage::OnSelectionChanged() {
 }
 
 void SoundEmitterPage::ShowSoundEmitter() {
-    const int row = SelectedRow(mList);
-    MEPlanMapWidget* planMap = LoadedPlanMap();
-    mCurrent = row < 0 ? nullptr : ListElement<MESoundEmitterData>(mList, row);
-    if (planMap == nullptr)
-        return;
-    planMap->SelectObject(mCurrent != nullptr ? &mCurrent->mMarker : nullptr);
-    planMap->SetPointMode(MEPlanMapWidget::NoPath);
-    planMap->UseNoIcon();
-    planMap->SetCurrentPath(nullptr);
+    mCurrent = ListElement<MESoundEmitterData>(mList, SelectedRow(mList));
+    SelectPlacedObject(mCurrent != nullptr ? &mCurrent->mMarker : nullptr);
 }
 
 void SoundEmitterPage::OnNew() {
     MissionDetails* details = Details();
     if (details == nullptr)
         return;
-    MESoundEmitterData* emitter = details->AddSoundEmitter();
-    SelectListRow(mList, AddElementItem(mList, emitter->mName, emitter, true));
-    // The next left click in a room places it.
-    if (MEPlanMapWidget* planMap = LoadedPlanMap())
-        planMap->resetObjectPending = true;
+    AddSoundEmitterItem(details->AddSoundEmitter());
+    AwaitObjectPlacement();
     ShowSoundEmitterControls();
     ShowSoundEmitter();
     SetToolbarStates(kToolbarMode);
-}
-
-void SoundEmitterPage::OnDelete() {
-    MissionDetails* details = Details();
-    const int row = SelectedRow(mList);
-    if (details == nullptr || row < 0)
-        return;
-    MESoundEmitterData* emitter = ListElement<MESoundEmitterData>(mList, row);
-    if (mClipboard == emitter)
-        mClipboard = nullptr;
-    MEPlanMapWidget* planMap = LoadedPlanMap();
-    if (planMap != nullptr) {
-        planMap->SelectObject(nullptr);
-        planMap->SelectPoint(nullptr);
-    }
-    mCurrent = nullptr;
-    {
-        const QSignalBlocker quiet(mList);
-        delete mList->takeItem(row);
-    }
-    details->RemoveSoundEmitter(emitter);
-    if (planMap != nullptr)
-        planMap->resetObjectPending = false;
-    SelectListRow(mList, row - 1);
-    OnSelectionChanged();
 }
 
 void SoundEmitterPage::OnEditProperties() {
@@ -145,50 +93,30 @@ void SoundEmitterPage::OnHotKey(HotKey key) {
     MissionDetails* details = Details();
     if (details == nullptr)
         return;
-    if (key == HotKey::Copy) {
-        mClipboard = mCurrent;
-        return;
+    if (MESoundEmitterData* added = PasteElement(key, details->mSoundEmitters)) {
+        added->Show();
+        AddSoundEmitterItem(added);
+        OnElementSelectionChanged();
     }
-    if (mClipboard == nullptr)
-        return;
-    auto emitter = std::make_unique<MESoundEmitterData>();
-    *emitter = *mClipboard;
-    emitter->Show();
-    MESoundEmitterData* added = emitter.get();
-    details->mSoundEmitters.push_back(std::move(emitter));
-    AddSoundEmitterItem(added);
-    OnSelectionChanged();
 }
 
 void SoundEmitterPage::AddSoundEmitterItem(MESoundEmitterData* emitter) {
-    SelectListRow(mList, AddElementItem(mList, emitter->mName, emitter, true));
+    AddElementEntry(emitter);
 }
 
 void SoundEmitterPage::FillSoundEmitterList() {
     MissionDetails* details = Details();
     if (details == nullptr)
         return;
-    {
-        const QSignalBlocker quiet(mList);
-        mList->clear();
-    }
-    int last = -1;
-    for (const auto& emitter : details->mSoundEmitters) {
-        last = AddElementItem(mList, emitter->mName, emitter.get(), true);
+    FillElementEntries(details->mSoundEmitters);
+    for (const auto& emitter : details->mSoundEmitters)
         emitter->Show();
-    }
-    SelectListRow(mList, last);
-    OnSelectionChanged();
+    OnElementSelectionChanged();
 }
 
 void SoundEmitterPage::ClearSoundEmitterList() {
-    {
-        const QSignalBlocker quiet(mList);
-        mList->clear();
-    }
+    ClearElementEntries();
     HideSoundEmitterControls();
-    SelectListRow(mList, -1);
-    mCurrent = nullptr;
 }
 
 void SoundEmitterPage::ClearElements() {
@@ -197,8 +125,5 @@ void SoundEmitterPage::ClearElements() {
 }
 
 void SoundEmitterPage::SelectSoundEmitterInList(MESoundEmitterData* emitter) {
-    if (emitter == nullptr || Details() == nullptr)
-        return;
-    SelectListRow(mList, FindElementRow(mList, emitter));
-    OnSelectionChanged();
+    SelectElementInList(emitter);
 }
