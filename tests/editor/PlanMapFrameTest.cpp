@@ -40,8 +40,16 @@ const fs::path kGoldenDir = fs::path(QVEDITOR_SOURCE_DIR) / "tests/editor/golden
 // z 150..250; the stair room "4" (x 800..1200) beside them; all on level 1 at height 0.
 class PlanMapFrameTest : public ::testing::Test {
 protected:
+    // The level is built from its map: a simulation cache that another test left beside the
+    // shared sample map is not copied along.
     explicit PlanMapFrameTest(const std::function<void(const fs::path&)>& prepareTree = {})
-        : session(prepareTree) {}
+        : session([prepareTree](const fs::path& root) {
+              for (const auto& entry : fs::directory_iterator(root / "data" / "map"))
+                  if (entry.path().extension() == ".DKC")
+                      fs::remove(entry.path());
+              if (prepareTree)
+                  prepareTree(root);
+          }) {}
 
     void SetUp() override {
         map = session.PlanMap();
@@ -197,6 +205,20 @@ TEST_F(PlanMapFrameTest, The3DPassShowsTheLitRoomsWithTheSelectedPointAndObjectB
     map->SelectObject(nullptr);
     crate->SetModel(nullptr);
     ExpectGolden(frame, "plan_map_3d.png");
+}
+
+TEST_F(PlanMapFrameTest, TheLevelReadBackFromItsCacheDrawsAsWhenBuiltFromTheMap) {
+    FixCamera();
+    const QImage fromMap = Frame();
+    ASSERT_TRUE(fs::exists(fs::path("data") / "map" / "sample.DKC"));
+    // The second load reads the cache the first one wrote.
+    session.LoadMap("sample.map");
+    map = session.PlanMap();
+    ASSERT_NE(map, nullptr);
+    map->SetClock(&clock);
+    FixCamera();
+    const QImage fromCache = Frame();
+    EXPECT_EQ(d3dtest::CountLevelDifferences(fromCache, fromMap, 1), 0);
 }
 
 namespace {
