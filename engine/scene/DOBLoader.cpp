@@ -66,9 +66,7 @@ bool DOBLoader::LoadStream(std::istream& stream, LitModel& model) {
     if (!CheckHeader(in) || !LoadMaterials(in) || !LoadGeometry(in, model))
         return false;
     model.ComputePartStateChanges();
-    model.BuildPartVertexLists();
-    // The bounds were computed when the body was read, from the same positions and corners;
-    // computing them again would give the same box and spheres.
+    model.BuildVertexListsAndBounds();
     return true;
 }
 
@@ -142,11 +140,8 @@ bool DOBLoader::ReadBody(BoundedReader& in, LitModel& model, uint32_t version) {
         if (!in.ReadArray(words, 2))
             return false;
     }
-    if (!ReadVertices(in, model) || !ReadVertexAttributes(in) || !ReadFaces(in, model) ||
-        !SkipTrailer(in, version))
-        return false;
-    model.ComputeBounds();
-    return true;
+    return ReadVertices(in, model) && ReadVertexAttributes(in) && ReadFaces(in, model) &&
+           SkipTrailer(in, version);
 }
 
 bool DOBLoader::ReadVertices(BoundedReader& in, LitModel& model) {
@@ -288,52 +283,9 @@ void DOBLoader::PairTable::Grow() {
     }
 }
 
-int32_t DOBLoader::HeldAttribute(uint32_t group, uint16_t position) const {
-    if (group < mFlatGroups) {
-        const uint32_t held = mFlatPairs[size_t{group} * mFlatStride + position];
-        return held != kNoPair ? static_cast<int32_t>(held) : -1;
-    }
-    return mGroupPairs.Find(uint64_t{group} << 16 | position);
-}
-
-bool DOBLoader::HoldPair(uint32_t group, uint16_t position, uint16_t attribute) {
-    if (group < mFlatGroups) {
-        uint32_t& held = mFlatPairs[size_t{group} * mFlatStride + position];
-        if (held != kNoPair)
-            return false;
-        held = attribute;
-        return true;
-    }
-    return mGroupPairs.Add(uint64_t{group} << 16 | position, attribute);
-}
-
-bool DOBLoader::FaceFitsGroup(uint32_t face, uint32_t group) const {
-    for (int k = 0; k < 3; ++k) {
-        const int32_t held = HeldAttribute(group, mFacePositions[size_t{face} * 3 + k]);
-        if (held >= 0 && held != mFaceAttributes[size_t{face} * 3 + k])
-            return false;
-    }
-    return true;
-}
-
-void DOBLoader::AddFaceToGroup(uint32_t face, uint32_t group) {
-    DOBFaceGroup& target = mGroups[group];
-    for (int k = 0; k < 3; ++k) {
-        const uint16_t position = mFacePositions[size_t{face} * 3 + k];
-        const uint16_t attribute = mFaceAttributes[size_t{face} * 3 + k];
-        if (HoldPair(group, position, attribute)) {
-            target.mPositions.push_back(position);
-            target.mAttributes.push_back(attribute);
-        }
-    }
-    target.mFaces.push_back(face);
-    mFaceGroups[face] = group;
-}
-
 void DOBLoader::AddGroup(uint32_t material) {
-    const uint32_t group = static_cast<uint32_t>(mGroups.size());
-    mGroups.emplace_back();
-    mGroups.back().mMaterial = material;
+    const uint32_t group = static_cast<uint32_t>(mGroupMaterials.size());
+    mGroupMaterials.push_back(material);
     // A flat table while the tables stay within a few times the size of the face table; the
     // groups after that share the pair table.
     const uint64_t budget = uint64_t{3} * mFacePositions.size() + 65536;
@@ -343,37 +295,85 @@ void DOBLoader::AddGroup(uint32_t material) {
     }
 }
 
+// A face goes into the first group of its material that holds each of its positions with the
+// corner's attribute or not at all; a group holds the first pair of a position it is given.
 void DOBLoader::GroupFaces(uint32_t positions) {
-    mGroups.clear();
+    mGroupMaterials.clear();
     mFlatPairs.clear();
     mFlatGroups = 0;
     mFlatStride = std::min<uint32_t>(positions, kIndexLimit + 1);
     // Most models hold each position in one part or a few; the pair table is for the rest.
     mGroupPairs.Reset(0);
     const uint32_t count = static_cast<uint32_t>(mFaceMaterials.size());
-    mFaceGroups.assign(count, 0);
+    mFaceGroups.resize(count);
+    const uint16_t* facePositions = mFacePositions.data();
+    const uint16_t* faceAttributes = mFaceAttributes.data();
     for (uint32_t face = 0; face < count; ++face) {
+        const uint32_t material = mFaceMaterials[face];
+        const uint16_t* p = facePositions + size_t{face} * 3;
+        const uint16_t* a = faceAttributes + size_t{face} * 3;
+        const uint32_t groups = static_cast<uint32_t>(mGroupMaterials.size());
         uint32_t group = 0;
-        const uint32_t groups = static_cast<uint32_t>(mGroups.size());
-        while (group < groups &&
-               (mGroups[group].mMaterial != mFaceMaterials[face] || !FaceFitsGroup(face, group)))
-            ++group;
+        for (; group < groups; ++group) {
+            if (mGroupMaterials[group] != material)
+                continue;
+            bool fits = true;
+            if (group < mFlatGroups) {
+                const uint32_t* held = mFlatPairs.data() + size_t{group} * mFlatStride;
+                for (int k = 0; k < 3; ++k)
+                    fits &= held[p[k]] == kNoPair || held[p[k]] == a[k];
+            } else {
+                for (int k = 0; k < 3; ++k) {
+                    const int32_t held = mGroupPairs.Find(uint64_t{group} << 16 | p[k]);
+                    fits &= held < 0 || held == a[k];
+                }
+            }
+            if (fits)
+                break;
+        }
         if (group == groups)
-            AddGroup(mFaceMaterials[face]);
-        AddFaceToGroup(face, group);
+            AddGroup(material);
+        if (group < mFlatGroups) {
+            uint32_t* held = mFlatPairs.data() + size_t{group} * mFlatStride;
+            for (int k = 0; k < 3; ++k) {
+                if (held[p[k]] == kNoPair)
+                    held[p[k]] = a[k];
+            }
+        } else {
+            for (int k = 0; k < 3; ++k)
+                mGroupPairs.Add(uint64_t{group} << 16 | p[k], a[k]);
+        }
+        mFaceGroups[face] = group;
     }
+    // Each group's faces in face order, one table for all.
+    const uint32_t groups = static_cast<uint32_t>(mGroupMaterials.size());
+    mGroupStarts.assign(size_t{groups} + 1, 0);
+    for (uint32_t face = 0; face < count; ++face)
+        ++mGroupStarts[mFaceGroups[face] + 1];
+    for (uint32_t g = 0; g < groups; ++g)
+        mGroupStarts[g + 1] += mGroupStarts[g];
+    mGroupFaces.resize(count);
+    mGroupFill.assign(mGroupStarts.begin(), mGroupStarts.end() - 1);
+    for (uint32_t face = 0; face < count; ++face)
+        mGroupFaces[mGroupFill[mFaceGroups[face]]++] = face;
 }
 
 bool DOBLoader::BuildParts(LitModel& model) {
     model.ClearParts();
-    std::vector<uint32_t> order(mGroups.size());
+    const uint32_t groups = static_cast<uint32_t>(mGroupMaterials.size());
+    std::vector<uint32_t> order(groups);
     std::iota(order.begin(), order.end(), 0u);
     std::stable_sort(order.begin(), order.end(), [this](uint32_t a, uint32_t b) {
-        return MaterialOrder(mGroups[a].mMaterial) < MaterialOrder(mGroups[b].mMaterial);
+        return MaterialOrder(mGroupMaterials[a]) < MaterialOrder(mGroupMaterials[b]);
     });
     mRemap.assign(mNormals.size(), -1);
+    const uint16_t* facePositions = mFacePositions.data();
+    const uint16_t* faceAttributes = mFaceAttributes.data();
+    const TransformedVertex* records = model.mVertexRecords.Items();
     for (uint32_t g : order) {
-        const DOBFaceGroup& group = mGroups[g];
+        const uint32_t material = mGroupMaterials[g];
+        const uint32_t* groupFaces = mGroupFaces.data() + mGroupStarts[g];
+        const uint32_t faces = mGroupStarts[g + 1] - mGroupStarts[g];
         auto owned = std::make_unique<ModelMesh>();
         ModelMesh& part = *owned;
         model.AddPart(std::move(owned));
@@ -383,27 +383,29 @@ bool DOBLoader::BuildParts(LitModel& model) {
         // marks them and scans the table; a small one sorts its own.
         std::vector<uint16_t>& used = mUsed;
         used.clear();
-        if (group.mFaces.size() * 3 * 8 >= mRemap.size()) {
-            for (uint32_t face : group.mFaces) {
-                for (int k = 0; k < 3; ++k)
-                    mRemap[mFaceAttributes[size_t{face} * 3 + k]] = 0;
+        int32_t* remap = mRemap.data();
+        if (size_t{faces} * 3 * 8 >= mRemap.size()) {
+            for (uint32_t f = 0; f < faces; ++f) {
+                const uint16_t* a = faceAttributes + size_t{groupFaces[f]} * 3;
+                remap[a[0]] = 0;
+                remap[a[1]] = 0;
+                remap[a[2]] = 0;
             }
             for (size_t a = 0; a < mRemap.size(); ++a) {
-                if (mRemap[a] == 0)
+                if (remap[a] == 0)
                     used.push_back(static_cast<uint16_t>(a));
             }
         } else {
-            for (uint32_t face : group.mFaces) {
-                for (int k = 0; k < 3; ++k)
-                    used.push_back(mFaceAttributes[size_t{face} * 3 + k]);
+            for (uint32_t f = 0; f < faces; ++f) {
+                const uint16_t* a = faceAttributes + size_t{groupFaces[f]} * 3;
+                used.insert(used.end(), a, a + 3);
             }
             std::sort(used.begin(), used.end());
             used.erase(std::unique(used.begin(), used.end()), used.end());
         }
         for (size_t v = 0; v < used.size(); ++v)
-            mRemap[used[v]] = static_cast<int32_t>(v);
+            remap[used[v]] = static_cast<int32_t>(v);
 
-        const uint32_t faces = static_cast<uint32_t>(group.mFaces.size());
         const uint32_t vertices = static_cast<uint32_t>(used.size());
         const int32_t corners = static_cast<int32_t>(faces * 3);
         part.mTriangleCount = faces;
@@ -417,13 +419,13 @@ bool DOBLoader::BuildParts(LitModel& model) {
             return false;
 
         if (gRenderer != nullptr) {
-            if (group.mMaterial == kNoMaterial) {
+            if (material == kNoMaterial) {
                 part.AddAttribute(gRenderer->GetTextureAttribute(nullptr, 0, 0, 0));
                 part.AddAttribute(gRenderer->GetMaterialAttribute(MaterialColours()));
                 part.AddAttribute(gRenderer->GetColorModeAttribute(ColourMode::LayerColour,
                                                                    Colour(0.0f, 0.0f, 0.0f, 1.0f), 1.0f));
             } else {
-                const int32_t m = static_cast<int32_t>(group.mMaterial);
+                const int32_t m = static_cast<int32_t>(material);
                 part.AddAttribute(gRenderer->GetMaterialAttribute(mMaterials[m]));
                 uint32_t textureState = modelload::kTextureStatePlain;
                 uint32_t filter = modelload::kFilterPlain;
@@ -434,40 +436,42 @@ bool DOBLoader::BuildParts(LitModel& model) {
         }
 
         // Every corner with one attribute shares its part vertex, so each is filled once.
+        Colour* colours = part.mColours.Items();
+        TexCoord* texCoords = part.mTexCoords.Items();
+        Vector3* normals = part.mNormals.Items();
         for (uint32_t v = 0; v < vertices; ++v) {
             const uint16_t attribute = used[v];
-            part.mColours[static_cast<int32_t>(v)] = mColours[attribute];
-            part.mTexCoords[static_cast<int32_t>(v)] = mTexCoords[attribute];
-            part.mNormals[static_cast<int32_t>(v)] = mNormals[attribute];
+            colours[v] = mColours[attribute];
+            texCoords[v] = mTexCoords[attribute];
+            normals[v] = mNormals[attribute];
         }
+        uint16_t* modelIndices = part.mModelIndices.Items();
+        uint16_t* partIndices = part.mPartIndices.Items();
+        Plane* planes = part.mPlanes.Items();
         for (uint32_t f = 0; f < faces; ++f) {
-            const uint32_t face = group.mFaces[f];
+            const size_t face = groupFaces[f];
+            const uint16_t* p = facePositions + face * 3;
+            const uint16_t* a = faceAttributes + face * 3;
             for (int k = 0; k < 3; ++k) {
-                const int32_t corner = static_cast<int32_t>(f * 3 + k);
-                const uint16_t attribute = mFaceAttributes[size_t{face} * 3 + k];
-                const int32_t vertex = mRemap[attribute];
-                part.mModelIndices[corner] = mFacePositions[size_t{face} * 3 + k];
-                part.mPartIndices[corner] = static_cast<uint16_t>(vertex);
+                modelIndices[f * 3 + k] = p[k];
+                partIndices[f * 3 + k] = static_cast<uint16_t>(remap[a[k]]);
             }
-            const Vector3& p0 =
-                model.mVertexRecords[part.mModelIndices[static_cast<int32_t>(f * 3)]].mPosition;
-            const Vector3& p1 =
-                model.mVertexRecords[part.mModelIndices[static_cast<int32_t>(f * 3 + 1)]].mPosition;
-            const Vector3& p2 =
-                model.mVertexRecords[part.mModelIndices[static_cast<int32_t>(f * 3 + 2)]].mPosition;
-            const Vector3 a = p1 - p0;
-            const Vector3 b = p2 - p1;
-            Vector3 n(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+            const Vector3& p0 = records[p[0]].mPosition;
+            const Vector3& p1 = records[p[1]].mPosition;
+            const Vector3& p2 = records[p[2]].mPosition;
+            const Vector3 e1 = p1 - p0;
+            const Vector3 e2 = p2 - p1;
+            Vector3 n(e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x);
             const float lengthSquared = n.x * n.x + n.y * n.y + n.z * n.z;
             // A degenerate face keeps a zero normal rather than an infinite one.
             if (lengthSquared > 0.0f)
                 n = n * FastInvSqrt(lengthSquared);
             else
                 n = Vector3(0.0f, 0.0f, 0.0f);
-            part.mPlanes[static_cast<int32_t>(f)] = Plane(n, -(n.x * p0.x + n.y * p0.y + n.z * p0.z));
+            planes[f] = Plane(n, -(n.x * p0.x + n.y * p0.y + n.z * p0.z));
         }
         for (uint16_t attribute : used)
-            mRemap[attribute] = -1;
+            remap[attribute] = -1;
     }
     return true;
 }
