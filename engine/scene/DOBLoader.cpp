@@ -12,6 +12,8 @@
 #include "renderer/Renderer.h"
 
 #include <algorithm>
+#include <bit>
+#include <cfloat>
 #include <cstring>
 #include <istream>
 #include <memory>
@@ -41,6 +43,71 @@ Colour ByteColour(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
 // Parts without material come first, then materials 0, 1, 2, ...
 uint64_t MaterialOrder(uint32_t material) {
     return material == DOBLoader::kNoMaterial ? 0 : uint64_t{material} + 1;
+}
+
+// The plane of the face through p0, p1, p2: the normal of (p1 - p0) x (p2 - p1) made unit length
+// with the fast reciprocal root, or zero for a degenerate face rather than an infinite one.
+Plane FacePlane(const Vector3& p0, const Vector3& p1, const Vector3& p2) {
+    const Vector3 e1 = p1 - p0;
+    const Vector3 e2 = p2 - p1;
+    Vector3 n(e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x);
+    const float lengthSquared = n.x * n.x + n.y * n.y + n.z * n.z;
+    if (lengthSquared > 0.0f)
+        n = n * FastInvSqrt(lengthSquared);
+    else
+        n = Vector3(0.0f, 0.0f, 0.0f);
+    return Plane(n, -(n.x * p0.x + n.y * p0.y + n.z * p0.z));
+}
+
+using Lanes = float __attribute__((vector_size(16)));
+using IntLanes = int32_t __attribute__((vector_size(16)));
+
+// FacePlane for every face of corners (three model indices a face), four faces side by side:
+// the same operations in the same order, lane by lane, so the same bits.
+void FacePlanes(const TransformedVertex* records, const uint16_t* corners, uint32_t faces, Plane* planes) {
+    using namespace fastsqrt_detail;
+    uint32_t f = 0;
+    for (; f + 4 <= faces; f += 4) {
+        Lanes x[3], y[3], z[3];
+        for (int i = 0; i < 4; ++i) {
+            for (int k = 0; k < 3; ++k) {
+                const Vector3& p = records[corners[(f + i) * 3 + k]].mPosition;
+                x[k][i] = p.x;
+                y[k][i] = p.y;
+                z[k][i] = p.z;
+            }
+        }
+        const Lanes e1x = x[1] - x[0], e1y = y[1] - y[0], e1z = z[1] - z[0];
+        const Lanes e2x = x[2] - x[1], e2y = y[2] - y[1], e2z = z[2] - z[1];
+        Lanes nx = e1y * e2z - e1z * e2y;
+        Lanes ny = e1z * e2x - e1x * e2z;
+        Lanes nz = e1x * e2y - e1y * e2x;
+        const Lanes lengthSquared = nx * nx + ny * ny + nz * nz;
+        // FastInvSqrt lane by lane: the input held within the normal floats, the table's
+        // estimate, two Newton steps.
+        Lanes held;
+        Lanes estimate;
+        for (int i = 0; i < 4; ++i) {
+            held[i] = std::min(std::max(lengthSquared[i], FLT_MIN), FLT_MAX);
+            const uint32_t b = std::bit_cast<uint32_t>(held[i]);
+            const uint32_t exponent = ((0xBE000000u - (b & 0x7F800000u)) >> 1) & 0x7F800000u;
+            estimate[i] = std::bit_cast<float>(exponent | gInvSqrtTable[TableIndex(b)]);
+        }
+        const Lanes step = (3.0f - estimate * estimate * held) * estimate * 0.5f;
+        const Lanes scale = step * (3.0f - step * step * held) * 0.5f;
+        // Lanes of degenerate faces (length not above 0, NaN included) become +0.
+        const IntLanes keep = lengthSquared > 0.0f;
+        nx = reinterpret_cast<Lanes>(reinterpret_cast<IntLanes>(nx * scale) & keep);
+        ny = reinterpret_cast<Lanes>(reinterpret_cast<IntLanes>(ny * scale) & keep);
+        nz = reinterpret_cast<Lanes>(reinterpret_cast<IntLanes>(nz * scale) & keep);
+        const Lanes d = -(nx * x[0] + ny * y[0] + nz * z[0]);
+        for (int i = 0; i < 4; ++i)
+            planes[f + i] = Plane(Vector3(nx[i], ny[i], nz[i]), d[i]);
+    }
+    for (; f < faces; ++f) {
+        planes[f] = FacePlane(records[corners[f * 3]].mPosition, records[corners[f * 3 + 1]].mPosition,
+                              records[corners[f * 3 + 2]].mPosition);
+    }
 }
 
 } // namespace
@@ -151,11 +218,11 @@ bool DOBLoader::ReadVertices(BoundedReader& in, LitModel& model) {
     ++model.mChangeCounters[1];
     if (!model.mVertexRecords.SetSize(static_cast<int32_t>(count)))
         return in.Fail();
-    mScratch.resize(size_t{count} * 12);
-    if (!in.ReadBytes(mScratch.data(), mScratch.size()))
+    const unsigned char* bytes = nullptr;
+    if (!in.ReadView(bytes, uint64_t{count} * 12, mScratch))
         return false;
     for (uint32_t i = 0; i < count; ++i) {
-        const unsigned char* p = mScratch.data() + size_t{i} * 12;
+        const unsigned char* p = bytes + size_t{i} * 12;
         model.mVertexRecords[static_cast<int32_t>(i)].mPosition =
             Vector3(F32At(p), F32At(p + 4), F32At(p + 8));
     }
@@ -166,14 +233,14 @@ bool DOBLoader::ReadVertexAttributes(BoundedReader& in) {
     uint32_t count = 0;
     if (!in.Read(count) || !CheckBodyCount(in, count, kAttributeRecordSize))
         return false;
-    mScratch.resize(size_t{count} * kAttributeRecordSize);
-    if (!in.ReadBytes(mScratch.data(), mScratch.size()))
+    const unsigned char* bytes = nullptr;
+    if (!in.ReadView(bytes, uint64_t{count} * kAttributeRecordSize, mScratch))
         return false;
     mNormals.resize(count);
     mTexCoords.resize(count);
     mColours.resize(count);
     for (uint32_t i = 0; i < count; ++i) {
-        const unsigned char* p = mScratch.data() + size_t{i} * kAttributeRecordSize;
+        const unsigned char* p = bytes + size_t{i} * kAttributeRecordSize;
         mNormals[i] = Vector3(F32At(p), F32At(p + 4), F32At(p + 8));
         // w is not used.
         mTexCoords[i] = TexCoord{F32At(p + 12), F32At(p + 16)};
@@ -187,8 +254,8 @@ bool DOBLoader::ReadFaces(BoundedReader& in, LitModel& model) {
     uint32_t count = 0;
     if (!in.Read(count) || !CheckBodyCount(in, count, kFaceRecordSize))
         return false;
-    mScratch.resize(size_t{count} * kFaceRecordSize);
-    if (!in.ReadBytes(mScratch.data(), mScratch.size()))
+    const unsigned char* bytes = nullptr;
+    if (!in.ReadView(bytes, uint64_t{count} * kFaceRecordSize, mScratch))
         return false;
     const uint32_t positions = static_cast<uint32_t>(model.mVertexRecords.Count());
     const uint32_t attributes = static_cast<uint32_t>(mNormals.size());
@@ -197,7 +264,7 @@ bool DOBLoader::ReadFaces(BoundedReader& in, LitModel& model) {
     mFaceAttributes.resize(size_t{count} * 3);
     mFaceMaterials.resize(count);
     for (uint32_t i = 0; i < count; ++i) {
-        const unsigned char* p = mScratch.data() + size_t{i} * kFaceRecordSize;
+        const unsigned char* p = bytes + size_t{i} * kFaceRecordSize;
         for (int k = 0; k < 3; ++k) {
             const uint32_t position = U32At(p + 4 * k);
             const uint32_t attribute = U32At(p + 12 + 4 * k);
@@ -447,7 +514,6 @@ bool DOBLoader::BuildParts(LitModel& model) {
         }
         uint16_t* modelIndices = part.mModelIndices.Items();
         uint16_t* partIndices = part.mPartIndices.Items();
-        Plane* planes = part.mPlanes.Items();
         for (uint32_t f = 0; f < faces; ++f) {
             const size_t face = groupFaces[f];
             const uint16_t* p = facePositions + face * 3;
@@ -456,20 +522,8 @@ bool DOBLoader::BuildParts(LitModel& model) {
                 modelIndices[f * 3 + k] = p[k];
                 partIndices[f * 3 + k] = static_cast<uint16_t>(remap[a[k]]);
             }
-            const Vector3& p0 = records[p[0]].mPosition;
-            const Vector3& p1 = records[p[1]].mPosition;
-            const Vector3& p2 = records[p[2]].mPosition;
-            const Vector3 e1 = p1 - p0;
-            const Vector3 e2 = p2 - p1;
-            Vector3 n(e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x);
-            const float lengthSquared = n.x * n.x + n.y * n.y + n.z * n.z;
-            // A degenerate face keeps a zero normal rather than an infinite one.
-            if (lengthSquared > 0.0f)
-                n = n * FastInvSqrt(lengthSquared);
-            else
-                n = Vector3(0.0f, 0.0f, 0.0f);
-            planes[f] = Plane(n, -(n.x * p0.x + n.y * p0.y + n.z * p0.z));
         }
+        FacePlanes(records, modelIndices, faces, part.mPlanes.Items());
         for (uint16_t attribute : used)
             remap[attribute] = -1;
     }

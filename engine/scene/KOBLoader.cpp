@@ -108,8 +108,8 @@ bool KOBLoader::ReadExtras(BoundedReader& in, KOBModel& model) {
             gRenderer->ShowMessage(("Model: " + model.GetName() + " has no faces.").Text(),
                                    MessageIcon::Notice);
     } else {
-        mScratch.resize(size_t{count} * kFaceRecordSize);
-        if (!model.SetFaceCount(count) || !in.ReadBytes(mScratch.data(), mScratch.size()))
+        const unsigned char* bytes = nullptr;
+        if (!model.SetFaceCount(count) || !in.ReadView(bytes, uint64_t{count} * kFaceRecordSize, mScratch))
             return false;
         // Each part's texture, planes and plane count, looked up once rather than per face.
         const uint32_t parts = model.GetPartCount();
@@ -126,7 +126,7 @@ bool KOBLoader::ReadExtras(BoundedReader& in, KOBModel& model) {
         const uint32_t records = static_cast<uint32_t>(model.mVertexRecords.Count());
         const TransformedVertex* positions = model.mVertexRecords.Items();
         for (uint32_t i = 0; i < count; ++i) {
-            const unsigned char* record = mScratch.data() + size_t{i} * kFaceRecordSize;
+            const unsigned char* record = bytes + size_t{i} * kFaceRecordSize;
             ModelFace& face = *model.GetFace(i);
             for (int k = 0; k < 3; ++k)
                 face.mVertexIndices[k] = U16At(record + 2 * k);

@@ -317,11 +317,7 @@ bool LitModel::BuildPartList(ModelMesh& part, uint32_t recordCount, GrowArray<ui
         return false;
     const uint16_t* modelIndices = part.mModelIndices.Items();
     const uint16_t* partIndices = part.mPartIndices.Items();
-    // Checked without an early exit, so that the loop runs over whole vectors.
-    bool indicesValid = true;
-    for (uint64_t k = 0; k < cornerCount; ++k)
-        indicesValid &= modelIndices[k] < recordCount && partIndices[k] < part.mPartVertexCount;
-    if (!indicesValid)
+    if (!CornerIndicesWithin(modelIndices, partIndices, cornerCount, recordCount, part.mPartVertexCount))
         return false;
     if (gRenderer != nullptr && gRenderer->GetGeometryPipeline() != nullptr)
         gRenderer->GetGeometryPipeline()->Reserve(part.mTriangleCount);

@@ -331,11 +331,7 @@ bool QOBLoader::ReadPart(BoundedReader& in, LitModel& model, uint32_t, uint32_t)
     const uint32_t records = static_cast<uint32_t>(model.mVertexRecords.Count());
     const uint16_t* modelIndices = part.mModelIndices.Items();
     const uint16_t* partIndices = part.mPartIndices.Items();
-    // Checked without an early exit, so that the loop runs over whole vectors.
-    bool indicesValid = true;
-    for (int32_t k = 0; k < corners; ++k)
-        indicesValid &= modelIndices[k] < records && partIndices[k] < vertices;
-    if (!indicesValid) {
+    if (!CornerIndicesWithin(modelIndices, partIndices, static_cast<uint64_t>(corners), records, vertices)) {
         LogLine("QOBLoader: Invalid vertex index.\n");
         return in.Fail();
     }

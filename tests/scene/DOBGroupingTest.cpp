@@ -1,6 +1,7 @@
 #include "engine/scene/DOBLoader.h"
 #include "engine/scene/LitModel.h"
 #include "engine/scene/ModelMesh.h"
+#include "foundation/FastSqrt.h"
 #include "foundation/FileName.h"
 #include "tests/support/ByteBuilder.h"
 #include "tests/support/TestSupport.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <random>
 #include <string>
@@ -24,6 +26,24 @@ struct Face {
     std::array<uint32_t, 3> attributes;
     uint32_t material;
 };
+
+Vector3 PositionOf(uint32_t p) {
+    return Vector3(static_cast<float>(p % 97), static_cast<float>(p / 97), static_cast<float>(p % 13));
+}
+
+// The face's plane one face at a time: the normal of (p1 - p0) x (p2 - p1) through the fast
+// reciprocal root, zero for a degenerate face.
+Plane ScalarPlane(const Face& face) {
+    const Vector3 p0 = PositionOf(face.positions[0]);
+    const Vector3 p1 = PositionOf(face.positions[1]);
+    const Vector3 p2 = PositionOf(face.positions[2]);
+    const Vector3 a = p1 - p0;
+    const Vector3 b = p2 - p1;
+    Vector3 n(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+    const float lengthSquared = n.x * n.x + n.y * n.y + n.z * n.z;
+    n = lengthSquared > 0.0f ? n * FastInvSqrt(lengthSquared) : Vector3(0.0f, 0.0f, 0.0f);
+    return Plane(n, -(n.x * p0.x + n.y * p0.y + n.z * p0.z));
+}
 
 // A version-0 DOB file: materials without texture, positions, attributes whose normal's x is
 // the attribute's own index (so a part vertex tells which attribute it came from), faces.
@@ -43,7 +63,7 @@ std::string DobFile(uint32_t materials, uint32_t positions, uint32_t attributes,
     b.U32(100).U32(3).Text("Version").U32(0).Text("DobBody");
     b.U32(positions);
     for (uint32_t p = 0; p < positions; ++p)
-        b.F32(static_cast<float>(p % 97)).F32(static_cast<float>(p / 97)).F32(static_cast<float>(p % 13));
+        b.F32(PositionOf(p).x).F32(PositionOf(p).y).F32(PositionOf(p).z);
     b.U32(attributes);
     for (uint32_t a = 0; a < attributes; ++a)
         b.F32(static_cast<float>(a))
@@ -132,6 +152,14 @@ void ExpectPartsOfRule(const LitModel& model, const std::vector<Face>& faces) {
             }
         }
         EXPECT_EQ(wrongCorners, 0);
+        // The loader works out four faces' planes side by side; they must be the bits of one
+        // face at a time.
+        int wrongPlanes = 0;
+        for (uint32_t t = 0; t < group.faces.size(); ++t) {
+            const Plane expected = ScalarPlane(faces[group.faces[t]]);
+            wrongPlanes += std::memcmp(&part.mPlanes[static_cast<int32_t>(t)], &expected, sizeof(Plane)) != 0;
+        }
+        EXPECT_EQ(wrongPlanes, 0);
     }
 }
 
