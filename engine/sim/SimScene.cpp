@@ -15,10 +15,10 @@
 #include "engine/sim/VarnekMAPLoader.h"
 #include "foundation/BoundedReader.h"
 #include "foundation/ByteWriter.h"
+#include "foundation/FileBytes.h"
 #include "foundation/FileName.h"
 #include "foundation/GameSettings.h"
 #include "foundation/LogStream.h"
-#include "foundation/FileBytes.h"
 #include "foundation/ReplacingFile.h"
 #include "renderer/Renderer.h"
 

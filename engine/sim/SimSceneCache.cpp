@@ -6,8 +6,8 @@
 #include "engine/sim/SimRoom.h"
 #include "engine/sim/SimScene.h"
 #include "engine/sim/TransitionLine.h"
-#include "foundation/FileName.h"
 #include "foundation/FileBytes.h"
+#include "foundation/FileName.h"
 #include "foundation/ReplacingFile.h"
 
 #include <memory>
