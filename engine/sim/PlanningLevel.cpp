@@ -231,10 +231,9 @@ void PlanningLevel::BuildFloors(std::unique_ptr<LitModel> floorModel) {
     mDimmedFloorModel->SetName(mFloorModel->GetName() + "DARK");
     GiveColourMode(*mDimmedFloorModel);
     mDimmedFloorModel->SetAllColours(Named(kDimmedNavFloor));
+    // The clone has built its part vertex lists and state changes; colours and names touch neither.
     mDimmedFloor = std::make_unique<Actor>();
     mDimmedFloor->SetModel(mDimmedFloorModel.get());
-    mDimmedFloorModel->BuildPartVertexLists();
-    mDimmedFloorModel->ComputePartStateChanges();
 
     for (MeshObject* mesh : {&mWallLines, &mWindowLines, &mLockedDoorLines, &mUnlockedDoorLines})
         GiveColourMode(*mesh);
@@ -485,8 +484,8 @@ bool PlanningLevel::Read(std::istream& in, int32_t gameMode) {
             auto model = std::make_unique<LitModel>();
             if (!model->Read(in) || !SkipToSectionEnd(reader, start, floorSize))
                 return reader.Fail();
+            // The read has built the part vertex lists already.
             model->ComputeBounds();
-            model->BuildPartVertexLists();
             model->ComputePartStateChanges();
             BuildFloors(std::move(model));
         }
