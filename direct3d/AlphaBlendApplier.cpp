@@ -44,6 +44,13 @@ void AlphaBlendApplier::Send(uint32_t state, uint32_t value) {
         mDevice->SetRenderState(state, value);
 }
 
+bool AlphaBlendApplier::Changed(uint32_t& cached, uint32_t value) {
+    if (value == cached)
+        return false;
+    cached = value;
+    return true;
+}
+
 void AlphaBlendApplier::SetAlphaBlend(StateSwitch blendSwitch, BlendFactor source, BlendFactor dest) {
     const auto blend = static_cast<uint32_t>(blendSwitch);
     const auto sourceFactor = static_cast<uint32_t>(source);
@@ -62,10 +69,7 @@ void AlphaBlendApplier::SetAlphaBlend(StateSwitch blendSwitch, BlendFactor sourc
 
 void AlphaBlendApplier::SetAntiAlias(StateSwitch mode) {
     const auto value = static_cast<uint32_t>(mode);
-    if (value == mAntiAlias)
-        return;
-    mAntiAlias = value;
-    if (value <= 1)
+    if (Changed(mAntiAlias, value) && value <= 1)
         Send(D3DRENDERSTATE_ANTIALIAS, value == 0 ? D3DANTIALIAS_SORTDEPENDENT : D3DANTIALIAS_NONE);
 }
 
@@ -82,58 +86,37 @@ void AlphaBlendApplier::SetColorKey(StateSwitch keySwitch, uint32_t red, uint32_
 
 void AlphaBlendApplier::SetDither(StateSwitch mode) {
     const auto value = static_cast<uint32_t>(mode);
-    if (value == mDither)
-        return;
-    mDither = value;
-    if (value <= 1)
+    if (Changed(mDither, value) && value <= 1)
         Send(D3DRENDERSTATE_DITHERENABLE, value == 0 ? 1 : 0);
 }
 
 void AlphaBlendApplier::SetFillMode(FillMode mode) {
     const auto value = static_cast<uint32_t>(mode);
-    if (value == mFillMode)
-        return;
-    mFillMode = value;
     constexpr uint32_t kModes[] = {D3DFILL_POINT, D3DFILL_WIREFRAME, D3DFILL_SOLID};
-    if (value < 3)
+    if (Changed(mFillMode, value) && value < 3)
         Send(D3DRENDERSTATE_FILLMODE, kModes[value]);
 }
 
 void AlphaBlendApplier::SetTexturePerspective(uint32_t value) {
-    if (value == mTexturePerspective)
-        return;
-    mTexturePerspective = value;
-    if (value <= 1)
+    if (Changed(mTexturePerspective, value) && value <= 1)
         Send(D3DRENDERSTATE_TEXTUREPERSPECTIVE, value);
 }
 
 void AlphaBlendApplier::SetShadeMode(ShadeMode mode) {
     const auto value = static_cast<uint32_t>(mode);
-    if (value == mShadeMode)
-        return;
-    mShadeMode = value;
-    if (value <= 1)
+    if (Changed(mShadeMode, value) && value <= 1)
         Send(D3DRENDERSTATE_SHADEMODE, value == 0 ? D3DSHADE_FLAT : D3DSHADE_GOURAUD);
 }
 
 void AlphaBlendApplier::SetZBuffer(uint32_t enable, ZFunction function, uint32_t write, uint32_t biasEnable,
                                    uint32_t bias) {
     const auto compare = static_cast<uint32_t>(function);
-    if (enable != mZEnable) {
-        mZEnable = enable;
-        if (enable <= 1)
-            Send(D3DRENDERSTATE_ZENABLE, enable);
-    }
-    if (compare != mZFunction) {
-        mZFunction = compare;
-        if (compare <= 7)
-            Send(D3DRENDERSTATE_ZFUNC, compare + 1);
-    }
-    if (write != mZWrite) {
-        mZWrite = write;
-        if (write <= 1)
-            Send(D3DRENDERSTATE_ZWRITEENABLE, write);
-    }
+    if (Changed(mZEnable, enable) && enable <= 1)
+        Send(D3DRENDERSTATE_ZENABLE, enable);
+    if (Changed(mZFunction, compare) && compare <= 7)
+        Send(D3DRENDERSTATE_ZFUNC, compare + 1);
+    if (Changed(mZWrite, write) && write <= 1)
+        Send(D3DRENDERSTATE_ZWRITEENABLE, write);
     if (biasEnable != mZBiasEnable || bias != mZBias) {
         mZBiasEnable = biasEnable;
         mZBias = bias;

@@ -2,13 +2,14 @@
 
 #include <cstdint>
 
+#include "direct3d/RenderStateNumbers.h"
 #include "renderer/DeviceStateApplier.h"
 
 class SoftwareRasterizer;
 
 // The render-state applier of the software path: each state sets or clears a bit of the
 // rasteriser's state word; anti-aliasing, dithering and the fill mode have no bit.
-class SoftwareStateApplier final : public DeviceStateApplier {
+class SoftwareStateApplier final : public DeviceStateApplier, public RenderStateNumbers {
 public:
     explicit SoftwareStateApplier(SoftwareRasterizer& rasterizer) : mRasterizer(rasterizer) {}
 
@@ -21,22 +22,6 @@ public:
     void SetShadeMode(ShadeMode value) override;
     void SetZBuffer(uint32_t enable, ZFunction compare, uint32_t write, uint32_t biasEnable,
                     uint32_t bias) override;
-
-    uint32_t mBlendEnable = 0;
-    uint32_t mSourceFactor = 0;
-    uint32_t mDestFactor = 0;
-    uint32_t mAntiAlias = 0;
-    uint32_t mColorKeyEnable = 0;
-    uint32_t mKeyRed = 0;
-    uint32_t mKeyGreen = 0;
-    uint32_t mKeyBlue = 0;
-    uint32_t mDither = 0;
-    uint32_t mFillMode = 0;
-    uint32_t mTexturePerspective = 0;
-    uint32_t mShadeMode = 0;
-    uint32_t mZEnable = 0;
-    uint32_t mZFunction = 0;
-    uint32_t mZWrite = 0;
 
 private:
     void Switch(uint32_t bit, bool on);

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -35,18 +34,11 @@ void SetEditText(QPlainTextEdit* edit, const String& text) {
 
 LandmarkPage::LandmarkPage(QWidget* parent) : EditorPage(kTemplate, parent) {
     auto* layout = new QVBoxLayout(this);
-    auto* landmarks = new QGroupBox(QStringLiteral("Mission Landmarks"));
-    auto* landmarksBox = new QVBoxLayout(landmarks);
-    mList = Named(new QListWidget, kLandmarkList);
+    const ElementListBox landmarks =
+        MakeElementListBox(QStringLiteral("Mission Landmarks"), kLandmarkList, kNew, kDelete);
+    mList = landmarks.list;
     mList->setSortingEnabled(true);
-    landmarksBox->addWidget(mList);
-    auto* buttons = new QHBoxLayout;
-    auto* newButton = Named(new QPushButton(QStringLiteral("New")), kNew);
-    auto* deleteButton = Named(new QPushButton(QStringLiteral("Delete")), kDelete);
-    buttons->addWidget(newButton);
-    buttons->addWidget(deleteButton);
-    landmarksBox->addLayout(buttons);
-    layout->addWidget(landmarks);
+    layout->addWidget(landmarks.box);
 
     mGroup = Named(new QGroupBox(QStringLiteral("Landmark")), kLandmarkGroup);
     auto* groupBox = new QVBoxLayout(mGroup);
@@ -68,19 +60,15 @@ LandmarkPage::LandmarkPage(QWidget* parent) : EditorPage(kTemplate, parent) {
     layout->addStretch();
 
     OnListSelectionChanged(mList, this, [this] { OnLandmarkSelectionChanged(); });
-    OnClicked(newButton, this, [this] { NewLandmark(); });
-    OnClicked(deleteButton, this, [this] { DeleteLandmark(); });
+    OnClicked(landmarks.add, this, [this] { NewLandmark(); });
+    OnClicked(landmarks.remove, this, [this] { DeleteLandmark(); });
     OnClicked(mPrimary, this, [this] {
         if (mDetails != nullptr && mCurrent != nullptr)
             mCurrent->mIsPrimaryObjective = IsButtonChecked(mPrimary);
     });
     OnClicked(mHideIcon, this, [this] {
-        if (mDetails == nullptr || mCurrent == nullptr)
-            return;
-        if (IsButtonChecked(mHideIcon))
-            mCurrent->Hide();
-        else
-            mCurrent->Show();
+        if (mDetails != nullptr && mCurrent != nullptr)
+            SetElementHidden(*mCurrent, IsButtonChecked(mHideIcon));
     });
     OnEditChanged(mName, this, [this] { OnTextChanged(kLocalizedName); });
     OnEditChanged(mDescription, this, [this] { OnTextChanged(kDescription); });
@@ -92,12 +80,9 @@ void LandmarkPage::InitialisePage() {
 }
 
 void LandmarkPage::ShowLandmarkControls(bool show) {
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{mGroup, mPrimary, mNameLabel, mName, mDescriptionLabel, mDescription,
-                                         mUniqueIdLabel, mUniqueId, mHideIcon}) {
-        control->setVisible(show);
-        control->setEnabled(show);
-    }
+    ShowControls({mGroup, mPrimary, mNameLabel, mName, mDescriptionLabel, mDescription, mUniqueIdLabel,
+                  mUniqueId, mHideIcon},
+                 show);
 }
 
 void LandmarkPage::OnPageActivated() {
@@ -112,14 +97,7 @@ void LandmarkPage::OnPageDeactivated() {
 }
 
 void LandmarkPage::FillPage(MissionDetails& details) {
-    if (mDetails != &details) {
-        if (mDetails != nullptr)
-            mSavedCurrent[mDetails] = mCurrent;
-        const auto saved = mSavedCurrent.find(&details);
-        mReselect = saved != mSavedCurrent.end() ? saved->second : nullptr;
-    } else {
-        mReselect = mCurrent;
-    }
+    mReselect = mSavedCurrent.Switch(mDetails, details, mCurrent);
     mDetails = &details;
     FillLandmarkList();
 }
@@ -135,27 +113,18 @@ void LandmarkPage::ClearPage() {
     mCurrent = nullptr;
     mClipboard = nullptr;
     mReselect = nullptr;
-    mSavedCurrent.clear();
+    mSavedCurrent.Clear();
     ClearLandmarkList();
 }
 
 void LandmarkPage::FillLandmarkList() {
-    {
-        const QSignalBlocker quiet(mList);
-        mList->clear();
-    }
-    int last = -1;
-    for (const auto& landmark : mDetails->mLandmarks)
-        last = AddListItem(mList, landmark->mName, landmark.get());
-    SelectListRow(mList, last);
+    // The list sorts itself.
+    SelectListRow(mList, FillElementList(mList, mDetails->mLandmarks, false));
     OnLandmarkSelectionChanged();
 }
 
 void LandmarkPage::ClearLandmarkList() {
-    {
-        const QSignalBlocker quiet(mList);
-        mList->clear();
-    }
+    ClearList(mList);
     ShowLandmarkControls(false);
     SelectListRow(mList, -1);
     OnLandmarkSelectionChanged();
@@ -164,7 +133,7 @@ void LandmarkPage::ClearLandmarkList() {
 void LandmarkPage::SelectLandmarkInList(MELandmarkData* landmark) {
     if (landmark == nullptr)
         return;
-    SelectListRow(mList, FindListData(mList, landmark));
+    SelectListRow(mList, FindElementRow(mList, landmark));
     OnLandmarkSelectionChanged();
 }
 
@@ -195,15 +164,11 @@ void LandmarkPage::ShowLandmark() {
         planMap->SelectPoint(nullptr);
     if (mCurrent != nullptr)
         mCurrent->UpdateVisibility();
-    mCurrent = ItemData<MELandmarkData>(mList->item(row));
+    mCurrent = ListElement<MELandmarkData>(mList, row);
     SetEditText(mUniqueId, mCurrent->mName);
     SetEditText(mName, mCurrent->mLocalizedName);
     SetEditText(mDescription, mCurrent->mDescription);
-    SetButtonChecked(mHideIcon, mCurrent->mHidden);
-    if (mCurrent->mHidden)
-        mCurrent->Hide();
-    else
-        mCurrent->Show();
+    ShowHiddenFlag(mHideIcon, *mCurrent);
     SetButtonChecked(mPrimary, mCurrent->mIsPrimaryObjective);
     if (planMap != nullptr) {
         planMap->SetPointMode(MEPlanMapWidget::SinglePoint);
@@ -248,20 +213,15 @@ void LandmarkPage::DeleteLandmark() {
     const int row = SelectedRow(mList);
     if (row < 0)
         return;
-    auto* landmark = ItemData<MELandmarkData>(mList->item(row));
+    auto* landmark = ListElement<MELandmarkData>(mList, row);
     if (mClipboard == landmark)
         mClipboard = nullptr;
-    for (auto& saved : mSavedCurrent)
-        if (saved.second == landmark)
-            saved.second = nullptr;
+    mSavedCurrent.Forget(landmark);
     if (MEPlanMapWidget* planMap = LoadedPlanMap())
         planMap->SelectPoint(nullptr);
     ReleasePlanMapPath(&landmark->mPoints);
     mDetails->RemoveLandmark(landmark);
-    {
-        const QSignalBlocker quiet(mList);
-        delete mList->takeItem(row);
-    }
+    DeleteListRow(mList, row);
     mCurrent = nullptr;
     SelectListRow(mList, row - 1);
     OnLandmarkSelectionChanged();
@@ -270,16 +230,10 @@ void LandmarkPage::DeleteLandmark() {
 void LandmarkPage::OnHotKey(HotKey key) {
     if (mDetails == nullptr)
         return;
-    if (key == HotKey::Copy) {
-        mClipboard = mCurrent;
+    const MELandmarkData* original = CopyOrPaste(key, mClipboard, mCurrent);
+    if (original == nullptr)
         return;
-    }
-    if (mClipboard == nullptr)
-        return;
-    auto copy = std::make_unique<MELandmarkData>();
-    *copy = *mClipboard;
-    MELandmarkData* landmark = copy.get();
-    mDetails->mLandmarks.push_back(std::move(copy));
+    MELandmarkData* landmark = AppendCopy(mDetails->mLandmarks, *original);
     SelectListRow(mList, AddListItem(mList, landmark->mName, landmark));
     OnLandmarkSelectionChanged();
 }

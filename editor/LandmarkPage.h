@@ -1,8 +1,7 @@
 #pragma once
 
-#include <map>
-
 #include "editor/EditorPage.h"
+#include "editor/PageLists.h"
 
 class MELandmarkData;
 class MissionDetails;
@@ -56,7 +55,7 @@ private:
     MELandmarkData* mCurrent = nullptr;
     MELandmarkData* mClipboard = nullptr;
     // Each difficulty's mission data keep their own current landmark.
-    std::map<const MissionDetails*, MELandmarkData*> mSavedCurrent;
+    SavedSelections<MELandmarkData> mSavedCurrent;
     MELandmarkData* mReselect = nullptr;
 
     QListWidget* mList = nullptr;

@@ -1,7 +1,4 @@
 #include "editor/MissionObjectivePage.h"
-#include "editor/PageLists.h"
-
-#include <memory>
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -16,7 +13,6 @@
 #include "editor/NotificationPolicy.h"
 #include "editor/ObjectiveDependantsDialog.h"
 #include "editor/UiText.h"
-#include "editor/planmap/MEPlanMapWidget.h"
 #include "mission/MissionDetails.h"
 
 namespace {
@@ -33,17 +29,10 @@ constexpr int32_t kObjectiveControls[] = {
 
 MissionObjectivePage::MissionObjectivePage(QWidget* parent) : ElementPage(kTemplate, parent) {
     auto* layout = new QVBoxLayout(this);
-    auto* objects = new QGroupBox(QStringLiteral("Mission Objective Objects"));
-    auto* objectsLayout = new QVBoxLayout(objects);
-    mList = Named(new QListWidget(), kList);
-    objectsLayout->addWidget(mList);
-    auto* buttons = new QHBoxLayout();
-    auto* add = Named(new QPushButton(QStringLiteral("New")), kNew);
-    auto* remove = Named(new QPushButton(QStringLiteral("Delete")), kDelete);
-    buttons->addWidget(add);
-    buttons->addWidget(remove);
-    objectsLayout->addLayout(buttons);
-    layout->addWidget(objects);
+    const ElementListBox objects =
+        MakeElementListBox(QStringLiteral("Mission Objective Objects"), kList, kNew, kDelete);
+    mList = objects.list;
+    layout->addWidget(objects.box);
 
     auto* group = Named(new QGroupBox(QStringLiteral("Objective Object")), kObjectGroup);
     auto* groupLayout = new QVBoxLayout(group);
@@ -70,8 +59,8 @@ MissionObjectivePage::MissionObjectivePage(QWidget* parent) : ElementPage(kTempl
     });
     OnEditChanged(mName, this, [this] { OnRename(); });
     OnComboSelectionChanged(mType, this, [this](int index) { OnTypeChosen(index); });
-    OnClicked(add, this, [this] { OnNew(); });
-    OnClicked(remove, this, [this] { OnDelete(); });
+    OnClicked(objects.add, this, [this] { OnNew(); });
+    OnClicked(objects.remove, this, [this] { OnDelete(); });
     OnClicked(browse, this, [this] { OnBrowse(); });
     OnClicked(dependants, this, [this] { OnEditDependants(); });
 }
@@ -84,19 +73,11 @@ void MissionObjectivePage::InitialisePage() {
 }
 
 void MissionObjectivePage::ShowObjectiveControls() {
-    for (const int32_t id : kObjectiveControls) {
-        QWidget* control = FindControl(this, id);
-        control->show();
-        control->setEnabled(true);
-    }
+    ShowControls(this, kObjectiveControls, true);
 }
 
 void MissionObjectivePage::HideObjectiveControls() {
-    for (const int32_t id : kObjectiveControls) {
-        QWidget* control = FindControl(this, id);
-        control->hide();
-        control->setEnabled(false);
-    }
+    ShowControls(this, kObjectiveControls, false);
 }
 
 void MissionObjectivePage::OnPageActivated() {
@@ -121,41 +102,25 @@ void MissionObjectivePage::OnSelectionChanged() {
 }
 
 void MissionObjectivePage::ShowObjective() {
-    const int row = SelectedRow(mList);
-    MEPlanMapWidget* planMap = LoadedPlanMap();
-    if (row < 0) {
-        mCurrent = nullptr;
-        if (planMap != nullptr)
-            planMap->SelectObject(nullptr);
-    } else {
-        mCurrent = ListElement<MEMissionObjectiveData>(mList, row);
-        {
-            // Showing the name is no renaming.
-            const QSignalBlocker quiet(mName);
-            mName->setText(ToQString(mCurrent->mName));
-        }
-        mActorFile->setText(ToQString(mCurrent->mActorFile));
-        SetComboSelection(mType,
-                          mCurrent->mType >= 0 && mCurrent->mType < mType->count() ? mCurrent->mType : -1);
-        if (planMap != nullptr)
-            planMap->SelectObject(&mCurrent->mMarker);
+    mCurrent = ListElement<MEMissionObjectiveData>(mList, SelectedRow(mList));
+    if (mCurrent == nullptr) {
+        SelectPlacedObject(nullptr);
+        return;
     }
-    if (planMap != nullptr) {
-        planMap->SetPointMode(MEPlanMapWidget::NoPath);
-        planMap->UseNoIcon();
-        planMap->SetCurrentPath(nullptr);
+    {
+        // Showing the name is no renaming.
+        const QSignalBlocker quiet(mName);
+        mName->setText(ToQString(mCurrent->mName));
     }
+    mActorFile->setText(ToQString(mCurrent->mActorFile));
+    SetComboSelection(mType, mCurrent->mType >= 0 && mCurrent->mType < mType->count() ? mCurrent->mType : -1);
+    SelectPlacedObject(&mCurrent->mMarker);
 }
 
 void MissionObjectivePage::OnRename() {
-    const int row = SelectedRow(mList);
-    if (Details() == nullptr || row < 0)
-        return;
-    String name;
-    GetWindowTextString(mName, name);
     // The entry keeps its place until the next fill sorts the list again.
-    RenameElementItem(mList, row, name);
-    ListElement<MEMissionObjectiveData>(mList, row)->mName = name;
+    if (Details() != nullptr)
+        RenameSelectedElement<MEMissionObjectiveData>(mList, mName);
 }
 
 void MissionObjectivePage::OnTypeChosen(int index) {
@@ -166,10 +131,8 @@ void MissionObjectivePage::OnTypeChosen(int index) {
 void MissionObjectivePage::OnBrowse() {
     if (Details() == nullptr || mCurrent == nullptr)
         return;
-    String path;
-    if (!BrowseForFile(this, {String("mso")}, PageDataDirectory(PathTable::ActorPath), path))
+    if (!BrowseForDataFile(this, "mso", PathTable::ActorPath, mCurrent->mActorFile))
         return;
-    mCurrent->mActorFile = FileNameOnly(path);
     mActorFile->setText(ToQString(mCurrent->mActorFile));
     mCurrent->LoadActorFile();
 }
@@ -191,11 +154,8 @@ void MissionObjectivePage::OnNew() {
     MissionDetails* details = Details();
     if (details == nullptr)
         return;
-    MEMissionObjectiveData* objective = details->AddMissionObjective();
-    SelectListRow(mList, AddElementItem(mList, objective->mName, objective, true));
-    // The next left click in a room places it.
-    if (MEPlanMapWidget* planMap = LoadedPlanMap())
-        planMap->resetObjectPending = true;
+    AddObjectiveItem(details->AddMissionObjective());
+    AwaitObjectPlacement();
     ShowObjectiveControls();
     ShowObjective();
     SetToolbarStates(kToolbarMode);
@@ -209,19 +169,10 @@ void MissionObjectivePage::OnDelete() {
     MEMissionObjectiveData* objective = ListElement<MEMissionObjectiveData>(mList, row);
     if (mClipboard == objective)
         mClipboard = nullptr;
-    MEPlanMapWidget* planMap = LoadedPlanMap();
-    if (planMap != nullptr) {
-        planMap->SelectObject(nullptr);
-        planMap->SelectPoint(nullptr);
-    }
+    ReleasePlacedObject();
     mCurrent = nullptr;
-    {
-        const QSignalBlocker quiet(mList);
-        delete mList->takeItem(row);
-    }
+    DeleteListRow(mList, row);
     details->RemoveMissionObjective(objective);
-    if (planMap != nullptr)
-        planMap->resetObjectPending = false;
     SelectListRow(mList, row - 1);
     OnSelectionChanged();
 }
@@ -230,17 +181,11 @@ void MissionObjectivePage::OnHotKey(HotKey key) {
     MissionDetails* details = Details();
     if (details == nullptr)
         return;
-    if (key == HotKey::Copy) {
-        mClipboard = mCurrent;
+    const MEMissionObjectiveData* original = CopyOrPaste(key, mClipboard, mCurrent);
+    if (original == nullptr)
         return;
-    }
-    if (mClipboard == nullptr)
-        return;
-    auto objective = std::make_unique<MEMissionObjectiveData>();
-    *objective = *mClipboard;
-    objective->Show();
-    MEMissionObjectiveData* added = objective.get();
-    details->mObjectives.push_back(std::move(objective));
+    MEMissionObjectiveData* added = AppendCopy(details->mObjectives, *original);
+    added->Show();
     AddObjectiveItem(added);
     OnSelectionChanged();
 }
@@ -253,24 +198,14 @@ void MissionObjectivePage::FillObjectiveList() {
     MissionDetails* details = Details();
     if (details == nullptr)
         return;
-    {
-        const QSignalBlocker quiet(mList);
-        mList->clear();
-    }
-    int last = -1;
-    for (const auto& objective : details->mObjectives) {
-        last = AddElementItem(mList, objective->mName, objective.get(), true);
+    SelectListRow(mList, FillElementList(mList, details->mObjectives, true));
+    for (const auto& objective : details->mObjectives)
         objective->Show();
-    }
-    SelectListRow(mList, last);
     OnSelectionChanged();
 }
 
 void MissionObjectivePage::ClearObjectiveList() {
-    {
-        const QSignalBlocker quiet(mList);
-        mList->clear();
-    }
+    ClearList(mList);
     HideObjectiveControls();
     SelectListRow(mList, -1);
     mCurrent = nullptr;

@@ -1,7 +1,5 @@
 #include "editor/MultiPlayerPage.h"
-#include "editor/PageLists.h"
 
-#include <memory>
 #include <string>
 
 #include <QCheckBox>
@@ -55,19 +53,12 @@ MultiPlayerPage::MultiPlayerPage(QWidget* parent) : ElementPage(kTemplate, paren
     count->addWidget(mNumberPoints);
     layout->addLayout(count);
 
-    auto* pairs = Named(new QGroupBox(QStringLiteral("Base Pairs")), kBasePairGroup);
-    layout->addWidget(pairs);
-    auto* pairLayout = new QVBoxLayout(pairs);
-    mList = Named(new QListWidget(), kBasePairList);
-    pairLayout->addWidget(mList);
-    auto* buttons = new QHBoxLayout();
-    auto* add = Named(new QPushButton(QStringLiteral("New")), kNew);
-    auto* remove = Named(new QPushButton(QStringLiteral("Delete")), kDelete);
-    buttons->addWidget(add);
-    buttons->addWidget(remove);
-    pairLayout->addLayout(buttons);
+    const ElementListBox pairs =
+        MakeElementListBox(QStringLiteral("Base Pairs"), kBasePairList, kNew, kDelete);
+    layout->addWidget(Named(pairs.box, kBasePairGroup));
+    mList = pairs.list;
     mHideBase = Named(new QCheckBox(QStringLiteral("Hide Base")), kHideBase);
-    pairLayout->addWidget(mHideBase);
+    pairs.box->layout()->addWidget(mHideBase);
 
     auto* sides = Named(new QGroupBox(QStringLiteral("Sides")), kSidesGroup);
     layout->addWidget(sides);
@@ -97,8 +88,8 @@ MultiPlayerPage::MultiPlayerPage(QWidget* parent) : ElementPage(kTemplate, paren
         if (Details() != nullptr)
             OnBasePairSelectionChanged();
     });
-    OnClicked(add, this, [this] { OnNew(); });
-    OnClicked(remove, this, [this] { OnDelete(); });
+    OnClicked(pairs.add, this, [this] { OnNew(); });
+    OnClicked(pairs.remove, this, [this] { OnDelete(); });
     OnClicked(mHideBase, this, [this] { OnHideBase(); });
     OnClicked(mBlue, this, [this] { OnSide(BlueSide); });
     OnClicked(mGold, this, [this] { OnSide(GoldSide); });
@@ -128,29 +119,19 @@ bool MultiPlayerPage::EditDescription(String& text) {
 }
 
 void MultiPlayerPage::ShowBasePairControls() {
-    for (const int32_t id : kBasePairControls) {
-        QWidget* control = FindControl(this, id);
-        control->show();
-        control->setEnabled(true);
-    }
+    ShowControls(this, kBasePairControls, true);
 }
 
 void MultiPlayerPage::HideBasePairControls() {
-    for (const int32_t id : kBasePairControls) {
-        QWidget* control = FindControl(this, id);
-        control->hide();
-        control->setEnabled(false);
-    }
+    ShowControls(this, kBasePairControls, false);
 }
 
 void MultiPlayerPage::EnableSideControls() {
-    for (const int32_t id : kSideControls)
-        FindControl(this, id)->setEnabled(true);
+    EnableControls(this, kSideControls, true);
 }
 
 void MultiPlayerPage::DisableSideControls() {
-    for (const int32_t id : kSideControls)
-        FindControl(this, id)->setEnabled(false);
+    EnableControls(this, kSideControls, false);
 }
 
 void MultiPlayerPage::OnPageActivated() {
@@ -214,29 +195,20 @@ void MultiPlayerPage::ReadBasePairSelection() {
     if (mCurrentPair != nullptr)
         mCurrentPair->UpdateVisibility();
     mCurrentPair = ListElement<MEBasePairData>(mList, row);
-    SetButtonChecked(mHideBase, mCurrentPair->mHidden);
-    if (mCurrentPair->mHidden)
-        mCurrentPair->Hide();
-    else
-        mCurrentPair->Show();
+    ShowHiddenFlag(mHideBase, *mCurrentPair);
     // A pair always opens on its blue side.
     SetButtonChecked(mBlue, true);
-    if (planMap != nullptr) {
-        planMap->SetPointMode(MEPlanMapWidget::ZonePath);
-        planMap->UseZoneIcon(MEPlanMap::BlueSide);
-        planMap->SetCurrentPath(&mCurrentPair->mSides[BlueSide].mPoints);
-    }
+    if (planMap != nullptr)
+        EditZone(*planMap, MEPlanMap::BlueSide, mCurrentPair->mSides[BlueSide].mPoints);
     EnableSideControls();
 }
 
 void MultiPlayerPage::OnSide(Side side) {
     if (Details() == nullptr || mCurrentPair == nullptr)
         return;
-    if (MEPlanMapWidget* planMap = LoadedPlanMap()) {
-        planMap->SetPointMode(MEPlanMapWidget::ZonePath);
-        planMap->UseZoneIcon(side == BlueSide ? MEPlanMap::BlueSide : MEPlanMap::GoldSide);
-        planMap->SetCurrentPath(&mCurrentPair->mSides[side].mPoints);
-    }
+    if (MEPlanMapWidget* planMap = LoadedPlanMap())
+        EditZone(*planMap, side == BlueSide ? MEPlanMap::BlueSide : MEPlanMap::GoldSide,
+                 mCurrentPair->mSides[side].mPoints);
 }
 
 void MultiPlayerPage::OnNew() {
@@ -245,8 +217,7 @@ void MultiPlayerPage::OnNew() {
         return;
     // Named by the present number of entries, so a name can repeat after a delete.
     const String name = ("Base" + std::to_string(mList->count())).c_str();
-    MEBasePairData* pair = details->AddBasePair(name.Text());
-    SelectListRow(mList, AddElementItem(mList, pair->mName, pair, false));
+    AddBasePairItem(details->AddBasePair(name.Text()));
     EnableSideControls();
     ReadBasePairSelection();
 }
@@ -259,10 +230,7 @@ void MultiPlayerPage::OnDelete() {
     MEBasePairData* pair = ListElement<MEBasePairData>(mList, row);
     if (mClipboard == pair)
         mClipboard = nullptr;
-    {
-        const QSignalBlocker quiet(mList);
-        delete mList->takeItem(row);
-    }
+    DeleteListRow(mList, row);
     // The plan map must not keep editing the points that go with the pair: after the first
     // pair no selection follows that would give it another path.
     if (MEPlanMapWidget* planMap = LoadedPlanMap()) {
@@ -280,29 +248,18 @@ void MultiPlayerPage::OnDelete() {
 }
 
 void MultiPlayerPage::OnHideBase() {
-    if (Details() == nullptr || mCurrentPair == nullptr)
-        return;
-    if (IsButtonChecked(mHideBase))
-        mCurrentPair->Hide();
-    else
-        mCurrentPair->Show();
+    if (Details() != nullptr && mCurrentPair != nullptr)
+        SetElementHidden(*mCurrentPair, IsButtonChecked(mHideBase));
 }
 
 void MultiPlayerPage::OnHotKey(HotKey key) {
     MissionDetails* details = Details();
     if (details == nullptr)
         return;
-    if (key == HotKey::Copy) {
-        mClipboard = mCurrentPair;
+    const MEBasePairData* original = CopyOrPaste(key, mClipboard, mCurrentPair);
+    if (original == nullptr)
         return;
-    }
-    if (mClipboard == nullptr)
-        return;
-    auto pair = std::make_unique<MEBasePairData>();
-    *pair = *mClipboard;
-    MEBasePairData* added = pair.get();
-    details->mBasePairs.push_back(std::move(pair));
-    AddBasePairItem(added);
+    AddBasePairItem(AppendCopy(details->mBasePairs, *original));
     OnBasePairSelectionChanged();
 }
 
@@ -314,22 +271,13 @@ void MultiPlayerPage::FillBasePairList() {
     MissionDetails* details = Details();
     if (details == nullptr)
         return;
-    {
-        const QSignalBlocker quiet(mList);
-        mList->clear();
-    }
-    for (const auto& pair : details->mBasePairs)
-        AddElementItem(mList, pair->mName, pair.get(), false);
-    SelectListRow(mList, mList->count() - 1);
+    SelectListRow(mList, FillElementList(mList, details->mBasePairs, false));
     OnBasePairSelectionChanged();
     ShowSpawnPointCount();
 }
 
 void MultiPlayerPage::ClearBasePairList() {
-    {
-        const QSignalBlocker quiet(mList);
-        mList->clear();
-    }
+    ClearList(mList);
     HideBasePairControls();
     mNumberPoints->setText(QStringLiteral("0"));
     SelectListRow(mList, -1);

@@ -66,6 +66,18 @@ inline void SelectListRow(QListWidget* list, int row) {
         list->clearSelection();
 }
 
+// Empties the list quietly.
+inline void ClearList(QListWidget* list) {
+    const QSignalBlocker quiet(list);
+    list->clear();
+}
+
+// Deletes the row's entry quietly.
+inline void DeleteListRow(QListWidget* list, int row) {
+    const QSignalBlocker quiet(list);
+    delete list->takeItem(row);
+}
+
 inline void SetComboSelection(QComboBox* combo, int index) {
     const QSignalBlocker quiet(combo);
     combo->setCurrentIndex(index);

@@ -189,10 +189,7 @@ void RoomPage::ClearPage() {
 }
 
 void RoomPage::FillRoomList() {
-    {
-        const QSignalBlocker quiet(mList);
-        mList->clear();
-    }
+    ClearList(mList);
     if (MissionEditor* editor = Editor())
         for (MERoomData& room : editor->mRooms)
             AddListItem(mList, room.mRoomName, &room);
@@ -200,10 +197,7 @@ void RoomPage::FillRoomList() {
 }
 
 void RoomPage::ClearRoomList() {
-    {
-        const QSignalBlocker quiet(mList);
-        mList->clear();
-    }
+    ClearList(mList);
     EnableRoomPropertyControls(false);
 }
 
@@ -221,7 +215,7 @@ std::vector<MERoomData*> RoomPage::SelectedRooms() const {
     if (mDetails == nullptr || !GetSelectedListItems(rows))
         return rooms;
     for (const int row : rows)
-        rooms.push_back(ItemData<MERoomData>(mList->item(row)));
+        rooms.push_back(ListElement<MERoomData>(mList, row));
     return rooms;
 }
 
@@ -262,7 +256,7 @@ void RoomPage::ShowRoomSelection() {
         ReleasePlanMap();
         return;
     }
-    const MERoomData& shown = *ItemData<MERoomData>(mList->item(rows.front()));
+    const MERoomData& shown = *ListElement<MERoomData>(mList, rows.front());
     const bool zone = shown.mZoneName.Length() > 0;
     SetButtonChecked(mZone, zone);
     {
@@ -290,7 +284,7 @@ void RoomPage::ShowRoomSelection() {
         planMap->MoveViewTo(Vector3(centre.x, first.mHeight, centre.z), first.mHeight);
     }
     for (const int row : rows)
-        if (SimRoom* room = SceneRoom(planMap, ItemData<MERoomData>(mList->item(row))->mRoomName))
+        if (SimRoom* room = SceneRoom(planMap, ListElement<MERoomData>(mList, row)->mRoomName))
             room->SetHighlighted(true);
     ReleasePlanMap();
 }

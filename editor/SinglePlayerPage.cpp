@@ -1,7 +1,5 @@
 #include "editor/SinglePlayerPage.h"
-#include "editor/PageLists.h"
 
-#include <memory>
 #include <string>
 
 #include <QCheckBox>
@@ -105,13 +103,8 @@ void SinglePlayerPage::BuildExtractionGroup(QWidget* pane) {
     OnClicked(mExists, this, [this] { OnExtractionFlags(); });
     OnClicked(mRequired, this, [this] { OnExtractionFlags(); });
     OnClicked(mHideZone, this, [this] {
-        MissionDetails* details = Details();
-        if (details == nullptr)
-            return;
-        if (IsButtonChecked(mHideZone))
-            details->mExtractionZone.Hide();
-        else
-            details->mExtractionZone.Show();
+        if (MissionDetails* details = Details())
+            SetElementHidden(details->mExtractionZone, IsButtonChecked(mHideZone));
     });
 }
 
@@ -173,16 +166,9 @@ void SinglePlayerPage::ShowExtractionZone() {
     SetButtonChecked(mExists, details->mExtractionZoneDefined);
     SetButtonChecked(mRequired, details->mExtractionZoneRequired);
     MEZoneData& zone = details->mExtractionZone;
-    SetButtonChecked(mHideZone, zone.mHidden);
-    if (zone.mHidden)
-        zone.Hide();
-    else
-        zone.Show();
-    if (MEPlanMapWidget* planMap = LoadedPlanMap()) {
-        planMap->SetPointMode(MEPlanMapWidget::ZonePath);
-        planMap->UseZoneIcon(MEPlanMap::ExtractionZone);
-        planMap->SetCurrentPath(&zone.mPoints);
-    }
+    ShowHiddenFlag(mHideZone, zone);
+    if (MEPlanMapWidget* planMap = LoadedPlanMap())
+        EditZone(*planMap, MEPlanMap::ExtractionZone, zone.mPoints);
 }
 
 void SinglePlayerPage::OnExtractionFlags() {
@@ -215,16 +201,9 @@ void SinglePlayerPage::ReadInsertionZoneSelection() {
     if (mCurrentZone != nullptr)
         mCurrentZone->UpdateVisibility();
     mCurrentZone = ListElement<MEZoneData>(mZoneList, row);
-    SetButtonChecked(mHide, mCurrentZone->mHidden);
-    if (mCurrentZone->mHidden)
-        mCurrentZone->Hide();
-    else
-        mCurrentZone->Show();
-    if (planMap != nullptr) {
-        planMap->SetPointMode(MEPlanMapWidget::ZonePath);
-        planMap->UseZoneIcon(MEPlanMap::InsertionZone);
-        planMap->SetCurrentPath(&mCurrentZone->mPoints);
-    }
+    ShowHiddenFlag(mHide, *mCurrentZone);
+    if (planMap != nullptr)
+        EditZone(*planMap, MEPlanMap::InsertionZone, mCurrentZone->mPoints);
 }
 
 void SinglePlayerPage::OnNew() {
@@ -235,7 +214,7 @@ void SinglePlayerPage::OnNew() {
     const String name = ("Insertion" + std::to_string(mZoneList->count())).c_str();
     MEZoneData* zone = details->AddInsertionZone();
     zone->mName = name;
-    SelectListRow(mZoneList, AddElementItem(mZoneList, zone->mName, zone, false));
+    AddInsertionZoneItem(zone);
     OnZoneSelectionChanged();
 }
 
@@ -247,10 +226,7 @@ void SinglePlayerPage::OnDelete() {
     MEZoneData* zone = ListElement<MEZoneData>(mZoneList, row);
     if (mClipboard == zone)
         mClipboard = nullptr;
-    {
-        const QSignalBlocker quiet(mZoneList);
-        delete mZoneList->takeItem(row);
-    }
+    DeleteListRow(mZoneList, row);
     // The plan map lets go of the zone's points before they go.
     if (MEPlanMapWidget* planMap = LoadedPlanMap()) {
         planMap->SelectPoint(nullptr);
@@ -264,41 +240,27 @@ void SinglePlayerPage::OnDelete() {
 }
 
 void SinglePlayerPage::OnHide() {
-    if (Details() == nullptr || mCurrentZone == nullptr)
-        return;
-    if (IsButtonChecked(mHide))
-        mCurrentZone->Hide();
-    else
-        mCurrentZone->Show();
+    if (Details() != nullptr && mCurrentZone != nullptr)
+        SetElementHidden(*mCurrentZone, IsButtonChecked(mHide));
 }
 
 void SinglePlayerPage::OnBrowse() {
     MissionDetails* details = Details();
     if (details == nullptr)
         return;
-    String path;
-    if (!BrowseForFile(this, {String("txt")}, PageDataDirectory(PathTable::MissionPath), path))
-        return;
-    details->mVictoryConditionsFile = FileNameOnly(path);
-    ShowVictoryFile();
+    if (BrowseForDataFile(this, "txt", PathTable::MissionPath, details->mVictoryConditionsFile))
+        ShowVictoryFile();
 }
 
 void SinglePlayerPage::OnHotKey(HotKey key) {
     MissionDetails* details = Details();
     if (details == nullptr)
         return;
-    if (key == HotKey::Copy) {
-        mClipboard = mCurrentZone;
-        return;
-    }
-    if (mClipboard == nullptr)
+    const MEZoneData* original = CopyOrPaste(key, mClipboard, mCurrentZone);
+    if (original == nullptr)
         return;
     // The copy keeps the name, the flags and copies of the points with their markers.
-    auto zone = std::make_unique<MEZoneData>();
-    *zone = *mClipboard;
-    MEZoneData* added = zone.get();
-    details->mInsertionZones.push_back(std::move(zone));
-    AddInsertionZoneItem(added);
+    AddInsertionZoneItem(AppendCopy(details->mInsertionZones, *original));
     OnZoneSelectionChanged();
 }
 
@@ -310,21 +272,12 @@ void SinglePlayerPage::FillInsertionZoneList() {
     MissionDetails* details = Details();
     if (details == nullptr)
         return;
-    {
-        const QSignalBlocker quiet(mZoneList);
-        mZoneList->clear();
-    }
-    for (const auto& zone : details->mInsertionZones)
-        AddElementItem(mZoneList, zone->mName, zone.get(), false);
-    SelectListRow(mZoneList, mZoneList->count() - 1);
+    SelectListRow(mZoneList, FillElementList(mZoneList, details->mInsertionZones, false));
     OnZoneSelectionChanged();
 }
 
 void SinglePlayerPage::ClearInsertionZoneList() {
-    {
-        const QSignalBlocker quiet(mZoneList);
-        mZoneList->clear();
-    }
+    ClearList(mZoneList);
     SelectListRow(mZoneList, -1);
     mHide->setEnabled(false);
     mCurrentZone = nullptr;

@@ -1,7 +1,4 @@
 #include "editor/SoundEmitterPage.h"
-#include "editor/PageLists.h"
-
-#include <memory>
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -12,22 +9,21 @@
 #include "editor/DialogUtilities.h"
 #include "editor/NotificationPolicy.h"
 #include "editor/SoundPropertiesDialog.h"
-#include "editor/planmap/MEPlanMapWidget.h"
 #include "mission/MissionDetails.h"
+
+namespace {
+
+constexpr int32_t kSoundEmitterControls[] = {SoundEmitterPage::kPropertiesGroup,
+                                             SoundEmitterPage::kEditProperties};
+
+} // namespace
 
 SoundEmitterPage::SoundEmitterPage(QWidget* parent) : ElementPage(kTemplate, parent) {
     auto* layout = new QVBoxLayout(this);
-    auto* emitters = new QGroupBox(QStringLiteral("Sound Emitters"));
-    auto* emittersLayout = new QVBoxLayout(emitters);
-    mList = Named(new QListWidget(), kList);
-    emittersLayout->addWidget(mList);
-    auto* buttons = new QHBoxLayout();
-    auto* add = Named(new QPushButton(QStringLiteral("New")), kNew);
-    auto* remove = Named(new QPushButton(QStringLiteral("Delete")), kDelete);
-    buttons->addWidget(add);
-    buttons->addWidget(remove);
-    emittersLayout->addLayout(buttons);
-    layout->addWidget(emitters);
+    const ElementListBox emitters =
+        MakeElementListBox(QStringLiteral("Sound Emitters"), kList, kNew, kDelete);
+    mList = emitters.list;
+    layout->addWidget(emitters.box);
     auto* properties = Named(new QGroupBox(QStringLiteral("Sound Emitter Properties")), kPropertiesGroup);
     auto* propertiesLayout = new QVBoxLayout(properties);
     auto* edit = Named(new QPushButton(QStringLiteral("Edit Properties")), kEditProperties);
@@ -39,25 +35,17 @@ SoundEmitterPage::SoundEmitterPage(QWidget* parent) : ElementPage(kTemplate, par
         if (Details() != nullptr)
             OnSelectionChanged();
     });
-    OnClicked(add, this, [this] { OnNew(); });
-    OnClicked(remove, this, [this] { OnDelete(); });
+    OnClicked(emitters.add, this, [this] { OnNew(); });
+    OnClicked(emitters.remove, this, [this] { OnDelete(); });
     OnClicked(edit, this, [this] { OnEditProperties(); });
 }
 
 void SoundEmitterPage::ShowSoundEmitterControls() {
-    for (const int32_t id : {kPropertiesGroup, kEditProperties}) {
-        QWidget* control = FindControl(this, id);
-        control->show();
-        control->setEnabled(true);
-    }
+    ShowControls(this, kSoundEmitterControls, true);
 }
 
 void SoundEmitterPage::HideSoundEmitterControls() {
-    for (const int32_t id : {kPropertiesGroup, kEditProperties}) {
-        QWidget* control = FindControl(this, id);
-        control->hide();
-        control->setEnabled(false);
-    }
+    ShowControls(this, kSoundEmitterControls, false);
 }
 
 void SoundEmitterPage::OnPageActivated() {
@@ -81,26 +69,16 @@ void SoundEmitterPage::OnSelectionChanged() {
 }
 
 void SoundEmitterPage::ShowSoundEmitter() {
-    const int row = SelectedRow(mList);
-    MEPlanMapWidget* planMap = LoadedPlanMap();
-    mCurrent = row < 0 ? nullptr : ListElement<MESoundEmitterData>(mList, row);
-    if (planMap == nullptr)
-        return;
-    planMap->SelectObject(mCurrent != nullptr ? &mCurrent->mMarker : nullptr);
-    planMap->SetPointMode(MEPlanMapWidget::NoPath);
-    planMap->UseNoIcon();
-    planMap->SetCurrentPath(nullptr);
+    mCurrent = ListElement<MESoundEmitterData>(mList, SelectedRow(mList));
+    SelectPlacedObject(mCurrent != nullptr ? &mCurrent->mMarker : nullptr);
 }
 
 void SoundEmitterPage::OnNew() {
     MissionDetails* details = Details();
     if (details == nullptr)
         return;
-    MESoundEmitterData* emitter = details->AddSoundEmitter();
-    SelectListRow(mList, AddElementItem(mList, emitter->mName, emitter, true));
-    // The next left click in a room places it.
-    if (MEPlanMapWidget* planMap = LoadedPlanMap())
-        planMap->resetObjectPending = true;
+    AddSoundEmitterItem(details->AddSoundEmitter());
+    AwaitObjectPlacement();
     ShowSoundEmitterControls();
     ShowSoundEmitter();
     SetToolbarStates(kToolbarMode);
@@ -114,19 +92,10 @@ void SoundEmitterPage::OnDelete() {
     MESoundEmitterData* emitter = ListElement<MESoundEmitterData>(mList, row);
     if (mClipboard == emitter)
         mClipboard = nullptr;
-    MEPlanMapWidget* planMap = LoadedPlanMap();
-    if (planMap != nullptr) {
-        planMap->SelectObject(nullptr);
-        planMap->SelectPoint(nullptr);
-    }
+    ReleasePlacedObject();
     mCurrent = nullptr;
-    {
-        const QSignalBlocker quiet(mList);
-        delete mList->takeItem(row);
-    }
+    DeleteListRow(mList, row);
     details->RemoveSoundEmitter(emitter);
-    if (planMap != nullptr)
-        planMap->resetObjectPending = false;
     SelectListRow(mList, row - 1);
     OnSelectionChanged();
 }
@@ -145,17 +114,11 @@ void SoundEmitterPage::OnHotKey(HotKey key) {
     MissionDetails* details = Details();
     if (details == nullptr)
         return;
-    if (key == HotKey::Copy) {
-        mClipboard = mCurrent;
+    const MESoundEmitterData* original = CopyOrPaste(key, mClipboard, mCurrent);
+    if (original == nullptr)
         return;
-    }
-    if (mClipboard == nullptr)
-        return;
-    auto emitter = std::make_unique<MESoundEmitterData>();
-    *emitter = *mClipboard;
-    emitter->Show();
-    MESoundEmitterData* added = emitter.get();
-    details->mSoundEmitters.push_back(std::move(emitter));
+    MESoundEmitterData* added = AppendCopy(details->mSoundEmitters, *original);
+    added->Show();
     AddSoundEmitterItem(added);
     OnSelectionChanged();
 }
@@ -168,24 +131,14 @@ void SoundEmitterPage::FillSoundEmitterList() {
     MissionDetails* details = Details();
     if (details == nullptr)
         return;
-    {
-        const QSignalBlocker quiet(mList);
-        mList->clear();
-    }
-    int last = -1;
-    for (const auto& emitter : details->mSoundEmitters) {
-        last = AddElementItem(mList, emitter->mName, emitter.get(), true);
+    SelectListRow(mList, FillElementList(mList, details->mSoundEmitters, true));
+    for (const auto& emitter : details->mSoundEmitters)
         emitter->Show();
-    }
-    SelectListRow(mList, last);
     OnSelectionChanged();
 }
 
 void SoundEmitterPage::ClearSoundEmitterList() {
-    {
-        const QSignalBlocker quiet(mList);
-        mList->clear();
-    }
+    ClearList(mList);
     HideSoundEmitterControls();
     SelectListRow(mList, -1);
     mCurrent = nullptr;

@@ -1,7 +1,5 @@
 #include "editor/TouchplatePage.h"
-#include "editor/PageLists.h"
 
-#include <memory>
 #include <vector>
 
 #include <QCheckBox>
@@ -17,7 +15,6 @@
 #include "editor/NotificationPolicy.h"
 #include "editor/TriggerSelectionsDialog.h"
 #include "editor/UiText.h"
-#include "editor/planmap/MEPlanMapWidget.h"
 #include "mission/MissionDetails.h"
 
 namespace {
@@ -33,17 +30,10 @@ constexpr int32_t kTouchplateControls[] = {
 
 TouchplatePage::TouchplatePage(QWidget* parent) : ElementPage(kTemplate, parent) {
     auto* layout = new QVBoxLayout(this);
-    auto* touchplates = new QGroupBox(QStringLiteral("Touchplates"));
-    auto* listLayout = new QVBoxLayout(touchplates);
-    mList = Named(new QListWidget(), kList);
-    listLayout->addWidget(mList);
-    auto* buttons = new QHBoxLayout();
-    auto* add = Named(new QPushButton(QStringLiteral("New")), kNew);
-    auto* remove = Named(new QPushButton(QStringLiteral("Delete")), kDelete);
-    buttons->addWidget(add);
-    buttons->addWidget(remove);
-    listLayout->addLayout(buttons);
-    layout->addWidget(touchplates);
+    const ElementListBox touchplates =
+        MakeElementListBox(QStringLiteral("Touchplates"), kList, kNew, kDelete);
+    mList = touchplates.list;
+    layout->addWidget(touchplates.box);
 
     auto* group = Named(new QGroupBox(QStringLiteral("Trigger Properties")), kPropertiesGroup);
     auto* groupLayout = new QVBoxLayout(group);
@@ -83,8 +73,8 @@ TouchplatePage::TouchplatePage(QWidget* parent) : ElementPage(kTemplate, parent)
             OnSelectionChanged();
     });
     OnEditChanged(mName, this, [this] { OnRename(); });
-    OnClicked(add, this, [this] { OnNew(); });
-    OnClicked(remove, this, [this] { OnDelete(); });
+    OnClicked(touchplates.add, this, [this] { OnNew(); });
+    OnClicked(touchplates.remove, this, [this] { OnDelete(); });
     OnClicked(humans, this, [this] { OnTriggerHumans(); });
     OnClicked(objects, this, [this] { OnTriggerObjects(); });
     OnClicked(browse, this, [this] { OnBrowse(); });
@@ -92,19 +82,11 @@ TouchplatePage::TouchplatePage(QWidget* parent) : ElementPage(kTemplate, parent)
 }
 
 void TouchplatePage::ShowTouchplateControls() {
-    for (const int32_t id : kTouchplateControls) {
-        QWidget* control = FindControl(this, id);
-        control->show();
-        control->setEnabled(true);
-    }
+    ShowControls(this, kTouchplateControls, true);
 }
 
 void TouchplatePage::HideTouchplateControls() {
-    for (const int32_t id : kTouchplateControls) {
-        QWidget* control = FindControl(this, id);
-        control->hide();
-        control->setEnabled(false);
-    }
+    ShowControls(this, kTouchplateControls, false);
 }
 
 void TouchplatePage::OnPageActivated() {
@@ -128,43 +110,28 @@ void TouchplatePage::OnSelectionChanged() {
 }
 
 void TouchplatePage::ShowTouchplate() {
-    const int row = SelectedRow(mList);
-    MEPlanMapWidget* planMap = LoadedPlanMap();
-    if (row < 0) {
-        mCurrent = nullptr;
-        if (planMap != nullptr)
-            planMap->SelectObject(nullptr);
-    } else {
-        mCurrent = ListElement<METouchplateData>(mList, row);
-        {
-            // Showing the name is no renaming.
-            const QSignalBlocker quiet(mName);
-            mName->setText(ToQString(mCurrent->mName));
-        }
-        mTextFile->setText(ToQString(mCurrent->mTextFile));
-        SetButtonChecked(mFlags[0], mCurrent->mIsPressurePlate);
-        SetButtonChecked(mFlags[1], mCurrent->mNotTriggeredByHostages);
-        SetButtonChecked(mFlags[2], mCurrent->mNotTriggeredByTerrorists);
-        SetButtonChecked(mFlags[3], mCurrent->mNotTriggeredByTeamMembers);
-        if (planMap != nullptr)
-            planMap->SelectObject(&mCurrent->mMarker);
+    mCurrent = ListElement<METouchplateData>(mList, SelectedRow(mList));
+    if (mCurrent == nullptr) {
+        SelectPlacedObject(nullptr);
+        return;
     }
-    if (planMap != nullptr) {
-        planMap->SetPointMode(MEPlanMapWidget::NoPath);
-        planMap->UseNoIcon();
-        planMap->SetCurrentPath(nullptr);
+    {
+        // Showing the name is no renaming.
+        const QSignalBlocker quiet(mName);
+        mName->setText(ToQString(mCurrent->mName));
     }
+    mTextFile->setText(ToQString(mCurrent->mTextFile));
+    SetButtonChecked(mFlags[0], mCurrent->mIsPressurePlate);
+    SetButtonChecked(mFlags[1], mCurrent->mNotTriggeredByHostages);
+    SetButtonChecked(mFlags[2], mCurrent->mNotTriggeredByTerrorists);
+    SetButtonChecked(mFlags[3], mCurrent->mNotTriggeredByTeamMembers);
+    SelectPlacedObject(&mCurrent->mMarker);
 }
 
 void TouchplatePage::OnRename() {
-    const int row = SelectedRow(mList);
-    if (Details() == nullptr || row < 0)
-        return;
-    String name;
-    GetWindowTextString(mName, name);
     // The entry keeps its place until the next fill sorts the list again.
-    RenameElementItem(mList, row, name);
-    ListElement<METouchplateData>(mList, row)->mName = name;
+    if (Details() != nullptr)
+        RenameSelectedElement<METouchplateData>(mList, mName);
 }
 
 void TouchplatePage::OnFlags() {
@@ -209,10 +176,8 @@ void TouchplatePage::OnTriggerObjects() {
 void TouchplatePage::OnBrowse() {
     if (Details() == nullptr || mCurrent == nullptr)
         return;
-    String path;
-    if (!BrowseForFile(this, {String("txt")}, PageDataDirectory(PathTable::MissionTextPath), path))
+    if (!BrowseForDataFile(this, "txt", PathTable::MissionTextPath, mCurrent->mTextFile))
         return;
-    mCurrent->mTextFile = FileNameOnly(path);
     mTextFile->setText(ToQString(mCurrent->mTextFile));
 }
 
@@ -227,11 +192,8 @@ void TouchplatePage::OnNew() {
     MissionDetails* details = Details();
     if (details == nullptr)
         return;
-    METouchplateData* touchplate = details->AddTouchplate();
-    SelectListRow(mList, AddElementItem(mList, touchplate->mName, touchplate, true));
-    // The next left click in a room places it.
-    if (MEPlanMapWidget* planMap = LoadedPlanMap())
-        planMap->resetObjectPending = true;
+    AddTouchplateItem(details->AddTouchplate());
+    AwaitObjectPlacement();
     ShowTouchplateControls();
     ShowTouchplate();
     SetToolbarStates(kToolbarMode);
@@ -245,19 +207,10 @@ void TouchplatePage::OnDelete() {
     METouchplateData* touchplate = ListElement<METouchplateData>(mList, row);
     if (mClipboard == touchplate)
         mClipboard = nullptr;
-    MEPlanMapWidget* planMap = LoadedPlanMap();
-    if (planMap != nullptr) {
-        planMap->SelectObject(nullptr);
-        planMap->SelectPoint(nullptr);
-    }
+    ReleasePlacedObject();
     mCurrent = nullptr;
-    {
-        const QSignalBlocker quiet(mList);
-        delete mList->takeItem(row);
-    }
+    DeleteListRow(mList, row);
     details->RemoveTouchplate(touchplate);
-    if (planMap != nullptr)
-        planMap->resetObjectPending = false;
     SelectListRow(mList, row - 1);
     OnSelectionChanged();
 }
@@ -266,17 +219,11 @@ void TouchplatePage::OnHotKey(HotKey key) {
     MissionDetails* details = Details();
     if (details == nullptr)
         return;
-    if (key == HotKey::Copy) {
-        mClipboard = mCurrent;
+    const METouchplateData* original = CopyOrPaste(key, mClipboard, mCurrent);
+    if (original == nullptr)
         return;
-    }
-    if (mClipboard == nullptr)
-        return;
-    auto touchplate = std::make_unique<METouchplateData>();
-    *touchplate = *mClipboard;
-    touchplate->Show();
-    METouchplateData* added = touchplate.get();
-    details->mTouchplates.push_back(std::move(touchplate));
+    METouchplateData* added = AppendCopy(details->mTouchplates, *original);
+    added->Show();
     AddTouchplateItem(added);
     OnSelectionChanged();
 }
@@ -289,22 +236,12 @@ void TouchplatePage::FillTouchplateList() {
     MissionDetails* details = Details();
     if (details == nullptr)
         return;
-    {
-        const QSignalBlocker quiet(mList);
-        mList->clear();
-    }
-    int last = -1;
-    for (const auto& touchplate : details->mTouchplates)
-        last = AddElementItem(mList, touchplate->mName, touchplate.get(), true);
-    SelectListRow(mList, last);
+    SelectListRow(mList, FillElementList(mList, details->mTouchplates, true));
     OnSelectionChanged();
 }
 
 void TouchplatePage::ClearTouchplateList() {
-    {
-        const QSignalBlocker quiet(mList);
-        mList->clear();
-    }
+    ClearList(mList);
     HideTouchplateControls();
     SelectListRow(mList, -1);
     mCurrent = nullptr;

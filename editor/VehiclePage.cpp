@@ -26,10 +26,7 @@ class VehiclePage::StepList : public MEPlanStepList {
 public:
     explicit StepList(VehiclePage& page) : mPage(page) {}
     void InsertItem(int32_t position, const char* text, MEPlanStep* step) override {
-        auto* item = new QListWidgetItem(ToQString(text));
-        item->setData(Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(step)));
-        const QSignalBlocker quiet(mPage.mSteps);
-        mPage.mSteps->insertItem(position, item);
+        InsertElementItem(mPage.mSteps, position, String(text), step);
     }
     void AppendItem(const char* text, MEPlanStep* step) override {
         InsertItem(mPage.mSteps->count(), text, step);
@@ -43,18 +40,11 @@ private:
 
 VehiclePage::VehiclePage(QWidget* parent) : EditorPage(kTemplate, parent) {
     auto* layout = new QVBoxLayout(this);
-    auto* vehicles = new QGroupBox(QStringLiteral("Vehicles"));
-    auto* vehiclesBox = new QVBoxLayout(vehicles);
-    mList = Named(new QListWidget, kVehicleList);
+    const ElementListBox vehicles =
+        MakeElementListBox(QStringLiteral("Vehicles"), kVehicleList, kNew, kDelete);
+    mList = vehicles.list;
     mList->setSortingEnabled(true);
-    vehiclesBox->addWidget(mList);
-    auto* buttons = new QHBoxLayout;
-    auto* newButton = Named(new QPushButton(QStringLiteral("New")), kNew);
-    auto* deleteButton = Named(new QPushButton(QStringLiteral("Delete")), kDelete);
-    buttons->addWidget(newButton);
-    buttons->addWidget(deleteButton);
-    vehiclesBox->addLayout(buttons);
-    layout->addWidget(vehicles);
+    layout->addWidget(vehicles.box);
 
     mGroup = Named(new QGroupBox(QStringLiteral("Vehicle")), kVehicleGroup);
     auto* groupBox = new QVBoxLayout(mGroup);
@@ -80,16 +70,12 @@ VehiclePage::VehiclePage(QWidget* parent) : EditorPage(kTemplate, parent) {
 
     OnListSelectionChanged(mList, this, [this] { OnVehicleSelectionChanged(); });
     OnListSelectionChanged(mSteps, this, [this] { OnStepSelectionChanged(); });
-    OnClicked(newButton, this, [this] { NewVehicle(); });
-    OnClicked(deleteButton, this, [this] { DeleteVehicle(); });
+    OnClicked(vehicles.add, this, [this] { NewVehicle(); });
+    OnClicked(vehicles.remove, this, [this] { DeleteVehicle(); });
     OnClicked(mProperties, this, [this] { EditVehicleProperties(); });
     OnClicked(mHidePlan, this, [this] {
-        if (mDetails == nullptr || mCurrent == nullptr)
-            return;
-        if (IsButtonChecked(mHidePlan))
-            mCurrent->Hide();
-        else
-            mCurrent->Show();
+        if (mDetails != nullptr && mCurrent != nullptr)
+            SetElementHidden(*mCurrent, IsButtonChecked(mHidePlan));
     });
     OnClicked(mAddStep, this, [this] { AddPlanStep(false); });
     OnClicked(mInsertStep, this, [this] { AddPlanStep(true); });
@@ -103,11 +89,7 @@ void VehiclePage::InitialisePage() {
 }
 
 void VehiclePage::ShowVehicleControls(bool show) {
-    for (QWidget* control : std::initializer_list<QWidget*>{mHidePlan, mGroup, mProperties, mSteps, mAddStep,
-                                                            mInsertStep, mDeleteStep}) {
-        control->setVisible(show);
-        control->setEnabled(show);
-    }
+    ShowControls({mHidePlan, mGroup, mProperties, mSteps, mAddStep, mInsertStep, mDeleteStep}, show);
 }
 
 void VehiclePage::LoadVehicleModel(MEVehicleData& vehicle) {
@@ -145,14 +127,7 @@ void VehiclePage::OnVehiclePathPointChanged() {
 }
 
 void VehiclePage::FillPage(MissionDetails& details) {
-    if (mDetails != &details) {
-        if (mDetails != nullptr)
-            mSavedCurrent[mDetails] = mCurrent;
-        const auto saved = mSavedCurrent.find(&details);
-        mReselect = saved != mSavedCurrent.end() ? saved->second : nullptr;
-    } else {
-        mReselect = mCurrent;
-    }
+    mReselect = mSavedCurrent.Switch(mDetails, details, mCurrent);
     mDetails = &details;
     FillVehiclePage();
 }
@@ -170,29 +145,19 @@ void VehiclePage::ClearPage() {
     mCurrentStep = nullptr;
     mClipboard = nullptr;
     mReselect = nullptr;
-    mSavedCurrent.clear();
+    mSavedCurrent.Clear();
     ClearVehiclePage();
 }
 
 void VehiclePage::FillVehiclePage() {
-    {
-        const QSignalBlocker quiet(mList);
-        mList->clear();
-    }
-    int last = -1;
-    for (const auto& vehicle : mDetails->mVehicles)
-        last = AddListItem(mList, vehicle->mName, vehicle.get());
-    SelectListRow(mList, last);
+    // The list sorts itself.
+    SelectListRow(mList, FillElementList(mList, mDetails->mVehicles, false));
     OnVehicleSelectionChanged();
 }
 
 void VehiclePage::ClearVehiclePage() {
-    {
-        const QSignalBlocker quiet(mList);
-        mList->clear();
-        const QSignalBlocker quietSteps(mSteps);
-        mSteps->clear();
-    }
+    ClearList(mList);
+    ClearList(mSteps);
     ShowVehicleControls(false);
     mPanes->SetCurrentPane(PlanStepPaneTable::kNoPane);
     SelectListRow(mList, -1);
@@ -202,7 +167,7 @@ void VehiclePage::ClearVehiclePage() {
 void VehiclePage::SelectVehicleInList(MEVehicleData* vehicle) {
     if (vehicle == nullptr)
         return;
-    SelectListRow(mList, FindListData(mList, vehicle));
+    SelectListRow(mList, FindElementRow(mList, vehicle));
     OnVehicleSelectionChanged();
 }
 
@@ -227,37 +192,29 @@ void VehiclePage::ReadVehicleSelection() {
     if (row < 0) {
         mCurrent = nullptr;
         SetButtonChecked(mHidePlan, false);
-        const QSignalBlocker quiet(mSteps);
-        mSteps->clear();
+        ClearList(mSteps);
         return;
     }
     if (MEPlanMapWidget* planMap = LoadedPlanMap())
         planMap->SelectPoint(nullptr);
     if (mCurrent != nullptr)
         mCurrent->UpdateVisibility();
-    mCurrent = ItemData<MEVehicleData>(mList->item(row));
+    mCurrent = ListElement<MEVehicleData>(mList, row);
     ShowVehiclePlan(*mCurrent);
 }
 
 void VehiclePage::ShowVehiclePlan(MEVehicleData& vehicle) {
-    {
-        const QSignalBlocker quiet(mSteps);
-        mSteps->clear();
-    }
+    ClearList(mSteps);
     for (const auto& step : vehicle.mPlan)
         mStepList->AppendItem(step->GetTypeName(), step.get());
     SelectListRow(mSteps, mSteps->count() - 1);
     OnStepSelectionChanged();
-    SetButtonChecked(mHidePlan, vehicle.mHidden);
-    if (vehicle.mHidden)
-        vehicle.Hide();
-    else
-        vehicle.Show();
+    ShowHiddenFlag(mHidePlan, vehicle);
 }
 
 void VehiclePage::OnStepSelectionChanged() {
     const int row = SelectedRow(mSteps);
-    mCurrentStep = row >= 0 ? ItemData<MEPlanStep>(mSteps->item(row)) : nullptr;
+    mCurrentStep = ListElement<MEPlanStep>(mSteps, row);
     mPanes->SetCurrentPane(mCurrentStep != nullptr ? PlanStepPaneTable::RowOfStepType(mCurrentStep->mType)
                                                    : PlanStepPaneTable::kNoPane);
     SelectVehiclePlanStep();
@@ -302,24 +259,18 @@ void VehiclePage::DeleteVehicle() {
     const int row = SelectedRow(mList);
     if (row < 0)
         return;
-    auto* vehicle = ItemData<MEVehicleData>(mList->item(row));
+    auto* vehicle = ListElement<MEVehicleData>(mList, row);
     if (mClipboard == vehicle)
         mClipboard = nullptr;
-    for (auto& saved : mSavedCurrent)
-        if (saved.second == vehicle)
-            saved.second = nullptr;
-    {
-        const QSignalBlocker quiet(mList);
-        delete mList->takeItem(row);
-    }
+    mSavedCurrent.Forget(vehicle);
+    DeleteListRow(mList, row);
     if (MEPlanMapWidget* planMap = LoadedPlanMap())
         planMap->SelectPoint(nullptr);
     for (const auto& step : vehicle->mPlan)
         ReleasePlanMapPath(step->GetPoints());
     if (mCurrent == vehicle) {
         mCurrentStep = nullptr;
-        const QSignalBlocker quiet(mSteps);
-        mSteps->clear();
+        ClearList(mSteps);
     }
     mDetails->RemoveVehicle(vehicle);
     mCurrent = nullptr;
@@ -333,7 +284,7 @@ void VehiclePage::EditVehicleProperties() {
     VehiclePropertiesDialog dialog(this, *mCurrent, *mDetails);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const int row = FindListData(mList, mCurrent);
+    const int row = FindElementRow(mList, mCurrent);
     if (row >= 0)
         RenameListItem(mList, row, mCurrent->mName);
 }
@@ -360,11 +311,8 @@ void VehiclePage::DeletePlanStep() {
     const int row = SelectedRow(mSteps);
     if (row < 0)
         return;
-    auto* step = ItemData<MEPlanStep>(mSteps->item(row));
-    {
-        const QSignalBlocker quiet(mSteps);
-        delete mSteps->takeItem(row);
-    }
+    auto* step = ListElement<MEPlanStep>(mSteps, row);
+    DeleteListRow(mSteps, row);
     SelectListRow(mSteps, row < mSteps->count() ? row : -1);
     OnStepSelectionChanged();
     ReleasePlanMapPath(step->GetPoints());
@@ -376,16 +324,9 @@ void VehiclePage::DeletePlanStep() {
 void VehiclePage::OnHotKey(HotKey key) {
     if (mDetails == nullptr)
         return;
-    if (key == HotKey::Copy) {
-        mClipboard = mCurrent;
+    const MEVehicleData* original = CopyOrPaste(key, mClipboard, mCurrent);
+    if (original == nullptr)
         return;
-    }
-    if (mClipboard == nullptr)
-        return;
-    auto copy = std::make_unique<MEVehicleData>();
-    *copy = *mClipboard;
-    MEVehicleData* vehicle = copy.get();
-    mDetails->mVehicles.push_back(std::move(copy));
-    AddVehicleItem(vehicle);
+    AddVehicleItem(AppendCopy(mDetails->mVehicles, *original));
     OnVehicleSelectionChanged();
 }

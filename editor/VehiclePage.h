@@ -1,9 +1,9 @@
 #pragma once
 
-#include <map>
 #include <memory>
 
 #include "editor/EditorPage.h"
+#include "editor/PageLists.h"
 #include "editor/PlanStepPanes.h"
 
 class MEPlanStep;
@@ -79,7 +79,7 @@ private:
     MEPlanStep* mCurrentStep = nullptr;
     MEVehicleData* mClipboard = nullptr;
     // Each difficulty's mission data keep their own current vehicle.
-    std::map<const MissionDetails*, MEVehicleData*> mSavedCurrent;
+    SavedSelections<MEVehicleData> mSavedCurrent;
     MEVehicleData* mReselect = nullptr;
 
     QListWidget* mList = nullptr;

@@ -57,6 +57,42 @@ void Use(ALCcontext* context) {
         alcMakeContextCurrent(context);
 }
 
+// Holds the stand-in's lock for a call; given a device's context, makes it current as well.
+class StandInGuard {
+public:
+    StandInGuard() : mLock(StandInLock()) {}
+    explicit StandInGuard(ALCcontext* context) : mLock(StandInLock()) { Use(context); }
+
+private:
+    std::lock_guard<std::recursive_mutex> mLock;
+};
+
+// A volume in hundredths of a decibel, DSBVOLUME_MIN (silence) to DSBVOLUME_MAX, as a gain.
+bool IsVolume(int32_t volume) {
+    return volume >= DSBVOLUME_MIN && volume <= DSBVOLUME_MAX;
+}
+float GainOf(int32_t volume) {
+    return volume <= DSBVOLUME_MIN ? 0.0f : std::pow(10.0f, volume / 2000.0f);
+}
+
+// The getters' common form: a null out is refused, otherwise it takes the value.
+template <class T>
+HRESULT ReadValue(T* out, const T& value) {
+    if (!out)
+        return DSERR_INVALIDPARAM;
+    *out = value;
+    return DS_OK;
+}
+
+HRESULT ReadFormat(const WAVEFORMATEX& format, WAVEFORMATEX* out, uint32_t size, uint32_t* written) {
+    if (!out || size < sizeof(WAVEFORMATEX))
+        return DSERR_INVALIDPARAM;
+    *out = format;
+    if (written)
+        *written = sizeof(WAVEFORMATEX);
+    return DS_OK;
+}
+
 GUID EnumeratedGuid(uint32_t index) {
     return GUID{0x51a0e000u + index, 0x7d11, 0x4b2e, {0x9a, 0x10, 0x22, 0x05, 0x0a, 0x11, 0x10, 0x00}};
 }
@@ -97,7 +133,7 @@ public:
     virtual ~Counted() { --gLiveObjects; }
     uint32_t AddRef() override { return ++mReferences; }
     uint32_t Release() override {
-        std::lock_guard<std::recursive_mutex> guard(StandInLock());
+        const StandInGuard guard;
         const uint32_t left = --mReferences;
         if (left == 0)
             delete this;
@@ -274,25 +310,10 @@ public:
         return DS_OK;
     }
     HRESULT GetFormat(WAVEFORMATEX* format, uint32_t size, uint32_t* written) override {
-        if (!format || size < sizeof(WAVEFORMATEX))
-            return DSERR_INVALIDPARAM;
-        *format = mFormat;
-        if (written)
-            *written = sizeof(WAVEFORMATEX);
-        return DS_OK;
+        return ReadFormat(mFormat, format, size, written);
     }
-    HRESULT GetVolume(int32_t* volume) override {
-        if (!volume)
-            return DSERR_INVALIDPARAM;
-        *volume = mVolume;
-        return DS_OK;
-    }
-    HRESULT GetPan(int32_t* pan) override {
-        if (!pan)
-            return DSERR_INVALIDPARAM;
-        *pan = 0;
-        return DS_OK;
-    }
+    HRESULT GetVolume(int32_t* volume) override { return ReadValue(volume, mVolume); }
+    HRESULT GetPan(int32_t* pan) override { return ReadValue<int32_t>(pan, 0); }
     HRESULT GetFrequency(uint32_t*) override { return DSERR_CONTROLUNAVAIL; }
     HRESULT GetStatus(uint32_t* status) override {
         if (!status)
@@ -323,11 +344,10 @@ public:
         return DS_OK;
     }
     HRESULT SetVolume(int32_t volume) override {
-        if (volume < DSBVOLUME_MIN || volume > DSBVOLUME_MAX)
+        if (!IsVolume(volume))
             return DSERR_INVALIDPARAM;
-        std::lock_guard<std::recursive_mutex> guard(StandInLock());
-        Use(mDevice->Context());
-        alListenerf(AL_GAIN, volume <= DSBVOLUME_MIN ? 0.0f : std::pow(10.0f, volume / 2000.0f));
+        const StandInGuard guard(mDevice->Context());
+        alListenerf(AL_GAIN, GainOf(volume));
         mVolume = volume;
         return DS_OK;
     }
@@ -457,7 +477,7 @@ public:
     HRESULT SetNotifications(uint32_t count, const DSBPOSITIONNOTIFY* positions) {
         if (count > 0 && !positions)
             return DSERR_INVALIDPARAM;
-        std::lock_guard<std::recursive_mutex> guard(StandInLock());
+        const StandInGuard guard;
         if (mPlaying)
             return DSERR_INVALIDCALL;
         for (uint32_t i = 0; i < count; ++i) {
@@ -511,7 +531,7 @@ public:
     }
 
     HRESULT GetCurrentPosition(uint32_t* play, uint32_t* write) override {
-        std::lock_guard<std::recursive_mutex> guard(StandInLock());
+        const StandInGuard guard;
         const uint32_t position = CurrentPosition();
         if (play)
             *play = position;
@@ -527,39 +547,17 @@ public:
         return DS_OK;
     }
     HRESULT GetFormat(WAVEFORMATEX* format, uint32_t size, uint32_t* written) override {
-        if (!format || size < sizeof(WAVEFORMATEX))
-            return DSERR_INVALIDPARAM;
-        *format = mFormat;
-        if (written)
-            *written = sizeof(WAVEFORMATEX);
-        return DS_OK;
+        return ReadFormat(mFormat, format, size, written);
     }
-    HRESULT GetVolume(int32_t* volume) override {
-        if (!volume)
-            return DSERR_INVALIDPARAM;
-        if (!(mFlags & DSBCAPS_CTRLVOLUME))
-            return DSERR_CONTROLUNAVAIL;
-        *volume = mVolume;
-        return DS_OK;
-    }
-    HRESULT GetPan(int32_t* pan) override {
-        if (!pan)
-            return DSERR_INVALIDPARAM;
-        if (!(mFlags & DSBCAPS_CTRLPAN))
-            return DSERR_CONTROLUNAVAIL;
-        *pan = mPan;
-        return DS_OK;
-    }
+    HRESULT GetVolume(int32_t* volume) override { return ReadControl(volume, mVolume, DSBCAPS_CTRLVOLUME); }
+    HRESULT GetPan(int32_t* pan) override { return ReadControl(pan, mPan, DSBCAPS_CTRLPAN); }
     HRESULT GetFrequency(uint32_t* frequency) override {
-        if (!frequency)
-            return DSERR_INVALIDPARAM;
-        *frequency = mFrequency ? mFrequency : mFormat.nSamplesPerSec;
-        return DS_OK;
+        return ReadValue(frequency, mFrequency ? mFrequency : mFormat.nSamplesPerSec);
     }
     HRESULT GetStatus(uint32_t* status) override {
         if (!status)
             return DSERR_INVALIDPARAM;
-        std::lock_guard<std::recursive_mutex> guard(StandInLock());
+        const StandInGuard guard;
         RefreshPlaying();
         *status = mPlaying ? (DSBSTATUS_PLAYING | (mLooping ? DSBSTATUS_LOOPING : 0)) : 0;
         return DS_OK;
@@ -568,7 +566,7 @@ public:
                  uint32_t* secondBytes, uint32_t flags) override {
         if (!first || !firstBytes)
             return DSERR_INVALIDPARAM;
-        std::lock_guard<std::recursive_mutex> guard(StandInLock());
+        const StandInGuard guard;
         const uint32_t size = static_cast<uint32_t>(mMemory.size());
         if (flags & DSBLOCK_FROMWRITECURSOR)
             GetCurrentPosition(nullptr, &offset);
@@ -590,15 +588,14 @@ public:
     HRESULT Unlock(void* first, uint32_t firstBytes, void* second, uint32_t secondBytes) override {
         if (!Within(first, firstBytes) || (second && !Within(second, secondBytes)))
             return DSERR_INVALIDPARAM;
-        std::lock_guard<std::recursive_mutex> guard(StandInLock());
+        const StandInGuard guard;
         // A ring's bytes are taken as they are queued.
         if (!Streams())
             Upload();
         return DS_OK;
     }
     HRESULT Play(uint32_t, uint32_t, uint32_t flags) override {
-        std::lock_guard<std::recursive_mutex> guard(StandInLock());
-        Use(mDevice->Context());
+        const StandInGuard guard(mDevice->Context());
         if (Streams()) {
             mLooping = (flags & DSBPLAY_LOOPING) != 0;
             if (!mPlaying)
@@ -621,7 +618,7 @@ public:
         return alGetError() == AL_NO_ERROR ? DS_OK : DSERR_GENERIC;
     }
     HRESULT SetCurrentPosition(uint32_t position) override {
-        std::lock_guard<std::recursive_mutex> guard(StandInLock());
+        const StandInGuard guard;
         if (position >= mMemory.size())
             return DSERR_INVALIDPARAM;
         position -= position % mFormat.nBlockAlign;
@@ -645,22 +642,21 @@ public:
     }
     HRESULT SetFormat(const WAVEFORMATEX*) override { return DSERR_INVALIDCALL; }
     HRESULT SetVolume(int32_t volume) override {
-        if (!(mFlags & DSBCAPS_CTRLVOLUME))
+        if (!Has(DSBCAPS_CTRLVOLUME))
             return DSERR_CONTROLUNAVAIL;
-        if (volume < DSBVOLUME_MIN || volume > DSBVOLUME_MAX)
+        if (!IsVolume(volume))
             return DSERR_INVALIDPARAM;
-        std::lock_guard<std::recursive_mutex> guard(StandInLock());
-        Use(mDevice->Context());
-        alSourcef(mSource, AL_GAIN, volume <= DSBVOLUME_MIN ? 0.0f : std::pow(10.0f, volume / 2000.0f));
+        const StandInGuard guard(mDevice->Context());
+        alSourcef(mSource, AL_GAIN, GainOf(volume));
         mVolume = volume;
         return DS_OK;
     }
     HRESULT SetPan(int32_t pan) override {
-        if (!(mFlags & DSBCAPS_CTRLPAN))
+        if (!Has(DSBCAPS_CTRLPAN))
             return DSERR_CONTROLUNAVAIL;
         if (pan < DSBPAN_LEFT || pan > DSBPAN_RIGHT)
             return DSERR_INVALIDPARAM;
-        std::lock_guard<std::recursive_mutex> guard(StandInLock());
+        const StandInGuard guard;
         if (pan != mPan) {
             mPan = pan;
             // A ring takes the pan with the pieces queued from now on.
@@ -670,20 +666,19 @@ public:
         return DS_OK;
     }
     HRESULT SetFrequency(uint32_t frequency) override {
-        if (!(mFlags & DSBCAPS_CTRLFREQUENCY))
+        if (!Has(DSBCAPS_CTRLFREQUENCY))
             return DSERR_CONTROLUNAVAIL;
         if (frequency != DSBFREQUENCY_ORIGINAL &&
             (frequency < DSBFREQUENCY_MIN || frequency > DSBFREQUENCY_MAX))
             return DSERR_INVALIDPARAM;
-        std::lock_guard<std::recursive_mutex> guard(StandInLock());
-        Use(mDevice->Context());
+        const StandInGuard guard(mDevice->Context());
         mFrequency = frequency;
         const uint32_t rate = frequency ? frequency : mFormat.nSamplesPerSec;
         alSourcef(mSource, AL_PITCH, static_cast<float>(rate) / static_cast<float>(mFormat.nSamplesPerSec));
         return DS_OK;
     }
     HRESULT Stop() override {
-        std::lock_guard<std::recursive_mutex> guard(StandInLock());
+        const StandInGuard guard;
         if (Streams()) {
             if (mPlaying) {
                 mPosition = CurrentPosition();
@@ -707,6 +702,18 @@ public:
     }
 
 private:
+    bool Has(uint32_t control) const { return (mFlags & control) != 0; }
+    // A getter of a control the buffer was made with.
+    template <class T>
+    HRESULT ReadControl(T* out, const T& value, uint32_t control) const {
+        if (!out)
+            return DSERR_INVALIDPARAM;
+        if (!Has(control))
+            return DSERR_CONTROLUNAVAIL;
+        *out = value;
+        return DS_OK;
+    }
+
     bool Within(void* piece, uint32_t bytes) const {
         const uint8_t* start = static_cast<const uint8_t*>(piece);
         return start >= mMemory.data() && start <= mMemory.data() + mMemory.size() &&
@@ -935,14 +942,14 @@ public:
     HRESULT QueryInterface(const GUID& iid, void** out) override {
         return AnswerAs(IID_IDirectSound3DListener, iid, out);
     }
-    HRESULT GetDistanceFactor(float* factor) override { return Read(factor, State().distanceFactor); }
-    HRESULT GetDopplerFactor(float* factor) override { return Read(factor, State().dopplerFactor); }
-    HRESULT GetRolloffFactor(float* factor) override { return Read(factor, State().rolloffFactor); }
-    HRESULT GetPosition(D3DVECTOR* position) override { return Read(position, State().position); }
+    HRESULT GetDistanceFactor(float* factor) override { return ReadValue(factor, State().distanceFactor); }
+    HRESULT GetDopplerFactor(float* factor) override { return ReadValue(factor, State().dopplerFactor); }
+    HRESULT GetRolloffFactor(float* factor) override { return ReadValue(factor, State().rolloffFactor); }
+    HRESULT GetPosition(D3DVECTOR* position) override { return ReadValue(position, State().position); }
     HRESULT SetDistanceFactor(float factor, uint32_t apply) override {
         if (factor <= 0.0f)
             return DSERR_INVALIDPARAM;
-        std::lock_guard<std::recursive_mutex> guard(StandInLock());
+        const StandInGuard guard;
         State().distanceFactor = factor;
         // Distances are in units of this many metres: sound travels 343.3 m/s.
         Dev()->Apply(apply, [factor] { alSpeedOfSound(343.3f / factor); });
@@ -951,7 +958,7 @@ public:
     HRESULT SetDopplerFactor(float factor, uint32_t apply) override {
         if (factor < 0.0f || factor > 10.0f)
             return DSERR_INVALIDPARAM;
-        std::lock_guard<std::recursive_mutex> guard(StandInLock());
+        const StandInGuard guard;
         State().dopplerFactor = factor;
         Dev()->Apply(apply, [factor] { alDopplerFactor(factor); });
         return DS_OK;
@@ -959,7 +966,7 @@ public:
     HRESULT SetRolloffFactor(float factor, uint32_t apply) override {
         if (factor < 0.0f || factor > 10.0f)
             return DSERR_INVALIDPARAM;
-        std::lock_guard<std::recursive_mutex> guard(StandInLock());
+        const StandInGuard guard;
         State().rolloffFactor = factor;
         Device* device = Dev();
         device->Apply(apply, [device, factor] { device->SetRolloff(factor); });
@@ -967,7 +974,7 @@ public:
     }
     HRESULT SetOrientation(float fx, float fy, float fz, float tx, float ty, float tz,
                            uint32_t apply) override {
-        std::lock_guard<std::recursive_mutex> guard(StandInLock());
+        const StandInGuard guard;
         float orientation[6];
         ToAl(orientation, fx, fy, fz);
         ToAl(orientation + 3, tx, ty, tz);
@@ -976,19 +983,19 @@ public:
         return DS_OK;
     }
     HRESULT SetPosition(float x, float y, float z, uint32_t apply) override {
-        std::lock_guard<std::recursive_mutex> guard(StandInLock());
+        const StandInGuard guard;
         State().position = {x, y, z};
         Dev()->Apply(apply, [x, y, z] { alListener3f(AL_POSITION, x, y, -z); });
         return DS_OK;
     }
     HRESULT SetVelocity(float x, float y, float z, uint32_t apply) override {
-        std::lock_guard<std::recursive_mutex> guard(StandInLock());
+        const StandInGuard guard;
         State().velocity = {x, y, z};
         Dev()->Apply(apply, [x, y, z] { alListener3f(AL_VELOCITY, x, y, -z); });
         return DS_OK;
     }
     HRESULT CommitDeferredSettings() override {
-        std::lock_guard<std::recursive_mutex> guard(StandInLock());
+        const StandInGuard guard;
         Dev()->Commit();
         return DS_OK;
     }
@@ -996,13 +1003,6 @@ public:
 private:
     Device* Dev() const { return mPrimary->Owner(); }
     Device::Listener& State() const { return Dev()->listener; }
-    template <class T>
-    static HRESULT Read(T* out, const T& value) {
-        if (!out)
-            return DSERR_INVALIDPARAM;
-        *out = value;
-        return DS_OK;
-    }
 
     PrimaryBuffer* mPrimary;
 };
@@ -1023,67 +1023,62 @@ public:
         *outside = mOutside;
         return DS_OK;
     }
-    HRESULT GetConeOutsideVolume(int32_t* volume) override { return Read(volume, mOutsideVolume); }
-    HRESULT GetMaxDistance(float* distance) override { return Read(distance, mMax); }
-    HRESULT GetMinDistance(float* distance) override { return Read(distance, mMin); }
-    HRESULT GetMode(uint32_t* mode) override { return Read(mode, mMode); }
-    HRESULT GetPosition(D3DVECTOR* position) override { return Read(position, mPosition); }
-    HRESULT GetVelocity(D3DVECTOR* velocity) override { return Read(velocity, mVelocity); }
+    HRESULT GetConeOutsideVolume(int32_t* volume) override { return ReadValue(volume, mOutsideVolume); }
+    HRESULT GetMaxDistance(float* distance) override { return ReadValue(distance, mMax); }
+    HRESULT GetMinDistance(float* distance) override { return ReadValue(distance, mMin); }
+    HRESULT GetMode(uint32_t* mode) override { return ReadValue(mode, mMode); }
+    HRESULT GetPosition(D3DVECTOR* position) override { return ReadValue(position, mPosition); }
+    HRESULT GetVelocity(D3DVECTOR* velocity) override { return ReadValue(velocity, mVelocity); }
     HRESULT SetConeAngles(uint32_t inside, uint32_t outside, uint32_t apply) override {
         if (inside > 360 || outside > 360)
             return DSERR_INVALIDPARAM;
-        std::lock_guard<std::recursive_mutex> guard(StandInLock());
+        const StandInGuard guard;
         mInside = inside;
         mOutside = outside;
-        const ALuint source = mBuffer->Source();
-        Dev()->Apply(apply, [source, inside, outside] {
+        ApplyToSource(apply, [inside, outside](ALuint source) {
             alSourcef(source, AL_CONE_INNER_ANGLE, float(inside));
             alSourcef(source, AL_CONE_OUTER_ANGLE, float(outside));
         });
         return DS_OK;
     }
     HRESULT SetConeOrientation(float x, float y, float z, uint32_t apply) override {
-        std::lock_guard<std::recursive_mutex> guard(StandInLock());
-        const ALuint source = mBuffer->Source();
-        Dev()->Apply(apply, [source, x, y, z] { alSource3f(source, AL_DIRECTION, x, y, -z); });
+        const StandInGuard guard;
+        ApplyToSource(apply, [x, y, z](ALuint source) { alSource3f(source, AL_DIRECTION, x, y, -z); });
         return DS_OK;
     }
     HRESULT SetConeOutsideVolume(int32_t volume, uint32_t apply) override {
-        if (volume < DSBVOLUME_MIN || volume > DSBVOLUME_MAX)
+        if (!IsVolume(volume))
             return DSERR_INVALIDPARAM;
-        std::lock_guard<std::recursive_mutex> guard(StandInLock());
+        const StandInGuard guard;
         mOutsideVolume = volume;
-        const ALuint source = mBuffer->Source();
-        const float gain = volume <= DSBVOLUME_MIN ? 0.0f : std::pow(10.0f, volume / 2000.0f);
-        Dev()->Apply(apply, [source, gain] { alSourcef(source, AL_CONE_OUTER_GAIN, gain); });
+        const float gain = GainOf(volume);
+        ApplyToSource(apply, [gain](ALuint source) { alSourcef(source, AL_CONE_OUTER_GAIN, gain); });
         return DS_OK;
     }
     HRESULT SetMaxDistance(float distance, uint32_t apply) override {
         if (!(distance > 0.0f))
             return DSERR_INVALIDPARAM;
-        std::lock_guard<std::recursive_mutex> guard(StandInLock());
+        const StandInGuard guard;
         mMax = distance;
-        const ALuint source = mBuffer->Source();
-        Dev()->Apply(apply, [source, distance] { alSourcef(source, AL_MAX_DISTANCE, distance); });
+        ApplyToSource(apply, [distance](ALuint source) { alSourcef(source, AL_MAX_DISTANCE, distance); });
         return DS_OK;
     }
     HRESULT SetMinDistance(float distance, uint32_t apply) override {
         if (!(distance > 0.0f))
             return DSERR_INVALIDPARAM;
-        std::lock_guard<std::recursive_mutex> guard(StandInLock());
+        const StandInGuard guard;
         mMin = distance;
-        const ALuint source = mBuffer->Source();
-        Dev()->Apply(apply, [source, distance] { alSourcef(source, AL_REFERENCE_DISTANCE, distance); });
+        ApplyToSource(apply,
+                      [distance](ALuint source) { alSourcef(source, AL_REFERENCE_DISTANCE, distance); });
         return DS_OK;
     }
     HRESULT SetMode(uint32_t mode, uint32_t apply) override {
         if (mode > DS3DMODE_DISABLE)
             return DSERR_INVALIDPARAM;
-        std::lock_guard<std::recursive_mutex> guard(StandInLock());
+        const StandInGuard guard;
         mMode = mode;
-        const ALuint source = mBuffer->Source();
         const D3DVECTOR position = mPosition;
-        Dev()->Apply(apply, [source, mode, position] {
+        ApplyToSource(apply, [mode, position](ALuint source) {
             // Disabled: heard at the listener's head, without distance.
             alSourcei(source, AL_SOURCE_RELATIVE, mode == DS3DMODE_NORMAL ? AL_FALSE : AL_TRUE);
             if (mode == DS3DMODE_DISABLE)
@@ -1094,29 +1089,26 @@ public:
         return DS_OK;
     }
     HRESULT SetPosition(float x, float y, float z, uint32_t apply) override {
-        std::lock_guard<std::recursive_mutex> guard(StandInLock());
+        const StandInGuard guard;
         mPosition = {x, y, z};
-        const ALuint source = mBuffer->Source();
         if (mMode != DS3DMODE_DISABLE)
-            Dev()->Apply(apply, [source, x, y, z] { alSource3f(source, AL_POSITION, x, y, -z); });
+            ApplyToSource(apply, [x, y, z](ALuint source) { alSource3f(source, AL_POSITION, x, y, -z); });
         return DS_OK;
     }
     HRESULT SetVelocity(float x, float y, float z, uint32_t apply) override {
-        std::lock_guard<std::recursive_mutex> guard(StandInLock());
+        const StandInGuard guard;
         mVelocity = {x, y, z};
-        const ALuint source = mBuffer->Source();
-        Dev()->Apply(apply, [source, x, y, z] { alSource3f(source, AL_VELOCITY, x, y, -z); });
+        ApplyToSource(apply, [x, y, z](ALuint source) { alSource3f(source, AL_VELOCITY, x, y, -z); });
         return DS_OK;
     }
 
 private:
     Device* Dev() const { return mBuffer->Owner(); }
-    template <class T>
-    static HRESULT Read(T* out, const T& value) {
-        if (!out)
-            return DSERR_INVALIDPARAM;
-        *out = value;
-        return DS_OK;
+    // Applies the change to the buffer's source now, or at the next commit when deferred.
+    template <class Change>
+    void ApplyToSource(uint32_t apply, Change change) {
+        const ALuint source = mBuffer->Source();
+        Dev()->Apply(apply, [source, change] { change(source); });
     }
 
     SecondaryBuffer* mBuffer;
@@ -1153,7 +1145,7 @@ public:
         id &= ~DSPROPERTY_EAXBUFFER_DEFERRED;
         if (!Supported(set, id) || !data)
             return DSERR_UNSUPPORTED;
-        std::lock_guard<std::recursive_mutex> guard(StandInLock());
+        const StandInGuard guard;
         const SecondaryBuffer::EaxValues& eax = mBuffer->eax;
         uint32_t value = 0;
         if (set == DSPROPSETID_EAX20_ListenerProperties)
@@ -1174,7 +1166,7 @@ public:
             return DSERR_UNSUPPORTED;
         if (!data || dataBytes < 4)
             return DSERR_INVALIDPARAM;
-        std::lock_guard<std::recursive_mutex> guard(StandInLock());
+        const StandInGuard guard;
         uint32_t raw = 0;
         std::memcpy(&raw, data, 4);
         if (set == DSPROPSETID_EAX20_ListenerProperties)
@@ -1255,7 +1247,7 @@ HRESULT PrimaryBuffer::QueryInterface(const GUID& iid, void** out) {
         return DSERR_INVALIDPARAM;
     *out = nullptr;
     if (iid == IID_IDirectSound3DListener) {
-        std::lock_guard<std::recursive_mutex> guard(StandInLock());
+        const StandInGuard guard;
         *out = static_cast<IDirectSound3DListener*>(new ListenerObject(this));
         return DS_OK;
     }
@@ -1270,7 +1262,7 @@ HRESULT SecondaryBuffer::QueryInterface(const GUID& iid, void** out) {
     if (!out)
         return DSERR_INVALIDPARAM;
     *out = nullptr;
-    std::lock_guard<std::recursive_mutex> guard(StandInLock());
+    const StandInGuard guard;
     if (iid == IID_IDirectSoundBuffer) {
         AddRef();
         *out = static_cast<IDirectSoundBuffer*>(this);
@@ -1381,7 +1373,7 @@ HRESULT Device::CreateSoundBuffer(const DSBUFFERDESC* desc, IDirectSoundBuffer**
     *out = nullptr;
     if (!desc || desc->dwSize != DSBUFFERDESC::kSize || outer)
         return DSERR_INVALIDPARAM;
-    std::lock_guard<std::recursive_mutex> guard(StandInLock());
+    const StandInGuard guard;
     if (mLevel == 0)
         return DSERR_INVALIDCALL;
     if (desc->dwFlags & DSBCAPS_PRIMARYBUFFER) {
@@ -1437,8 +1429,7 @@ std::vector<int16_t> RenderLoopback(IDirectSound* device, uint32_t frames) {
         const uint32_t now = std::min(step, frames - done);
         std::vector<HANDLE> reached;
         {
-            std::lock_guard<std::recursive_mutex> guard(StandInLock());
-            Use(ours->Context());
+            const StandInGuard guard(ours->Context());
             ours->ServiceStreams(reached);
             alcRenderSamplesSOFT(ours->AlDevice(), samples.data() + size_t(done) * 2,
                                  static_cast<ALCsizei>(now));
@@ -1469,7 +1460,7 @@ HRESULT DirectSoundCreate(const GUID* guid, IDirectSound** out, IUnknown* outer)
     *out = nullptr;
     if (outer)
         return DSERR_INVALIDPARAM;
-    std::lock_guard<std::recursive_mutex> guard(StandInLock());
+    const StandInGuard guard;
     const StandInConfig& config = Config();
     std::string alName;
     uint32_t maxRate = DSBFREQUENCY_MAX;
@@ -1518,7 +1509,7 @@ HRESULT DirectSoundEnumerateA(LPDSENUMCALLBACKA callback, void* context) {
         return DSERR_INVALIDPARAM;
     std::vector<Entry> devices;
     {
-        std::lock_guard<std::recursive_mutex> guard(StandInLock());
+        const StandInGuard guard;
         devices = Devices();
     }
     if (!callback(nullptr, "Primary Sound Driver", "", context))
