@@ -27,7 +27,7 @@ constexpr int32_t kObjectiveControls[] = {
 
 } // namespace
 
-MissionObjectivePage::MissionObjectivePage(QWidget* parent) : ElementPage(kTemplate, parent) {
+MissionObjectivePage::MissionObjectivePage(QWidget* parent) : ElementListPage(kTemplate, true, parent) {
     auto* layout = new QVBoxLayout(this);
     const ElementListBox objects =
         MakeElementListBox(QStringLiteral("Mission Objective Objects"), kList, kNew, kDelete);
@@ -55,12 +55,13 @@ MissionObjectivePage::MissionObjectivePage(QWidget* parent) : ElementPage(kTempl
 
     OnListSelectionChanged(mList, this, [this] {
         if (Details() != nullptr)
-            OnSelectionChanged();
+            OnElementSelectionChanged();
     });
     OnEditChanged(mName, this, [this] { OnRename(); });
     OnComboSelectionChanged(mType, this, [this](int index) { OnTypeChosen(index); });
     OnClicked(objects.add, this, [this] { OnNew(); });
-    OnClicked(objects.remove, this, [this] { OnDelete(); });
+    OnClicked(objects.remove, this,
+              [this] { DeleteSelectedElement(&MissionDetails::RemoveMissionObjective); });
     OnClicked(browse, this, [this] { OnBrowse(); });
     OnClicked(dependants, this, [this] { OnEditDependants(); });
 }
@@ -86,12 +87,7 @@ void MissionObjectivePage::OnPageActivated() {
         ShowObjective();
 }
 
-void MissionObjectivePage::OnPageDeactivated() {
-    if (mCurrent != nullptr)
-        mCurrent->UpdateVisibility();
-}
-
-void MissionObjectivePage::OnSelectionChanged() {
+void MissionObjectivePage::OnElementSelectionChanged() {
     if (SelectedRow(mList) < 0) {
         HideObjectiveControls();
         return;
@@ -161,54 +157,34 @@ void MissionObjectivePage::OnNew() {
     SetToolbarStates(kToolbarMode);
 }
 
-void MissionObjectivePage::OnDelete() {
-    MissionDetails* details = Details();
-    const int row = SelectedRow(mList);
-    if (details == nullptr || row < 0)
-        return;
-    MEMissionObjectiveData* objective = ListElement<MEMissionObjectiveData>(mList, row);
-    if (mClipboard == objective)
-        mClipboard = nullptr;
-    ReleasePlacedObject();
-    mCurrent = nullptr;
-    DeleteListRow(mList, row);
-    details->RemoveMissionObjective(objective);
-    SelectListRow(mList, row - 1);
-    OnSelectionChanged();
-}
-
 void MissionObjectivePage::OnHotKey(HotKey key) {
     MissionDetails* details = Details();
     if (details == nullptr)
         return;
-    const MEMissionObjectiveData* original = CopyOrPaste(key, mClipboard, mCurrent);
-    if (original == nullptr)
-        return;
-    MEMissionObjectiveData* added = AppendCopy(details->mObjectives, *original);
-    added->Show();
-    AddObjectiveItem(added);
-    OnSelectionChanged();
+    if (MEMissionObjectiveData* added = PasteElement(key, details->mObjectives)) {
+        added->Show();
+        AddObjectiveItem(added);
+        OnElementSelectionChanged();
+    }
 }
 
 void MissionObjectivePage::AddObjectiveItem(MEMissionObjectiveData* objective) {
-    SelectListRow(mList, AddElementItem(mList, objective->mName, objective, true));
+    AddElementEntry(objective);
 }
 
 void MissionObjectivePage::FillObjectiveList() {
     MissionDetails* details = Details();
     if (details == nullptr)
         return;
-    SelectListRow(mList, FillElementList(mList, details->mObjectives, true));
+    FillElementEntries(details->mObjectives);
     for (const auto& objective : details->mObjectives)
         objective->Show();
-    OnSelectionChanged();
+    OnElementSelectionChanged();
 }
 
 void MissionObjectivePage::ClearObjectiveList() {
-    ClearList(mList);
+    ClearElementEntries();
     HideObjectiveControls();
-    SelectListRow(mList, -1);
-    mCurrent = nullptr;
 }
 
 void MissionObjectivePage::ClearElements() {
@@ -217,8 +193,5 @@ void MissionObjectivePage::ClearElements() {
 }
 
 void MissionObjectivePage::SelectObjectiveInList(MEMissionObjectiveData* objective) {
-    if (objective == nullptr || Details() == nullptr)
-        return;
-    SelectListRow(mList, FindElementRow(mList, objective));
-    OnSelectionChanged();
+    SelectElementInList(objective);
 }

@@ -1,15 +1,14 @@
 #pragma once
 
-#include "editor/ElementPage.h"
+#include "editor/ElementListPage.h"
 
 class MEMissionObjectiveData;
 class QComboBox;
 class QLineEdit;
-class QListWidget;
 
 // The Mission Obj page: the mission objective objects placed in the level, with the selected
 // one's unique name, type, actor file (.mso) and dependants, dialog template 130.
-class MissionObjectivePage : public ElementPage {
+class MissionObjectivePage : public ElementListPage<MEMissionObjectiveData> {
 public:
     static constexpr int32_t kTemplate = 130;
     enum Control : int32_t {
@@ -32,7 +31,6 @@ public:
     explicit MissionObjectivePage(QWidget* parent = nullptr);
 
     void OnPageActivated() override;
-    void OnPageDeactivated() override;
     void OnHotKey(HotKey key) override;
 
     void FillObjectiveList();
@@ -44,29 +42,21 @@ public:
     void HideObjectiveControls();
 
     MEMissionObjectiveData* GetCurrentObjective() const { return mCurrent; }
-    MEMissionObjectiveData* GetClipboard() const { return mClipboard; }
 
 protected:
     void InitialisePage() override;
     void FillFromDetails() override { FillObjectiveList(); }
     void ClearElements() override;
-    void* CurrentElement() const override { return mCurrent; }
-    void ReselectElement(void* element) override {
-        SelectObjectiveInList(static_cast<MEMissionObjectiveData*>(element));
-    }
+    void OnElementSelectionChanged() override;
+    void ReleaseElement(MEMissionObjectiveData&) override { ReleasePlacedObject(); }
 
 private:
-    void OnSelectionChanged();
     void OnRename();
     void OnTypeChosen(int index);
     void OnBrowse();
     void OnEditDependants();
     void OnNew();
-    void OnDelete();
 
-    MEMissionObjectiveData* mCurrent = nullptr;
-    MEMissionObjectiveData* mClipboard = nullptr;
-    QListWidget* mList = nullptr;
     QLineEdit* mName = nullptr;
     QComboBox* mType = nullptr;
     QLineEdit* mActorFile = nullptr;

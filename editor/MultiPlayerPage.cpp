@@ -40,7 +40,7 @@ constexpr int32_t kSideControls[] = {MultiPlayerPage::kBlue, MultiPlayerPage::kG
 
 } // namespace
 
-MultiPlayerPage::MultiPlayerPage(QWidget* parent) : ElementPage(kTemplate, parent) {
+MultiPlayerPage::MultiPlayerPage(QWidget* parent) : ElementListPage(kTemplate, false, parent) {
     auto* layout = new QVBoxLayout(this);
     mEditSpawnPoints = PushLikeRadio("Edit Spawn Points", kEditSpawnPoints);
     mEditBasePairs = PushLikeRadio("Edit Base Pairs", kEditBasePairs);
@@ -86,7 +86,7 @@ MultiPlayerPage::MultiPlayerPage(QWidget* parent) : ElementPage(kTemplate, paren
     });
     OnListSelectionChanged(mList, this, [this] {
         if (Details() != nullptr)
-            OnBasePairSelectionChanged();
+            OnElementSelectionChanged();
     });
     OnClicked(pairs.add, this, [this] { OnNew(); });
     OnClicked(pairs.remove, this, [this] { OnDelete(); });
@@ -94,16 +94,16 @@ MultiPlayerPage::MultiPlayerPage(QWidget* parent) : ElementPage(kTemplate, paren
     OnClicked(mBlue, this, [this] { OnSide(BlueSide); });
     OnClicked(mGold, this, [this] { OnSide(GoldSide); });
     OnClicked(baseDescription, this, [this] {
-        if (Details() == nullptr || mCurrentPair == nullptr)
+        if (Details() == nullptr || mCurrent == nullptr)
             return;
-        DescriptionText = mCurrentPair->mDescription;
+        DescriptionText = mCurrent->mDescription;
         if (EditDescription(DescriptionText))
-            mCurrentPair->mDescription = DescriptionText;
+            mCurrent->mDescription = DescriptionText;
     });
     OnClicked(sideDescription, this, [this] {
-        if (Details() == nullptr || mCurrentPair == nullptr)
+        if (Details() == nullptr || mCurrent == nullptr)
             return;
-        String& description = mCurrentPair->mSideDescriptions[IsButtonChecked(mBlue) ? BlueSide : GoldSide];
+        String& description = mCurrent->mSideDescriptions[IsButtonChecked(mBlue) ? BlueSide : GoldSide];
         DescriptionText = description;
         if (EditDescription(DescriptionText))
             description = DescriptionText;
@@ -140,11 +140,6 @@ void MultiPlayerPage::OnPageActivated() {
         ReadBasePairSelection();
 }
 
-void MultiPlayerPage::OnPageDeactivated() {
-    if (mCurrentPair != nullptr)
-        mCurrentPair->UpdateVisibility();
-}
-
 void MultiPlayerPage::OnSelectedPointChanged() {
     if (Details() != nullptr && IsButtonChecked(mEditSpawnPoints))
         ShowSpawnPointCount();
@@ -169,7 +164,7 @@ void MultiPlayerPage::OnEditBasePairs() {
     ReadBasePairSelection();
 }
 
-void MultiPlayerPage::OnBasePairSelectionChanged() {
+void MultiPlayerPage::OnElementSelectionChanged() {
     if (SelectedRow(mList) < 0) {
         HideBasePairControls();
         return;
@@ -182,7 +177,7 @@ void MultiPlayerPage::ReadBasePairSelection() {
     const int row = SelectedRow(mList);
     MEPlanMapWidget* planMap = LoadedPlanMap();
     if (row < 0) {
-        mCurrentPair = nullptr;
+        mCurrent = nullptr;
         if (planMap != nullptr) {
             planMap->SetPointMode(MEPlanMapWidget::NoPath);
             planMap->SetCurrentPath(nullptr);
@@ -192,23 +187,23 @@ void MultiPlayerPage::ReadBasePairSelection() {
     }
     if (planMap != nullptr)
         planMap->SelectPoint(nullptr);
-    if (mCurrentPair != nullptr)
-        mCurrentPair->UpdateVisibility();
-    mCurrentPair = ListElement<MEBasePairData>(mList, row);
-    ShowHiddenFlag(mHideBase, *mCurrentPair);
+    if (mCurrent != nullptr)
+        mCurrent->UpdateVisibility();
+    mCurrent = ListElement<MEBasePairData>(mList, row);
+    ShowHiddenFlag(mHideBase, *mCurrent);
     // A pair always opens on its blue side.
     SetButtonChecked(mBlue, true);
     if (planMap != nullptr)
-        EditZone(*planMap, MEPlanMap::BlueSide, mCurrentPair->mSides[BlueSide].mPoints);
+        EditZone(*planMap, MEPlanMap::BlueSide, mCurrent->mSides[BlueSide].mPoints);
     EnableSideControls();
 }
 
 void MultiPlayerPage::OnSide(Side side) {
-    if (Details() == nullptr || mCurrentPair == nullptr)
+    if (Details() == nullptr || mCurrent == nullptr)
         return;
     if (MEPlanMapWidget* planMap = LoadedPlanMap())
         EditZone(*planMap, side == BlueSide ? MEPlanMap::BlueSide : MEPlanMap::GoldSide,
-                 mCurrentPair->mSides[side].mPoints);
+                 mCurrent->mSides[side].mPoints);
 }
 
 void MultiPlayerPage::OnNew() {
@@ -223,65 +218,54 @@ void MultiPlayerPage::OnNew() {
 }
 
 void MultiPlayerPage::OnDelete() {
-    MissionDetails* details = Details();
-    const int row = SelectedRow(mList);
-    if (details == nullptr || row < 0)
-        return;
-    MEBasePairData* pair = ListElement<MEBasePairData>(mList, row);
-    if (mClipboard == pair)
-        mClipboard = nullptr;
-    DeleteListRow(mList, row);
+    DeleteSelectedElement(&MissionDetails::RemoveBasePair);
+}
+
+void MultiPlayerPage::ReleaseElement(MEBasePairData& pair) {
     // The plan map must not keep editing the points that go with the pair: after the first
     // pair no selection follows that would give it another path.
     if (MEPlanMapWidget* planMap = LoadedPlanMap()) {
         planMap->SelectPoint(nullptr);
         const MEPlanMapPath* path = planMap->GetCurrentPath();
-        if (path == &pair->mSides[BlueSide].mPoints || path == &pair->mSides[GoldSide].mPoints) {
+        if (path == &pair.mSides[BlueSide].mPoints || path == &pair.mSides[GoldSide].mPoints) {
             planMap->SetCurrentPath(nullptr);
             planMap->SetPointMode(MEPlanMapWidget::NoPath);
         }
     }
-    details->RemoveBasePair(pair);
-    mCurrentPair = nullptr;
-    SelectListRow(mList, row - 1);
-    OnBasePairSelectionChanged();
 }
 
 void MultiPlayerPage::OnHideBase() {
-    if (Details() != nullptr && mCurrentPair != nullptr)
-        SetElementHidden(*mCurrentPair, IsButtonChecked(mHideBase));
+    if (Details() != nullptr && mCurrent != nullptr)
+        SetElementHidden(*mCurrent, IsButtonChecked(mHideBase));
 }
 
 void MultiPlayerPage::OnHotKey(HotKey key) {
     MissionDetails* details = Details();
     if (details == nullptr)
         return;
-    const MEBasePairData* original = CopyOrPaste(key, mClipboard, mCurrentPair);
-    if (original == nullptr)
-        return;
-    AddBasePairItem(AppendCopy(details->mBasePairs, *original));
-    OnBasePairSelectionChanged();
+    if (MEBasePairData* added = PasteElement(key, details->mBasePairs)) {
+        AddBasePairItem(added);
+        OnElementSelectionChanged();
+    }
 }
 
 void MultiPlayerPage::AddBasePairItem(MEBasePairData* pair) {
-    SelectListRow(mList, AddElementItem(mList, pair->mName, pair, false));
+    AddElementEntry(pair);
 }
 
 void MultiPlayerPage::FillBasePairList() {
     MissionDetails* details = Details();
     if (details == nullptr)
         return;
-    SelectListRow(mList, FillElementList(mList, details->mBasePairs, false));
-    OnBasePairSelectionChanged();
+    FillElementEntries(details->mBasePairs);
+    OnElementSelectionChanged();
     ShowSpawnPointCount();
 }
 
 void MultiPlayerPage::ClearBasePairList() {
-    ClearList(mList);
+    ClearElementEntries();
     HideBasePairControls();
     mNumberPoints->setText(QStringLiteral("0"));
-    SelectListRow(mList, -1);
-    mCurrentPair = nullptr;
 }
 
 void MultiPlayerPage::ClearElements() {
@@ -290,8 +274,5 @@ void MultiPlayerPage::ClearElements() {
 }
 
 void MultiPlayerPage::SelectBasePairInList(MEBasePairData* pair) {
-    if (pair == nullptr || Details() == nullptr)
-        return;
-    SelectListRow(mList, FindElementRow(mList, pair));
-    OnBasePairSelectionChanged();
+    SelectElementInList(pair);
 }

@@ -1,16 +1,15 @@
 #pragma once
 
-#include "editor/ElementPage.h"
+#include "editor/ElementListPage.h"
 #include "foundation/String.h"
 
 class MEBasePairData;
 class QAbstractButton;
 class QLineEdit;
-class QListWidget;
 
 // The Multi Plr page: the mission's spawn points and its base pairs, each a blue and a gold zone
 // with a description for the pair and one for each side, dialog template 129.
-class MultiPlayerPage : public ElementPage {
+class MultiPlayerPage : public ElementListPage<MEBasePairData> {
 public:
     static constexpr int32_t kTemplate = 129;
     enum Control : int32_t {
@@ -33,7 +32,6 @@ public:
     explicit MultiPlayerPage(QWidget* parent = nullptr);
 
     void OnPageActivated() override;
-    void OnPageDeactivated() override;
     void OnSelectedPointChanged() override;
     void OnHotKey(HotKey key) override;
 
@@ -48,8 +46,7 @@ public:
     void EnableSideControls();
     void DisableSideControls();
 
-    MEBasePairData* GetCurrentBasePair() const { return mCurrentPair; }
-    MEBasePairData* GetClipboard() const { return mClipboard; }
+    MEBasePairData* GetCurrentBasePair() const { return mCurrent; }
 
     // The text handed to and taken back from the "Description" dialog.
     static String DescriptionText;
@@ -57,16 +54,13 @@ public:
 protected:
     void FillFromDetails() override { FillBasePairList(); }
     void ClearElements() override;
-    void* CurrentElement() const override { return mCurrentPair; }
-    void ReselectElement(void* element) override {
-        SelectBasePairInList(static_cast<MEBasePairData*>(element));
-    }
+    void OnElementSelectionChanged() override;
+    void ReleaseElement(MEBasePairData& pair) override;
     void InitialisePage() override { HideBasePairControls(); }
 
 private:
     void OnEditSpawnPoints();
     void OnEditBasePairs();
-    void OnBasePairSelectionChanged();
     void OnSide(Side side);
     void OnNew();
     void OnDelete();
@@ -74,13 +68,9 @@ private:
     // Runs the "Description" dialog on the text; true, with the text changed, on OK.
     bool EditDescription(String& text);
 
-    MEBasePairData* mCurrentPair = nullptr;
-    MEBasePairData* mClipboard = nullptr;
-
     QAbstractButton* mEditSpawnPoints = nullptr;
     QAbstractButton* mEditBasePairs = nullptr;
     QLineEdit* mNumberPoints = nullptr;
-    QListWidget* mList = nullptr;
     QAbstractButton* mHideBase = nullptr;
     QAbstractButton* mBlue = nullptr;
     QAbstractButton* mGold = nullptr;

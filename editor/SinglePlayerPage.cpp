@@ -28,7 +28,7 @@ QPushButton* PushLikeRadio(const char* text, int32_t id) {
 
 } // namespace
 
-SinglePlayerPage::SinglePlayerPage(QWidget* parent) : ElementPage(kTemplate, parent) {
+SinglePlayerPage::SinglePlayerPage(QWidget* parent) : ElementListPage(kTemplate, false, parent) {
     auto* layout = new QVBoxLayout(this);
     auto* objects = Named(new QGroupBox(QStringLiteral("Singleplayer Objects")), kObjectsGroup);
     auto* buttons = new QVBoxLayout(objects);
@@ -73,8 +73,8 @@ void SinglePlayerPage::BuildInsertionGroup(QWidget* pane) {
     row->addWidget(add);
     row->addWidget(remove);
     layout->addLayout(row);
-    mZoneList = Named(new QListWidget(), kZoneList);
-    layout->addWidget(mZoneList);
+    mList = Named(new QListWidget(), kZoneList);
+    layout->addWidget(mList);
     mHide = Named(new QCheckBox(QStringLiteral("Hide")), kHide);
     mHide->setEnabled(false);
     layout->addWidget(mHide);
@@ -82,9 +82,9 @@ void SinglePlayerPage::BuildInsertionGroup(QWidget* pane) {
     OnClicked(add, this, [this] { OnNew(); });
     OnClicked(remove, this, [this] { OnDelete(); });
     OnClicked(mHide, this, [this] { OnHide(); });
-    OnListSelectionChanged(mZoneList, this, [this] {
+    OnListSelectionChanged(mList, this, [this] {
         if (Details() != nullptr)
-            OnZoneSelectionChanged();
+            OnElementSelectionChanged();
     });
 }
 
@@ -123,7 +123,7 @@ void SinglePlayerPage::ShowGroup(Group group) {
     if (GetEditorWidget() != nullptr)
         GetEditorWidget()->mSinglePlayerValue = group;
     if (group == InsertionGroup)
-        mHide->setEnabled(SelectedRow(mZoneList) >= 0);
+        mHide->setEnabled(SelectedRow(mList) >= 0);
 }
 
 void SinglePlayerPage::OnPageActivated() {
@@ -131,11 +131,6 @@ void SinglePlayerPage::OnPageActivated() {
         return;
     SetToolbarStates(0);
     ShowVictoryFile();
-}
-
-void SinglePlayerPage::OnPageDeactivated() {
-    if (mCurrentZone != nullptr)
-        mCurrentZone->UpdateVisibility();
 }
 
 void SinglePlayerPage::ShowVictoryFile() {
@@ -179,17 +174,17 @@ void SinglePlayerPage::OnExtractionFlags() {
     details->mExtractionZoneRequired = IsButtonChecked(mRequired);
 }
 
-void SinglePlayerPage::OnZoneSelectionChanged() {
-    mHide->setEnabled(SelectedRow(mZoneList) >= 0 && mShownGroup == InsertionGroup);
+void SinglePlayerPage::OnElementSelectionChanged() {
+    mHide->setEnabled(SelectedRow(mList) >= 0 && mShownGroup == InsertionGroup);
     ReadInsertionZoneSelection();
 }
 
 void SinglePlayerPage::ReadInsertionZoneSelection() {
     ShowVictoryFile();
-    const int row = SelectedRow(mZoneList);
+    const int row = SelectedRow(mList);
     MEPlanMapWidget* planMap = LoadedPlanMap();
     if (row < 0) {
-        mCurrentZone = nullptr;
+        mCurrent = nullptr;
         if (planMap != nullptr) {
             planMap->SetPointMode(MEPlanMapWidget::NoPath);
             planMap->SetCurrentPath(nullptr);
@@ -198,12 +193,12 @@ void SinglePlayerPage::ReadInsertionZoneSelection() {
     }
     if (planMap != nullptr)
         planMap->SelectPoint(nullptr);
-    if (mCurrentZone != nullptr)
-        mCurrentZone->UpdateVisibility();
-    mCurrentZone = ListElement<MEZoneData>(mZoneList, row);
-    ShowHiddenFlag(mHide, *mCurrentZone);
+    if (mCurrent != nullptr)
+        mCurrent->UpdateVisibility();
+    mCurrent = ListElement<MEZoneData>(mList, row);
+    ShowHiddenFlag(mHide, *mCurrent);
     if (planMap != nullptr)
-        EditZone(*planMap, MEPlanMap::InsertionZone, mCurrentZone->mPoints);
+        EditZone(*planMap, MEPlanMap::InsertionZone, mCurrent->mPoints);
 }
 
 void SinglePlayerPage::OnNew() {
@@ -211,37 +206,29 @@ void SinglePlayerPage::OnNew() {
     if (details == nullptr)
         return;
     // Named by the present number of entries, so a name can repeat after a delete.
-    const String name = ("Insertion" + std::to_string(mZoneList->count())).c_str();
+    const String name = ("Insertion" + std::to_string(mList->count())).c_str();
     MEZoneData* zone = details->AddInsertionZone();
     zone->mName = name;
     AddInsertionZoneItem(zone);
-    OnZoneSelectionChanged();
+    OnElementSelectionChanged();
 }
 
 void SinglePlayerPage::OnDelete() {
-    MissionDetails* details = Details();
-    const int row = SelectedRow(mZoneList);
-    if (details == nullptr || row < 0)
-        return;
-    MEZoneData* zone = ListElement<MEZoneData>(mZoneList, row);
-    if (mClipboard == zone)
-        mClipboard = nullptr;
-    DeleteListRow(mZoneList, row);
+    DeleteSelectedElement(&MissionDetails::RemoveInsertionZone);
+}
+
+void SinglePlayerPage::ReleaseElement(MEZoneData& zone) {
     // The plan map lets go of the zone's points before they go.
     if (MEPlanMapWidget* planMap = LoadedPlanMap()) {
         planMap->SelectPoint(nullptr);
-        if (planMap->GetCurrentPath() == &zone->mPoints)
+        if (planMap->GetCurrentPath() == &zone.mPoints)
             planMap->SetCurrentPath(nullptr);
     }
-    details->RemoveInsertionZone(zone);
-    mCurrentZone = nullptr;
-    SelectListRow(mZoneList, row - 1);
-    OnZoneSelectionChanged();
 }
 
 void SinglePlayerPage::OnHide() {
-    if (Details() != nullptr && mCurrentZone != nullptr)
-        SetElementHidden(*mCurrentZone, IsButtonChecked(mHide));
+    if (Details() != nullptr && mCurrent != nullptr)
+        SetElementHidden(*mCurrent, IsButtonChecked(mHide));
 }
 
 void SinglePlayerPage::OnBrowse() {
@@ -256,31 +243,28 @@ void SinglePlayerPage::OnHotKey(HotKey key) {
     MissionDetails* details = Details();
     if (details == nullptr)
         return;
-    const MEZoneData* original = CopyOrPaste(key, mClipboard, mCurrentZone);
-    if (original == nullptr)
-        return;
     // The copy keeps the name, the flags and copies of the points with their markers.
-    AddInsertionZoneItem(AppendCopy(details->mInsertionZones, *original));
-    OnZoneSelectionChanged();
+    if (MEZoneData* added = PasteElement(key, details->mInsertionZones)) {
+        AddInsertionZoneItem(added);
+        OnElementSelectionChanged();
+    }
 }
 
 void SinglePlayerPage::AddInsertionZoneItem(MEZoneData* zone) {
-    SelectListRow(mZoneList, AddElementItem(mZoneList, zone->mName, zone, false));
+    AddElementEntry(zone);
 }
 
 void SinglePlayerPage::FillInsertionZoneList() {
     MissionDetails* details = Details();
     if (details == nullptr)
         return;
-    SelectListRow(mZoneList, FillElementList(mZoneList, details->mInsertionZones, false));
-    OnZoneSelectionChanged();
+    FillElementEntries(details->mInsertionZones);
+    OnElementSelectionChanged();
 }
 
 void SinglePlayerPage::ClearInsertionZoneList() {
-    ClearList(mZoneList);
-    SelectListRow(mZoneList, -1);
+    ClearElementEntries();
     mHide->setEnabled(false);
-    mCurrentZone = nullptr;
 }
 
 void SinglePlayerPage::ClearElements() {
@@ -289,8 +273,5 @@ void SinglePlayerPage::ClearElements() {
 }
 
 void SinglePlayerPage::SelectInsertionZoneInList(MEZoneData* zone) {
-    if (zone == nullptr || Details() == nullptr)
-        return;
-    SelectListRow(mZoneList, FindElementRow(mZoneList, zone));
-    OnZoneSelectionChanged();
+    SelectElementInList(zone);
 }

@@ -3,17 +3,16 @@
 #include <array>
 
 #include "editor/DialogUtilities.h"
-#include "editor/ElementPage.h"
+#include "editor/ElementListPage.h"
 
 class MEZoneData;
 class QAbstractButton;
 class QLineEdit;
-class QListWidget;
 
 // The Single Plr page: the insertion zones, the extraction zone with its two flags and the
 // victory-condition file, dialog template 131. Two push-like buttons choose which group of
 // controls shows, the insertion zones' (template 132) or the extraction zone's (template 133).
-class SinglePlayerPage : public ElementPage {
+class SinglePlayerPage : public ElementListPage<MEZoneData> {
 public:
     static constexpr int32_t kTemplate = 131;
     static constexpr int32_t kInsertionTemplate = 132;
@@ -38,7 +37,6 @@ public:
     explicit SinglePlayerPage(QWidget* parent = nullptr);
 
     void OnPageActivated() override;
-    void OnPageDeactivated() override;
     void OnHotKey(HotKey key) override;
 
     void FillInsertionZoneList();
@@ -48,8 +46,7 @@ public:
     void ReadInsertionZoneSelection();
     void ShowExtractionZone();
 
-    MEZoneData* GetCurrentZone() const { return mCurrentZone; }
-    MEZoneData* GetClipboard() const { return mClipboard; }
+    MEZoneData* GetCurrentZone() const { return mCurrent; }
     int32_t GetShownGroup() const { return mShownGroup; }
     QWidget* GroupPane(Group group) const { return mGroups[static_cast<std::size_t>(group)].pane; }
 
@@ -57,10 +54,8 @@ protected:
     void InitialisePage() override;
     void FillFromDetails() override { FillInsertionZoneList(); }
     void ClearElements() override;
-    void* CurrentElement() const override { return mCurrentZone; }
-    void ReselectElement(void* element) override {
-        SelectInsertionZoneInList(static_cast<MEZoneData*>(element));
-    }
+    void OnElementSelectionChanged() override;
+    void ReleaseElement(MEZoneData& zone) override;
 
 private:
     void BuildInsertionGroup(QWidget* pane);
@@ -68,7 +63,6 @@ private:
     void ShowGroup(Group group);
     void OnEditInsertion();
     void OnEditExtraction();
-    void OnZoneSelectionChanged();
     void OnNew();
     void OnDelete();
     void OnHide();
@@ -78,13 +72,10 @@ private:
 
     std::array<ControlGroup, 2> mGroups;
     int32_t mShownGroup = NoGroup;
-    MEZoneData* mCurrentZone = nullptr;
-    MEZoneData* mClipboard = nullptr;
 
     QAbstractButton* mEditInsertion = nullptr;
     QAbstractButton* mEditExtraction = nullptr;
     QLineEdit* mVictoryFile = nullptr;
-    QListWidget* mZoneList = nullptr;
     QAbstractButton* mHide = nullptr;
     QAbstractButton* mExists = nullptr;
     QAbstractButton* mRequired = nullptr;

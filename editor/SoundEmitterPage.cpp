@@ -18,7 +18,7 @@ constexpr int32_t kSoundEmitterControls[] = {SoundEmitterPage::kPropertiesGroup,
 
 } // namespace
 
-SoundEmitterPage::SoundEmitterPage(QWidget* parent) : ElementPage(kTemplate, parent) {
+SoundEmitterPage::SoundEmitterPage(QWidget* parent) : ElementListPage(kTemplate, true, parent) {
     auto* layout = new QVBoxLayout(this);
     const ElementListBox emitters =
         MakeElementListBox(QStringLiteral("Sound Emitters"), kList, kNew, kDelete);
@@ -33,10 +33,10 @@ SoundEmitterPage::SoundEmitterPage(QWidget* parent) : ElementPage(kTemplate, par
 
     OnListSelectionChanged(mList, this, [this] {
         if (Details() != nullptr)
-            OnSelectionChanged();
+            OnElementSelectionChanged();
     });
     OnClicked(emitters.add, this, [this] { OnNew(); });
-    OnClicked(emitters.remove, this, [this] { OnDelete(); });
+    OnClicked(emitters.remove, this, [this] { DeleteSelectedElement(&MissionDetails::RemoveSoundEmitter); });
     OnClicked(edit, this, [this] { OnEditProperties(); });
 }
 
@@ -54,12 +54,7 @@ void SoundEmitterPage::OnPageActivated() {
         ShowSoundEmitter();
 }
 
-void SoundEmitterPage::OnPageDeactivated() {
-    if (mCurrent != nullptr)
-        mCurrent->UpdateVisibility();
-}
-
-void SoundEmitterPage::OnSelectionChanged() {
+void SoundEmitterPage::OnElementSelectionChanged() {
     if (SelectedRow(mList) < 0) {
         HideSoundEmitterControls();
         return;
@@ -84,22 +79,6 @@ void SoundEmitterPage::OnNew() {
     SetToolbarStates(kToolbarMode);
 }
 
-void SoundEmitterPage::OnDelete() {
-    MissionDetails* details = Details();
-    const int row = SelectedRow(mList);
-    if (details == nullptr || row < 0)
-        return;
-    MESoundEmitterData* emitter = ListElement<MESoundEmitterData>(mList, row);
-    if (mClipboard == emitter)
-        mClipboard = nullptr;
-    ReleasePlacedObject();
-    mCurrent = nullptr;
-    DeleteListRow(mList, row);
-    details->RemoveSoundEmitter(emitter);
-    SelectListRow(mList, row - 1);
-    OnSelectionChanged();
-}
-
 void SoundEmitterPage::OnEditProperties() {
     const int row = SelectedRow(mList);
     if (Details() == nullptr || mCurrent == nullptr || row < 0)
@@ -114,34 +93,30 @@ void SoundEmitterPage::OnHotKey(HotKey key) {
     MissionDetails* details = Details();
     if (details == nullptr)
         return;
-    const MESoundEmitterData* original = CopyOrPaste(key, mClipboard, mCurrent);
-    if (original == nullptr)
-        return;
-    MESoundEmitterData* added = AppendCopy(details->mSoundEmitters, *original);
-    added->Show();
-    AddSoundEmitterItem(added);
-    OnSelectionChanged();
+    if (MESoundEmitterData* added = PasteElement(key, details->mSoundEmitters)) {
+        added->Show();
+        AddSoundEmitterItem(added);
+        OnElementSelectionChanged();
+    }
 }
 
 void SoundEmitterPage::AddSoundEmitterItem(MESoundEmitterData* emitter) {
-    SelectListRow(mList, AddElementItem(mList, emitter->mName, emitter, true));
+    AddElementEntry(emitter);
 }
 
 void SoundEmitterPage::FillSoundEmitterList() {
     MissionDetails* details = Details();
     if (details == nullptr)
         return;
-    SelectListRow(mList, FillElementList(mList, details->mSoundEmitters, true));
+    FillElementEntries(details->mSoundEmitters);
     for (const auto& emitter : details->mSoundEmitters)
         emitter->Show();
-    OnSelectionChanged();
+    OnElementSelectionChanged();
 }
 
 void SoundEmitterPage::ClearSoundEmitterList() {
-    ClearList(mList);
+    ClearElementEntries();
     HideSoundEmitterControls();
-    SelectListRow(mList, -1);
-    mCurrent = nullptr;
 }
 
 void SoundEmitterPage::ClearElements() {
@@ -150,8 +125,5 @@ void SoundEmitterPage::ClearElements() {
 }
 
 void SoundEmitterPage::SelectSoundEmitterInList(MESoundEmitterData* emitter) {
-    if (emitter == nullptr || Details() == nullptr)
-        return;
-    SelectListRow(mList, FindElementRow(mList, emitter));
-    OnSelectionChanged();
+    SelectElementInList(emitter);
 }

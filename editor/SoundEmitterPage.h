@@ -1,13 +1,12 @@
 #pragma once
 
-#include "editor/ElementPage.h"
+#include "editor/ElementListPage.h"
 
 class MESoundEmitterData;
-class QListWidget;
 
 // The Sounds page: the mission's sound emitters, each edited in the "Edit Sound Properties"
 // dialog and placed on the plan map like other objects, dialog template 169.
-class SoundEmitterPage : public ElementPage {
+class SoundEmitterPage : public ElementListPage<MESoundEmitterData> {
 public:
     static constexpr int32_t kTemplate = 169;
     enum Control : int32_t {
@@ -23,7 +22,6 @@ public:
     explicit SoundEmitterPage(QWidget* parent = nullptr);
 
     void OnPageActivated() override;
-    void OnPageDeactivated() override;
     void OnHotKey(HotKey key) override;
 
     void FillSoundEmitterList();
@@ -35,24 +33,15 @@ public:
     void HideSoundEmitterControls();
 
     MESoundEmitterData* GetCurrentEmitter() const { return mCurrent; }
-    MESoundEmitterData* GetClipboard() const { return mClipboard; }
 
 protected:
     void InitialisePage() override { HideSoundEmitterControls(); }
     void FillFromDetails() override { FillSoundEmitterList(); }
     void ClearElements() override;
-    void* CurrentElement() const override { return mCurrent; }
-    void ReselectElement(void* element) override {
-        SelectSoundEmitterInList(static_cast<MESoundEmitterData*>(element));
-    }
+    void OnElementSelectionChanged() override;
+    void ReleaseElement(MESoundEmitterData&) override { ReleasePlacedObject(); }
 
 private:
-    void OnSelectionChanged();
     void OnNew();
-    void OnDelete();
     void OnEditProperties();
-
-    MESoundEmitterData* mCurrent = nullptr;
-    MESoundEmitterData* mClipboard = nullptr;
-    QListWidget* mList = nullptr;
 };

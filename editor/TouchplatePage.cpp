@@ -28,7 +28,7 @@ constexpr int32_t kTouchplateControls[] = {
 
 } // namespace
 
-TouchplatePage::TouchplatePage(QWidget* parent) : ElementPage(kTemplate, parent) {
+TouchplatePage::TouchplatePage(QWidget* parent) : ElementListPage(kTemplate, true, parent) {
     auto* layout = new QVBoxLayout(this);
     const ElementListBox touchplates =
         MakeElementListBox(QStringLiteral("Touchplates"), kList, kNew, kDelete);
@@ -70,11 +70,11 @@ TouchplatePage::TouchplatePage(QWidget* parent) : ElementPage(kTemplate, parent)
 
     OnListSelectionChanged(mList, this, [this] {
         if (Details() != nullptr)
-            OnSelectionChanged();
+            OnElementSelectionChanged();
     });
     OnEditChanged(mName, this, [this] { OnRename(); });
     OnClicked(touchplates.add, this, [this] { OnNew(); });
-    OnClicked(touchplates.remove, this, [this] { OnDelete(); });
+    OnClicked(touchplates.remove, this, [this] { DeleteSelectedElement(&MissionDetails::RemoveTouchplate); });
     OnClicked(humans, this, [this] { OnTriggerHumans(); });
     OnClicked(objects, this, [this] { OnTriggerObjects(); });
     OnClicked(browse, this, [this] { OnBrowse(); });
@@ -95,12 +95,7 @@ void TouchplatePage::OnPageActivated() {
         ShowTouchplate();
 }
 
-void TouchplatePage::OnPageDeactivated() {
-    if (mCurrent != nullptr)
-        mCurrent->UpdateVisibility();
-}
-
-void TouchplatePage::OnSelectionChanged() {
+void TouchplatePage::OnElementSelectionChanged() {
     if (SelectedRow(mList) < 0) {
         HideTouchplateControls();
         return;
@@ -199,52 +194,32 @@ void TouchplatePage::OnNew() {
     SetToolbarStates(kToolbarMode);
 }
 
-void TouchplatePage::OnDelete() {
-    MissionDetails* details = Details();
-    const int row = SelectedRow(mList);
-    if (details == nullptr || row < 0)
-        return;
-    METouchplateData* touchplate = ListElement<METouchplateData>(mList, row);
-    if (mClipboard == touchplate)
-        mClipboard = nullptr;
-    ReleasePlacedObject();
-    mCurrent = nullptr;
-    DeleteListRow(mList, row);
-    details->RemoveTouchplate(touchplate);
-    SelectListRow(mList, row - 1);
-    OnSelectionChanged();
-}
-
 void TouchplatePage::OnHotKey(HotKey key) {
     MissionDetails* details = Details();
     if (details == nullptr)
         return;
-    const METouchplateData* original = CopyOrPaste(key, mClipboard, mCurrent);
-    if (original == nullptr)
-        return;
-    METouchplateData* added = AppendCopy(details->mTouchplates, *original);
-    added->Show();
-    AddTouchplateItem(added);
-    OnSelectionChanged();
+    if (METouchplateData* added = PasteElement(key, details->mTouchplates)) {
+        added->Show();
+        AddTouchplateItem(added);
+        OnElementSelectionChanged();
+    }
 }
 
 void TouchplatePage::AddTouchplateItem(METouchplateData* touchplate) {
-    SelectListRow(mList, AddElementItem(mList, touchplate->mName, touchplate, true));
+    AddElementEntry(touchplate);
 }
 
 void TouchplatePage::FillTouchplateList() {
     MissionDetails* details = Details();
     if (details == nullptr)
         return;
-    SelectListRow(mList, FillElementList(mList, details->mTouchplates, true));
-    OnSelectionChanged();
+    FillElementEntries(details->mTouchplates);
+    OnElementSelectionChanged();
 }
 
 void TouchplatePage::ClearTouchplateList() {
-    ClearList(mList);
+    ClearElementEntries();
     HideTouchplateControls();
-    SelectListRow(mList, -1);
-    mCurrent = nullptr;
 }
 
 void TouchplatePage::ClearElements() {
@@ -253,8 +228,5 @@ void TouchplatePage::ClearElements() {
 }
 
 void TouchplatePage::SelectTouchplateInList(METouchplateData* touchplate) {
-    if (touchplate == nullptr || Details() == nullptr)
-        return;
-    SelectListRow(mList, FindElementRow(mList, touchplate));
-    OnSelectionChanged();
+    SelectElementInList(touchplate);
 }

@@ -1,16 +1,15 @@
 #pragma once
 
-#include "editor/ElementPage.h"
+#include "editor/ElementListPage.h"
 
 class METouchplateData;
 class QAbstractButton;
 class QLineEdit;
-class QListWidget;
 
 // The Touchplate page: the mission's trigger boxes with the selected one's unique name, its four
 // trigger flags, the teams and objects it triggers and its text file, dialog template 136. The
 // box is placed, moved and scaled on the plan map.
-class TouchplatePage : public ElementPage {
+class TouchplatePage : public ElementListPage<METouchplateData> {
 public:
     static constexpr int32_t kTemplate = 136;
     enum Control : int32_t {
@@ -37,7 +36,6 @@ public:
     explicit TouchplatePage(QWidget* parent = nullptr);
 
     void OnPageActivated() override;
-    void OnPageDeactivated() override;
     void OnHotKey(HotKey key) override;
 
     void FillTouchplateList();
@@ -49,19 +47,15 @@ public:
     void HideTouchplateControls();
 
     METouchplateData* GetCurrentTouchplate() const { return mCurrent; }
-    METouchplateData* GetClipboard() const { return mClipboard; }
 
 protected:
     void InitialisePage() override { HideTouchplateControls(); }
     void FillFromDetails() override { FillTouchplateList(); }
     void ClearElements() override;
-    void* CurrentElement() const override { return mCurrent; }
-    void ReselectElement(void* element) override {
-        SelectTouchplateInList(static_cast<METouchplateData*>(element));
-    }
+    void OnElementSelectionChanged() override;
+    void ReleaseElement(METouchplateData&) override { ReleasePlacedObject(); }
 
 private:
-    void OnSelectionChanged();
     void OnRename();
     void OnFlags();
     void OnTriggerHumans();
@@ -69,11 +63,7 @@ private:
     void OnBrowse();
     void OnReset();
     void OnNew();
-    void OnDelete();
 
-    METouchplateData* mCurrent = nullptr;
-    METouchplateData* mClipboard = nullptr;
-    QListWidget* mList = nullptr;
     QLineEdit* mName = nullptr;
     QAbstractButton* mFlags[4] = {};
     QLineEdit* mTextFile = nullptr;
