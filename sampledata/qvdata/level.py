@@ -32,7 +32,14 @@ Rooms (x from left to right, y up):
 
 Every room model is a box of triangles: a floor (normal up), four walls facing into the room and
 a ceiling (normal down, neither floor nor wall). One face group per kind; the walls of the
-landing room's gallery are left out to keep the level small.
+landing room's gallery are left out to keep the level small. Each portal is an opening in the
+walls of both its rooms (the door between hall "1" and kitchen "2" down to the floor, the window
+between "2" and "4", the arch between "4" and "3"), so that one room is seen and walked into from
+the other: a wall with openings is stored as rectangles that share no whole edge, each merged into
+a wall polygon of its own. The surfaces are textured (levellook.py): the map's material list names
+the textures, and the triangles of one material make one part of the room model, with texture
+coordinates taken from the world (one repeat per 200 units). levellook.py also writes the light
+dump beside the map.
 
 The expected values: rooms in map order with their model boxes; portal names (running number and
 entry name), their two rooms and corners, and each room's portals (indices into the portal list);
@@ -43,9 +50,10 @@ their rooms, positions, scales and turns about y; and per simulation room ("sim_
 in room-list order "sim_room_order"): the record's version, flag bytes, point pair, levels (name,
 planning-level numbers, volume count), planning levels as (number, display height) pairs, hidden
 levels; the floor triangles the consolidation keeps (face id, top, bottom, group flags, corners,
-the level index each goes to); the wall segments (one per wall: group flags, plane normal and d,
-box, footprint start and end in x/z, the levels that claim it and its flags once built); and the
-transition lines.
+the level index each goes to); the wall segments (one per wall rectangle: group flags, plane
+normal and d, box, footprint start and end in x/z, the levels that claim it and its flags once
+built) and the counts the consolidation logs (wall faces, polygons, strips); and the transition
+lines.
 
 generate_room_line(path, rooms) writes a long level of the same kind for the benchmarks: a line of
 rooms joined by doors, each with a light, a prop and a simulation record.
@@ -53,10 +61,11 @@ rooms joined by doors, each with a light, a prop and a simulation record.
 import math
 import struct
 
+from qvdata import levellook
 from qvdata.common import data_dir, write_bytes, write_expected
 from qvdata.planninglevel import level_list_body
-from qvdata.modelfiles import (NO_MATERIAL, Part, chunk, f32, f32s, flatten, header, kob_extras, material_list,
-                               model_body, string, u32, u8)
+from qvdata.modelfiles import (NO_MATERIAL, Part, QobMaterial, chunk, f32, f32s, flatten, header, kob_extras,
+                               material_list, model_body, string, u32, u8)
 
 ROOM_GEOMETRY = 4
 OTHER_GEOMETRY = 5
@@ -101,10 +110,13 @@ class RoomModel:
 
     def __init__(self):
         self.positions, self.tris, self.groups = [], [], []
+        # Per triangle: its material (an index into the map's material list, or None) and the
+        # texture coordinates of its three corners.
+        self.looks = []
         # Whether body() writes every face's corners in the other order (the planes stay).
         self.reversed_corners = False
 
-    def quad(self, corners, normal, group):
+    def quad(self, corners, normal, group, material=None):
         """Two triangles over four corners (in loop order), wound counter-clockwise about normal
         (as the other models are), so that they face the renderer the way their planes do."""
         a, b, c = corners[0], corners[1], corners[2]
@@ -113,36 +125,63 @@ class RoomModel:
         base = len(self.positions)
         self.positions += [tuple(float(x) for x in p) for p in corners]
         d = -dot(normal, corners[0])
+        uvs = [surface_uv(p, normal) for p in corners]
         for tri in ((0, 1, 2), (0, 2, 3)):
             self.tris.append(((base + tri[0], base + tri[1], base + tri[2]), normal, d, group))
+            self.looks.append((material, [uvs[k] for k in tri]))
 
-    def box_room(self, lo, hi, floor_group, wall_group, ceiling_group):
+    def wall(self, normal, plane, h0, h1, y0, y1, holes, group, material):
+        """An upright wall at x = plane (normal along x) or z = plane (normal along z) from h0 to h1
+        along it and y0 to y1 high, less its openings (h0, h1, y0, y1), as rectangles that share
+        no whole edge, so that each stays a wall of its own."""
+        for a, b, lo, hi in wall_pieces(h0, h1, y0, y1, holes):
+            if normal[0] != 0.0:
+                corners = [(plane, lo, a), (plane, hi, a), (plane, hi, b), (plane, lo, b)]
+            else:
+                corners = [(a, lo, plane), (a, hi, plane), (b, hi, plane), (b, lo, plane)]
+            self.quad(corners, normal, group, material)
+
+    def box_room(self, lo, hi, floor_group, wall_group, ceiling_group, holes=None, looks=(None, None, None)):
+        """holes: the openings of each wall by side ("x0", "x1", "z0", "z1"), as (from, to) along
+        the wall and (bottom, top). looks: the floor's, walls' and ceiling's materials."""
+        holes = holes or {}
+        floor, walls, top = looks
         x0, y0, z0 = lo
         x1, y1, z1 = hi
-        self.quad([(x0, y0, z0), (x1, y0, z0), (x1, y0, z1), (x0, y0, z1)], (0.0, 1.0, 0.0), floor_group)
-        self.quad([(x0, y0, z0), (x0, y1, z0), (x0, y1, z1), (x0, y0, z1)], (1.0, 0.0, 0.0), wall_group)
-        self.quad([(x1, y0, z0), (x1, y1, z0), (x1, y1, z1), (x1, y0, z1)], (-1.0, 0.0, 0.0), wall_group)
-        self.quad([(x0, y0, z0), (x1, y0, z0), (x1, y1, z0), (x0, y1, z0)], (0.0, 0.0, 1.0), wall_group)
-        self.quad([(x0, y0, z1), (x1, y0, z1), (x1, y1, z1), (x0, y1, z1)], (0.0, 0.0, -1.0), wall_group)
-        self.quad([(x0, y1, z0), (x1, y1, z0), (x1, y1, z1), (x0, y1, z1)], (0.0, -1.0, 0.0), ceiling_group)
+        self.quad([(x0, y0, z0), (x1, y0, z0), (x1, y0, z1), (x0, y0, z1)], (0.0, 1.0, 0.0), floor_group, floor)
+        self.wall((1.0, 0.0, 0.0), x0, z0, z1, y0, y1, holes.get("x0", []), wall_group, walls)
+        self.wall((-1.0, 0.0, 0.0), x1, z0, z1, y0, y1, holes.get("x1", []), wall_group, walls)
+        self.wall((0.0, 0.0, 1.0), z0, x0, x1, y0, y1, holes.get("z0", []), wall_group, walls)
+        self.wall((0.0, 0.0, -1.0), z1, x0, x1, y0, y1, holes.get("z1", []), wall_group, walls)
+        self.quad([(x0, y1, z0), (x1, y1, z0), (x1, y1, z1), (x0, y1, z1)], (0.0, -1.0, 0.0), ceiling_group, top)
 
     def body(self, version=3):
-        """The geometry entry's body: the nested model chunk and the KOB extras."""
-        faces, normals, uvs, colours, planes = [], [], [], [], []
+        """The geometry entry's body: the nested model chunk and the KOB extras. The triangles of
+        one material make one part, parts in the order their materials first appear."""
         tris = [(corners[::-1] if self.reversed_corners else corners, n, d, group)
                 for corners, n, d, group in self.tris]
-        for k, (corners, n, d, _group) in enumerate(tris):
-            ends = (3 * k, 3 * k + 1, 3 * k + 2)
-            faces.append((corners, ends[::-1] if self.reversed_corners else ends))
-            normals += [n] * 3
-            uvs += [(0.0, 0.0), (1.0, 0.0), (1.0, 1.0)]
-            colours += [(1.0, 1.0, 1.0, 1.0)] * 3
-            planes.append(n + (d,))
-        part = Part(NO_MATERIAL, faces, normals, uvs, colours, planes)
-        kob_faces = [(corners, k, group, 0) for k, (corners, _n, _d, group) in enumerate(tris)]
+        materials = []
+        for material, _uvs in self.looks:
+            if material not in materials:
+                materials.append(material)
+        parts, kob_faces = [], [None] * len(tris)
+        for p, material in enumerate(materials):
+            faces, normals, uvs, colours, planes = [], [], [], [], []
+            for k, (corners, n, d, group) in enumerate(tris):
+                if self.looks[k][0] != material:
+                    continue
+                j = len(faces)
+                ends = (3 * j, 3 * j + 1, 3 * j + 2)
+                faces.append((corners, ends[::-1] if self.reversed_corners else ends))
+                normals += [n] * 3
+                uvs += self.looks[k][1]
+                colours += [(1.0, 1.0, 1.0, 1.0)] * 3
+                planes.append(n + (d,))
+                kob_faces[k] = (corners, j, group, p)
+            parts.append(Part(NO_MATERIAL if material is None else material, faces, normals, uvs, colours, planes))
         kob_groups = [(name, flags, [k for k, t in enumerate(self.tris) if t[3] == g])
                       for g, (name, flags) in enumerate(self.groups)]
-        inner = chunk(3, "Model", model_body(self.positions, [part]))
+        inner = chunk(3, "Model", model_body(self.positions, parts))
         return inner + kob_extras([], [], kob_faces, kob_groups)
 
     def box(self):
@@ -175,13 +214,8 @@ class RoomModel:
         strip): plane, box and footprint from the bottom corner on the left of the wall seen from
         its front to the one on the right."""
         result = self.static_walls()
-        walls = {}
-        for corners, n, d, group in self.tris:
-            if self.is_static(group) or (self.groups[group][1] & FORCED_FLOOR and abs(n[1]) > 0.0001):
-                continue
-            if abs(n[1]) < f32(math.pi / 4 + 0.01):
-                walls.setdefault((n, d, group), []).extend(self.positions[c] for c in corners)
-        for (n, d, group), pts in walls.items():
+        for piece, pts in self.wall_polygons():
+            n, d, group = piece
             lo = [min(p[i] for p in pts) for i in range(3)]
             hi = [max(p[i] for p in pts) for i in range(3)]
             side = cross((0.0, 1.0, 0.0), n)
@@ -191,20 +225,61 @@ class RoomModel:
                            "start": list(start), "end": list(end)})
         return result
 
+    def wall_faces(self):
+        """The triangles the consolidation takes as walls: upright enough, not of a static box,
+        not an upright face of a forced-floor group."""
+        result = []
+        for k, (corners, n, d, group) in enumerate(self.tris):
+            if self.is_static(group) or (self.groups[group][1] & FORCED_FLOOR and abs(n[1]) > 0.0001):
+                continue
+            if abs(n[1]) < f32(math.pi / 4 + 0.01):
+                result.append(k)
+        return result
+
+    def wall_polygons(self):
+        """The wall triangles merged into polygons: those of one plane and group that share a
+        whole edge (the same two corners), in the order of their first triangle. Each is a
+        rectangle here, so it makes one strip and one wall. Gives ((normal, d, group), corners)."""
+        faces = self.wall_faces()
+        owner = {k: k for k in faces}
+
+        def root(k):
+            while owner[k] != k:
+                owner[k] = owner[owner[k]]
+                k = owner[k]
+            return k
+
+        edges = {}
+        for k in faces:
+            corners, n, d, group = self.tris[k]
+            pts = [self.positions[c] for c in corners]
+            for i in range(3):
+                key = (n, d, group, frozenset((pts[i], pts[(i + 1) % 3])))
+                if key in edges:
+                    a, b = root(edges[key]), root(k)
+                    owner[max(a, b)] = min(a, b)
+                else:
+                    edges[key] = k
+        polygons = {}
+        for k in faces:
+            corners, n, d, group = self.tris[k]
+            polygons.setdefault(root(k), ((n, d, group), []))[1].extend(self.positions[c] for c in corners)
+        return [polygons[k] for k in sorted(polygons)]
+
     def is_static(self, group):
         return self.groups[group][0].startswith("static")
 
-    def static_box(self, name, lo, hi):
+    def static_box(self, name, lo, hi, material=None):
         """An upright box standing in the room as a face group named "static...": its four sides
         and its top, which the consolidation replaces by the four sides of its footprint."""
         group = len(self.groups)
         self.groups.append((name, 0))
         (x0, y0, z0), (x1, y1, z1) = lo, hi
-        self.quad([(x0, y0, z0), (x0, y1, z0), (x0, y1, z1), (x0, y0, z1)], (-1.0, 0.0, 0.0), group)
-        self.quad([(x1, y0, z0), (x1, y1, z0), (x1, y1, z1), (x1, y0, z1)], (1.0, 0.0, 0.0), group)
-        self.quad([(x0, y0, z0), (x1, y0, z0), (x1, y1, z0), (x0, y1, z0)], (0.0, 0.0, -1.0), group)
-        self.quad([(x0, y0, z1), (x1, y0, z1), (x1, y1, z1), (x0, y1, z1)], (0.0, 0.0, 1.0), group)
-        self.quad([(x0, y1, z0), (x1, y1, z0), (x1, y1, z1), (x0, y1, z1)], (0.0, 1.0, 0.0), group)
+        self.quad([(x0, y0, z0), (x0, y1, z0), (x0, y1, z1), (x0, y0, z1)], (-1.0, 0.0, 0.0), group, material)
+        self.quad([(x1, y0, z0), (x1, y1, z0), (x1, y1, z1), (x1, y0, z1)], (1.0, 0.0, 0.0), group, material)
+        self.quad([(x0, y0, z0), (x1, y0, z0), (x1, y1, z0), (x0, y1, z0)], (0.0, 0.0, -1.0), group, material)
+        self.quad([(x0, y0, z1), (x1, y0, z1), (x1, y1, z1), (x0, y1, z1)], (0.0, 0.0, 1.0), group, material)
+        self.quad([(x0, y1, z0), (x1, y1, z0), (x1, y1, z1), (x0, y1, z1)], (0.0, 1.0, 0.0), group, material)
 
     def static_walls(self):
         """The walls of each static box (axis-aligned here), in group order: the sides of its
@@ -246,6 +321,40 @@ class RoomModel:
                     levels.append(level)
             wall["claimed_by"] = levels
             wall["flags_built"] = wall["flags"] | (0x5000 if levels else 0)
+
+
+TEXTURE_SPAN = 200.0
+
+
+def surface_uv(p, normal):
+    """Texture coordinates from the world: floors and ramps by x and z, walls along their length
+    and down from the top, so that one texture repeat covers TEXTURE_SPAN units everywhere."""
+    if abs(normal[1]) >= 0.4:
+        return (p[0] / TEXTURE_SPAN, p[2] / TEXTURE_SPAN)
+    along = (p[0] * -normal[2] + p[2] * normal[0])
+    return (along / TEXTURE_SPAN, -p[1] / TEXTURE_SPAN)
+
+
+def wall_pieces(h0, h1, y0, y1, holes):
+    """A wall rectangle less its openings, as rectangles (from, to, bottom, top): cut into columns
+    at the openings' sides, each column's spans between openings, and the spans that run on
+    unchanged across neighbouring columns joined into one rectangle."""
+    cuts = sorted({h0, h1} | {c for a, b, _, _ in holes for c in (a, b) if h0 < c < h1})
+    pieces, running = [], {}
+    for a, b in zip(cuts, cuts[1:]):
+        spans, y = [], y0
+        for lo, hi in sorted((lo, hi) for ha, hb, lo, hi in holes if ha <= a and hb >= b):
+            if lo > y:
+                spans.append((y, min(lo, y1)))
+            y = max(y, hi)
+        if y < y1:
+            spans.append((y, y1))
+        for span in [s for s in running if s not in spans]:
+            pieces.append((running.pop(span), a) + span)
+        for span in spans:
+            running.setdefault(span, a)
+    pieces += [(start, h1) + span for span, start in running.items()]
+    return pieces
 
 
 def inside_xz(corners, p):
@@ -380,8 +489,10 @@ def placement(scale, degrees, position):
 
 # --- the map -----------------------------------------------------------------------------------
 
-def map_file(geometry, portals, lights, objects, rooms, lines, between=b"", tail=b""):
-    data = string("BeginMap sample v2.1") + u32(HEADER_WORD) + material_list([])
+def map_file(geometry, portals, lights, objects, rooms, lines, between=b"", tail=b"", materials=()):
+    """materials: the texture names of the material list, which the models' parts name by index."""
+    records = [QobMaterial(name, colour_b=(1.0, 1.0, 1.0, 1.0)).record() for name in materials]
+    data = string("BeginMap sample v2.1") + u32(HEADER_WORD) + material_list(records)
     body = u32(len(geometry)) + b"".join(chunk(cid, name, model.body(), 3) for cid, name, model in geometry)
     data += chunk(GEOMETRY_LIST, "Geometry", body)
     body = u32(len(portals))
@@ -401,21 +512,22 @@ def map_file(geometry, portals, lights, objects, rooms, lines, between=b"", tail
     return data + tail
 
 
-def box_model(lo, hi, landing=None):
+def box_model(lo, hi, landing=None, holes=None, looks=(None, None, None)):
     model = RoomModel()
     model.groups = [("floor", 0), ("walls", 0), ("ceiling", 0)]
-    model.box_room(lo, hi, 0, 1, 2)
+    model.box_room(lo, hi, 0, 1, 2, holes, looks)
     if landing is not None:
         model.groups.append(("landing", FORCED_FLOOR))
         (x0, y, z0), (x1, _, z1) = landing
-        model.quad([(x0, y, z0), (x1, y, z0), (x1, y, z1), (x0, y, z1)], (0.0, 1.0, 0.0), 3)
+        model.quad([(x0, y, z0), (x1, y, z0), (x1, y, z1), (x0, y, z1)], (0.0, 1.0, 0.0), 3, looks[0])
     return model
 
 
-def kitchen_model():
+def kitchen_model(holes=None):
     """Room 2, with a counter standing in it as a static object."""
-    model = box_model((400.0, 0.0, 0.0), (800.0, 300.0, 400.0))
-    model.static_box("static_counter", (560.0, 0.0, 40.0), (640.0, 90.0, 100.0))
+    model = box_model((400.0, 0.0, 0.0), (800.0, 300.0, 400.0), holes=holes,
+                      looks=(levellook.CHEQUER, levellook.WALL_TILES, levellook.CEILING))
+    model.static_box("static_counter", (560.0, 0.0, 40.0), (640.0, 90.0, 100.0), levellook.PLANKS)
     return model
 
 
@@ -424,7 +536,26 @@ def add_stairs(model):
     landing's edge at x 1000 (height 300), along the front wall (z 0..100)."""
     model.groups.append(("stairs", FORCED_FLOOR))
     model.quad([(850.0, 0.0, 0.0), (1000.0, 300.0, 0.0), (1000.0, 300.0, 100.0), (850.0, 0.0, 100.0)],
-               unit((-300.0, 150.0, 0.0)), len(model.groups) - 1)
+               unit((-300.0, 150.0, 0.0)), len(model.groups) - 1, levellook.STONE)
+
+
+def portal_holes(portals, room, lo, hi):
+    """The openings the room's portals cut in the walls of its box (lo, hi), by side: each portal
+    is an upright rectangle on a wall plane x = const (an "x" side) or z = const."""
+    holes = {}
+    for _name, corners, a, b in portals:
+        if room not in (str(a), str(b)):
+            continue
+        xs = sorted({c[0] for c in corners})
+        zs = sorted({c[2] for c in corners})
+        ys = [min(c[1] for c in corners), max(c[1] for c in corners)]
+        if ys[1] <= lo[1] or ys[0] >= hi[1]:
+            continue
+        if len(xs) == 1 and xs[0] in (lo[0], hi[0]) and lo[2] <= zs[0] and zs[-1] <= hi[2]:
+            holes.setdefault("x0" if xs[0] == lo[0] else "x1", []).append((zs[0], zs[-1], ys[0], ys[1]))
+        elif len(zs) == 1 and zs[0] in (lo[2], hi[2]) and lo[0] <= xs[0] and xs[-1] <= hi[0]:
+            holes.setdefault("z0" if zs[0] == lo[2] else "z1", []).append((xs[0], xs[-1], ys[0], ys[1]))
+    return holes
 
 
 def stair_level():
@@ -460,11 +591,26 @@ def sample_level(tail=None, reversed_corners=False):
     where the planning levels (id 24) belong; by default the level list of the rooms' planning
     levels. reversed_corners: every model's faces list their corners the other way round while
     their planes stay (the expected values are the same)."""
+    # A portal's plane (through its first three corners) faces from its first room into its second.
+    portals = [
+        ("door", [(400.0, 0.0, 150.0), (400.0, 0.0, 250.0), (400.0, 200.0, 250.0), (400.0, 200.0, 150.0)], 1, 2),
+        ("win", [(800.0, 100.0, 150.0), (800.0, 100.0, 250.0), (800.0, 200.0, 250.0), (800.0, 200.0, 150.0)], 2, 4),
+        ("arch", [(800.0, 300.0, 100.0), (800.0, 500.0, 100.0), (800.0, 500.0, 300.0), (800.0, 300.0, 300.0)], 4, 3),
+    ]
+
+    # Every portal is an opening in the walls of both its rooms, so one room is seen through
+    # another. The hall has wooden planks and plaster, the kitchen chequered tiles, the attic
+    # boards, the stair room stone and bricks.
+    look = levellook
+    boxes = {"1": ((0.0, 0.0, 0.0), (400.0, 300.0, 400.0)), "2": ((400.0, 0.0, 0.0), (800.0, 300.0, 400.0)),
+             "3": ((400.0, 300.0, 0.0), (800.0, 600.0, 400.0)), "4": ((800.0, 0.0, 0.0), (1200.0, 600.0, 400.0))}
+    holes = {name: portal_holes(portals, name, *box) for name, box in boxes.items()}
     rooms = {
-        "1": box_model((0.0, 0.0, 0.0), (400.0, 300.0, 400.0)),
-        "2": kitchen_model(),
-        "3": box_model((400.0, 300.0, 0.0), (800.0, 600.0, 400.0)),
-        "4": box_model((800.0, 0.0, 0.0), (1200.0, 600.0, 400.0), landing=((1000.0, 300.0, 0.0), (1200.0, 300.0, 400.0))),
+        "1": box_model(*boxes["1"], holes=holes["1"], looks=(look.PLANKS, look.PLASTER, look.CEILING)),
+        "2": kitchen_model(holes["2"]),
+        "3": box_model(*boxes["3"], holes=holes["3"], looks=(look.BOARDS, look.PLASTER, look.CEILING)),
+        "4": box_model(*boxes["4"], landing=((1000.0, 300.0, 0.0), (1200.0, 300.0, 400.0)), holes=holes["4"],
+                       looks=(look.STONE, look.BRICK, look.CEILING)),
     }
     add_stairs(rooms["4"])
     sky = box_model((-50.0, 900.0, -50.0), (1250.0, 950.0, 450.0))
@@ -474,13 +620,6 @@ def sample_level(tail=None, reversed_corners=False):
     geometry = [(ROOM_GEOMETRY, "1", rooms["1"]), (ROOM_GEOMETRY, "2", rooms["2"]), (OTHER_GEOMETRY, "Sky", sky),
                 (ROOM_GEOMETRY, "4", rooms["4"]), (ROOM_GEOMETRY, "3", rooms["3"])]
     room_order = ["1", "2", "4", "3"]
-
-    # A portal's plane (through its first three corners) faces from its first room into its second.
-    portals = [
-        ("door", [(400.0, 0.0, 150.0), (400.0, 0.0, 250.0), (400.0, 200.0, 250.0), (400.0, 200.0, 150.0)], 1, 2),
-        ("win", [(800.0, 100.0, 150.0), (800.0, 100.0, 250.0), (800.0, 200.0, 250.0), (800.0, 200.0, 150.0)], 2, 4),
-        ("arch", [(800.0, 300.0, 100.0), (800.0, 500.0, 100.0), (800.0, 500.0, 300.0), (800.0, 300.0, 300.0)], 4, 3),
-    ]
 
     lamp = LightV2("Lamp3", 3, (0.0, -1.0, 0.0), (600.0, 550.0, 200.0), [45.0, 0.5, 0.5, 1.0, 800.0, 0.25],
                    [(0.1, 0.1, 0.1, 1.0), (0.9, 0.8, 0.7, 1.0), (0.2, 0.2, 0.2, 1.0)], (0.0, 0.0, 0.0, 1.0), 1)
@@ -523,7 +662,7 @@ def sample_level(tail=None, reversed_corners=False):
         tail, planning_levels = planning_chunk(sim, ["1", "2", "4", "3"])
     between = chunk(40, "Unread", b"\xAB" * 13)
     data = map_file(geometry, portals, lights, objects, [(n, sim[n]) for n in ["1", "2", "4", "3"]], lines,
-                    between, tail)
+                    between, tail, levellook.ROOM_MATERIALS)
 
     expected = {"loads": 1, "header_word": HEADER_WORD, "room_names": room_order}
     for name in room_order:
@@ -563,6 +702,11 @@ def sample_level(tail=None, reversed_corners=False):
         values["floors"] = rooms[name].floors(sim[name].levels)
         values["walls"] = rooms[name].walls()
         rooms[name].claims(values["walls"], values["floors"], len(sim[name].levels))
+        # What the consolidation logs: wall faces read, the polygons they merge into and the
+        # strips cut from them (one per polygon, each a rectangle).
+        values["wall_faces"] = len(rooms[name].wall_faces())
+        values["wall_polygons"] = len(rooms[name].wall_polygons())
+        values["wall_strips"] = values["wall_polygons"]
         expected["sim_rooms"][name] = values
     expected["sim_room_order"] = ["1", "2", "4", "3"]
     expected["transition_lines"] = [{"name": n, "a": list(a), "b": list(b)} for n, a, b in lines]

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Starts the real program on a copy of the sample data tree under a virtual X server, waits for
-# its window, checks the window's title and size and where the Plan Window sits, compares a
-# screenshot with the reviewed golden image, closes the window from the File menu as a user would,
-# and checks the exit code and the start-up lines of the log.
+# Starts the real program on a copy of the sample data tree under a virtual X server, with the
+# arguments the run command gives it (the sample level, which lies in the map folder itself),
+# waits for its window, checks the window's title and size and where the Plan Window sits, compares
+# a screenshot with the reviewed golden image, closes the window from the File menu as a user
+# would, and checks the exit code and the start-up lines of the log.
 #   window_e2e.sh <program> <sample data folder> <golden image> [<folder to keep the screenshot>]
 set -uo pipefail
 program="$1"
@@ -24,7 +25,7 @@ cat >"$work/inside.sh" <<'INSIDE'
 set -uo pipefail
 work="$1"
 program="$2"
-(cd "$work/tree" && exec env QVEDITOR_REGISTRY="$work/registry.reg" "$program" >"$work/out.txt" 2>&1) &
+(cd "$work/tree" && exec env QVEDITOR_REGISTRY="$work/registry.reg" "$program" map "" sample.map >"$work/out.txt" 2>&1) &
 pid=$!
 window=""
 for _ in $(seq 1 300); do
@@ -39,10 +40,21 @@ if [ -z "$window" ]; then
     wait "$pid"
     exit 1
 fi
-# Let the first frame be painted.
-sleep 1
+# The level loads after the window appears: wait until the window is painted (not all black) and
+# two screenshots half a second apart agree, for at most 60 seconds.
 xwininfo -id "$window" >"$work/window.txt"
-import -window root "$work/screen.png"
+geometry="$(awk '/  Width:/ {w=$2} /  Height:/ {h=$2} /Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} END {print w "x" h "+" x "+" y}' "$work/window.txt")"
+for _ in $(seq 1 120); do
+    sleep 0.5
+    import -window root "$work/screen.png"
+    convert "$work/screen.png" -crop "$geometry" +repage "$work/now.png"
+    if [ -f "$work/before.png" ] &&
+        [ "$(convert "$work/now.png" -format '%[fx:mean]' info:)" != 0 ] &&
+        [ "$(compare -metric AE "$work/now.png" "$work/before.png" null: 2>&1)" = 0 ]; then
+        break
+    fi
+    mv "$work/now.png" "$work/before.png"
+done
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 sleep 0.3
 xdotool key --clearmodifiers alt+f
@@ -85,7 +97,8 @@ y="$(awk '/Absolute upper-left Y:/ {print $4}' "$work/window.txt")"
 convert "$work/screen.png" -crop "${width}x${height}+${x}+${y}" +repage "$work/window.png"
 [ -n "$keep" ] && cp "$work/window.png" "$keep/window.png"
 
-# The Plan Window shows the black first frame: its black rectangle is 640 x 480, at
+# The Plan Window shows the sample level's plan map on black: the black rows above and below the
+# level span its whole width, 640, and the first and last of them its height, 480, at
 # x = (client width - 862) / 2 = 4 in the 870 wide client area.
 convert "$work/window.png" "$work/window.ppm"
 read -r left top right bottom < <(python3 - "$work/window.ppm" <<'FIND'
@@ -112,9 +125,7 @@ if not wide:
     print(0, 0, 0, 0)
 else:
     top = wide[0]
-    bottom = top
-    while bottom < height and rows[bottom][0] >= 600:
-        bottom += 1
+    bottom = wide[-1] + 1
     print(rows[top][1], top, rows[top][1] + rows[top][0], bottom)
 FIND
 )

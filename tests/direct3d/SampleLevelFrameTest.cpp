@@ -27,10 +27,10 @@ namespace fs = std::filesystem;
 const fs::path kSampleLevelGolden =
     fs::path(QVEDITOR_SOURCE_DIR) / "tests/direct3d/golden/sample_level_frame.png";
 
-// The sample level as the editor's 3D view first shows it: loaded by the level loader, a lamp and
-// a directional light given to room "1" as the light dump would, lit once, drawn by the portal
-// walk from a camera in room "1" looking into the corner beside the door into room "2". The rooms
-// are closed boxes, so the door is a portal in the wall, not a hole in it.
+// The sample level as the editor's 3D view first shows it: loaded by the level loader with its
+// textures found in the texture folder, a lamp and a directional light given to room "1" as the
+// light dump would, lit once, drawn by the portal walk from a camera in room "1" looking into the
+// corner beside the door into room "2", which shows through the door's opening in the wall.
 TEST(FirstFrame, TheSampleLevelDrawnThroughThePortalWalkMatchesItsReviewedImage) {
     InitSqrtTables();
     qvdirectx::ResetConfig();
@@ -40,6 +40,7 @@ TEST(FirstFrame, TheSampleLevelDrawnThroughThePortalWalkMatchesItsReviewedImage)
     renderer.mCreationFlags = Direct3DRendererGuts::kOptionBackBuffer | Direct3DRendererGuts::kOptionZBuffer;
     ASSERT_TRUE(renderer.Create(&window, 640.0f, 480.0f));
 
+    renderer.AddSearchPath(String((fs::path(QVEDITOR_SAMPLEDATA_DIR) / "data/texture").c_str()));
     MAPLoader loader;
     const fs::path map = fs::path(QVEDITOR_SAMPLEDATA_DIR) / "data/map/sample.map";
     std::unique_ptr<MapScene> scene = loader.LoadMap(FileName(map.c_str()), false);

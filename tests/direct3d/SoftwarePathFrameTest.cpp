@@ -103,14 +103,15 @@ QImage DrawSampleLevel(bool software, const Scene& what) {
     hall->AddSceneLight(sky);
     scene->ComputeLighting(1);
     if (what.fog) {
-        // Linear table fog over depth that greys only the far corner: the software path draws no
-        // fog, so that corner is where the two pictures part.
+        // Linear table fog over depth that greys only what lies far off, the kitchen's far wall
+        // seen through the door: the software path draws no fog, so that is where the two
+        // pictures part.
         for (const char* name : {"1", "2"}) {
             Room* room = scene->FindRoom(name);
             EXPECT_NE(room, nullptr);
             if (room != nullptr)
                 room->mFog =
-                    RoomFog{1, static_cast<uint32_t>(FogMode::Linear), 40, 40, 48, 1.0f, 0.9982f, 0.9995f};
+                    RoomFog{1, static_cast<uint32_t>(FogMode::Linear), 40, 40, 48, 1.0f, 0.9985f, 0.9995f};
         }
     }
 

@@ -155,6 +155,35 @@ TEST_F(PlanMapPickingTest, ClicksAddRoutedWaypointsAndALadderClickGoesUpWithTheV
     EXPECT_EQ(Visible()[4]->mLevel->mName, "Ground");
 }
 
+TEST_F(PlanMapPickingTest, AWaypointPathFromTheHallToTheKitchenIsRoutedThroughTheDoor) {
+    // The straight line at z 50 runs into the wall between the rooms; their door is the opening
+    // at x 400, z 150..250.
+    StartPath(MEPlanMap::PathPoints);
+    Click(Vector3(100.0f, 0.0f, 50.0f));
+    Click(Vector3(700.0f, 0.0f, 50.0f));
+    const std::vector<MEPlanMapPoint*> shown = Visible();
+    ASSERT_EQ(shown.size(), 2u);
+    ASSERT_NE(shown[0]->mLevel, nullptr);
+    ASSERT_NE(shown[1]->mLevel, nullptr);
+    EXPECT_EQ(shown[0]->mLevel->mName, "Hall");
+    EXPECT_EQ(shown[1]->mLevel->mName, "Kitchen");
+    EXPECT_GT(Hidden(), 0) << "routed through the path finder";
+    EXPECT_EQ(LinkOrder(), path);
+    // Every leg of the route stays on one side of the wall or crosses it in the doorway.
+    int crossings = 0;
+    for (MEPlanMapPoint* p = FirstPathPoint(path); p && p->mNext; p = p->mNext) {
+        const Vector3 a = p->mPosition;
+        const Vector3 b = p->mNext->mPosition;
+        if ((a.x < 400.0f) == (b.x < 400.0f))
+            continue;
+        const float z = a.z + (b.z - a.z) * (400.0f - a.x) / (b.x - a.x);
+        EXPECT_GE(z, 150.0f);
+        EXPECT_LE(z, 250.0f);
+        ++crossings;
+    }
+    EXPECT_EQ(crossings, 1);
+}
+
 TEST_F(PlanMapPickingTest, AClickBetweenTwoWaypointsReplacesTheirRoutePoints) {
     StartPath(MEPlanMap::PathPoints);
     Click(Vector3(900.0f, 0.0f, 300.0f));

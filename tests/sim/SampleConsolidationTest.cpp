@@ -65,8 +65,9 @@ void ExpectNearValues(const Vector2& actual, const std::vector<double>& expected
 
 } // namespace
 
-// Every box room has four upright walls of two triangles each: eight wall faces read, merged into
-// four polygons and cut into four strips. The static counter's faces are not wall faces.
+// Every box room's upright walls, less their openings, are rectangles of two triangles each: the
+// wall faces read, merged into one polygon per rectangle and cut into one strip each, as the
+// generator counts them. The static counter's faces are not wall faces.
 TEST_F(SampleConsolidation, EveryRoomLogsItsWallFacesPolygonsAndStrips) {
     std::vector<std::string> consolidation;
     for (const std::string& line : buildLog) {
@@ -78,8 +79,13 @@ TEST_F(SampleConsolidation, EveryRoomLogsItsWallFacesPolygonsAndStrips) {
         const std::string model = current->FindRoom(String(name.c_str()))->mGeometry->GetName().Text();
         // The room model carries the geometry entry's name.
         EXPECT_EQ(model, name);
-        want.push_back("SIMROOM:\t" + model + " Walls Read In 8 Consolidated to polygons 4\n");
-        want.push_back("SIMROOM:\t" + model + " Walls Read In 8 Consolidated to collision strips4\n");
+        const qvtest::JsonValue values = expected["sim_rooms"][name];
+        const std::string faces = std::to_string(values["wall_faces"].Integer());
+        want.push_back("SIMROOM:\t" + model + " Walls Read In " + faces + " Consolidated to polygons " +
+                       std::to_string(values["wall_polygons"].Integer()) + "\n");
+        want.push_back("SIMROOM:\t" + model + " Walls Read In " + faces +
+                       " Consolidated to collision strips" + std::to_string(values["wall_strips"].Integer()) +
+                       "\n");
     }
     EXPECT_EQ(consolidation, want);
 }
@@ -146,27 +152,43 @@ TEST_F(SampleConsolidation, RoomsHoldTheGeneratorsFloorsAndWalls) {
 
 namespace {
 
-// The floor-plane outline of a room model's box: the sides of its x/z rectangle.
-double BoxPerimeter(const std::vector<double>& lo, const std::vector<double>& hi) {
-    return 2.0 * ((hi[0] - lo[0]) + (hi[2] - lo[2]));
+// The generator's room walls that stand on the room's floor (at lo.y): their count and the length
+// of the lines a floor 1 above them cuts. A wall of height H is two triangles split along a
+// diagonal, so the floor 1 above is cut by one of them over L / H of the wall's length, less than
+// 2 for these walls, which is left out: each wall adds L times (H - 1) / H.
+struct FloorWalls {
+    int count = 0;
+    double length = 0.0;
+};
+
+FloorWalls WallsOnTheFloor(const qvtest::JsonValue& room, double floor) {
+    FloorWalls walls;
+    for (const qvtest::JsonValue& wall : room["walls"].Items()) {
+        const std::vector<double> lo = wall["min"].Numbers();
+        const std::vector<double> hi = wall["max"].Numbers();
+        if (wall.Has("static") || wall["claimed_by"].Integers().empty() || lo[1] != floor)
+            continue;
+        const double height = hi[1] - lo[1];
+        const double length = std::hypot(hi[0] - lo[0], hi[2] - lo[2]);
+        ++walls.count;
+        walls.length += length * (height - 1.0) / height;
+    }
+    return walls;
 }
 
 } // namespace
 
-// Each closed one-level room draws its walls once round its outline. A wall of height H is two
-// triangles split along a diagonal, so the floor 1 above is cut by one of them over L / H of the
-// wall's length, less than 2 for these walls, which is left out: the lines add up to the
-// perimeter times (H - 1) / H.
-TEST_F(SampleConsolidation, ClosedRoomsDrawTheirOutlineAsWallLinesAndEachFloorTriangleOnce) {
+// Each one-level room draws its walls once round its outline, less the openings of its doors and
+// windows that reach down to the floor's cut.
+TEST_F(SampleConsolidation, OneLevelRoomsDrawTheirOutlineAsWallLinesAndEachFloorTriangleOnce) {
     for (const char* name : {"1", "2", "3"}) {
         SCOPED_TRACE(name);
         const SimRoom& room = *current->FindRoom(String(name));
         const std::vector<double> lo = expected[std::string("room_") + name + "_min"].Numbers();
-        const std::vector<double> hi = expected[std::string("room_") + name + "_max"].Numbers();
-        const double height = hi[1] - lo[1];
+        const FloorWalls walls = WallsOnTheFloor(expected["sim_rooms"][name], lo[1]);
         ASSERT_EQ(room.mPlanningLevels.size(), 1u);
         const PlanningLevel& planning = *room.mPlanningLevels[0];
-        ASSERT_EQ(planning.GetWallLineCount(), 4);
+        ASSERT_EQ(planning.GetWallLineCount(), walls.count);
         double total = 0.0;
         for (int32_t i = 0; i < planning.GetWallLineCount(); ++i) {
             Vector2 a;
@@ -174,7 +196,7 @@ TEST_F(SampleConsolidation, ClosedRoomsDrawTheirOutlineAsWallLinesAndEachFloorTr
             planning.GetWallLine(i, a, b);
             total += std::sqrt((b - a).LengthSquared());
         }
-        EXPECT_NEAR(total, BoxPerimeter(lo, hi) * (height - 1.0) / height, 0.05);
+        EXPECT_NEAR(total, walls.length, 0.05);
 
         // The floor: the room's two floor triangles, drawn once each at the display height.
         const LitModel* model = planning.GetFloorModel();

@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -85,4 +86,40 @@ TEST_F(SampleLevelRoute, FromTheGroundUpToTheLandingTheWalkTakesTheStairs) {
         for (const PathNode& node : level->mPathNodes)
             EXPECT_EQ(node.SearchRecordCount(), 0);
     }
+}
+
+TEST_F(SampleLevelRoute, FromTheHallToTheKitchenTheWalkGoesThroughTheDoor) {
+    // The straight line at z 50 runs into the wall at x 400; the door is its opening at
+    // z 150..250.
+    SimLevel* hall = Level("1", "Hall");
+    SimLevel* kitchen = Level("2", "Kitchen");
+    ASSERT_NE(hall, nullptr);
+    ASSERT_NE(kitchen, nullptr);
+    PathFinder finder(*current, &manager);
+    ASSERT_TRUE(finder.FindPath(Vector3(100, 0, 50), Vector3(700, 0, 50), hall, kitchen));
+    std::vector<PathMove> moves;
+    std::unique_ptr<PathPlan> plans[3];
+    plans[0] = finder.TakeStartPath();
+    plans[1] = finder.TakeRoutePath();
+    plans[2] = finder.TakeGoalPath();
+    for (const std::unique_ptr<PathPlan>& plan : plans) {
+        if (plan)
+            moves.insert(moves.end(), plan->mMoves.begin(), plan->mMoves.end());
+    }
+    finder.Stop();
+    ASSERT_GE(moves.size(), 2u);
+    EXPECT_EQ(moves.front().mLevel, hall);
+    EXPECT_EQ(moves.back().mLevel, kitchen);
+    int crossings = 0;
+    for (size_t i = 0; i + 1 < moves.size(); ++i) {
+        const Vector3 a = moves[i].mPosition;
+        const Vector3 b = moves[i + 1].mPosition;
+        if ((a.x < 400.0f) == (b.x < 400.0f))
+            continue;
+        const float z = a.z + (b.z - a.z) * (400.0f - a.x) / (b.x - a.x);
+        EXPECT_GE(z, 150.0f);
+        EXPECT_LE(z, 250.0f);
+        ++crossings;
+    }
+    EXPECT_EQ(crossings, 1);
 }

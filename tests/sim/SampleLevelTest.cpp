@@ -1,5 +1,6 @@
 #include "engine/scene/LitModel.h"
 #include "engine/scene/Portal.h"
+#include "engine/scene/SceneLight.h"
 #include "engine/sim/PortalPolygon.h"
 #include "engine/sim/SceneManager.h"
 #include "engine/sim/SimLevel.h"
@@ -227,6 +228,37 @@ TEST_F(SampleLevel, BuildPutsEachPropIntoTheRoomItsNameGives) {
     EXPECT_NE(manager.FindObject("04_shelf")->GetRoom(), nullptr);
     // Clearing the manager takes every prop out of its room before the rooms go.
     manager.Clear();
+}
+
+// The light dump beside the map lights the rooms: its ambient colour becomes the scene's, and each
+// room holds the lights the dump gives it, in the dump's order, a point light with attenuation
+// read as a plain one.
+TEST_F(SampleLevel, BuildLightsTheRoomsFromTheLightDumpBesideTheMap) {
+    const std::filesystem::path dump = std::filesystem::path(SampleMap()).replace_extension("dmp");
+    const qvtest::JsonValue lights = qvtest::ExpectedValues(dump);
+    std::filesystem::copy_file(dump, dir / "sample.dmp");
+    Build();
+    const std::vector<double> ambient = lights["ambient"].Numbers();
+    ASSERT_EQ(ambient.size(), 4u);
+    EXPECT_FLOAT_EQ(current->mAmbientLight->mAmbient.r, static_cast<float>(ambient[0]));
+    EXPECT_FLOAT_EQ(current->mAmbientLight->mAmbient.g, static_cast<float>(ambient[1]));
+    EXPECT_FLOAT_EQ(current->mAmbientLight->mAmbient.b, static_cast<float>(ambient[2]));
+    int lit = 0;
+    for (const std::string& name : expected["sim_room_order"].Texts()) {
+        SCOPED_TRACE(name);
+        const Room* room = current->FindRoom(String(name.c_str()));
+        ASSERT_NE(room, nullptr);
+        const qvtest::JsonValue::List want =
+            lights["rooms"].Has(name) ? lights["rooms"][name].Items() : qvtest::JsonValue::List{};
+        ASSERT_EQ(room->mLights.Count(), static_cast<int32_t>(want.size()));
+        for (size_t i = 0; i < want.size(); ++i) {
+            const SceneLight* light = room->mLights[static_cast<int32_t>(i)];
+            EXPECT_EQ(std::string(light->mName.Text()), want[i]["name"].Text());
+            EXPECT_EQ(light->mKind, static_cast<uint32_t>(want[i]["kind"].Integer()));
+        }
+        lit += room->mLights.Count() > 0 ? 1 : 0;
+    }
+    EXPECT_EQ(lit, 4) << "every room of the sample level has a light";
 }
 
 // Every prefix of the map, and the map with bytes changed, loads cleanly or fails cleanly, on the

@@ -76,6 +76,7 @@ TEST(SampleWinding, BothWindingsOfTheSampleLevelGiveTheSameWallsAndFloors) {
     EXPECT_EQ(other.SurfaceLines(), sample.SurfaceLines());
 
     int walls = 0;
+    int generated = 0;
     for (const std::string& name : expected["sim_room_order"].Texts()) {
         SCOPED_TRACE(name);
         const SimRoom& want = *sample.scene->FindRoom(String(name.c_str()));
@@ -85,6 +86,7 @@ TEST(SampleWinding, BothWindingsOfTheSampleLevelGiveTheSameWallsAndFloors) {
         int claimed = 0;
         for (const qvtest::JsonValue& wall : expected["sim_rooms"][name]["walls"].Items())
             claimed += wall["claimed_by"].Integers().empty() ? 0 : 1;
+        generated += claimed;
         ASSERT_EQ(want.mSurfaces.mWalls.Count(), claimed);
         ASSERT_EQ(got.mSurfaces.mWalls.Count(), claimed);
         for (int32_t k = 0; k < claimed; ++k) {
@@ -113,6 +115,7 @@ TEST(SampleWinding, BothWindingsOfTheSampleLevelGiveTheSameWallsAndFloors) {
             EXPECT_EQ(Listed(got.mLevels[l].mFloors), Listed(want.mLevels[l].mFloors));
         }
     }
-    // Sixteen room walls and the counter's four sides.
-    EXPECT_EQ(walls, 20);
+    // The room walls beside the openings and the counter's four sides.
+    EXPECT_EQ(walls, generated);
+    EXPECT_GT(walls, 20);
 }
