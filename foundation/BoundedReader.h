@@ -8,6 +8,7 @@
 
 #include "foundation/MemoryStreamBuffer.h"
 #include <type_traits>
+#include <vector>
 
 // Little-endian field reads from a binary stream (as a rule a MappedFileStream) that check every
 // size taken from the file against the bytes still in the stream, so a damaged count fails the
@@ -108,6 +109,29 @@ public:
         if (!Fits(size, 1))
             return Fail();
         return ReadExact(data, size);
+    }
+
+    // size bytes for the caller to decode: where the stream is over memory, the bytes where
+    // they lie (valid while the stream's bytes are), otherwise a copy in scratch. Checked and
+    // failing as ReadBytes.
+    bool ReadView(const unsigned char*& bytes, uint64_t size, std::vector<unsigned char>& scratch) {
+        if (!Fits(size, 1))
+            return Fail();
+        if (mMemory == nullptr) {
+            scratch.resize(size);
+            bytes = scratch.data();
+            return ReadExact(scratch.data(), size);
+        }
+        if (mIn.fail())
+            return false;
+        // As ReadExact: a stream at its end fails.
+        if (!mIn.good()) {
+            mIn.setstate(std::ios::eofbit | std::ios::failbit);
+            return false;
+        }
+        bytes = reinterpret_cast<const unsigned char*>(mMemory->Next());
+        mMemory->Advance(size);
+        return true;
     }
 
     bool Skip(uint64_t size) {

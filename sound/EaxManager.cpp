@@ -8,13 +8,6 @@ namespace {
 constexpr uint32_t kGetAndSet = KSPROPERTY_SUPPORT_GET | KSPROPERTY_SUPPORT_SET;
 constexpr uint32_t kVoiceManagerAutomatic = 1;
 
-template <class Interface>
-void ReleaseInterface(Interface*& object) {
-    if (object)
-        object->Release();
-    object = nullptr;
-}
-
 } // namespace
 
 EaxManager::~EaxManager() {

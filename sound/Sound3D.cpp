@@ -29,9 +29,7 @@ Sound3D::~Sound3D() {
 }
 
 void Sound3D::Release3D() {
-    if (buffer3D)
-        buffer3D->Release();
-    buffer3D = nullptr;
+    ReleaseInterface(buffer3D);
 }
 
 int32_t Sound3D::Volume3DToDirectSound(float volume) {
@@ -85,10 +83,7 @@ bool Sound3D::InitEaxProperties() {
         return false;
     }
     buffer3D->SetMode(DS3DMODE_NORMAL, DS3D_IMMEDIATE);
-    if (properties) {
-        properties->Release();
-        properties = nullptr;
-    }
+    ReleaseInterface(properties);
     IKsPropertySet* set = nullptr;
     if (FAILED(buffer3D->QueryInterface(IID_IKsPropertySet, reinterpret_cast<void**>(&set))) &&
         FAILED(buffer->QueryInterface(IID_IKsPropertySet, reinterpret_cast<void**>(&set))))

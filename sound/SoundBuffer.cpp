@@ -12,11 +12,16 @@ constexpr uint32_t kMemoryFlags = DSBCAPS_STATIC | DSBCAPS_CTRLPAN | DSBCAPS_CTR
 constexpr uint32_t k3DFlags = DSBCAPS_CTRL3D | DSBCAPS_MUTE3DATMAXDISTANCE;
 constexpr int32_t kLoopModeLoop = 1;
 
-template <class Interface>
-void ReleaseInterface(Interface*& object) {
-    if (object)
-        object->Release();
-    object = nullptr;
+// Locks the whole of a new buffer, lets fill write it (true when it wrote all), and unlocks it;
+// true when all three succeed.
+template <class Fill>
+bool FillNewBuffer(IDirectSoundBuffer* buffer, uint32_t bytes, Fill fill) {
+    void* memory = nullptr;
+    uint32_t locked = 0;
+    if (FAILED(buffer->Lock(0, bytes, &memory, &locked, nullptr, nullptr, 0)))
+        return false;
+    const bool filled = fill(memory, locked);
+    return SUCCEEDED(buffer->Unlock(memory, locked, nullptr, 0)) && filled;
 }
 
 } // namespace
@@ -90,13 +95,9 @@ bool SoundBuffer::LoadWave(const char* file, IDirectSound* device, WAVEFORMATEX*
         riff.Close();
         return false;
     }
-    void* memory = nullptr;
-    uint32_t locked = 0;
-    bool filled = false;
-    if (SUCCEEDED(buffer->Lock(0, uint32_t(bytes), &memory, &locked, nullptr, nullptr, 0))) {
-        filled = riff.Read(memory, int32_t(locked)) == bytes;
-        filled = SUCCEEDED(buffer->Unlock(memory, locked, nullptr, 0)) && filled;
-    }
+    const bool filled = FillNewBuffer(buffer, uint32_t(bytes), [&riff, bytes](void* memory, uint32_t locked) {
+        return riff.Read(memory, int32_t(locked)) == bytes;
+    });
     if (!filled) {
         riff.Close();
         ReleaseInterface(buffer);
@@ -124,14 +125,11 @@ bool SoundBuffer::CreateFromMemory(const WaveDataBlock& block, const WAVEFORMATE
         buffer = nullptr;
         return false;
     }
-    void* memory = nullptr;
-    uint32_t locked = 0;
-    if (FAILED(buffer->Lock(0, uint32_t(block.bytes), &memory, &locked, nullptr, nullptr, 0))) {
-        ReleaseInterface(buffer);
-        return false;
-    }
-    std::memcpy(memory, block.data, locked);
-    if (FAILED(buffer->Unlock(memory, locked, nullptr, 0))) {
+    const bool filled = FillNewBuffer(buffer, uint32_t(block.bytes), [&block](void* memory, uint32_t locked) {
+        std::memcpy(memory, block.data, locked);
+        return true;
+    });
+    if (!filled) {
         ReleaseInterface(buffer);
         return false;
     }

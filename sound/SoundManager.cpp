@@ -492,11 +492,7 @@ void SoundManager::Release() {
     }
     listenerReady = false;
     eax.reset();
-    if (primaryBuffer)
-        primaryBuffer->Release();
-    primaryBuffer = nullptr;
-    if (directSound)
-        directSound->Release();
-    directSound = nullptr;
+    ReleaseInterface(primaryBuffer);
+    ReleaseInterface(directSound);
     cdAudio.reset();
 }

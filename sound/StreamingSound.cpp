@@ -10,6 +10,20 @@ constexpr uint32_t kStreamFlags = DSBCAPS_GETCURRENTPOSITION2 | DSBCAPS_CTRLPOSI
 constexpr int32_t kLoopModeLoop = 1;
 constexpr uint32_t kBlocks = 4;
 
+// A block of the ring locked for writing: one that runs past the end of the ring comes in two
+// pieces, the second from its start.
+struct LockedBlock {
+    HRESULT Lock(IDirectSoundBuffer* ring, uint32_t offset, uint32_t bytes) {
+        return ring->Lock(offset, bytes, &first, &firstBytes, &second, &secondBytes, 0);
+    }
+    void Unlock(IDirectSoundBuffer* ring) const { ring->Unlock(first, firstBytes, second, secondBytes); }
+
+    void* first = nullptr;
+    uint32_t firstBytes = 0;
+    void* second = nullptr;
+    uint32_t secondBytes = 0;
+};
+
 } // namespace
 
 StreamingSound::~StreamingSound() {
@@ -39,9 +53,7 @@ void StreamingSound::Free() {
         riff.Reset();
         prepared = false;
     }
-    if (notify)
-        notify->Release();
-    notify = nullptr;
+    ReleaseInterface(notify);
     SoundBuffer::Free();
     CloseEvents();
     finished = false;
@@ -228,44 +240,38 @@ void StreamingSound::Run() {
 }
 
 HRESULT StreamingSound::RefillBlock(IDirectSoundBuffer* ring) {
-    void* first = nullptr;
-    uint32_t firstBytes = 0;
-    void* second = nullptr;
-    uint32_t secondBytes = 0;
-    const HRESULT locked = ring->Lock(writeCursor, blockSize, &first, &firstBytes, &second, &secondBytes, 0);
+    LockedBlock block;
+    const HRESULT locked = block.Lock(ring, writeCursor, blockSize);
     if (FAILED(locked))
         return locked;
-    uint32_t got = ReadStream(first, firstBytes);
-    if (got == firstBytes && second)
-        got += ReadStream(second, secondBytes);
+    uint32_t got = ReadStream(block.first, block.firstBytes);
+    if (got == block.firstBytes && block.second)
+        got += ReadStream(block.second, block.secondBytes);
     if (got < blockSize) {
         endReached = true;
-        if (got < firstBytes) {
-            FillSilence(static_cast<uint8_t*>(first) + got, firstBytes - got);
-            if (second)
-                FillSilence(second, secondBytes);
+        if (got < block.firstBytes) {
+            FillSilence(static_cast<uint8_t*>(block.first) + got, block.firstBytes - got);
+            if (block.second)
+                FillSilence(block.second, block.secondBytes);
         } else {
-            FillSilence(static_cast<uint8_t*>(second) + (got - firstBytes), blockSize - got);
+            FillSilence(static_cast<uint8_t*>(block.second) + (got - block.firstBytes), blockSize - got);
         }
         endPosition = (writeCursor + got) % bufferSize;
         ring->GetCurrentPosition(&lastPlayPosition, nullptr);
     }
     bytesStreamed += got;
-    ring->Unlock(first, firstBytes, second, secondBytes);
+    block.Unlock(ring);
     writeCursor = (writeCursor + blockSize) % bufferSize;
     return DS_OK;
 }
 
 void StreamingSound::PlaySilence(IDirectSoundBuffer* ring) {
-    void* first = nullptr;
-    uint32_t firstBytes = 0;
-    void* second = nullptr;
-    uint32_t secondBytes = 0;
-    if (SUCCEEDED(ring->Lock(writeCursor, blockSize, &first, &firstBytes, &second, &secondBytes, 0))) {
-        FillSilence(first, firstBytes);
-        if (second)
-            FillSilence(second, secondBytes);
-        ring->Unlock(first, firstBytes, second, secondBytes);
+    LockedBlock block;
+    if (SUCCEEDED(block.Lock(ring, writeCursor, blockSize))) {
+        FillSilence(block.first, block.firstBytes);
+        if (block.second)
+            FillSilence(block.second, block.secondBytes);
+        block.Unlock(ring);
     }
     bytesStreamed += blockSize;
     // Each block just played gets silence, so nothing of the sound is heard a second time

@@ -12,6 +12,8 @@
 #include "renderer/Renderer.h"
 
 #include <algorithm>
+#include <bit>
+#include <cfloat>
 #include <cstring>
 #include <istream>
 #include <memory>
@@ -43,6 +45,71 @@ uint64_t MaterialOrder(uint32_t material) {
     return material == DOBLoader::kNoMaterial ? 0 : uint64_t{material} + 1;
 }
 
+// The plane of the face through p0, p1, p2: the normal of (p1 - p0) x (p2 - p1) made unit length
+// with the fast reciprocal root, or zero for a degenerate face rather than an infinite one.
+Plane FacePlane(const Vector3& p0, const Vector3& p1, const Vector3& p2) {
+    const Vector3 e1 = p1 - p0;
+    const Vector3 e2 = p2 - p1;
+    Vector3 n(e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x);
+    const float lengthSquared = n.x * n.x + n.y * n.y + n.z * n.z;
+    if (lengthSquared > 0.0f)
+        n = n * FastInvSqrt(lengthSquared);
+    else
+        n = Vector3(0.0f, 0.0f, 0.0f);
+    return Plane(n, -(n.x * p0.x + n.y * p0.y + n.z * p0.z));
+}
+
+using Lanes = float __attribute__((vector_size(16)));
+using IntLanes = int32_t __attribute__((vector_size(16)));
+
+// FacePlane for every face of corners (three model indices a face), four faces side by side:
+// the same operations in the same order, lane by lane, so the same bits.
+void FacePlanes(const TransformedVertex* records, const uint16_t* corners, uint32_t faces, Plane* planes) {
+    using namespace fastsqrt_detail;
+    uint32_t f = 0;
+    for (; f + 4 <= faces; f += 4) {
+        Lanes x[3], y[3], z[3];
+        for (int i = 0; i < 4; ++i) {
+            for (int k = 0; k < 3; ++k) {
+                const Vector3& p = records[corners[(f + i) * 3 + k]].mPosition;
+                x[k][i] = p.x;
+                y[k][i] = p.y;
+                z[k][i] = p.z;
+            }
+        }
+        const Lanes e1x = x[1] - x[0], e1y = y[1] - y[0], e1z = z[1] - z[0];
+        const Lanes e2x = x[2] - x[1], e2y = y[2] - y[1], e2z = z[2] - z[1];
+        Lanes nx = e1y * e2z - e1z * e2y;
+        Lanes ny = e1z * e2x - e1x * e2z;
+        Lanes nz = e1x * e2y - e1y * e2x;
+        const Lanes lengthSquared = nx * nx + ny * ny + nz * nz;
+        // FastInvSqrt lane by lane: the input held within the normal floats, the table's
+        // estimate, two Newton steps.
+        Lanes held;
+        Lanes estimate;
+        for (int i = 0; i < 4; ++i) {
+            held[i] = std::min(std::max(lengthSquared[i], FLT_MIN), FLT_MAX);
+            const uint32_t b = std::bit_cast<uint32_t>(held[i]);
+            const uint32_t exponent = ((0xBE000000u - (b & 0x7F800000u)) >> 1) & 0x7F800000u;
+            estimate[i] = std::bit_cast<float>(exponent | gInvSqrtTable[TableIndex(b)]);
+        }
+        const Lanes step = (3.0f - estimate * estimate * held) * estimate * 0.5f;
+        const Lanes scale = step * (3.0f - step * step * held) * 0.5f;
+        // Lanes of degenerate faces (length not above 0, NaN included) become +0.
+        const IntLanes keep = lengthSquared > 0.0f;
+        nx = reinterpret_cast<Lanes>(reinterpret_cast<IntLanes>(nx * scale) & keep);
+        ny = reinterpret_cast<Lanes>(reinterpret_cast<IntLanes>(ny * scale) & keep);
+        nz = reinterpret_cast<Lanes>(reinterpret_cast<IntLanes>(nz * scale) & keep);
+        const Lanes d = -(nx * x[0] + ny * y[0] + nz * z[0]);
+        for (int i = 0; i < 4; ++i)
+            planes[f + i] = Plane(Vector3(nx[i], ny[i], nz[i]), d[i]);
+    }
+    for (; f < faces; ++f) {
+        planes[f] = FacePlane(records[corners[f * 3]].mPosition, records[corners[f * 3 + 1]].mPosition,
+                              records[corners[f * 3 + 2]].mPosition);
+    }
+}
+
 } // namespace
 
 bool DOBLoader::Load(const FileName& path, LitModel& model, bool resolve) {
@@ -66,9 +133,7 @@ bool DOBLoader::LoadStream(std::istream& stream, LitModel& model) {
     if (!CheckHeader(in) || !LoadMaterials(in) || !LoadGeometry(in, model))
         return false;
     model.ComputePartStateChanges();
-    model.BuildPartVertexLists();
-    // The bounds were computed when the body was read, from the same positions and corners;
-    // computing them again would give the same box and spheres.
+    model.BuildVertexListsAndBounds();
     return true;
 }
 
@@ -142,11 +207,8 @@ bool DOBLoader::ReadBody(BoundedReader& in, LitModel& model, uint32_t version) {
         if (!in.ReadArray(words, 2))
             return false;
     }
-    if (!ReadVertices(in, model) || !ReadVertexAttributes(in) || !ReadFaces(in, model) ||
-        !SkipTrailer(in, version))
-        return false;
-    model.ComputeBounds();
-    return true;
+    return ReadVertices(in, model) && ReadVertexAttributes(in) && ReadFaces(in, model) &&
+           SkipTrailer(in, version);
 }
 
 bool DOBLoader::ReadVertices(BoundedReader& in, LitModel& model) {
@@ -156,11 +218,11 @@ bool DOBLoader::ReadVertices(BoundedReader& in, LitModel& model) {
     ++model.mChangeCounters[1];
     if (!model.mVertexRecords.SetSize(static_cast<int32_t>(count)))
         return in.Fail();
-    mScratch.resize(size_t{count} * 12);
-    if (!in.ReadBytes(mScratch.data(), mScratch.size()))
+    const unsigned char* bytes = nullptr;
+    if (!in.ReadView(bytes, uint64_t{count} * 12, mScratch))
         return false;
     for (uint32_t i = 0; i < count; ++i) {
-        const unsigned char* p = mScratch.data() + size_t{i} * 12;
+        const unsigned char* p = bytes + size_t{i} * 12;
         model.mVertexRecords[static_cast<int32_t>(i)].mPosition =
             Vector3(F32At(p), F32At(p + 4), F32At(p + 8));
     }
@@ -171,14 +233,14 @@ bool DOBLoader::ReadVertexAttributes(BoundedReader& in) {
     uint32_t count = 0;
     if (!in.Read(count) || !CheckBodyCount(in, count, kAttributeRecordSize))
         return false;
-    mScratch.resize(size_t{count} * kAttributeRecordSize);
-    if (!in.ReadBytes(mScratch.data(), mScratch.size()))
+    const unsigned char* bytes = nullptr;
+    if (!in.ReadView(bytes, uint64_t{count} * kAttributeRecordSize, mScratch))
         return false;
     mNormals.resize(count);
     mTexCoords.resize(count);
     mColours.resize(count);
     for (uint32_t i = 0; i < count; ++i) {
-        const unsigned char* p = mScratch.data() + size_t{i} * kAttributeRecordSize;
+        const unsigned char* p = bytes + size_t{i} * kAttributeRecordSize;
         mNormals[i] = Vector3(F32At(p), F32At(p + 4), F32At(p + 8));
         // w is not used.
         mTexCoords[i] = TexCoord{F32At(p + 12), F32At(p + 16)};
@@ -192,8 +254,8 @@ bool DOBLoader::ReadFaces(BoundedReader& in, LitModel& model) {
     uint32_t count = 0;
     if (!in.Read(count) || !CheckBodyCount(in, count, kFaceRecordSize))
         return false;
-    mScratch.resize(size_t{count} * kFaceRecordSize);
-    if (!in.ReadBytes(mScratch.data(), mScratch.size()))
+    const unsigned char* bytes = nullptr;
+    if (!in.ReadView(bytes, uint64_t{count} * kFaceRecordSize, mScratch))
         return false;
     const uint32_t positions = static_cast<uint32_t>(model.mVertexRecords.Count());
     const uint32_t attributes = static_cast<uint32_t>(mNormals.size());
@@ -202,7 +264,7 @@ bool DOBLoader::ReadFaces(BoundedReader& in, LitModel& model) {
     mFaceAttributes.resize(size_t{count} * 3);
     mFaceMaterials.resize(count);
     for (uint32_t i = 0; i < count; ++i) {
-        const unsigned char* p = mScratch.data() + size_t{i} * kFaceRecordSize;
+        const unsigned char* p = bytes + size_t{i} * kFaceRecordSize;
         for (int k = 0; k < 3; ++k) {
             const uint32_t position = U32At(p + 4 * k);
             const uint32_t attribute = U32At(p + 12 + 4 * k);
@@ -288,52 +350,9 @@ void DOBLoader::PairTable::Grow() {
     }
 }
 
-int32_t DOBLoader::HeldAttribute(uint32_t group, uint16_t position) const {
-    if (group < mFlatGroups) {
-        const uint32_t held = mFlatPairs[size_t{group} * mFlatStride + position];
-        return held != kNoPair ? static_cast<int32_t>(held) : -1;
-    }
-    return mGroupPairs.Find(uint64_t{group} << 16 | position);
-}
-
-bool DOBLoader::HoldPair(uint32_t group, uint16_t position, uint16_t attribute) {
-    if (group < mFlatGroups) {
-        uint32_t& held = mFlatPairs[size_t{group} * mFlatStride + position];
-        if (held != kNoPair)
-            return false;
-        held = attribute;
-        return true;
-    }
-    return mGroupPairs.Add(uint64_t{group} << 16 | position, attribute);
-}
-
-bool DOBLoader::FaceFitsGroup(uint32_t face, uint32_t group) const {
-    for (int k = 0; k < 3; ++k) {
-        const int32_t held = HeldAttribute(group, mFacePositions[size_t{face} * 3 + k]);
-        if (held >= 0 && held != mFaceAttributes[size_t{face} * 3 + k])
-            return false;
-    }
-    return true;
-}
-
-void DOBLoader::AddFaceToGroup(uint32_t face, uint32_t group) {
-    DOBFaceGroup& target = mGroups[group];
-    for (int k = 0; k < 3; ++k) {
-        const uint16_t position = mFacePositions[size_t{face} * 3 + k];
-        const uint16_t attribute = mFaceAttributes[size_t{face} * 3 + k];
-        if (HoldPair(group, position, attribute)) {
-            target.mPositions.push_back(position);
-            target.mAttributes.push_back(attribute);
-        }
-    }
-    target.mFaces.push_back(face);
-    mFaceGroups[face] = group;
-}
-
 void DOBLoader::AddGroup(uint32_t material) {
-    const uint32_t group = static_cast<uint32_t>(mGroups.size());
-    mGroups.emplace_back();
-    mGroups.back().mMaterial = material;
+    const uint32_t group = static_cast<uint32_t>(mGroupMaterials.size());
+    mGroupMaterials.push_back(material);
     // A flat table while the tables stay within a few times the size of the face table; the
     // groups after that share the pair table.
     const uint64_t budget = uint64_t{3} * mFacePositions.size() + 65536;
@@ -343,37 +362,85 @@ void DOBLoader::AddGroup(uint32_t material) {
     }
 }
 
+// A face goes into the first group of its material that holds each of its positions with the
+// corner's attribute or not at all; a group holds the first pair of a position it is given.
 void DOBLoader::GroupFaces(uint32_t positions) {
-    mGroups.clear();
+    mGroupMaterials.clear();
     mFlatPairs.clear();
     mFlatGroups = 0;
     mFlatStride = std::min<uint32_t>(positions, kIndexLimit + 1);
     // Most models hold each position in one part or a few; the pair table is for the rest.
     mGroupPairs.Reset(0);
     const uint32_t count = static_cast<uint32_t>(mFaceMaterials.size());
-    mFaceGroups.assign(count, 0);
+    mFaceGroups.resize(count);
+    const uint16_t* facePositions = mFacePositions.data();
+    const uint16_t* faceAttributes = mFaceAttributes.data();
     for (uint32_t face = 0; face < count; ++face) {
+        const uint32_t material = mFaceMaterials[face];
+        const uint16_t* p = facePositions + size_t{face} * 3;
+        const uint16_t* a = faceAttributes + size_t{face} * 3;
+        const uint32_t groups = static_cast<uint32_t>(mGroupMaterials.size());
         uint32_t group = 0;
-        const uint32_t groups = static_cast<uint32_t>(mGroups.size());
-        while (group < groups &&
-               (mGroups[group].mMaterial != mFaceMaterials[face] || !FaceFitsGroup(face, group)))
-            ++group;
+        for (; group < groups; ++group) {
+            if (mGroupMaterials[group] != material)
+                continue;
+            bool fits = true;
+            if (group < mFlatGroups) {
+                const uint32_t* held = mFlatPairs.data() + size_t{group} * mFlatStride;
+                for (int k = 0; k < 3; ++k)
+                    fits &= held[p[k]] == kNoPair || held[p[k]] == a[k];
+            } else {
+                for (int k = 0; k < 3; ++k) {
+                    const int32_t held = mGroupPairs.Find(uint64_t{group} << 16 | p[k]);
+                    fits &= held < 0 || held == a[k];
+                }
+            }
+            if (fits)
+                break;
+        }
         if (group == groups)
-            AddGroup(mFaceMaterials[face]);
-        AddFaceToGroup(face, group);
+            AddGroup(material);
+        if (group < mFlatGroups) {
+            uint32_t* held = mFlatPairs.data() + size_t{group} * mFlatStride;
+            for (int k = 0; k < 3; ++k) {
+                if (held[p[k]] == kNoPair)
+                    held[p[k]] = a[k];
+            }
+        } else {
+            for (int k = 0; k < 3; ++k)
+                mGroupPairs.Add(uint64_t{group} << 16 | p[k], a[k]);
+        }
+        mFaceGroups[face] = group;
     }
+    // Each group's faces in face order, one table for all.
+    const uint32_t groups = static_cast<uint32_t>(mGroupMaterials.size());
+    mGroupStarts.assign(size_t{groups} + 1, 0);
+    for (uint32_t face = 0; face < count; ++face)
+        ++mGroupStarts[mFaceGroups[face] + 1];
+    for (uint32_t g = 0; g < groups; ++g)
+        mGroupStarts[g + 1] += mGroupStarts[g];
+    mGroupFaces.resize(count);
+    mGroupFill.assign(mGroupStarts.begin(), mGroupStarts.end() - 1);
+    for (uint32_t face = 0; face < count; ++face)
+        mGroupFaces[mGroupFill[mFaceGroups[face]]++] = face;
 }
 
 bool DOBLoader::BuildParts(LitModel& model) {
     model.ClearParts();
-    std::vector<uint32_t> order(mGroups.size());
+    const uint32_t groups = static_cast<uint32_t>(mGroupMaterials.size());
+    std::vector<uint32_t> order(groups);
     std::iota(order.begin(), order.end(), 0u);
     std::stable_sort(order.begin(), order.end(), [this](uint32_t a, uint32_t b) {
-        return MaterialOrder(mGroups[a].mMaterial) < MaterialOrder(mGroups[b].mMaterial);
+        return MaterialOrder(mGroupMaterials[a]) < MaterialOrder(mGroupMaterials[b]);
     });
     mRemap.assign(mNormals.size(), -1);
+    const uint16_t* facePositions = mFacePositions.data();
+    const uint16_t* faceAttributes = mFaceAttributes.data();
+    const TransformedVertex* records = model.mVertexRecords.Items();
     for (uint32_t g : order) {
-        const DOBFaceGroup& group = mGroups[g];
+        const uint32_t material = mGroupMaterials[g];
+        const uint32_t* groupFaces = mGroupFaces.data() + mGroupStarts[g];
+        const uint32_t faces = mGroupStarts[g + 1] - mGroupStarts[g];
         auto owned = std::make_unique<ModelMesh>();
         ModelMesh& part = *owned;
         model.AddPart(std::move(owned));
@@ -383,27 +450,29 @@ bool DOBLoader::BuildParts(LitModel& model) {
         // marks them and scans the table; a small one sorts its own.
         std::vector<uint16_t>& used = mUsed;
         used.clear();
-        if (group.mFaces.size() * 3 * 8 >= mRemap.size()) {
-            for (uint32_t face : group.mFaces) {
-                for (int k = 0; k < 3; ++k)
-                    mRemap[mFaceAttributes[size_t{face} * 3 + k]] = 0;
+        int32_t* remap = mRemap.data();
+        if (size_t{faces} * 3 * 8 >= mRemap.size()) {
+            for (uint32_t f = 0; f < faces; ++f) {
+                const uint16_t* a = faceAttributes + size_t{groupFaces[f]} * 3;
+                remap[a[0]] = 0;
+                remap[a[1]] = 0;
+                remap[a[2]] = 0;
             }
             for (size_t a = 0; a < mRemap.size(); ++a) {
-                if (mRemap[a] == 0)
+                if (remap[a] == 0)
                     used.push_back(static_cast<uint16_t>(a));
             }
         } else {
-            for (uint32_t face : group.mFaces) {
-                for (int k = 0; k < 3; ++k)
-                    used.push_back(mFaceAttributes[size_t{face} * 3 + k]);
+            for (uint32_t f = 0; f < faces; ++f) {
+                const uint16_t* a = faceAttributes + size_t{groupFaces[f]} * 3;
+                used.insert(used.end(), a, a + 3);
             }
             std::sort(used.begin(), used.end());
             used.erase(std::unique(used.begin(), used.end()), used.end());
         }
         for (size_t v = 0; v < used.size(); ++v)
-            mRemap[used[v]] = static_cast<int32_t>(v);
+            remap[used[v]] = static_cast<int32_t>(v);
 
-        const uint32_t faces = static_cast<uint32_t>(group.mFaces.size());
         const uint32_t vertices = static_cast<uint32_t>(used.size());
         const int32_t corners = static_cast<int32_t>(faces * 3);
         part.mTriangleCount = faces;
@@ -417,13 +486,13 @@ bool DOBLoader::BuildParts(LitModel& model) {
             return false;
 
         if (gRenderer != nullptr) {
-            if (group.mMaterial == kNoMaterial) {
+            if (material == kNoMaterial) {
                 part.AddAttribute(gRenderer->GetTextureAttribute(nullptr, 0, 0, 0));
                 part.AddAttribute(gRenderer->GetMaterialAttribute(MaterialColours()));
                 part.AddAttribute(gRenderer->GetColorModeAttribute(ColourMode::LayerColour,
                                                                    Colour(0.0f, 0.0f, 0.0f, 1.0f), 1.0f));
             } else {
-                const int32_t m = static_cast<int32_t>(group.mMaterial);
+                const int32_t m = static_cast<int32_t>(material);
                 part.AddAttribute(gRenderer->GetMaterialAttribute(mMaterials[m]));
                 uint32_t textureState = modelload::kTextureStatePlain;
                 uint32_t filter = modelload::kFilterPlain;
@@ -434,40 +503,29 @@ bool DOBLoader::BuildParts(LitModel& model) {
         }
 
         // Every corner with one attribute shares its part vertex, so each is filled once.
+        Colour* colours = part.mColours.Items();
+        TexCoord* texCoords = part.mTexCoords.Items();
+        Vector3* normals = part.mNormals.Items();
         for (uint32_t v = 0; v < vertices; ++v) {
             const uint16_t attribute = used[v];
-            part.mColours[static_cast<int32_t>(v)] = mColours[attribute];
-            part.mTexCoords[static_cast<int32_t>(v)] = mTexCoords[attribute];
-            part.mNormals[static_cast<int32_t>(v)] = mNormals[attribute];
+            colours[v] = mColours[attribute];
+            texCoords[v] = mTexCoords[attribute];
+            normals[v] = mNormals[attribute];
         }
+        uint16_t* modelIndices = part.mModelIndices.Items();
+        uint16_t* partIndices = part.mPartIndices.Items();
         for (uint32_t f = 0; f < faces; ++f) {
-            const uint32_t face = group.mFaces[f];
+            const size_t face = groupFaces[f];
+            const uint16_t* p = facePositions + face * 3;
+            const uint16_t* a = faceAttributes + face * 3;
             for (int k = 0; k < 3; ++k) {
-                const int32_t corner = static_cast<int32_t>(f * 3 + k);
-                const uint16_t attribute = mFaceAttributes[size_t{face} * 3 + k];
-                const int32_t vertex = mRemap[attribute];
-                part.mModelIndices[corner] = mFacePositions[size_t{face} * 3 + k];
-                part.mPartIndices[corner] = static_cast<uint16_t>(vertex);
+                modelIndices[f * 3 + k] = p[k];
+                partIndices[f * 3 + k] = static_cast<uint16_t>(remap[a[k]]);
             }
-            const Vector3& p0 =
-                model.mVertexRecords[part.mModelIndices[static_cast<int32_t>(f * 3)]].mPosition;
-            const Vector3& p1 =
-                model.mVertexRecords[part.mModelIndices[static_cast<int32_t>(f * 3 + 1)]].mPosition;
-            const Vector3& p2 =
-                model.mVertexRecords[part.mModelIndices[static_cast<int32_t>(f * 3 + 2)]].mPosition;
-            const Vector3 a = p1 - p0;
-            const Vector3 b = p2 - p1;
-            Vector3 n(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-            const float lengthSquared = n.x * n.x + n.y * n.y + n.z * n.z;
-            // A degenerate face keeps a zero normal rather than an infinite one.
-            if (lengthSquared > 0.0f)
-                n = n * FastInvSqrt(lengthSquared);
-            else
-                n = Vector3(0.0f, 0.0f, 0.0f);
-            part.mPlanes[static_cast<int32_t>(f)] = Plane(n, -(n.x * p0.x + n.y * p0.y + n.z * p0.z));
         }
+        FacePlanes(records, modelIndices, faces, part.mPlanes.Items());
         for (uint16_t attribute : used)
-            mRemap[attribute] = -1;
+            remap[attribute] = -1;
     }
     return true;
 }

@@ -15,15 +15,6 @@ class FileName;
 class LitModel;
 class Surface;
 
-// Faces of one material whose positions each come with one attribute entry: one part of the
-// model. The two lists hold the distinct (position, attribute) pairs of its corners.
-struct DOBFaceGroup {
-    uint32_t mMaterial = 0;
-    std::vector<uint16_t> mPositions;
-    std::vector<uint16_t> mAttributes;
-    std::vector<uint32_t> mFaces;
-};
-
 // Reads DOB model files into the parts of a LitModel: shared positions, a table of vertex
 // attributes and faces with material indices, grouped so that within a part a position always
 // comes with one attribute entry. Logs nothing: every failure makes Load return false. Its tables
@@ -55,15 +46,10 @@ private:
     bool ReadVertexAttributes(BoundedReader& in);
     bool ReadFaces(BoundedReader& in, LitModel& model);
     bool SkipTrailer(BoundedReader& in, uint32_t version);
-    // positions: the size of the position table.
+    // positions: the size of the position table. Each face's group, each group's material and
+    // the groups' faces in face order.
     void GroupFaces(uint32_t positions);
-    bool FaceFitsGroup(uint32_t face, uint32_t group) const;
-    void AddFaceToGroup(uint32_t face, uint32_t group);
     void AddGroup(uint32_t material);
-    // The attribute the group holds the position with, or -1.
-    int32_t HeldAttribute(uint32_t group, uint16_t position) const;
-    // Holds the pair unless the group holds the position already; true when it was added.
-    bool HoldPair(uint32_t group, uint16_t position, uint16_t attribute);
     bool BuildParts(LitModel& model);
 
     std::vector<Vector3> mNormals;
@@ -73,7 +59,12 @@ private:
     std::vector<uint16_t> mFaceAttributes;
     std::vector<uint32_t> mFaceMaterials;
     std::vector<uint32_t> mFaceGroups;
-    std::vector<DOBFaceGroup> mGroups;
+    // Faces of one material whose positions each come with one attribute entry: one part of
+    // the model. Group g's faces are mGroupFaces[mGroupStarts[g]] up to mGroupStarts[g + 1].
+    std::vector<uint32_t> mGroupMaterials;
+    std::vector<uint32_t> mGroupStarts;
+    std::vector<uint32_t> mGroupFaces;
+    std::vector<uint32_t> mGroupFill;
     // (group, position) -> the attribute the group holds the position with: an open-addressing
     // table, emptied for every load, that grows to stay at most half full.
     class PairTable {

@@ -10,6 +10,7 @@
 #include "renderer/Renderer.h"
 #include "renderer/Surface.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -107,18 +108,25 @@ bool KOBLoader::ReadExtras(BoundedReader& in, KOBModel& model) {
             gRenderer->ShowMessage(("Model: " + model.GetName() + " has no faces.").Text(),
                                    MessageIcon::Notice);
     } else {
-        mScratch.resize(size_t{count} * kFaceRecordSize);
-        if (!model.SetFaceCount(count) || !in.ReadBytes(mScratch.data(), mScratch.size()))
+        const unsigned char* bytes = nullptr;
+        if (!model.SetFaceCount(count) || !in.ReadView(bytes, uint64_t{count} * kFaceRecordSize, mScratch))
             return false;
-        // Each part's texture, looked up once rather than per face.
+        // Each part's texture, planes and plane count, looked up once rather than per face.
         const uint32_t parts = model.GetPartCount();
         mPartTextures.assign(parts, nullptr);
+        mPartPlanes.assign(parts, nullptr);
+        mPartPlaneCounts.assign(parts, 0);
         for (uint32_t p = 0; p < parts; ++p) {
+            ModelMesh& part = *model.GetPart(p);
             uint32_t parameters[3];
-            model.GetPart(p)->GetTextureAttribute(mPartTextures[p], parameters);
+            part.GetTextureAttribute(mPartTextures[p], parameters);
+            mPartPlanes[p] = part.mPlanes.Items();
+            mPartPlaneCounts[p] = std::min(part.mTriangleCount, static_cast<uint32_t>(part.mPlanes.Count()));
         }
+        const uint32_t records = static_cast<uint32_t>(model.mVertexRecords.Count());
+        const TransformedVertex* positions = model.mVertexRecords.Items();
         for (uint32_t i = 0; i < count; ++i) {
-            const unsigned char* record = mScratch.data() + size_t{i} * kFaceRecordSize;
+            const unsigned char* record = bytes + size_t{i} * kFaceRecordSize;
             ModelFace& face = *model.GetFace(i);
             for (int k = 0; k < 3; ++k)
                 face.mVertexIndices[k] = U16At(record + 2 * k);
@@ -126,12 +134,23 @@ bool KOBLoader::ReadExtras(BoundedReader& in, KOBModel& model) {
             // Only the low halves of the group and part words are used.
             face.mGroupIndex = U16At(record + 8);
             face.mPartIndex = U16At(record + 12);
+            const uint16_t p = face.mPartIndex;
+            // A face of a part that names what the part and the records hold resolves as
+            // ResolveFace would resolve it; any other face goes through ResolveFace.
+            if (p != ModelFace::kNone && p < parts && face.mPlaneIndex < mPartPlaneCounts[p] &&
+                face.mVertexIndices[0] < records && face.mVertexIndices[1] < records &&
+                face.mVertexIndices[2] < records) {
+                face.mOwner = &model;
+                for (int k = 0; k < 3; ++k)
+                    face.mCorners[k] = &positions[face.mVertexIndices[k]].mPosition;
+                face.mPlane = &mPartPlanes[p][face.mPlaneIndex];
+                face.mTexture = mPartTextures[p];
+                continue;
+            }
             if (!model.ResolveFace(face))
                 return false;
             // A face that resolved names a part the model holds, or none.
-            face.mTexture = face.mPartIndex != ModelFace::kNone && face.mPartIndex < parts
-                                ? mPartTextures[face.mPartIndex]
-                                : nullptr;
+            face.mTexture = p != ModelFace::kNone && p < parts ? mPartTextures[p] : nullptr;
         }
     }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 class KOBModel;
+class Plane;
 
 // Reads KOB model files (QOBLoader::Load on a KOBLoader and a KOBModel): the QOB material list
 // and model body, then the extras: the model's own vectors and planes, its faces and face
@@ -30,4 +31,6 @@ private:
 
     std::vector<unsigned char> mScratch;
     std::vector<Surface*> mPartTextures;
+    std::vector<const Plane*> mPartPlanes;
+    std::vector<uint32_t> mPartPlaneCounts;
 };

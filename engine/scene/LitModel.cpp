@@ -37,6 +37,16 @@ GrowArray<uint16_t>& Corners() {
     return corners;
 }
 
+GrowArray<uint16_t>& FirstSeen() {
+    static GrowArray<uint16_t> records;
+    return records;
+}
+
+GrowArray<uint16_t>& LastSource() {
+    static GrowArray<uint16_t> sources;
+    return sources;
+}
+
 // The clip-plane marks of the per-part sphere tests, shared by every model.
 uint8_t gPartClipMarks[16] = {};
 
@@ -259,75 +269,108 @@ void LitModel::ComputePartStateChanges() {
 }
 
 bool LitModel::BuildPartVertexLists() {
+    return BuildPartLists(false);
+}
+
+bool LitModel::BuildVertexListsAndBounds() {
+    const bool withBounds = mVertexRecords.Count() > 0;
+    if (withBounds)
+        ComputeModelBounds();
+    return BuildPartLists(withBounds);
+}
+
+bool LitModel::BuildPartLists(bool withBounds) {
     const uint32_t recordCount = static_cast<uint32_t>(mVertexRecords.Count());
     GrowArray<uint8_t>& used = UsedFlags();
     GrowArray<uint16_t>& remap = Remap();
     GrowArray<uint16_t>& corners = Corners();
-    if (!GrowToAtLeast(used, recordCount) || !GrowToAtLeast(remap, recordCount))
+    GrowArray<uint16_t>& firstSeen = FirstSeen();
+    GrowArray<uint16_t>& lastSource = LastSource();
+    if (!GrowToAtLeast(used, recordCount) || !GrowToAtLeast(remap, recordCount) ||
+        !GrowToAtLeast(firstSeen, recordCount) || !GrowToAtLeast(lastSource, recordCount)) {
+        for (uint32_t p = 0; withBounds && p < mPartCount; ++p)
+            EnclosePart(*mParts[static_cast<int32_t>(p)]);
         return false;
+    }
 
     bool allBuilt = true;
     for (uint32_t p = 0; p < mPartCount; ++p) {
         ModelMesh& part = *mParts[static_cast<int32_t>(p)];
-        const uint64_t cornerCount = uint64_t{part.mTriangleCount} * 3;
-        if (cornerCount > static_cast<uint64_t>(part.mModelIndices.Count()) ||
-            cornerCount > static_cast<uint64_t>(part.mPartIndices.Count()) ||
-            !GrowToAtLeast(corners, cornerCount)) {
+        if (!BuildPartList(part, recordCount, used, remap, corners, firstSeen, lastSource, withBounds)) {
             allBuilt = false;
-            continue;
+            if (withBounds)
+                EnclosePart(part);
         }
-        // Checked without an early exit, so that the loop runs over whole vectors.
-        bool indicesValid = true;
-        for (uint64_t k = 0; k < cornerCount; ++k) {
-            indicesValid &= part.mModelIndices[static_cast<int32_t>(k)] < recordCount &&
-                            part.mPartIndices[static_cast<int32_t>(k)] < part.mPartVertexCount;
-        }
-        if (!indicesValid) {
-            allBuilt = false;
-            continue;
-        }
-        if (gRenderer != nullptr && gRenderer->GetGeometryPipeline() != nullptr)
-            gRenderer->GetGeometryPipeline()->Reserve(part.mTriangleCount);
-
-        // A record's entry in remap is read only once it is marked used.
-        std::fill_n(used.Items(), recordCount, uint8_t{0});
-        uint32_t distinct = 0;
-        const uint16_t* modelIndices = part.mModelIndices.Items();
-        const uint16_t* partIndices = part.mPartIndices.Items();
-        uint16_t* cornerVertices = corners.Items();
-        uint16_t* firstRecord = remap.Items();
-        uint8_t* seen = used.Items();
-        for (uint64_t k = 0; k < cornerCount; ++k) {
-            const uint16_t m = modelIndices[k];
-            if (seen[m] == 0) {
-                seen[m] = 1;
-                firstRecord[m] = static_cast<uint16_t>(distinct++);
-            }
-            cornerVertices[k] = firstRecord[m];
-        }
-
-        RenderBatchContainer& batch = part.mBatch;
-        if (!batch.ReserveVertices(distinct) ||
-            !batch.ReserveFaceVertices(static_cast<uint32_t>(cornerCount))) {
-            allBuilt = false;
-            continue;
-        }
-        batch.mVertexCount = distinct;
-        // Corners sharing a model position share one render vertex; the last corner's part
-        // vertex stands for its colour and texture coordinates.
-        RenderVertex* vertices = batch.mVertices.Items();
-        RenderVertex** faceVertices = batch.mFaceVertices.Items();
-        TransformedVertex* records = mVertexRecords.Items();
-        for (uint64_t k = 0; k < cornerCount; ++k) {
-            RenderVertex& vertex = vertices[cornerVertices[k]];
-            faceVertices[k] = &vertex;
-            vertex.mTransformed = &records[modelIndices[k]];
-            vertex.mSourceIndex = partIndices[k];
-        }
-        part.mBuilt = 1;
     }
     mBuilt = allBuilt ? 1 : 0;
     return allBuilt;
+}
+
+bool LitModel::BuildPartList(ModelMesh& part, uint32_t recordCount, GrowArray<uint8_t>& used,
+                             GrowArray<uint16_t>& remap, GrowArray<uint16_t>& corners,
+                             GrowArray<uint16_t>& firstSeen, GrowArray<uint16_t>& lastSource,
+                             bool withBounds) {
+    const uint64_t cornerCount = uint64_t{part.mTriangleCount} * 3;
+    if (cornerCount > static_cast<uint64_t>(part.mModelIndices.Count()) ||
+        cornerCount > static_cast<uint64_t>(part.mPartIndices.Count()) ||
+        !GrowToAtLeast(corners, cornerCount))
+        return false;
+    const uint16_t* modelIndices = part.mModelIndices.Items();
+    const uint16_t* partIndices = part.mPartIndices.Items();
+    if (!CornerIndicesWithin(modelIndices, partIndices, cornerCount, recordCount, part.mPartVertexCount))
+        return false;
+    if (gRenderer != nullptr && gRenderer->GetGeometryPipeline() != nullptr)
+        gRenderer->GetGeometryPipeline()->Reserve(part.mTriangleCount);
+
+    // One walk of the corners: each record's render vertex in order of first appearance, the
+    // records in that order, and the last corner's part vertex of each.
+    std::fill_n(used.Items(), recordCount, uint8_t{0});
+    uint32_t distinct = 0;
+    uint16_t* cornerVertices = corners.Items();
+    uint16_t* vertexOf = remap.Items();
+    uint16_t* records = firstSeen.Items();
+    uint16_t* sources = lastSource.Items();
+    uint8_t* seen = used.Items();
+    for (uint64_t k = 0; k < cornerCount; ++k) {
+        const uint16_t m = modelIndices[k];
+        if (seen[m] == 0) {
+            seen[m] = 1;
+            vertexOf[m] = static_cast<uint16_t>(distinct);
+            records[distinct++] = m;
+        }
+        const uint16_t v = vertexOf[m];
+        cornerVertices[k] = v;
+        sources[v] = partIndices[k];
+    }
+
+    RenderBatchContainer& batch = part.mBatch;
+    if (!batch.ReserveVertices(distinct) || !batch.ReserveFaceVertices(static_cast<uint32_t>(cornerCount)))
+        return false;
+    batch.mVertexCount = distinct;
+    // Corners sharing a model position share one render vertex; the last corner's part vertex
+    // stands for its colour and texture coordinates.
+    RenderVertex* vertices = batch.mVertices.Items();
+    RenderVertex** faceVertices = batch.mFaceVertices.Items();
+    TransformedVertex* positions = mVertexRecords.Items();
+    for (uint32_t v = 0; v < distinct; ++v) {
+        vertices[v].mTransformed = &positions[records[v]];
+        vertices[v].mSourceIndex = sources[v];
+    }
+    for (uint64_t k = 0; k < cornerCount; ++k)
+        faceVertices[k] = &vertices[cornerVertices[k]];
+    part.mBuilt = 1;
+
+    if (withBounds) {
+        // The extremes from the records in order of first appearance, the growth over every
+        // corner: the sphere EnclosePart finds.
+        part.mLocalSphere.EncloseEach(
+            static_cast<int32_t>(distinct),
+            [positions, records](int32_t i) { return &positions[records[i]].mPosition; },
+            static_cast<int32_t>(cornerCount),
+            [positions, modelIndices](int32_t k) { return &positions[modelIndices[k]].mPosition; });
+        part.mLocalSphere = WithMargin(part.mLocalSphere);
+    }
+    return true;
 }
 
 void LitModel::UpdateWorldBounds() {
@@ -470,9 +513,15 @@ void LitModel::Draw(Camera& camera) {
 }
 
 void LitModel::ComputeBounds() {
-    const int32_t recordCount = mVertexRecords.Count();
-    if (recordCount == 0)
+    if (mVertexRecords.Count() == 0)
         return;
+    ComputeModelBounds();
+    for (uint32_t i = 0; i < mPartCount; ++i)
+        EnclosePart(*mParts[static_cast<int32_t>(i)]);
+}
+
+void LitModel::ComputeModelBounds() {
+    const int32_t recordCount = mVertexRecords.Count();
     const TransformedVertex* records = mVertexRecords.Items();
     // The box's own test, inline: a corner moves only for a coordinate beyond it (never for NaN).
     Vector3 low = mVertexBox.min;
@@ -491,19 +540,20 @@ void LitModel::ComputeBounds() {
     mLocalSphere.EncloseEach(recordCount, [records](int32_t i) { return &records[i].mPosition; });
     mLocalSphere = WithMargin(mLocalSphere);
     mWorldBoundsDirty = 1;
+}
 
-    for (uint32_t i = 0; i < mPartCount; ++i) {
-        ModelMesh& part = *mParts[static_cast<int32_t>(i)];
-        const int32_t corners = static_cast<int32_t>(std::min<uint64_t>(
-            uint64_t{part.mTriangleCount} * 3, static_cast<uint64_t>(part.mModelIndices.Count())));
-        const uint16_t* indices = part.mModelIndices.Items();
-        // Every corner counts, repeats included; one naming no record is passed over.
-        part.mLocalSphere.EncloseEach(corners, [records, indices, recordCount](int32_t k) -> const Vector3* {
-            const uint16_t m = indices[k];
-            return m < recordCount ? &records[m].mPosition : nullptr;
-        });
-        part.mLocalSphere = WithMargin(part.mLocalSphere);
-    }
+void LitModel::EnclosePart(ModelMesh& part) const {
+    const int32_t recordCount = mVertexRecords.Count();
+    const TransformedVertex* records = mVertexRecords.Items();
+    const int32_t corners = static_cast<int32_t>(std::min<uint64_t>(
+        uint64_t{part.mTriangleCount} * 3, static_cast<uint64_t>(part.mModelIndices.Count())));
+    const uint16_t* indices = part.mModelIndices.Items();
+    // Every corner counts, repeats included; one naming no record is passed over.
+    part.mLocalSphere.EncloseEach(corners, [records, indices, recordCount](int32_t k) -> const Vector3* {
+        const uint16_t m = indices[k];
+        return m < recordCount ? &records[m].mPosition : nullptr;
+    });
+    part.mLocalSphere = WithMargin(part.mLocalSphere);
 }
 
 void LitModel::SortPartsByTexture() {

@@ -59,6 +59,9 @@ public:
     // Vertex box (grown, never emptied) and the local spheres of the model and of every part;
     // nothing at all without vertex records.
     void ComputeBounds();
+    // BuildPartVertexLists and ComputeBounds at once, with one walk of each part's corners for
+    // both: the same lists, flags, box and spheres as the two calls.
+    bool BuildVertexListsAndBounds();
     // Reorders the parts so that parts with the same texture attribute object follow each other.
     // The state-change flags are left as they are.
     void SortPartsByTexture();
@@ -103,6 +106,13 @@ public:
 
 private:
     void DeleteParts();
+    bool BuildPartLists(bool withBounds);
+    bool BuildPartList(ModelMesh& part, uint32_t recordCount, GrowArray<uint8_t>& used,
+                       GrowArray<uint16_t>& remap, GrowArray<uint16_t>& corners,
+                       GrowArray<uint16_t>& firstSeen, GrowArray<uint16_t>& lastSource, bool withBounds);
+    // The box and the model's sphere; the records are not empty.
+    void ComputeModelBounds();
+    void EnclosePart(ModelMesh& part) const;
     bool CanMerge(const ModelMesh& first, const ModelMesh& second) const;
     bool AppendPart(ModelMesh& first, const ModelMesh& second);
     bool PartFlag(uint32_t index) const;

@@ -244,7 +244,7 @@ bool MAPLoader::LoadGeometryList(BoundedReader& in, Scene& scene) {
         if (!ReadModelBody(in, model, entry.mSize, entry.mVersion))
             return false;
         model.ComputePartStateChanges();
-        model.BuildPartVertexLists();
+        model.BuildVertexListsAndBounds();
         if (entry.mId == chunkid::kRoomGeometry)
             CreateRoom(scene, std::move(owned));
         OnModelLoaded(model, owned);

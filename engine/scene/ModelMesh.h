@@ -57,3 +57,23 @@ public:
     // Three per triangle: the corner's colour, texture coordinates and normal in this part.
     GrowArray<uint16_t> mPartIndices;
 };
+
+// Whether each of count corners names a model index below records and a part index below
+// partVertices. Checked in whole blocks without an early exit, so that a block's tests run side
+// by side.
+inline bool CornerIndicesWithin(const uint16_t* modelIndices, const uint16_t* partIndices, uint64_t count,
+                                uint32_t records, uint32_t partVertices) {
+    constexpr uint64_t kBlock = 16;
+    uint64_t k = 0;
+    for (; k + kBlock <= count; k += kBlock) {
+        int outside = 0;
+        for (uint64_t i = 0; i < kBlock; ++i)
+            outside |= (modelIndices[k + i] >= records) | (partIndices[k + i] >= partVertices);
+        if (outside != 0)
+            return false;
+    }
+    int outside = 0;
+    for (; k < count; ++k)
+        outside |= (modelIndices[k] >= records) | (partIndices[k] >= partVertices);
+    return outside == 0;
+}

@@ -157,9 +157,7 @@ bool QOBLoader::LoadStream(std::istream& stream, LitModel& model) {
         return false;
     }
     model.ComputePartStateChanges();
-    model.BuildPartVertexLists();
-    // The bounds were computed when the body was read, from the same positions and corners;
-    // computing them again would give the same box and spheres.
+    model.BuildVertexListsAndBounds();
     return true;
 }
 
@@ -250,10 +248,7 @@ bool QOBLoader::LoadGeometry(BoundedReader& in, LitModel& model) {
 }
 
 bool QOBLoader::ReadGeometryBody(BoundedReader& in, LitModel& model, uint32_t version) {
-    if (!ReadVertices(in, model) || !ReadParts(in, model, version))
-        return false;
-    model.ComputeBounds();
-    return true;
+    return ReadVertices(in, model) && ReadParts(in, model, version);
 }
 
 bool QOBLoader::ReadVertices(BoundedReader& in, LitModel& model) {
@@ -334,11 +329,11 @@ bool QOBLoader::ReadPart(BoundedReader& in, LitModel& model, uint32_t, uint32_t)
     if (!in.Read(vertices) || !CheckBodyCount(in, vertices, 36))
         return false;
     const uint32_t records = static_cast<uint32_t>(model.mVertexRecords.Count());
-    for (int32_t k = 0; k < corners; ++k) {
-        if (part.mModelIndices[k] >= records || part.mPartIndices[k] >= vertices) {
-            LogLine("QOBLoader: Invalid vertex index.\n");
-            return in.Fail();
-        }
+    const uint16_t* modelIndices = part.mModelIndices.Items();
+    const uint16_t* partIndices = part.mPartIndices.Items();
+    if (!CornerIndicesWithin(modelIndices, partIndices, static_cast<uint64_t>(corners), records, vertices)) {
+        LogLine("QOBLoader: Invalid vertex index.\n");
+        return in.Fail();
     }
     const int32_t n = static_cast<int32_t>(vertices);
     part.mVertexCount = vertices;

@@ -41,7 +41,8 @@ public:
     virtual bool LoadMaterial(BoundedReader& in, uint32_t index);
     virtual bool LoadGeometry(BoundedReader& in, LitModel& model);
 
-    // The model body: vertex list and parts. Also the first half of a KOB body.
+    // The model body: vertex list and parts; the caller builds the vertex lists and bounds. Also
+    // the first half of a KOB body.
     bool ReadGeometryBody(BoundedReader& in, LitModel& model, uint32_t version);
 
     void SetProgressCallback(ProgressCallback callback) { mProgress = callback; }

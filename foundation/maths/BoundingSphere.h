@@ -35,7 +35,15 @@ public:
     // The same two passes over any sequence: pointAt(i), for i from 0 to count - 1, gives the
     // i-th point, or nullptr for one to pass over. Both passes ask for every point in order.
     template <typename PointAt>
-    void EncloseEach(int32_t count, PointAt pointAt);
+    void EncloseEach(int32_t count, PointAt pointAt) {
+        EncloseEach(count, pointAt, count, pointAt);
+    }
+    // The extreme points from the first sequence, the growth over the second. When the first
+    // holds the second's distinct points in the order each first appears there, the sphere is
+    // the one of EncloseEach over the second (an extreme is the first point to reach it), with
+    // the first pass over far fewer points where the second repeats them.
+    template <typename ExtremeAt, typename PointAt>
+    void EncloseEach(int32_t extremeCount, ExtremeAt extremeAt, int32_t count, PointAt pointAt);
 
     // 2 (Plane::kOnPlane) when the plane cuts or touches the sphere, else Plane::Classify of
     // the centre.
@@ -53,14 +61,14 @@ inline float DistanceSquared(const Vector3& a, const Vector3& b) {
     return (a - b).LengthSquared();
 }
 
-template <typename PointAt>
-void BoundingSphere::EncloseEach(int32_t count, PointAt pointAt) {
+template <typename ExtremeAt, typename PointAt>
+void BoundingSphere::EncloseEach(int32_t extremeCount, ExtremeAt extremeAt, int32_t count, PointAt pointAt) {
     constexpr float kBig = 3.4028235e38f;
     Vector3 minX(kBig, kBig, kBig), minY(kBig, kBig, kBig), minZ(kBig, kBig, kBig);
     Vector3 maxX(-kBig, -kBig, -kBig), maxY(-kBig, -kBig, -kBig), maxZ(-kBig, -kBig, -kBig);
     bool any = false;
-    for (int32_t i = 0; i < count; ++i) {
-        const Vector3* p = pointAt(i);
+    for (int32_t i = 0; i < extremeCount; ++i) {
+        const Vector3* p = extremeAt(i);
         if (p == nullptr) {
             continue;
         }

@@ -240,6 +240,14 @@ public:
     virtual HRESULT SetCooperativeLevel(qvplatform::Window* window, uint32_t level) = 0;
 };
 
+// Releases the object, if any, and forgets it.
+template <class Interface>
+void ReleaseInterface(Interface*& object) {
+    if (object)
+        object->Release();
+    object = nullptr;
+}
+
 // Called once for the primary sound driver (null GUID) and once per device; false stops.
 using LPDSENUMCALLBACKA = bool (*)(GUID* guid, const char* description, const char* module, void* context);
 
