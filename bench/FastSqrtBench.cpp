@@ -1,7 +1,8 @@
 // The table-driven roots beside the library square root and a divided one, over one array of
 // lengths as the normalising code meets them. The table roots are kept because the engine's
 // results are defined by them, not for speed: on a machine with a hardware square root (any
-// x86-64) the library root is the faster one.
+// x86-64) the library root is the faster one. Measured (release, one core): FastSqrt takes about
+// 1.15 to 1.2x the time of std::sqrt, FastInvSqrt about the time of 1 / std::sqrt.
 
 #include <cmath>
 #include <random>

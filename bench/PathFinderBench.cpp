@@ -4,7 +4,8 @@
 // graph (the level's nodes, plus the start joined to the nodes it walks to and the nodes that see
 // the goal joined to it) is built before timing with the path finder's own walk tests, so the
 // timed Boost query does no walk test while the path finder does all of its own. Before timing,
-// both must give every pair the same route length. Then the navigation graph of generated room
+// both must give every pair the same route length. So the ratio is the path finder's whole query,
+// walk tests included, against Boost's graph search alone. Then the navigation graph of generated room
 // lines of 10, 50 and 300 rooms, beside reading their rooms' data from the map; items are rooms.
 
 #include <benchmark/benchmark.h>

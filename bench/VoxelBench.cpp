@@ -2,8 +2,10 @@
 // the room, on the sample level, on generated levels and in single rooms of random faces of
 // growing number: the same rays, the same face and object tests, only without the grid. The
 // grid costs its walk from cell to cell, so it pays only in rooms with enough faces to leave out:
-// measured, it breaks even at about 25 faces a room and is twice as fast at 50; on the sample
-// and generated levels (12 to 16 faces a room) the plain search is the faster one.
+// measured (release, one core), it is 1.4x slower at 12 faces a room, 1.5x faster at 25, 2.9x
+// at 50, 7.6x at 200 and 11x at 1,000, so it starts to pay between 12 and 25 faces; on the
+// sample and generated levels (12 to 16 faces a room) the plain search is the faster one (1.9x
+// on the 50-room level).
 #include "bench/GeneratedLevel.h"
 #include "engine/scene/FaceGroup.h"
 #include "engine/scene/KOBModel.h"

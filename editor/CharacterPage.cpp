@@ -509,10 +509,7 @@ void CharacterPage::OnPlanComboChanged() {
 }
 
 void CharacterPage::ShowCurrentPlan() {
-    {
-        const QSignalBlocker quiet(mSteps);
-        mSteps->clear();
-    }
+    ClearList(mSteps);
     mCurrentPlanStep = nullptr;
     if (mCurrentTeam == nullptr || mCurrentTeam->mCurrentPlan == -1)
         return;
@@ -610,8 +607,7 @@ void CharacterPage::OnStepListChanged() {
     const int32_t row = SelectedStepRow();
     int32_t pane = mPanes.GetCurrentPane();
     if (row != -1) {
-        mCurrentPlanStep =
-            reinterpret_cast<MEPlanStep*>(mSteps->item(row)->data(kDataRole).value<quintptr>());
+        mCurrentPlanStep = ListElement<MEPlanStep>(mSteps, row);
         pane = PlanStepPaneTable::RowOfStepType(mCurrentPlanStep->mType);
     } else if (mPlanCombo->currentIndex() != 0) {
         pane = PlanStepPaneTable::kNoPane;
@@ -684,12 +680,8 @@ void CharacterPage::OnAddStep(bool insertBefore) {
 MEPlanStep* CharacterPage::RemoveListItem(int32_t row) {
     if (row < 0 || row >= mSteps->count())
         return nullptr;
-    QListWidgetItem* item = mSteps->item(row);
-    auto* step = reinterpret_cast<MEPlanStep*>(item->data(kDataRole).value<quintptr>());
-    {
-        const QSignalBlocker quiet(mSteps);
-        delete mSteps->takeItem(row);
-    }
+    auto* step = ListElement<MEPlanStep>(mSteps, row);
+    DeleteListRow(mSteps, row);
     SelectListRow(mSteps, row < mSteps->count() ? row : -1);
     OnStepListChanged();
     return step;
@@ -701,7 +693,7 @@ void CharacterPage::OnDeleteStep() {
     const int32_t row = SelectedStepRow();
     if (row < 0)
         return;
-    auto* selected = reinterpret_cast<MEPlanStep*>(mSteps->item(row)->data(kDataRole).value<quintptr>());
+    auto* selected = ListElement<MEPlanStep>(mSteps, row);
     if (IsEndStep(selected))
         return;
     MEPlanStep* step = RemoveListItem(row);
@@ -731,8 +723,7 @@ void CharacterPage::OnDeleteStep() {
 
 void CharacterPage::ClearPlanControls() {
     SetButtonChecked(mHide, false);
-    const QSignalBlocker quiet(mSteps);
-    mSteps->clear();
+    ClearList(mSteps);
     mCurrentPlanStep = nullptr;
 }
 

@@ -21,6 +21,7 @@
 #include "editor/QtMissionEditorUI.h"
 #include "editor/planmap/MEPlanMapWidget.h"
 #include "engine/scene/VarnekModelManager.h"
+#include "engine/sim/PlanningLevel.h"
 #include "engine/sim/SceneManager.h"
 #include "engine/sim/SimScene.h"
 #include "foundation/ColorTable.h"
@@ -35,6 +36,7 @@
 #include "foundation/PathTable.h"
 #include "foundation/Registry.h"
 #include "foundation/StringTable.h"
+#include "mission/MEMarkerModels.h"
 #include "mission/MEPlanMap.h"
 #include "mission/MissionEditor.h"
 #include "platform/files/PathResolver.h"
@@ -114,6 +116,11 @@ Game::Game(const char* commandLine) {
         return;
     }
     mMissionEditor->SetDataPaths(mPathTable, mLanguageList);
+    // Mission markers, vehicle models, the pages' browse folders and the planning levels' stair
+    // and ladder icons all come from the game's data tree and model manager.
+    SetMissionPathTable(mPathTable);
+    SetMissionModelManager(mModelManager.get());
+    PlanningLevel::SetIconModelManager(mModelManager.get());
     mMissionEditorUI->SetMissionEditor(mMissionEditor.get(), mPathTable, mLanguageList);
 
     mDisplay->Init();
@@ -166,6 +173,12 @@ Game::~Game() {
     mSceneManager.reset();
     mSoundManager.reset();
     mGameMode.reset();
+    if (PlanningLevel::GetIconModelManager() == mModelManager.get())
+        PlanningLevel::SetIconModelManager(nullptr);
+    if (CurrentMissionModelManager() == mModelManager.get())
+        SetMissionModelManager(nullptr);
+    if (CurrentMissionPathTable() == mPathTable)
+        SetMissionPathTable(nullptr);
     mModelManager.reset();
     mInput.reset();
     mDisplay.reset();

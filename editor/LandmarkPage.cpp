@@ -18,20 +18,6 @@
 #include "mission/MELandmarkData.h"
 #include "mission/MissionDetails.h"
 
-namespace {
-
-void SetEditText(QLineEdit* edit, const String& text) {
-    const QSignalBlocker quiet(edit);
-    edit->setText(ToQString(text));
-}
-
-void SetEditText(QPlainTextEdit* edit, const String& text) {
-    const QSignalBlocker quiet(edit);
-    edit->setPlainText(ToQString(text));
-}
-
-} // namespace
-
 LandmarkPage::LandmarkPage(QWidget* parent) : EditorPage(kTemplate, parent) {
     auto* layout = new QVBoxLayout(this);
     const ElementListBox landmarks =
@@ -165,9 +151,9 @@ void LandmarkPage::ShowLandmark() {
     if (mCurrent != nullptr)
         mCurrent->UpdateVisibility();
     mCurrent = ListElement<MELandmarkData>(mList, row);
-    SetEditText(mUniqueId, mCurrent->mName);
-    SetEditText(mName, mCurrent->mLocalizedName);
-    SetEditText(mDescription, mCurrent->mDescription);
+    SetEditTextQuietly(mUniqueId, mCurrent->mName);
+    SetEditTextQuietly(mName, mCurrent->mLocalizedName);
+    SetEditTextQuietly(mDescription, mCurrent->mDescription);
     ShowHiddenFlag(mHideIcon, *mCurrent);
     SetButtonChecked(mPrimary, mCurrent->mIsPrimaryObjective);
     if (planMap != nullptr) {

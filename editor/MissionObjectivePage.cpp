@@ -103,11 +103,8 @@ void MissionObjectivePage::ShowObjective() {
         SelectPlacedObject(nullptr);
         return;
     }
-    {
-        // Showing the name is no renaming.
-        const QSignalBlocker quiet(mName);
-        mName->setText(ToQString(mCurrent->mName));
-    }
+    // Showing the name is no renaming.
+    SetEditTextQuietly(mName, mCurrent->mName);
     mActorFile->setText(ToQString(mCurrent->mActorFile));
     SetComboSelection(mType, mCurrent->mType >= 0 && mCurrent->mType < mType->count() ? mCurrent->mType : -1);
     SelectPlacedObject(&mCurrent->mMarker);

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
@@ -145,6 +146,16 @@ void ShowControls(std::initializer_list<QWidget*> controls, bool show) {
 void EnableControls(QWidget* page, std::span<const int32_t> ids, bool enable) {
     for (const int32_t id : ids)
         FindControl(page, id)->setEnabled(enable);
+}
+
+void SetEditTextQuietly(QLineEdit* edit, const String& text) {
+    const QSignalBlocker quiet(edit);
+    edit->setText(ToQString(text));
+}
+
+void SetEditTextQuietly(QPlainTextEdit* edit, const String& text) {
+    const QSignalBlocker quiet(edit);
+    edit->setPlainText(ToQString(text));
 }
 
 void GreyTransformButtons(QWidget* page) {

@@ -23,6 +23,7 @@ class MEPlanMapPoint;
 class MEPlanMapWidget;
 class QAbstractButton;
 class QGroupBox;
+class QPlainTextEdit;
 class QPushButton;
 class QWidget;
 
@@ -153,6 +154,9 @@ void ShowControls(QWidget* page, std::span<const int32_t> ids, bool show);
 void ShowControls(std::initializer_list<QWidget*> controls, bool show);
 // Enables or disables the page's numbered controls, leaving them shown or hidden.
 void EnableControls(QWidget* page, std::span<const int32_t> ids, bool enable);
+// Shows the text in the edit quietly: showing an element's text is no edit of it.
+void SetEditTextQuietly(QLineEdit* edit, const String& text);
+void SetEditTextQuietly(QPlainTextEdit* edit, const String& text);
 // Greys the main window's transform buttons, as every element page without 3D objects does
 // when it is shown.
 void GreyTransformButtons(QWidget* page);

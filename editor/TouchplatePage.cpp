@@ -110,11 +110,8 @@ void TouchplatePage::ShowTouchplate() {
         SelectPlacedObject(nullptr);
         return;
     }
-    {
-        // Showing the name is no renaming.
-        const QSignalBlocker quiet(mName);
-        mName->setText(ToQString(mCurrent->mName));
-    }
+    // Showing the name is no renaming.
+    SetEditTextQuietly(mName, mCurrent->mName);
     mTextFile->setText(ToQString(mCurrent->mTextFile));
     SetButtonChecked(mFlags[0], mCurrent->mIsPressurePlate);
     SetButtonChecked(mFlags[1], mCurrent->mNotTriggeredByHostages);

@@ -19,6 +19,9 @@ public:
     bool mHidden = false;
     // The model file the plan map draws it with; empty for none.
     String mModelName{""};
+    // Which coloured copy of the model it is drawn with: a connector's path colour (0 blue,
+    // 1 green, 2 gold) or a zone box's zone kind; -1 for the model's own colours.
+    int32_t mColour = -1;
     Vector3 mPosition{0.0f, 0.0f, 0.0f};
     Quaternion mRotation;
     Vector3 mScale{1.0f, 1.0f, 1.0f};

@@ -112,42 +112,50 @@ MEPlanMapWidget::~MEPlanMapWidget() = default;
 void MEPlanMapWidget::UseGreenPathIcons() {
     mCurrentMarker = kMarkerModels[GreenWaypoint];
     mCurrentConnector = kConnectorModel;
+    mCurrentConnectorColour = GreenPath;
 }
 
 void MEPlanMapWidget::UseGoldPathIcons() {
     mCurrentMarker = kMarkerModels[GoldWaypoint];
     mCurrentConnector = kConnectorModel;
+    mCurrentConnectorColour = GoldPath;
 }
 
 void MEPlanMapWidget::UseBluePathIcons() {
     mCurrentMarker = kMarkerModels[BlueWaypoint];
     mCurrentConnector = kConnectorModel;
+    mCurrentConnectorColour = BluePath;
 }
 
 void MEPlanMapWidget::UseStartLocationIcon() {
     mCurrentMarker = kMarkerModels[StartLocation];
     mCurrentConnector = "";
+    mCurrentConnectorColour = NoPathColour;
 }
 
 void MEPlanMapWidget::UseSpawnPointIcon() {
     mCurrentMarker = kMarkerModels[SpawnPoint];
     mCurrentConnector = "";
+    mCurrentConnectorColour = NoPathColour;
 }
 
 void MEPlanMapWidget::UseLandmarkIcon() {
     mCurrentMarker = kMarkerModels[Landmark];
     mCurrentConnector = "";
+    mCurrentConnectorColour = NoPathColour;
 }
 
 void MEPlanMapWidget::UseZoneIcon(int32_t zoneKind) {
     mCurrentMarker = kMarkerModels[ZoneCorner];
     mCurrentConnector = "";
+    mCurrentConnectorColour = NoPathColour;
     mZoneKind = zoneKind;
 }
 
 void MEPlanMapWidget::UseNoIcon() {
     mCurrentMarker = "";
     mCurrentConnector = "";
+    mCurrentConnectorColour = NoPathColour;
 }
 
 // ---- Levels ------------------------------------------------------------------------------------
@@ -260,6 +268,9 @@ void MEPlanMapWidget::CreateZone(const Vector3& position, SimLevel* level) {
     mCurrentMarker = cornerMarker;
     c->mPickable = false;
     c->mMarker.mModel->mScale = Vector3(0.0f, 1.0f, 0.0f);
+    c->mMarker.mModel->mColour = mZoneKind;
+    // The box shows from the start, so that it grows under the mouse.
+    ShowModel(c->mMarker.mModel.get(), true);
 
     mCurrentPath->push_back(b);
     mCurrentPath->push_back(c);
@@ -324,6 +335,7 @@ void MEPlanMapWidget::LinkPoints(MEPlanMapPoint* a, MEPlanMapPoint* b) {
             piece.mLevel = GetPlanningLevel(level.mRoom, k);
             MEPlanMapModel& model = *piece.mModel;
             model.mModelName = mCurrentConnector;
+            model.mColour = mCurrentConnectorColour;
             if (piece.mLevel)
                 piece.mLevel->AddModel(&model);
             model.mPosition =

@@ -3,6 +3,8 @@
 #include "editor/planmap/PlanMapCamera.h"
 #include "editor/planmap/PlanMapLevelSet.h"
 #include "editor/planmap/PlanMapPlanningLevel.h"
+#include "engine/scene/MeshObject.h"
+#include "foundation/maths/Transform.h"
 #include "mission/MEPlanMap.h"
 
 #include <array>
@@ -33,6 +35,8 @@ class SimRoom;
 class MEPlanMapWidget : public MEPlanMap {
 public:
     enum PathKind : int32_t { NoPath = 0, SinglePoint = 1, WaypointPath = 2, PointSet = 3, ZonePath = 4 };
+    // The connector copies, in the order of the widget's table.
+    enum PathColour : int32_t { NoPathColour = -1, BluePath = 0, GreenPath = 1, GoldPath = 2 };
     // The marker models, in the order of the widget's table.
     static const char* const kMarkerModels[9];
     static constexpr const char* kConnectorModel = "waypointConnect.qob";
@@ -189,6 +193,10 @@ public:
     LitModel* LoadIconModel(const String& name);
     LitModel* LoadConnectorModel(const Colour& colour);
     LitModel* LoadZoneModel(const Colour& colour);
+    // The blue outline box drawn around the selected object in the 3D view, made on first use.
+    void BuildSelectionBox();
+    const MeshObject& GetSelectionBox() const { return mSelectionBox; }
+    bool IsSelectionBoxBuilt() const { return mBoxBuilt; }
 
     // ---- The view (camera, keys and glides) ----
     void SetSize(int32_t width, int32_t height);
@@ -261,6 +269,7 @@ private:
     LitModel* LoadColouredCopy(const char* fileName, const Colour& colour);
     LitModel* ModelFor(const MEPlanMapModel& placed);
     void DrawPlanMapModel(const MEPlanMapModel& placed, Camera& camera);
+    void DrawSelectionBox(Camera& camera);
     float PlanningHeight(const MEPlanMapPoint& p) const;
 
     PlanMapLevelSet mLevelSet;
@@ -280,6 +289,8 @@ private:
     int32_t mZoneKind = -1;
     String mCurrentMarker{""};
     String mCurrentConnector{""};
+    // The coloured copy the next connectors are drawn with (0 blue, 1 green, 2 gold), -1 for none.
+    int32_t mCurrentConnectorColour = NoPathColour;
     MEPlanMapPath* mCurrentPath = nullptr;
     MEPlanMapPoint* mSelectedPoint = nullptr;
     int32_t mSelectedIndex = 0;
@@ -292,4 +303,7 @@ private:
     int32_t mDragStartY = 0;
     // The scene object the 3D view edits, or null.
     Actor* mSelectedObject = nullptr;
+    Transform mBoxPlacement;
+    MeshObject mSelectionBox;
+    bool mBoxBuilt = false;
 };

@@ -3,6 +3,7 @@
 
 #include "editor/planmap/MEPlanMapWidget.h"
 #include "editor/planmap/PlanMapClock.h"
+#include "engine/scene/Actor.h"
 #include "engine/scene/LitModel.h"
 #include "engine/scene/ModelManager.h"
 #include "engine/scene/Room.h"
@@ -18,6 +19,7 @@
 #include "foundation/maths/Matrix43.h"
 #include "renderer/Camera.h"
 #include "renderer/Light.h"
+#include "renderer/RenderStateValues.h"
 #include "renderer/Renderer.h"
 
 #include <algorithm>
@@ -102,9 +104,14 @@ LitModel* MEPlanMapWidget::LoadColouredCopy(const char* fileName, const Colour& 
         file.SetDirectory((*mContext.paths)[PathTable::ModelPath]);
     file.SetName(fileName);
     LitModel* copy = models->GetModelCopy(file, true);
-    // A model that did not load has no copy to colour: the slot stays empty.
+    // A model that did not load has no copy to set up: the slot stays empty.
     if (!copy)
         return nullptr;
+    // Every point places the copy by its own matrix, stretched along one axis (a connector along
+    // its path, a zone box to its corners) far beyond the sphere the matrix's first row gives:
+    // the sphere test would drop pieces that cross the view.
+    copy->mPlacementMode = RenderObject::kPlaceByMatrix;
+    copy->mCull = 0;
     copy->SetAllColours(colour);
     return copy;
 }
@@ -131,12 +138,16 @@ LitModel* MEPlanMapWidget::ModelFor(const MEPlanMapModel& placed) {
     const String& name = placed.mModelName;
     if (name.Length() == 0)
         return nullptr;
-    // The points do not keep their path's colour: connectors show green, zones as the zone
-    // kind last chosen (an insertion zone before any).
+    // Connectors and zone boxes show the colour they were made with; a colour outside the copies
+    // shows nothing.
     if (name == kConnectorModel)
-        return mConnectorModels[1];
+        return placed.mColour >= 0 && placed.mColour < static_cast<int32_t>(mConnectorModels.size())
+                   ? mConnectorModels[static_cast<std::size_t>(placed.mColour)]
+                   : nullptr;
     if (name == kZoneModel)
-        return mZoneModels[mZoneKind >= 0 && mZoneKind < 4 ? static_cast<std::size_t>(mZoneKind) : 2];
+        return placed.mColour >= 0 && placed.mColour < static_cast<int32_t>(mZoneModels.size())
+                   ? mZoneModels[static_cast<std::size_t>(placed.mColour)]
+                   : nullptr;
     for (std::size_t i = 0; i < mMarkerModels.size(); ++i)
         if (name == kMarkerModels[i])
             return mMarkerModels[i];
@@ -151,6 +162,61 @@ void MEPlanMapWidget::DrawPlanMapModel(const MEPlanMapModel& placed, Camera& cam
         return;
     PlaceModel(*model, placed);
     model->Draw(camera);
+}
+
+// ---- Selection box -----------------------------------------------------------------------------
+
+void MEPlanMapWidget::BuildSelectionBox() {
+    static const float kCorners[8][3] = {{-1, -1, 1}, {-1, -1, -1}, {1, -1, -1}, {1, -1, 1},
+                                         {-1, 1, 1},  {-1, 1, -1},  {1, 1, -1},  {1, 1, 1}};
+    static const uint16_t kLines[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6},
+                                           {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+    MeshObject& box = mSelectionBox;
+    box.SetVertexCount(8);
+    for (uint32_t i = 0; i < 8; ++i)
+        box.SetVertex(i, kCorners[i][0], kCorners[i][1], kCorners[i][2]);
+    box.mLineIndices.SetSize(2 * 12);
+    for (int32_t i = 0; i < 12; ++i) {
+        box.mLineIndices[2 * i] = kLines[i][0];
+        box.mLineIndices[2 * i + 1] = kLines[i][1];
+    }
+    box.mLineCount = 12;
+    box.SetAllColours(Colour(0.0f, 0.0f, 1.0f, 1.0f));
+    if (gRenderer)
+        box.AddAttribute(
+            gRenderer->GetColorModeAttribute(ColourMode::LayerColour, Colour(0.0f, 0.0f, 0.0f, 1.0f), 1.0f));
+    box.ComputeBounds();
+    box.BuildDrawLists();
+    mBoxBuilt = true;
+}
+
+void MEPlanMapWidget::DrawSelectionBox(Camera& camera) {
+    Actor& object = *mSelectedObject;
+    RenderObject* model = object.GetModel();
+    if (!model)
+        return;
+    Vector3 low;
+    Vector3 high;
+    const auto* lit = dynamic_cast<const LitModel*>(model);
+    if (lit && lit->mVertexBox.min.x <= lit->mVertexBox.max.x) {
+        lit->mVertexBox.GetCorners(low, high);
+    } else {
+        // A model without a vertex box: the cube around its sphere.
+        const Vector3 r(model->mLocalSphere.radius, model->mLocalSphere.radius, model->mLocalSphere.radius);
+        low = model->mLocalSphere.centre - r;
+        high = model->mLocalSphere.centre + r;
+    }
+    const Vector3 centre = (low + high) * 0.5f;
+    Transform world = object.GetWorldTransform();
+    mBoxPlacement.SetPosition(world.GetPosition() + centre);
+    mBoxPlacement.SetRotation(world.GetRotation());
+    mBoxPlacement.SetScale((high - low) * 0.5f);
+    if (!mBoxBuilt)
+        BuildSelectionBox();
+    mSelectionBox.mMatrix.FromMatrix43(mBoxPlacement.GetMatrix());
+    mSelectionBox.mPlacementMode = RenderObject::kPlaceByMatrix;
+    mSelectionBox.mWorldBoundsDirty = 1;
+    mSelectionBox.Draw(camera);
 }
 
 // ---- Frame -------------------------------------------------------------------------------------
@@ -256,4 +322,6 @@ void MEPlanMapWidget::Render3D() {
         if (mSelectedPoint->mActionIcon)
             DrawPlanMapModel(*mSelectedPoint->mActionIcon, camera);
     }
+    if (mSelectedObject)
+        DrawSelectionBox(camera);
 }

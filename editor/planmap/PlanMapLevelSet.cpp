@@ -1,5 +1,6 @@
 #include "editor/planmap/PlanMapLevelSet.h"
 
+#include "engine/sim/PlanningLevel.h"
 #include "engine/sim/SceneManager.h"
 #include "engine/sim/SimRoom.h"
 #include "engine/sim/SimScene.h"
@@ -77,7 +78,11 @@ bool PlanMapLevelSet::LoadMap(const String& mapFile, const String& mapDirectory)
     }
     mScene = scene.get();
     manager.SetScene(std::move(scene));
+    // The rooms' stair and ladder icons come from the plan map's models while the rooms build.
+    ModelManager* previousIcons = PlanningLevel::GetIconModelManager();
+    PlanningLevel::SetIconModelManager(mContext.models);
     mScene->Build(&manager, &loader, file, true);
+    PlanningLevel::SetIconModelManager(previousIcons);
 
     if (loader.FindChunk(kLevelListChunk) && loader.GetReader())
         ReadLevels(*loader.GetReader());

@@ -9,6 +9,7 @@
 #include "foundation/GameSettings.h"
 #include "foundation/maths/GeometricQueries.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -171,6 +172,116 @@ bool SamePoint(const Vector3& a, const Vector3& b) {
     return std::fabs(a.x - b.x) < kTiny && std::fabs(a.y - b.y) < kTiny && std::fabs(a.z - b.z) < kTiny;
 }
 
+// A wall that neither crosses the piece nor ends within the radius of it can neither stop the
+// walk nor be stepped over, so WallPieceTest need not see it. The test is done on both of the
+// wall's ends against the piece's line and its two ends, with a margin well over the rounding of
+// the exact test, so no wall the exact test would count is passed over.
+class WallFilter {
+public:
+    WallFilter(const Vector2& a, const Vector2& b, const Vector2& d, bool unit, float radius)
+        : mA(a), mD(d), mOn(unit) {
+        const float extent =
+            std::fmax(std::fmax(std::fabs(a.x), std::fabs(a.y)), std::fmax(std::fabs(b.x), std::fabs(b.y)));
+        mMargin = radius + 2.0f + 0.0001f * extent;
+        mLength = (b.x - a.x) * d.x + (b.y - a.y) * d.y;
+        // NaN anywhere leaves the filter off.
+        mOn = mOn && std::isfinite(mMargin) && std::isfinite(mLength) && std::isfinite(d.x) &&
+              std::isfinite(d.y) && mMargin > 0.0f;
+    }
+
+    bool Passes(const Vector2& p, const Vector2& q) const {
+        if (!mOn)
+            return false;
+        const float px = p.x - mA.x, py = p.y - mA.y, qx = q.x - mA.x, qy = q.y - mA.y;
+        const float sideP = mD.x * py - mD.y * px, sideQ = mD.x * qy - mD.y * qx;
+        if ((sideP > mMargin && sideQ > mMargin) || (sideP < -mMargin && sideQ < -mMargin))
+            return true;
+        const float alongP = mD.x * px + mD.y * py, alongQ = mD.x * qx + mD.y * qy;
+        return (alongP < -mMargin && alongQ < -mMargin) ||
+               (alongP > mLength + mMargin && alongQ > mLength + mMargin);
+    }
+
+private:
+    Vector2 mA;
+    Vector2 mD;
+    bool mOn;
+    float mMargin = 0.0f;
+    float mLength = 0.0f;
+};
+
+// The rows of each column whose cells' far corners can lie within reach of the segment a-b,
+// with a row to spare either side; the caller still tests each cell. Off (every row) when the
+// numbers are not finite.
+class RowBand {
+public:
+    RowBand(const RoomGrid& grid, const Vector2& a, const Vector2& b, float reach) {
+        mSlack = static_cast<double>(reach) + 1.0;
+        mMinX = std::min(a.x, b.x);
+        mMaxX = std::max(a.x, b.x);
+        mMinZ = std::min(a.y, b.y);
+        mMaxZ = std::max(a.y, b.y);
+        const double dx = static_cast<double>(b.x) - a.x, dz = static_cast<double>(b.y) - a.y;
+        // A steep segment is taken whole in z for every column it comes near.
+        mSteep = !(std::fabs(dx) > 0.001 * std::fabs(dz));
+        mSlope = mSteep ? 0.0 : dz / dx;
+        mAx = a.x;
+        mAz = a.y;
+        mGridX = grid.mMin.x;
+        mGridZ = grid.mMin.y;
+        mCellX = grid.mCellSize.x;
+        mCellZ = grid.mCellSize.y;
+        mInverseCellZ = 1.0 / mCellZ;
+        mOn = std::isfinite(mSlack) && std::isfinite(mMinX) && std::isfinite(mMaxX) && std::isfinite(mMinZ) &&
+              std::isfinite(mMaxZ) && std::isfinite(mSlope) && std::isfinite(mGridX) &&
+              std::isfinite(mGridZ) && std::isfinite(mInverseCellZ) && mCellX > 0.0 && mCellZ > 0.0;
+    }
+
+    // Narrows first..last (first > last when no cell of the column can be near).
+    void Narrow(int32_t column, int32_t& first, int32_t& last) const {
+        if (!mOn)
+            return;
+        const double x = mGridX + (column + 1.0) * mCellX;
+        const double low = std::max(x - mSlack, mMinX), high = std::min(x + mSlack, mMaxX);
+        if (low > high) {
+            last = first - 1;
+            return;
+        }
+        double z0 = mMinZ, z1 = mMaxZ;
+        if (!mSteep) {
+            const double za = mAz + (low - mAx) * mSlope, zb = mAz + (high - mAx) * mSlope;
+            z0 = std::max(std::min(za, zb), mMinZ);
+            z1 = std::min(std::max(za, zb), mMaxZ);
+        }
+        // Row j's far corner is at the grid's z plus (j + 1) cells.
+        const double j0 = std::floor((z0 - mSlack - mGridZ) * mInverseCellZ) - 2.0;
+        const double j1 = std::ceil((z1 + mSlack - mGridZ) * mInverseCellZ);
+        if (j0 > first)
+            first = j0 > last ? last + 1 : static_cast<int32_t>(j0);
+        if (j1 < last)
+            last = j1 < first ? first - 1 : static_cast<int32_t>(j1);
+    }
+
+private:
+    bool mOn = false;
+    bool mSteep = false;
+    double mSlack = 0.0, mMinX = 0.0, mMaxX = 0.0, mMinZ = 0.0, mMaxZ = 0.0, mSlope = 0.0, mAx = 0.0,
+           mAz = 0.0, mGridX = 0.0, mGridZ = 0.0, mCellX = 0.0, mCellZ = 0.0, mInverseCellZ = 0.0;
+};
+
+// PointSegmentDistanceSquared2D's own arithmetic, here so that the cell loop does not call out
+// per cell.
+inline float DistanceSquaredToSegment(const Vector2& p, const Vector2& a, const Vector2& b) {
+    const Vector2 ab = b - a;
+    const Vector2 ap = p - a;
+    if (ap.Dot(ab) <= 0.0f)
+        return ap.Dot(ap);
+    const Vector2 pb = b - p;
+    if (pb.Dot(ab) <= 0.0f)
+        return pb.Dot(pb);
+    const float cross = ap.x * ab.y - ap.y * ab.x;
+    return cross * cross / ab.Dot(ab);
+}
+
 } // namespace
 
 bool WalkTest(const Vector3& from, const Vector3& to, SimLevel* level, float radius, float height,
@@ -189,16 +300,18 @@ bool WalkTest(const Vector3& from, const Vector3& to, SimLevel* level, float rad
 }
 
 bool LevelWallTest(const Vector3& a, const Vector3& b, SimLevel& level, float radius, float height,
-                   bool& crossed) {
+                   bool& crossed, const WallSegment** blocker) {
     RoomSurfaces* surfaces = level.mSurfaces;
     const RoomGrid& grid = level.mGrid;
     if (surfaces == nullptr || !grid.HasCells())
         return false;
     const uint32_t mark = surfaces->NextSearchId();
     Vector2 d(b.x - a.x, b.z - a.z);
+    bool unit = false;
     if (std::fabs(d.x) > kTiny || std::fabs(d.y) > kTiny) {
         const float length = std::sqrt(d.x * d.x + d.y * d.y);
         d = Vector2(d.x / length, d.y / length);
+        unit = true;
     }
     const float cellReach =
         std::sqrt(grid.mCellSize.x * grid.mCellSize.x + grid.mCellSize.y * grid.mCellSize.y);
@@ -207,10 +320,14 @@ bool LevelWallTest(const Vector3& a, const Vector3& b, SimLevel& level, float ra
     grid.CellIndexOf(Vector2(std::fmin(a.x, b.x) - radius, std::fmin(a.z, b.z) - radius), column0, row0);
     grid.CellIndexOf(Vector2(std::fmax(a.x, b.x) + radius, std::fmax(a.z, b.z) + radius), column1, row1);
     const Vector2 a2 = XZ(a), b2 = XZ(b);
+    const WallFilter filter(a2, b2, d, unit, radius);
+    const RowBand band(grid, a2, b2, cellReach + radius);
     for (int32_t column = column0; column <= column1; ++column) {
-        for (int32_t row = row0; row <= row1; ++row) {
+        int32_t first = row0, last = row1;
+        band.Narrow(column, first, last);
+        for (int32_t row = first; row <= last; ++row) {
             const RoomGridCell* cell = grid.GetCell(column, row);
-            if (cell == nullptr || PointSegmentDistanceSquared2D(cell->mMax, a2, b2) > reachSquared)
+            if (cell == nullptr || DistanceSquaredToSegment(cell->mMax, a2, b2) > reachSquared)
                 continue;
             for (uint16_t index : cell->mWalls) {
                 if (index >= surfaces->mWalls.Count())
@@ -219,14 +336,52 @@ bool LevelWallTest(const Vector3& a, const Vector3& b, SimLevel& level, float ra
                 if (wall.mSearchId == mark)
                     continue;
                 wall.mSearchId = mark;
-                if ((wall.mFlags & 0x0001) != 0)
+                if ((wall.mFlags & 0x0001) != 0 || filter.Passes(wall.Start(), wall.End()))
                     continue;
                 if (WallPieceTest(a, b, d, wall.Start(), wall.End(), wall.Bottom(), wall.Top(), radius,
-                                  height, level, crossed))
+                                  height, level, crossed)) {
+                    if (blocker != nullptr)
+                        *blocker = &wall;
                     return true;
+                }
             }
         }
     }
+    return false;
+}
+
+void WallMemory::Remember(const WallSegment* wall) {
+    if (mCount < kSize)
+        ++mCount;
+    for (int i = mCount - 1; i > 0; --i)
+        mWalls[i] = mWalls[i - 1];
+    mWalls[0] = wall;
+}
+
+bool IsClearLevelWalk(const Vector3& a, const Vector3& b, SimLevel& level, float radius, float height,
+                      WallMemory& memory) {
+    // Crossing no line into another level, the walk is the one piece WalkTest would test.
+    if (level.LevelAcross(a, b) != &level)
+        return false;
+    if (std::fabs(b.x - a.x) <= kTiny && std::fabs(b.z - a.z) <= kTiny)
+        return true;
+    Vector2 d(b.x - a.x, b.z - a.z);
+    const float length = std::sqrt(d.x * d.x + d.y * d.y);
+    d = Vector2(d.x / length, d.y / length);
+    bool crossed = false;
+    // A wall that stops the walk is one the grid walk below would reach: it crosses the walk or
+    // ends within the radius of it, so it lies in a cell next to the walk.
+    for (int i = 0; i < memory.Count(); ++i) {
+        const WallSegment& wall = *memory.Get(i);
+        if (WallPieceTest(a, b, d, wall.Start(), wall.End(), wall.Bottom(), wall.Top(), radius, height, level,
+                          crossed))
+            return false;
+    }
+    const WallSegment* blocker = nullptr;
+    if (!LevelWallTest(a, b, level, radius, height, crossed, &blocker))
+        return true;
+    if (blocker != nullptr)
+        memory.Remember(blocker);
     return false;
 }
 

@@ -21,9 +21,31 @@ class WallSegment;
 // lines crossed is tested against its own level. Without a level the walk is blocked.
 bool WalkTest(const Vector3& from, const Vector3& to, SimLevel* level, float radius, float height,
               bool& crossed);
-// One straight piece inside one level.
+// One straight piece inside one level; blocker, when given, is set to the wall that stops it.
 bool LevelWallTest(const Vector3& a, const Vector3& b, SimLevel& level, float radius, float height,
-                   bool& crossed);
+                   bool& crossed, const WallSegment** blocker = nullptr);
+
+// The walls that stopped the latest walks from one point, tried first on the next walk from it:
+// near a point the same few walls stop most walks. For one level and one run of walks.
+class WallMemory {
+public:
+    static constexpr int kSize = 8;
+    void Clear() { mCount = 0; }
+    // Newest first; the oldest goes when full.
+    void Remember(const WallSegment* wall);
+    int Count() const { return mCount; }
+    const WallSegment* Get(int i) const { return mWalls[i]; }
+
+private:
+    const WallSegment* mWalls[kSize] = {};
+    int mCount = 0;
+};
+
+// The answer of !WalkTest(a, b, &level, ...) && level.LevelAcross(a, b) == &level: a walk that
+// crosses into no other level and meets no wall. The remembered walls are tried first, and the
+// wall that stops this walk is remembered.
+bool IsClearLevelWalk(const Vector3& a, const Vector3& b, SimLevel& level, float radius, float height,
+                      WallMemory& memory);
 // One wall against a piece; d is the piece's unit direction in x/z.
 bool WallPieceTest(const Vector3& a, const Vector3& b, const Vector2& d, const Vector2& wallStart,
                    const Vector2& wallEnd, float bottom, float top, float radius, float height,

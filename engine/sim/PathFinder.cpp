@@ -351,50 +351,128 @@ bool PathFinder::FindPath(const Vector3& startPoint, const Vector3& goalPoint, S
     return true;
 }
 
-bool PathFinder::IsClearWalk(const Vector3& a, const Vector3& b, SimLevel& level) const {
-    bool crossed = false;
-    return !WalkTest(a, b, &level, mWalkerRadius, kWalkerHeight, crossed) &&
-           level.LevelAcross(a, b) == &level;
+bool PathFinder::IsClearWalk(const Vector3& a, const Vector3& b, SimLevel& level, WallMemory& walls) {
+    return IsClearLevelWalk(a, b, level, mWalkerRadius, kWalkerHeight, walls);
 }
 
 namespace {
 
-// Orders the open set as a min-heap on rank, then node index.
-struct LaterInOpenSet {
-    template <typename Entry>
-    bool operator()(const Entry& a, const Entry& b) const {
-        return a.mRank > b.mRank || (a.mRank == b.mRank && a.mNode > b.mNode);
-    }
-};
+constexpr std::size_t kOpenArity = 4;
+
+// The open set's order: rank, then node index.
+bool Before(float rankA, int32_t nodeA, float rankB, int32_t nodeB) {
+    return rankA < rankB || (rankA == rankB && nodeA < nodeB);
+}
 
 } // namespace
 
+bool PathFinder::OpenRank(const NodeState& state, float& rank) const {
+    bool has = false;
+    if (state.mSeedWalk == SeedWalk::Untested) {
+        rank = state.mSeedCost + state.mEstimate;
+        has = true;
+    }
+    const float through = state.mCost + state.mEstimate;
+    if (through < kHighest && (!has || through < rank)) {
+        rank = through;
+        has = true;
+    }
+    return has;
+}
+
+void PathFinder::OpenPlace(std::size_t slot, const OpenEntry& entry) {
+    mOpen[slot] = entry;
+    mNodes[static_cast<std::size_t>(entry.mNode)].mOpenSlot = static_cast<int32_t>(slot);
+}
+
+void PathFinder::OpenSiftUp(std::size_t slot) {
+    const OpenEntry entry = mOpen[slot];
+    while (slot > 0) {
+        const std::size_t parent = (slot - 1) / kOpenArity;
+        if (!Before(entry.mRank, entry.mNode, mOpen[parent].mRank, mOpen[parent].mNode))
+            break;
+        OpenPlace(slot, mOpen[parent]);
+        slot = parent;
+    }
+    OpenPlace(slot, entry);
+}
+
+void PathFinder::OpenSiftDown(std::size_t slot) {
+    const OpenEntry entry = mOpen[slot];
+    const std::size_t size = mOpen.size();
+    for (;;) {
+        const std::size_t first = slot * kOpenArity + 1;
+        if (first >= size)
+            break;
+        std::size_t best = first;
+        const std::size_t end = std::min(first + kOpenArity, size);
+        for (std::size_t child = first + 1; child < end; ++child) {
+            if (Before(mOpen[child].mRank, mOpen[child].mNode, mOpen[best].mRank, mOpen[best].mNode))
+                best = child;
+        }
+        if (!Before(mOpen[best].mRank, mOpen[best].mNode, entry.mRank, entry.mNode))
+            break;
+        OpenPlace(slot, mOpen[best]);
+        slot = best;
+    }
+    OpenPlace(slot, entry);
+}
+
+void PathFinder::OpenInsert(int32_t node, float rank) {
+    mOpen.push_back(OpenEntry{rank, node});
+    OpenSiftUp(mOpen.size() - 1);
+}
+
+void PathFinder::OpenUpdate(int32_t node, float rank) {
+    const std::size_t slot = static_cast<std::size_t>(mNodes[static_cast<std::size_t>(node)].mOpenSlot);
+    const OpenEntry old = mOpen[slot];
+    mOpen[slot].mRank = rank;
+    if (Before(rank, node, old.mRank, old.mNode))
+        OpenSiftUp(slot);
+    else
+        OpenSiftDown(slot);
+}
+
+void PathFinder::OpenRemoveTop() {
+    mNodes[static_cast<std::size_t>(mOpen.front().mNode)].mOpenSlot = -1;
+    const OpenEntry last = mOpen.back();
+    mOpen.pop_back();
+    if (!mOpen.empty()) {
+        OpenPlace(0, last);
+        OpenSiftDown(0);
+    }
+}
+
 int32_t PathFinder::TakeBestOpenNode(const Vector3& source, SimLevel& level) {
     while (!mOpen.empty()) {
-        std::pop_heap(mOpen.begin(), mOpen.end(), LaterInOpenSet{});
-        const OpenEntry entry = mOpen.back();
-        mOpen.pop_back();
-        NodeState& state = mNodes[static_cast<std::size_t>(entry.mNode)];
-        if (state.mClosed)
-            continue;
-        // The walk from the source is tested when its rank comes up, or when a route through a
+        const OpenEntry top = mOpen.front();
+        NodeState& state = mNodes[static_cast<std::size_t>(top.mNode)];
+        // The walk from the source is tested when its rank comes up, also when a route through a
         // neighbour comes up at the same rank and only the walk's cost can tell which is cheaper.
         // At a higher seed rank the walk, clear or not, cannot win.
-        const bool seedMatters = entry.mSeed || state.mSeedCost + state.mEstimate == entry.mRank;
-        if (seedMatters && state.mSeedWalk == SeedWalk::Untested) {
-            const Vector3& position = level.mPathNodes[static_cast<std::size_t>(entry.mNode)].mPosition;
-            state.mSeedWalk = IsClearWalk(source, position, level) ? SeedWalk::Clear : SeedWalk::Blocked;
+        if (state.mSeedWalk == SeedWalk::Untested && state.mSeedCost + state.mEstimate == top.mRank) {
+            const Vector3& position = level.mPathNodes[static_cast<std::size_t>(top.mNode)].mPosition;
+            state.mSeedWalk =
+                IsClearWalk(source, position, level, mSourceWalls) ? SeedWalk::Clear : SeedWalk::Blocked;
         }
-        if (entry.mSeed && state.mSeedWalk != SeedWalk::Clear)
-            continue;
         // The walk from the source keeps the node on a tie: a route through a neighbour must be
         // strictly cheaper to replace it.
         if (state.mSeedWalk == SeedWalk::Clear && state.mSeedCost <= state.mCost) {
             state.mCost = state.mSeedCost;
             state.mParent = -1;
+        } else if (!(state.mCost + state.mEstimate == top.mRank)) {
+            // A blocked walk came up before the route through a neighbour: the node waits at that
+            // route's rank, or leaves the open set without one.
+            float rank = 0.0f;
+            if (OpenRank(state, rank))
+                OpenUpdate(top.mNode, rank);
+            else
+                OpenRemoveTop();
+            continue;
         }
+        OpenRemoveTop();
         state.mClosed = true;
-        return entry.mNode;
+        return top.mNode;
     }
     return -1;
 }
@@ -405,7 +483,9 @@ bool PathFinder::LevelSearch(const Vector3& source, const Vector3& target, SimLe
     const int32_t count = level.PathNodeCount();
     mWalkerRadius = GameSettings::Instance().mCharacterRadius;
     if (mLevelStage == LevelStage::DirectWalk) {
-        if (IsClearWalk(source, target, level)) {
+        mSourceWalls.Clear();
+        mTargetWalls.Clear();
+        if (IsClearWalk(source, target, level, mSourceWalls)) {
             plan.PushFront(target, &level);
             plan.PushFront(source, &level);
             done = true;
@@ -427,17 +507,23 @@ bool PathFinder::LevelSearch(const Vector3& source, const Vector3& target, SimLe
             state.mEstimate = Distance(position, target);
             state.mCost = kHighest;
             const float rank = state.mSeedCost + state.mEstimate;
-            if (rank < kHighest)
-                mOpen.push_back(OpenEntry{rank, mSeedingPosition, true});
-            else
+            state.mOpenSlot = -1;
+            if (rank < kHighest) {
+                state.mOpenSlot = static_cast<int32_t>(mOpen.size());
+                mOpen.push_back(OpenEntry{rank, mSeedingPosition});
+            } else {
                 state.mSeedWalk = SeedWalk::Blocked;
+            }
             ++mSeedingPosition;
             ++handled;
         }
         budget -= handled;
         if (mSeedingPosition < count)
             return true;
-        std::make_heap(mOpen.begin(), mOpen.end(), LaterInOpenSet{});
+        for (std::size_t slot = mOpen.size() / kOpenArity + 1; slot-- > 0;) {
+            if (slot < mOpen.size())
+                OpenSiftDown(slot);
+        }
         mSeedingPosition = 0;
         mLevelStage = LevelStage::Expansion;
         if (budget <= 0)
@@ -452,7 +538,7 @@ bool PathFinder::LevelSearch(const Vector3& source, const Vector3& target, SimLe
                 return false;
             const NodeState& state = mNodes[static_cast<std::size_t>(chosen)];
             const PathNode& node = level.mPathNodes[static_cast<std::size_t>(chosen)];
-            if (IsClearWalk(target, node.mPosition, level)) {
+            if (IsClearWalk(target, node.mPosition, level, mTargetWalls)) {
                 mLastNode = chosen;
                 found = true;
                 break;
@@ -471,8 +557,10 @@ bool PathFinder::LevelSearch(const Vector3& source, const Vector3& target, SimLe
                     next.mParent = chosen;
                     const float rank = candidate + next.mEstimate;
                     if (rank < kHighest) {
-                        mOpen.push_back(OpenEntry{rank, entry.mNode, false});
-                        std::push_heap(mOpen.begin(), mOpen.end(), LaterInOpenSet{});
+                        if (next.mOpenSlot < 0)
+                            OpenInsert(entry.mNode, rank);
+                        else if (rank < mOpen[static_cast<std::size_t>(next.mOpenSlot)].mRank)
+                            OpenUpdate(entry.mNode, rank);
                     }
                 }
             }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/sim/NavigationQueries.h"
 #include "engine/sim/PathPlan.h"
 #include "foundation/maths/Vector3.h"
 
@@ -73,7 +74,8 @@ private:
     void SmoothJoin(PathPlan& a, PathPlan& b);
     // The position of the line's path node on the level; false when it has none there.
     static bool LineNodePosition(const TransitionLine& line, SimLevel* level, Vector3& position);
-    bool IsClearWalk(const Vector3& a, const Vector3& b, SimLevel& level) const;
+    // The walls remembered are those that stopped walks from the same end point (a).
+    bool IsClearWalk(const Vector3& a, const Vector3& b, SimLevel& level, WallMemory& walls);
     // Takes the open node of least cost plus estimate (the lowest index on a tie) off the open
     // set, with its cost and parent settled; -1 when none is left.
     int32_t TakeBestOpenNode(const Vector3& source, SimLevel& level);
@@ -113,15 +115,31 @@ private:
         // Best cost through a neighbour so far, and that neighbour.
         float mCost = 0.0f;
         int32_t mParent = -1;
+        // Where the node sits in mOpen; -1 when it is not there.
+        int32_t mOpenSlot = -1;
         SeedWalk mSeedWalk = SeedWalk::Untested;
         bool mClosed = false;
     };
+    // The open set: a 4-ary min-heap of nodes on (rank, node index), one entry a node, its rank
+    // the lesser of the untested walk's and the best route's through a neighbour.
     struct OpenEntry {
         float mRank;
         int32_t mNode;
-        bool mSeed;
     };
+    // The node's rank now; false when it has none (no untested walk, no route through a
+    // neighbour).
+    bool OpenRank(const NodeState& state, float& rank) const;
+    void OpenInsert(int32_t node, float rank);
+    // The node's entry takes the rank and moves to its place.
+    void OpenUpdate(int32_t node, float rank);
+    void OpenRemoveTop();
+    void OpenSiftUp(std::size_t slot);
+    void OpenSiftDown(std::size_t slot);
+    void OpenPlace(std::size_t slot, const OpenEntry& entry);
     std::vector<NodeState> mNodes;
     std::vector<OpenEntry> mOpen;
     float mWalkerRadius = 0.0f;
+    // Walls that stopped walks from the source and from the target of the level search.
+    WallMemory mSourceWalls;
+    WallMemory mTargetWalls;
 };

@@ -66,11 +66,6 @@ void RoomGrid::FreeCells() {
     mCells.clear();
 }
 
-bool RoomGrid::IsCell(int32_t column, int32_t row) const {
-    return column >= 0 && row >= 0 && column < static_cast<int32_t>(mCells.size()) &&
-           row < static_cast<int32_t>(mCells[static_cast<std::size_t>(column)].size());
-}
-
 void RoomGrid::CellIndexOf(const Vector2& point, int32_t& column, int32_t& row) const {
     if (mCells.empty()) {
         column = -1;
@@ -79,16 +74,6 @@ void RoomGrid::CellIndexOf(const Vector2& point, int32_t& column, int32_t& row) 
     }
     column = ClampedIndex(point.x - mMin.x, mInvCellSize.x, mColumns);
     row = ClampedIndex(point.y - mMin.y, mInvCellSize.y, mRows);
-}
-
-RoomGridCell* RoomGrid::GetCell(int32_t column, int32_t row) {
-    return IsCell(column, row) ? &mCells[static_cast<std::size_t>(column)][static_cast<std::size_t>(row)]
-                               : nullptr;
-}
-
-const RoomGridCell* RoomGrid::GetCell(int32_t column, int32_t row) const {
-    return IsCell(column, row) ? &mCells[static_cast<std::size_t>(column)][static_cast<std::size_t>(row)]
-                               : nullptr;
 }
 
 bool RoomGrid::AddWall(uint16_t index, const WallSegment& wall) {

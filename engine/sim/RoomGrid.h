@@ -31,9 +31,15 @@ public:
     // The cell of a point; points outside the area go to the nearest edge cell. -1 for both
     // without cells.
     void CellIndexOf(const Vector2& point, int32_t& column, int32_t& row) const;
-    // Null outside the grid.
-    RoomGridCell* GetCell(int32_t column, int32_t row);
-    const RoomGridCell* GetCell(int32_t column, int32_t row) const;
+    // Null outside the grid. Inline: the walk tests ask for every cell near a walk.
+    RoomGridCell* GetCell(int32_t column, int32_t row) {
+        return IsCell(column, row) ? &mCells[static_cast<std::size_t>(column)][static_cast<std::size_t>(row)]
+                                   : nullptr;
+    }
+    const RoomGridCell* GetCell(int32_t column, int32_t row) const {
+        return IsCell(column, row) ? &mCells[static_cast<std::size_t>(column)][static_cast<std::size_t>(row)]
+                                   : nullptr;
+    }
     bool HasCells() const { return !mCells.empty(); }
 
     // Offered to every cell; true when one took it.
@@ -67,7 +73,10 @@ public:
     uint8_t mHasBounds = 0;
 
 private:
-    bool IsCell(int32_t column, int32_t row) const;
+    bool IsCell(int32_t column, int32_t row) const {
+        return column >= 0 && row >= 0 && column < static_cast<int32_t>(mCells.size()) &&
+               row < static_cast<int32_t>(mCells[static_cast<std::size_t>(column)].size());
+    }
 
     // mColumns columns of mRows cells.
     std::vector<std::vector<RoomGridCell>> mCells;

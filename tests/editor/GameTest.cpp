@@ -11,10 +11,13 @@
 #include "editor/Input.h"
 #include "editor/MainWindow.h"
 #include "editor/WinMain.h"
+#include "engine/scene/VarnekModelManager.h"
+#include "engine/sim/PlanningLevel.h"
 #include "engine/sim/SimScene.h"
 #include "foundation/LanguageList.h"
 #include "foundation/Options.h"
 #include "foundation/PathTable.h"
+#include "mission/MEMarkerModels.h"
 #include "renderer/Image.h"
 #include "tests/editor/support/SampleTree.h"
 #include "tests/editor/support/WidgetTestApplication.h"
@@ -186,6 +189,22 @@ TEST_F(GameTest, TheFrameClockStartsEvenWhenTheColourTableIsMissing) {
     mTree.services.clock.Advance(16);
     game.Tick();
     EXPECT_FLOAT_EQ(game.mFrameSeconds, 0.016f);
+}
+
+// Without them the running program drew no stair icons or element markers, and the pages browsed
+// the working folder instead of the data tree's.
+TEST_F(GameTest, TheDataTreeAndModelManagerReachTheMissionAndThePlanningLevelsForTheGamesLife) {
+    {
+        Game game("");
+        ASSERT_TRUE(game.StartedUp());
+        EXPECT_EQ(CurrentMissionPathTable(), game.mPathTable);
+        const ModelManager* models = game.mModelManager.get();
+        EXPECT_EQ(CurrentMissionModelManager(), models);
+        EXPECT_EQ(PlanningLevel::GetIconModelManager(), models);
+    }
+    EXPECT_EQ(CurrentMissionPathTable(), nullptr);
+    EXPECT_EQ(CurrentMissionModelManager(), nullptr);
+    EXPECT_EQ(PlanningLevel::GetIconModelManager(), nullptr);
 }
 
 TEST_F(GameTest, TheStepAcrossTheMillisecondCounterWrapIsTheTimeThatPassed) {

@@ -11,15 +11,29 @@
 #include "tests/editor/support/WidgetTestApplication.h"
 #include "tests/support/LogCapture.h"
 
+namespace {
+
+bool Prepare(const SampleTree& tree, const std::function<void(const std::filesystem::path&)>& prepareTree) {
+    if (prepareTree)
+        prepareTree(tree.Root());
+    return true;
+}
+
+} // namespace
+
 struct PlanMapSession::State {
+    explicit State(const std::function<void(const std::filesystem::path&)>& prepareTree)
+        : prepared(Prepare(tree, prepareTree)) {}
     SampleTree tree;
+    // Before the program starts: it indexes the tree as it finds it.
+    bool prepared;
     qvtest::LogCapture log;
     Game game{""};
 };
 
-PlanMapSession::PlanMapSession() {
+PlanMapSession::PlanMapSession(const std::function<void(const std::filesystem::path& root)>& prepareTree) {
     WidgetTestApplication();
-    mState = std::make_unique<State>();
+    mState = std::make_unique<State>(prepareTree);
     mState->game.Start();
     LoadMap("sample.map");
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 
 class EditorWidget;
@@ -13,7 +15,8 @@ class SampleTree;
 // headers, whose X display type clashes with the program's Display.
 class PlanMapSession {
 public:
-    PlanMapSession();
+    // prepareTree, when given, changes the copied tree before the program starts.
+    explicit PlanMapSession(const std::function<void(const std::filesystem::path& root)>& prepareTree = {});
     ~PlanMapSession();
     PlanMapSession(const PlanMapSession&) = delete;
     PlanMapSession& operator=(const PlanMapSession&) = delete;

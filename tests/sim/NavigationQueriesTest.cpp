@@ -301,3 +301,121 @@ TEST(WalkTest, AWalkAcrossALineIsTestedPieceByPieceAgainstEachLevelsWalls) {
         EXPECT_EQ(WalkTest(Vector3(900, 0, 200), Vector3(100, 0, 200), &b, 36.25f, 180, crossed), inB);
     }
 }
+
+namespace wallscan {
+
+// Whether a walk within one level meets a wall, by asking WallPieceTest of every wall of the
+// level in turn, without the grid; crossed as the walls passed over leave it.
+bool EveryWallBlocks(const Vector3& a, const Vector3& b, SimLevel& level, float radius, bool& crossed) {
+    crossed = false;
+    Vector2 d(b.x - a.x, b.z - a.z);
+    const float length = std::sqrt(d.x * d.x + d.y * d.y);
+    d = Vector2(d.x / length, d.y / length);
+    for (int32_t i = 0; i < level.mWalls.Count(); ++i) {
+        const WallSegment* wall = level.GetWall(i);
+        if (wall == nullptr || (wall->mFlags & 0x0001) != 0)
+            continue;
+        if (WallPieceTest(a, b, d, wall->Start(), wall->End(), wall->Bottom(), wall->Top(), radius, 180.0f,
+                          level, crossed))
+            return true;
+    }
+    return false;
+}
+
+// Pillars of 60 scattered over a square of 1600, a third of them kerbs of 40 that a walker steps
+// over, and every seventh wall a low wall that walks pass.
+std::unique_ptr<TestLevel> KerbsAndPillars(uint32_t seed) {
+    std::vector<Vector2> centres;
+    std::vector<Wall> walls = navtest::ScatteredPillars({1600, 18, 60, seed}, centres);
+    for (std::size_t i = 0; i < walls.size(); ++i) {
+        if ((i / 4) % 3 == 0)
+            walls[i].top = 40.0f;
+    }
+    auto fixture = std::make_unique<TestLevel>(Square(0, 0, 1600, 1600, 0), walls);
+    for (int32_t i = 0; i < fixture->surfaces.mWalls.Count(); i += 7)
+        fixture->surfaces.mWalls[i].mFlags |= 0x0001;
+    return fixture;
+}
+
+} // namespace wallscan
+
+TEST(WalkTest, TheGridWalkAnswersAsAskingEveryWallOfTheLevel) {
+    // Walks of every length and direction, axis-aligned and steep ones included, from points
+    // among the pillars, for walkers of no radius, the usual one and a wide one.
+    for (uint32_t seed : {2u, 6u}) {
+        const std::unique_ptr<TestLevel> fixture = wallscan::KerbsAndPillars(seed);
+        SimLevel& level = fixture->level;
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<float> coordinate(-20.0f, 1620.0f);
+        std::uniform_int_distribution<int> shape(0, 3);
+        int blocked = 0, stepped = 0;
+        for (int k = 0; k < 1500; ++k) {
+            const Vector3 a(coordinate(random), 0.0f, coordinate(random));
+            Vector3 b(coordinate(random), 0.0f, coordinate(random));
+            const int kind = shape(random);
+            if (kind == 1)
+                b.z = a.z;
+            else if (kind == 2)
+                b.x = a.x;
+            else if (kind == 3)
+                b.x = a.x + 0.01f * (b.z - a.z);
+            for (float radius : {0.0f, 36.25f, 90.0f}) {
+                SCOPED_TRACE(testing::Message() << seed << "/" << k << " radius " << radius << ": (" << a.x
+                                                << ", " << a.z << ") to (" << b.x << ", " << b.z << ")");
+                bool crossedGrid = false, crossedScan = false;
+                const bool grid = LevelWallTest(a, b, level, radius, 180.0f, crossedGrid);
+                const bool scan = wallscan::EveryWallBlocks(a, b, level, radius, crossedScan);
+                ASSERT_EQ(grid, scan);
+                if (!grid)
+                    ASSERT_EQ(crossedGrid, crossedScan);
+                blocked += grid ? 1 : 0;
+                stepped += !grid && crossedGrid ? 1 : 0;
+            }
+        }
+        // Both answers and kerbs stepped over occur often.
+        EXPECT_GT(blocked, 900);
+        EXPECT_LT(blocked, 3600);
+        EXPECT_GT(stepped, 50);
+    }
+}
+
+TEST(WalkTest, AClearLevelWalkIsAWalkTestWithoutAnyLineCrossedWhateverWallsAreRemembered) {
+    // Two levels of pillars joined along x = 800: walks fanned out from a few points, the walls
+    // that stopped the earlier walks from the same point remembered and tried first.
+    navtest::LinkedLevels world;
+    std::vector<Vector2> centres;
+    const std::vector<Wall> pillars = navtest::ScatteredPillars({1600, 16, 60, 4}, centres);
+    std::vector<Wall> left, right;
+    for (std::size_t i = 0; i < pillars.size(); i += 4) {
+        std::vector<Wall>& side = pillars[i].a.x < 800.0f ? left : right;
+        side.insert(side.end(), pillars.begin() + static_cast<std::ptrdiff_t>(i),
+                    pillars.begin() + static_cast<std::ptrdiff_t>(i + 4));
+    }
+    SimLevel& a = world.Add(Square(0, 0, 800, 1600, 0), left, "A");
+    SimLevel& b = world.Add(Square(800, 0, 1600, 1600, 0), right, "B");
+    world.Link(a, b, Vector2(800, 0), Vector2(800, 1600));
+    std::mt19937 random(12);
+    std::uniform_real_distribution<float> coordinate(5.0f, 1595.0f);
+    int clear = 0, total = 0;
+    for (SimLevel* level : {&a, &b}) {
+        for (int p = 0; p < 6; ++p) {
+            const Vector3 from(coordinate(random) / 2.0f + (level == &b ? 800.0f : 0.0f), 0.0f,
+                               coordinate(random));
+            WallMemory memory;
+            for (int k = 0; k < 250; ++k) {
+                const Vector3 to(coordinate(random), 0.0f, coordinate(random));
+                SCOPED_TRACE(testing::Message() << level->mName << " " << p << "/" << k);
+                bool crossed = false;
+                const bool expected = !WalkTest(from, to, level, 36.25f, 180.0f, crossed) &&
+                                      level->LevelAcross(from, to) == level;
+                ASSERT_EQ(IsClearLevelWalk(from, to, *level, 36.25f, 180.0f, memory), expected);
+                clear += expected ? 1 : 0;
+                ++total;
+            }
+            // The point is its own end: a walk of no length crosses nothing.
+            EXPECT_TRUE(IsClearLevelWalk(from, from, *level, 36.25f, 180.0f, memory));
+        }
+    }
+    EXPECT_GT(clear, total / 10);
+    EXPECT_LT(clear, total * 9 / 10);
+}

@@ -1,0 +1,365 @@
+// The Plan Window as the designer meets it in the real program on the sample level: the camera
+// keys held and released, and the scene objects of the 3D view moved, turned and scaled by drags
+// under the toolbar's buttons, reset, dropped, lifted and placed by keys and clicks, with the
+// status bar naming what is under the mouse and Ctrl+click on a door opening its dialog.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "editor/DialogUtilities.h"
+#include "editor/DoorPropertiesDialog.h"
+#include "editor/EditorWidget.h"
+#include "editor/MainWindow.h"
+#include "editor/PlanWindow.h"
+#include "editor/planmap/MEPlanMapWidget.h"
+#include "editor/planmap/PlanMapClock.h"
+#include "engine/scene/LitModel.h"
+#include "engine/sim/SceneManager.h"
+#include "engine/sim/SimObject.h"
+#include "engine/sim/SimRoom.h"
+#include "engine/sim/SimState.h"
+#include "mission/MissionEditor.h"
+#include "tests/editor/PlanMapSession.h"
+#include "tests/support/VectorNear.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+class FrameClock : public PlanMapClock {
+public:
+    uint32_t GetTickCount() override { return 1000; }
+    float GetFrameSeconds() override { return 0.05f; }
+};
+
+// The sample level loaded in the program, the Plan Window with the keyboard focus and a clock
+// of 0.05 s frames.
+class PlanWindowEditingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        map = session.PlanMap();
+        ASSERT_NE(map, nullptr);
+        map->SetClock(&clock);
+        plan = session.Widgets()->GetPlanWindow();
+        session.Main()->show();
+        session.Main()->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(session.Main()));
+        plan->setFocus();
+        EXPECT_TRUE(plan->hasFocus());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(session.Main()));
+        if (!plan->hasFocus())
+            QTest::mouseClick(plan, Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
+    }
+    void TearDown() override {
+        for (SimObject* object : placed)
+            object->SetModel(nullptr);
+    }
+
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i)
+            map->UpdateCamera();
+    }
+    QPoint Screen(const Vector3& point) {
+        float x = 0.0f;
+        float y = 0.0f;
+        EXPECT_TRUE(map->GetView().WorldToScreen(point, x, y));
+        return QPoint(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
+    }
+    // The sample's props have no model files, so the map leaves them unplaced: the object gets a
+    // box 80 wide and 150 high and its place, as the loader gives a prop with a model.
+    SimObject* Prop(const char* name, LitModel& model, const Vector3& position) {
+        SimObject* object = map->GetSceneManager()->FindObject(name);
+        if (object == nullptr || object->GetState() == nullptr)
+            return nullptr;
+        model.mVertexBox.min = Vector3(-40.0f, 0.0f, -40.0f);
+        model.mVertexBox.max = Vector3(40.0f, 150.0f, 40.0f);
+        object->SetModel(&model);
+        placed.push_back(object);
+        object->GetLocalTransform().SetPosition(position);
+        object->InvalidateTransform();
+        object->GetState()->GetPosition() = position;
+        object->GetState()->GetScale() = Vector3(1.0f, 1.0f, 1.0f);
+        if (auto* room = dynamic_cast<SimRoom*>(object->GetRoom()))
+            room->UpdateObjectCells(object);
+        return object;
+    }
+    // The toolbar's buttons as the designer leaves them: these down, every other one up.
+    void Buttons(std::initializer_list<int32_t> down) {
+        for (const int32_t id : {EditorWidget::kTranslate, EditorWidget::kRotate, EditorWidget::kScale,
+                                 EditorWidget::kXPlane, EditorWidget::kYPlane, EditorWidget::kZPlane,
+                                 EditorWidget::kXZPlane, EditorWidget::kSnapRotation})
+            session.SetButton(id, std::find(down.begin(), down.end(), id) != down.end());
+    }
+    void Toggle3D() {
+        QAction* toggle = session.Main()->FindAction(40021);
+        ASSERT_NE(toggle, nullptr);
+        toggle->setEnabled(true);
+        toggle->trigger();
+    }
+    // A left drag from the point through each of the steps (pixels from the start).
+    void Drag(const QPoint& from, std::initializer_list<QPoint> steps) {
+        QTest::mousePress(plan, Qt::LeftButton, Qt::NoModifier, from);
+        QPoint at = from;
+        for (const QPoint& step : steps) {
+            at = from + step;
+            QTest::mouseMove(plan, at);
+        }
+        QTest::mouseRelease(plan, Qt::LeftButton, Qt::NoModifier, at);
+    }
+    static Vector3 Position(Actor& object) {
+        return const_cast<Transform&>(object.GetWorldTransform()).GetPosition();
+    }
+    static Vector3 Heading(Actor& object) {
+        Vector3 out;
+        object.GetLocalTransform().GetRotation().Rotate(out, Vector3::UnitZ);
+        return out;
+    }
+    QString Status() const {
+        const auto* label = session.Main()->findChild<QLabel*>(ControlName(MainWindow::kStatusBarId));
+        return label != nullptr ? label->text() : QString();
+    }
+    SimRoom* Room(const char* name) const { return map->GetSceneManager()->FindRoomByName(name); }
+
+    PlanMapSession session;
+    MEPlanMapWidget* map = nullptr;
+    PlanWindow* plan = nullptr;
+    FrameClock clock;
+    std::vector<SimObject*> placed;
+};
+
+} // namespace
+
+TEST_F(PlanWindowEditingTest, EachCameraKeyMovesTheViewWhileHeldAndAnAutoRepeatStartsNothing) {
+    // Four frames of 0.05 s with a key held, before the speeds start to rise (after 1 s). The
+    // view starts at yaw 0, so its ground direction ahead is +z; the zoom ratio is 2000/500.
+    // Pan: 4 * 0.05 * 4 * 600 = 480; turn: 4 * 0.05 * 0.785 = 0.157 rad; zoom: 4 * 0.05 * 500 =
+    // 100; tilt: 4 * 0.05 * 5 rad/s reaches either end of 1..60 degrees.
+    struct Case {
+        Qt::Key key;
+        Vector3 move;
+        float yaw;
+        float zoom;
+        float tiltDegrees;
+    };
+    const float startTilt = [this] {
+        map->ResetCamera();
+        return map->GetView().mTilt * 180.0f / kPi;
+    }();
+    const Case cases[] = {
+        {Qt::Key_W, {0, 0, 480}, 0.0f, 2000.0f, startTilt},
+        {Qt::Key_S, {0, 0, -480}, 0.0f, 2000.0f, startTilt},
+        {Qt::Key_A, {-480, 0, 0}, 0.0f, 2000.0f, startTilt},
+        {Qt::Key_D, {480, 0, 0}, 0.0f, 2000.0f, startTilt},
+        {Qt::Key_E, {0, 0, 0}, 0.157f, 2000.0f, startTilt},
+        {Qt::Key_Q, {0, 0, 0}, 2.0f * kPi - 0.157f, 2000.0f, startTilt},
+        {Qt::Key_BracketRight, {0, 0, 0}, 0.0f, 1900.0f, startTilt},
+        {Qt::Key_BracketLeft, {0, 0, 0}, 0.0f, 2100.0f, startTilt},
+        {Qt::Key_Equal, {0, 0, 0}, 0.0f, 2000.0f, 1.0f},
+        {Qt::Key_Minus, {0, 0, 0}, 0.0f, 2000.0f, 60.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key).toString().toStdString());
+        PlanMapCamera& view = map->GetView();
+        view.mYaw = 0.0f;
+        view.mTilt = startTilt * kPi / 180.0f;
+        view.mZoomDistance = 2000.0f;
+        map->ResetCamera();
+        ASSERT_EQ(view.mZoomDistance, 2000.0f);
+        ASSERT_EQ(view.mYaw, 0.0f);
+        const Vector3 start = view.mTarget;
+        QTest::keyPress(plan, c.key);
+        Frames(4);
+        QTest::keyRelease(plan, c.key);
+        EXPECT_EQ(view.mHeldKeys, 0u) << "the release ends the motion";
+        Frames(2);
+        qvtest::ExpectVectorNear(view.mTarget - start, c.move.x, c.move.y, c.move.z, 0.5);
+        EXPECT_NEAR(view.mYaw, c.yaw, 1e-3);
+        EXPECT_NEAR(view.mZoomDistance, c.zoom, 0.5);
+        EXPECT_NEAR(view.mTilt * 180.0f / kPi, c.tiltDegrees, 1e-3);
+
+        // A held key's repeats arrive as presses too: alone they start nothing.
+        QKeyEvent repeat(QEvent::KeyPress, c.key, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(plan, &repeat);
+        EXPECT_EQ(view.mHeldKeys, 0u);
+    }
+}
+
+TEST_F(PlanWindowEditingTest,
+       DragsUnderTheToolbarsButtonsMoveTurnAndScaleTheObjectAndKeysResetDropAndLiftIt) {
+    LitModel model;
+    SimObject* crate = Prop("1_crate", model, Vector3(100.0f, 0.0f, 100.0f));
+    ASSERT_NE(crate, nullptr);
+    Toggle3D();
+    ASSERT_TRUE(map->Is3D());
+    // The page that edits the crate selects it: the look turns onto it.
+    map->SelectObject(crate);
+    Frames(1);
+    const QPoint centre(320, 240);
+    EXPECT_LE((Screen(Position(*crate)) - centre).manhattanLength(), 1);
+
+    // The status bar names what is under the mouse.
+    QTest::mouseMove(plan, centre);
+    EXPECT_EQ(Status().toStdString(), "Object: 1_crate, in room 1");
+
+    // Translate: a pixel a unit, along the plane button's world axis when it runs most nearly
+    // the mouse's way on the screen, signed so that the object's picture follows the mouse.
+    struct Plane {
+        int32_t button;
+        bool x, z;
+    };
+    for (const Plane plane :
+         {Plane{EditorWidget::kXPlane, true, false}, Plane{EditorWidget::kZPlane, false, true},
+          Plane{EditorWidget::kXZPlane, true, true}}) {
+        SCOPED_TRACE(plane.button);
+        Buttons({EditorWidget::kTranslate, plane.button});
+        int moves = 0;
+        for (const QPoint step : {QPoint(12, 0), QPoint(-12, 0), QPoint(0, 12), QPoint(0, -12)}) {
+            SCOPED_TRACE(std::to_string(step.x()) + "," + std::to_string(step.y()));
+            const Vector3 before = Position(*crate);
+            const QPoint seen = Screen(before);
+            Drag(seen, {step});
+            const Vector3 d = Position(*crate) - before;
+            EXPECT_EQ(d.y, 0.0f);
+            if (!plane.x)
+                EXPECT_EQ(d.x, 0.0f);
+            if (!plane.z)
+                EXPECT_EQ(d.z, 0.0f);
+            if (d.x == 0.0f && d.z == 0.0f)
+                continue;
+            ++moves;
+            EXPECT_NEAR(std::fabs(d.x) + std::fabs(d.z), 12.0, 1e-3);
+            EXPECT_TRUE(d.x == 0.0f || d.z == 0.0f) << "one axis for each way of the mouse";
+            const QPoint moved = Screen(Position(*crate)) - seen;
+            EXPECT_GT(moved.x() * step.x() + moved.y() * step.y(), 0) << "the picture follows the mouse";
+            EXPECT_EQ(crate->GetRoom(), Room("1"));
+        }
+        // Each axis answers one way of the mouse, both senses.
+        EXPECT_GE(moves, 2);
+    }
+    // Translate on Y: the mouse going up lifts it; G drops it back onto the floor.
+    Buttons({EditorWidget::kTranslate, EditorWidget::kYPlane});
+    const Vector3 ground = Position(*crate);
+    Drag(Screen(ground), {QPoint(0, -40)});
+    EXPECT_NEAR(Position(*crate).y, ground.y + 40.0f, 1e-3);
+    QTest::keyClick(plan, Qt::Key_G);
+    qvtest::ExpectVectorNear(Position(*crate), ground.x, 0.0, ground.z, 1e-3);
+
+    // Snap rotation: every step of the drag turns a quarter, however far; a quarter about y takes
+    // the heading +z to +x, the next to -z.
+    Buttons({EditorWidget::kRotate, EditorWidget::kYPlane, EditorWidget::kSnapRotation});
+    Drag(centre, {QPoint(3, 0)});
+    qvtest::ExpectVectorNear(Heading(*crate), 1.0, 0.0, 0.0, 1e-5);
+    Drag(centre, {QPoint(0, 150)});
+    qvtest::ExpectVectorNear(Heading(*crate), 0.0, 0.0, -1.0, 1e-5);
+
+    // Scale: 100 per half view width (320 pixels), so 32 pixels to the right add 10 on the axis
+    // that runs across the screen; to the left they take it away again.
+    Buttons({EditorWidget::kScale, EditorWidget::kXZPlane});
+    Drag(centre, {QPoint(32, 0)});
+    const Vector3 grown = crate->GetLocalTransform().GetScale();
+    EXPECT_NEAR(grown.x + grown.z, 12.0, 1e-3);
+    EXPECT_EQ(grown.y, 1.0f);
+    Drag(centre, {QPoint(-32, 0)});
+    qvtest::ExpectVectorNear(crate->GetLocalTransform().GetScale(), 1.0, 1.0, 1.0, 1e-3);
+    Drag(centre, {QPoint(64, 0)});
+
+    // R puts rotation and scale back.
+    QTest::keyClick(plan, Qt::Key_R);
+    qvtest::ExpectVectorNear(Heading(*crate), 0.0, 0.0, 1.0, 1e-6);
+    qvtest::ExpectVectorNear(crate->GetLocalTransform().GetScale(), 1.0, 1.0, 1.0, 0.0);
+
+    // Delete (no point selected) lifts it out of the level; the next click places it on the
+    // floor where it lands, in that room.
+    Buttons({});
+    const QPoint spot = Screen(Vector3(250.0f, 0.0f, 250.0f));
+    QTest::keyClick(plan, Qt::Key_Delete);
+    EXPECT_TRUE(map->resetObjectPending);
+    EXPECT_EQ(crate->GetRoom(), nullptr);
+    QTest::mouseClick(plan, Qt::LeftButton, Qt::NoModifier, spot);
+    EXPECT_FALSE(map->resetObjectPending);
+    qvtest::ExpectVectorNear(Position(*crate), 250.0, 0.0, 250.0, 6.0);
+    EXPECT_EQ(crate->GetRoom(), Room("1"));
+}
+
+TEST_F(PlanWindowEditingTest, CtrlClickOnADoorInThe3DViewEditsItsStateThroughTheDoorDialog) {
+    // The sample's "3_table" is of the door kind, upstairs in the attic "3".
+    LitModel model;
+    SimObject* door = Prop("3_table", model, Vector3(600.0f, 300.0f, 200.0f));
+    ASSERT_NE(door, nullptr);
+    ASSERT_EQ(door->GetKind(), simkind::kDoor);
+    QTest::keyClick(plan, Qt::Key_Up);
+    Frames(6);
+    Toggle3D();
+    ASSERT_TRUE(map->Is3D());
+    map->SelectObject(door);
+    Frames(1);
+    const QPoint centre(320, 240);
+    QTest::mouseMove(plan, centre);
+    EXPECT_EQ(Status().toStdString(), "Object: 3_table, in room 3");
+
+    MissionEditor& editor = *session.Editor();
+    // A state read from the mission file for another door.
+    editor.mDoorStates.push_back(DoorState{"Back", DoorState::StartsOpen});
+    struct Step {
+        bool ctrl;
+        int32_t choose;
+        bool ok;
+        std::vector<std::pair<std::string, int32_t>> after;
+    };
+    const Step steps[] = {
+        // Cancel on a door without a state leaves nothing.
+        {true, DoorState::Locked, false, {{"Back", 3}}},
+        // Without Ctrl no dialog.
+        {false, -1, false, {{"Back", 3}}},
+        // Locked adds it at the head.
+        {true, DoorState::Locked, true, {{"3_table", 1}, {"Back", 3}}},
+        {true, DoorState::SealedShut, true, {{"3_table", 2}, {"Back", 3}}},
+        // None removes its entry.
+        {true, DoorState::None, true, {{"Back", 3}}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::to_string(step.choose) + (step.ok ? " OK" : " Cancel"));
+        int opened = 0;
+        QTimer::singleShot(0, [&] {
+            for (QDialog* dialog :
+                 plan->findChildren<QDialog*>(ControlName(DoorPropertiesDialog::kTemplate))) {
+                if (!dialog->isVisible())
+                    continue;
+                ++opened;
+                EXPECT_EQ(dialog->windowTitle(), "Edit Door Properties");
+                FindControl<QComboBox>(dialog, DoorPropertiesDialog::kStateList)
+                    ->setCurrentIndex(step.choose);
+                FindControl<QPushButton>(dialog, step.ok ? 1 : 2)->click();
+            }
+        });
+        if (step.ctrl)
+            QTest::keyPress(plan, Qt::Key_Control);
+        QTest::mouseClick(plan, Qt::LeftButton, step.ctrl ? Qt::ControlModifier : Qt::NoModifier, centre);
+        QCoreApplication::processEvents();
+        if (step.ctrl)
+            QTest::keyRelease(plan, Qt::Key_Control);
+        // The window manager gives the main window back its activation, and with it the Plan
+        // Window its focus, once the dialog has gone.
+        session.Main()->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(session.Main()));
+        plan->setFocus();
+        EXPECT_TRUE(plan->hasFocus());
+        EXPECT_EQ(opened, step.ctrl ? 1 : 0);
+        std::vector<std::pair<std::string, int32_t>> states;
+        for (const DoorState& state : editor.mDoorStates)
+            states.emplace_back(state.mName.Text(), state.mState);
+        EXPECT_EQ(states, step.after);
+    }
+}
