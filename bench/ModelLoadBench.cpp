@@ -6,6 +6,14 @@
 // plain decoder and within 6x of the read. No renderer stands, so no texture is made resident:
 // what the load adds over the decoder is the model's own structures (parts, render vertices,
 // face groups, planes, bounds).
+//
+// Figures (release build, one pinned core on a machine shared with several builds, medians of
+// interleaved repetitions, CPU time; ratios move by about a third from run to run with the
+// load): load / decoder KOB 2.0-3.0, QOB 2.0-3.1, DOB 4.6-5.9; load / read() KOB 6.8-8.1, QOB
+// 6.0-8.2, DOB 11-13. What the load spends beyond the decoder: the kernel's copy of the read into
+// a fresh buffer (the read() baseline's reused buffer mostly avoids it), the render vertices (88
+// bytes each) and KOB faces (80 bytes each) constructed per element, the per-part vertex lists
+// and spheres (a walk of every corner), and for DOB the grouping of faces and a plane per face.
 
 #include <fcntl.h>
 #include <unistd.h>

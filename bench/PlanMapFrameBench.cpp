@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +15,7 @@
 #include <QApplication>
 #undef Display
 
+#include "bench/SampleTreeCopy.h"
 #include "editor/Game.h"
 #include "editor/StartupSteps.h"
 #include "editor/planmap/MEPlanMapWidget.h"
@@ -31,15 +31,7 @@ namespace {
 class Setting {
 public:
     Setting() {
-        mRoot =
-            std::filesystem::temp_directory_path() / ("qveditor-planmap-bench-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(mRoot);
-        std::filesystem::create_directories(mRoot);
-        std::filesystem::copy(std::filesystem::path(QVEDITOR_SAMPLEDATA_DIR) / "data", mRoot / "data",
-                              std::filesystem::copy_options::recursive);
-        std::filesystem::current_path(mRoot);
-        ::setenv("QVEDITOR_REGISTRY", (mRoot / "registry.reg").c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        mRoot = EnterSampleTreeCopy("qveditor-planmap-bench");
         static int argc = 1;
         static char name[] = "PlanMapFrameBench";
         static char* argv[] = {name, nullptr};

@@ -4,13 +4,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QCoreApplication>
 
+#include "bench/SampleTreeCopy.h"
 #include "editor/EditorServices.h"
 #include "editor/QtEditorServices.h"
 #include "editor/StartupSteps.h"
@@ -33,15 +33,7 @@ public:
 class Setting {
 public:
     Setting() {
-        mRoot =
-            std::filesystem::temp_directory_path() / ("qveditor-startup-bench-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(mRoot);
-        std::filesystem::create_directories(mRoot);
-        std::filesystem::copy(std::filesystem::path(QVEDITOR_SAMPLEDATA_DIR) / "data", mRoot / "data",
-                              std::filesystem::copy_options::recursive);
-        std::filesystem::current_path(mRoot);
-        ::setenv("QVEDITOR_REGISTRY", (mRoot / "registry.reg").c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        mRoot = EnterSampleTreeCopy("qveditor-startup-bench");
         static int argc = 1;
         static char name[] = "StartupBench";
         static char* argv[] = {name, nullptr};

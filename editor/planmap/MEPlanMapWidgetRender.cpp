@@ -57,6 +57,15 @@ void PlaceModel(LitModel& model, const MEPlanMapModel& placed) {
     model.mWorldBoundsDirty = 1;
 }
 
+// The plan map's models lie in the data tree's model folder.
+FileName PlanMapModelFile(const PlanMapContext& context, const String& name) {
+    FileName file;
+    if (context.paths)
+        file.SetDirectory((*context.paths)[PathTable::ModelPath]);
+    file.SetName(name);
+    return file;
+}
+
 } // namespace
 
 // ---- Models ------------------------------------------------------------------------------------
@@ -65,10 +74,7 @@ LitModel* MEPlanMapWidget::LoadMarkerModel(const String& name) {
     ModelManager* models = mContext.models;
     if (!models || name.Length() == 0)
         return nullptr;
-    FileName file;
-    if (mContext.paths)
-        file.SetDirectory((*mContext.paths)[PathTable::ModelPath]);
-    file.SetName(name);
+    const FileName file = PlanMapModelFile(mContext, name);
     LitModel* model = models->GetModel(file, true);
     if (!model)
         return nullptr;
@@ -86,11 +92,7 @@ LitModel* MEPlanMapWidget::LoadIconModel(const String& name) {
     ModelManager* models = mContext.models;
     if (!models || name.Length() == 0)
         return nullptr;
-    FileName file;
-    if (mContext.paths)
-        file.SetDirectory((*mContext.paths)[PathTable::ModelPath]);
-    file.SetName(name);
-    if (LitModel* loaded = models->FindModel(file))
+    if (LitModel* loaded = models->FindModel(PlanMapModelFile(mContext, name)))
         return loaded;
     return LoadMarkerModel(name);
 }
@@ -99,11 +101,7 @@ LitModel* MEPlanMapWidget::LoadColouredCopy(const char* fileName, const Colour& 
     ModelManager* models = mContext.models;
     if (!models)
         return nullptr;
-    FileName file;
-    if (mContext.paths)
-        file.SetDirectory((*mContext.paths)[PathTable::ModelPath]);
-    file.SetName(fileName);
-    LitModel* copy = models->GetModelCopy(file, true);
+    LitModel* copy = models->GetModelCopy(PlanMapModelFile(mContext, fileName), true);
     // A model that did not load has no copy to set up: the slot stays empty.
     if (!copy)
         return nullptr;

@@ -15,10 +15,10 @@
 #include "engine/sim/VarnekMAPLoader.h"
 #include "foundation/BoundedReader.h"
 #include "foundation/ByteWriter.h"
+#include "foundation/FileBytes.h"
 #include "foundation/FileName.h"
 #include "foundation/GameSettings.h"
 #include "foundation/LogStream.h"
-#include "foundation/MappedFileStream.h"
 #include "foundation/ReplacingFile.h"
 #include "renderer/Renderer.h"
 
@@ -53,8 +53,10 @@ void SimScene::Build(SceneManager* manager, VarnekMAPLoader* loader, const FileN
 
     FileName cacheName(mapPath);
     cacheName.SetExtension("DKC");
-    MappedFileStream cache;
-    bool fromMap = !OpenCache(cacheName, mapPath, cache);
+    // Read whole rather than mapped: one copy costs less than setting up and tearing down a map.
+    FileBytes cache;
+    std::istream* cacheStream = OpenCache(cacheName, mapPath, cache);
+    bool fromMap = cacheStream == nullptr;
 
     for (Room* room : mRooms) {
         if (auto* simRoom = dynamic_cast<SimRoom*>(room))
@@ -63,14 +65,13 @@ void SimScene::Build(SceneManager* manager, VarnekMAPLoader* loader, const FileN
 
     if (!fromMap) {
         // OpenCache has read the header.
-        BoundedReader in(*cache.Stream());
+        BoundedReader in(*cacheStream);
         if (!ReadCache(manager, in)) {
             Log() << "SimScene::Build() - Cache " << cacheName << " abandoned, building from .MAP\n";
             Log().Emit();
             ClearCacheData();
             fromMap = true;
         }
-        cache.Close();
     }
 
     bool mapRead = false;
@@ -93,8 +94,12 @@ void SimScene::Build(SceneManager* manager, VarnekMAPLoader* loader, const FileN
         AttachDoorsToPortals();
     }
 
-    ReadLightDump(mapPath);
-    LoadRoomLightPairs(mapPath, fromMap);
+    // Both light steps ask after the dump; a missing one costs a search of every folder above it.
+    FileName dumpName(mapPath);
+    dumpName.SetExtension("dmp");
+    const bool dumpExists = dumpName.Exists();
+    ReadLightDump(dumpName, dumpExists);
+    LoadRoomLightPairs(mapPath, fromMap, dumpExists);
 
     // Lines, floor plans, icons and the navigation graph come ready from a cache.
     if (fromMap && loader) {
@@ -156,9 +161,14 @@ void SimScene::AttachDoorsToPortals() {
 void SimScene::ReadLightDump(const FileName& mapPath) {
     FileName dumpName(mapPath);
     dumpName.SetExtension("dmp");
-    MappedFileStream file;
-    if (dumpName.Exists() && file.Open(dumpName) && file.Stream()) {
-        BoundedReader in(*file.Stream());
+    ReadLightDump(dumpName, dumpName.Exists());
+}
+
+void SimScene::ReadLightDump(const FileName& dumpName, bool dumpExists) {
+    FileBytes file;
+    std::istream* stream = dumpExists ? file.Open(dumpName) : nullptr;
+    if (stream != nullptr) {
+        BoundedReader in(*stream);
         uint32_t ignored = 0;
         float ambient[4] = {0.0f, 0.0f, 0.0f, 0.0f};
         uint32_t count = 0;
@@ -195,12 +205,13 @@ void SimScene::ReadLightDump(const FileName& mapPath) {
     ComputeLighting(1);
 }
 
-void SimScene::LoadRoomLightPairs(const FileName& mapPath, bool rebuild) {
+void SimScene::LoadRoomLightPairs(const FileName& mapPath, bool rebuild, bool dumpExists) {
     FileName lightName(mapPath);
     lightName.SetExtension("rlv");
     FileName dumpName(mapPath);
     dumpName.SetExtension("dmp");
-    if (!rebuild && lightName.Exists() && !lightName.IsOlderThan(dumpName)) {
+    // Nothing is older than a dump that is not there.
+    if (!rebuild && lightName.Exists() && !(dumpExists && lightName.IsOlderThan(dumpName))) {
         if (ReadRoomLightFile(lightName))
             return;
         Log() << "SimScene::Build() - Room light file " << lightName
@@ -215,10 +226,11 @@ void SimScene::LoadRoomLightPairs(const FileName& mapPath, bool rebuild) {
 }
 
 bool SimScene::ReadRoomLightFile(const FileName& lightName) {
-    MappedFileStream file;
-    if (file.Open(lightName) == nullptr || file.Stream() == nullptr)
+    FileBytes file;
+    std::istream* stream = file.Open(lightName);
+    if (stream == nullptr)
         return false;
-    BoundedReader in(*file.Stream());
+    BoundedReader in(*stream);
     uint32_t ignored = 0;
     uint32_t count = 0;
     if (!in.Read(ignored) || !in.Read(count) || count != static_cast<uint32_t>(mRooms.Count()))

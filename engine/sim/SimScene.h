@@ -6,12 +6,13 @@
 #include "foundation/maths/Vector3.h"
 
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <vector>
 
 class BoundedReader;
 class FileName;
-class MappedFileStream;
+class FileBytes;
 class Portal;
 class SceneManager;
 class LineConnectionList;
@@ -116,8 +117,9 @@ public:
     bool WriteCacheFile(SceneManager* manager, const FileName& cacheName);
     // Opens the cache and reads its header when it is present, not older than the map, at least
     // a header long and of this version; the reason it is not used is logged otherwise (except
-    // when there is no cache at all).
-    static bool OpenCache(const FileName& cacheName, const FileName& mapPath, MappedFileStream& file);
+    // when there is no cache at all). The stream is positioned after the header; null when the
+    // cache is not used. The file is read whole into `file`.
+    static std::istream* OpenCache(const FileName& cacheName, const FileName& mapPath, FileBytes& file);
     // What a cache read half-way may have left in the rooms and portals is dropped.
     void ClearCacheData();
 
@@ -128,10 +130,12 @@ public:
     // The light dump beside the map: the ambient colour and each room's lights; then the
     // scene's vertex lighting.
     void ReadLightDump(const FileName& mapPath);
+    // The same, given the dump's name and whether it exists, which Build finds out once.
+    void ReadLightDump(const FileName& dumpName, bool dumpExists);
     // Every voxel cell's two strongest lights: read from the room light file beside the map when
     // the rooms came from the cache and the file is not older than the light dump; otherwise, or
     // when the file does not match the rooms and their cells, computed and the file rewritten.
-    void LoadRoomLightPairs(const FileName& mapPath, bool rebuild);
+    void LoadRoomLightPairs(const FileName& mapPath, bool rebuild, bool dumpExists);
     // False, with a log line, unless the file names every room once with its whole cell count.
     bool ReadRoomLightFile(const FileName& lightName);
     bool WriteRoomLightFile(const FileName& lightName);

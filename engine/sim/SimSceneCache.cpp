@@ -6,8 +6,8 @@
 #include "engine/sim/SimRoom.h"
 #include "engine/sim/SimScene.h"
 #include "engine/sim/TransitionLine.h"
+#include "foundation/FileBytes.h"
 #include "foundation/FileName.h"
-#include "foundation/MappedFileStream.h"
 #include "foundation/ReplacingFile.h"
 
 #include <memory>
@@ -176,31 +176,30 @@ bool SimScene::WriteCacheFile(SceneManager* manager, const FileName& cacheName) 
     return true;
 }
 
-bool SimScene::OpenCache(const FileName& cacheName, const FileName& mapPath, MappedFileStream& file) {
+std::istream* SimScene::OpenCache(const FileName& cacheName, const FileName& mapPath, FileBytes& file) {
     if (!cacheName.Exists())
-        return false;
+        return nullptr;
     if (cacheName.IsOlderThan(mapPath)) {
         LogCacheRefused(cacheName, "is older than the map");
-        return false;
+        return nullptr;
     }
-    if (file.Open(cacheName) == nullptr || file.Stream() == nullptr) {
+    std::istream* stream = file.Open(cacheName);
+    if (stream == nullptr) {
         LogCacheRefused(cacheName, "cannot be opened");
-        return false;
+        return nullptr;
     }
-    BoundedReader in(*file.Stream());
+    BoundedReader in(*stream);
     float version = 0.0f;
     uint32_t word = 0;
     if (!in.Fits(kCacheHeaderSize, 1) || !in.Read(version) || !in.Read(word)) {
-        file.Close();
         LogCacheRefused(cacheName, "is shorter than its header");
-        return false;
+        return nullptr;
     }
     if (version != kCacheVersion) {
-        file.Close();
         LogCacheRefused(cacheName, "is of another version");
-        return false;
+        return nullptr;
     }
-    return true;
+    return stream;
 }
 
 void SimScene::ClearCacheData() {

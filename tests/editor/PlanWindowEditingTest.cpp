@@ -14,10 +14,12 @@
 #include <QDialog>
 #include <QKeySequence>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
+#include "editor/CharacterPage.h"
 #include "editor/DialogUtilities.h"
 #include "editor/DoorPropertiesDialog.h"
 #include "editor/EditorWidget.h"
@@ -28,8 +30,13 @@
 #include "engine/scene/LitModel.h"
 #include "engine/sim/SceneManager.h"
 #include "engine/sim/SimObject.h"
+#include "engine/sim/SimPortal.h"
 #include "engine/sim/SimRoom.h"
 #include "engine/sim/SimState.h"
+#include "mission/MEPlan.h"
+#include "mission/MEPlanSteps.h"
+#include "mission/METeamMissionData.h"
+#include "mission/MissionDetails.h"
 #include "mission/MissionEditor.h"
 #include "tests/editor/PlanMapSession.h"
 #include "tests/support/VectorNear.h"
@@ -362,4 +369,114 @@ TEST_F(PlanWindowEditingTest, CtrlClickOnADoorInThe3DViewEditsItsStateThroughThe
             states.emplace_back(state.mName.Text(), state.mState);
         EXPECT_EQ(states, step.after);
     }
+}
+
+// The designer gives a team a patrol path on the Character page, clicks its waypoints in the
+// Plan Window and picks each one's action from the page's list.
+TEST_F(PlanWindowEditingTest, WaypointActionsChosenOnThePageShowOnThePlanMapAndBreachIsOfferedOnlyNearADoor) {
+    // The sample level's door prop is not of the door kind: one stands in the hall-kitchen door
+    // (x 400, z 150..250) as a door of the map would.
+    SimObject* doorProp = map->GetSceneManager()->FindObject("2_door");
+    ASSERT_NE(doorProp, nullptr);
+    SimPortal* doorway = nullptr;
+    for (Portal* portal : Room("1")->mPortals)
+        if (auto* simPortal = dynamic_cast<SimPortal*>(portal); simPortal && simPortal->IsDoor())
+            doorway = simPortal;
+    ASSERT_NE(doorway, nullptr);
+    doorway->AddDoor(doorProp);
+
+    MissionDetails details;
+    METeamMissionData* alpha = details.AddTeam("Terrorist Teams", "Alpha");
+    details.AddTerrorist("Tango1", alpha);
+    EditorWidget& widgets = *session.Widgets();
+    widgets.SetMissionDetails(&details);
+    // The points go with the mission data, before the plan map's levels.
+    struct Detach {
+        EditorWidget& widgets;
+        ~Detach() { widgets.ClearMissionDetails(); }
+    } detach{widgets};
+    auto* page = static_cast<CharacterPage*>(widgets.GetPage(0));
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* list = FindControl<QListWidget>(dialog, 1063);
+        list->setCurrentItem(list->findItems("Patrol Path", Qt::MatchExactly).front());
+        FindControl<QPushButton>(dialog, 1)->click();
+    });
+    FindControl<QPushButton>(page, 1038)->click();
+    ASSERT_EQ(alpha->GetPlan(1)->mSteps.size(), 1u);
+    MEPlanMapPath& path = *alpha->GetPlan(1)->mSteps[0]->GetPoints();
+    ASSERT_EQ(map->GetCurrentPath(), &path);
+    auto* actions = FindControl<QListWidget>(page, 1377);
+    ASSERT_NE(actions, nullptr);
+
+    // A click in the Plan Window; the first one after the page had the focus only takes it back.
+    const auto click = [this](const Vector3& point, Qt::MouseButton button) {
+        // As a window manager does once the step dialog has gone.
+        if (!session.Main()->isActiveWindow()) {
+            session.Main()->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(session.Main()));
+        }
+        if (!plan->hasFocus())
+            QTest::mouseClick(plan, Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
+        QTest::mouseClick(plan, button, Qt::NoModifier, Screen(point));
+    };
+    const auto choose = [actions](int row) {
+        QTest::mouseClick(actions->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          actions->visualItemRect(actions->item(row)).center());
+    };
+    QTest::keyClick(plan, Qt::Key_P);
+    ASSERT_FALSE(map->mUsePathFinder);
+
+    // Breach Door (row 3) needs a door within 100 units: 20 and 110 units from the doorway.
+    struct Case {
+        Vector3 at;
+        int32_t action;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {{380, 0, 200}, 3, "Breach Door"},
+        {{290, 0, 200}, 0, "No Action"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at.x);
+        click(c.at, Qt::LeftButton);
+        MEPlanMapPoint* p = map->GetSelectedPoint();
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(p, path.back());
+        choose(3);
+        EXPECT_EQ(p->mAction, c.action);
+        ASSERT_EQ(actions->selectedItems().size(), 1);
+        EXPECT_EQ(actions->selectedItems().front()->text().toStdString(), c.shown);
+        EXPECT_EQ(p->mActionIcon != nullptr, c.action != 0);
+    }
+
+    // Sniper (row 4): the marker's action variant, the arc under the point and the focus marker,
+    // all on the point's planning level; a right click away from the points aims it.
+    click(Vector3(100.0f, 0.0f, 100.0f), Qt::LeftButton);
+    MEPlanMapPoint* sniper = map->GetSelectedPoint();
+    ASSERT_NE(sniper, nullptr);
+    choose(4);
+    EXPECT_EQ(sniper->mAction, 4);
+    auto* level = static_cast<PlanMapPlanningLevel*>(sniper->mMarker.mLevel);
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(sniper->mMarker.mModel->mModelName, "green_ac.qob");
+    ASSERT_NE(sniper->mActionIcon, nullptr);
+    EXPECT_EQ(sniper->mActionIcon->mModelName, "sniperArc.qob");
+    EXPECT_TRUE(level->HasModel(sniper->mActionIcon.get()));
+    EXPECT_EQ(sniper->mFocusMarker.mModelName, "sniper_focus.qob");
+    EXPECT_TRUE(level->HasModel(&sniper->mFocusMarker));
+    click(Vector3(100.0f, 0.0f, 280.0f), Qt::RightButton);
+    EXPECT_EQ(map->GetSelectedPoint(), sniper);
+    qvtest::ExpectVectorNear(sniper->mFocus, 100.0, sniper->mFocus.y, 280.0, 5.0);
+    Vector3 heading;
+    sniper->mActionIcon->mRotation.Rotate(heading, Vector3::UnitZ);
+    qvtest::ExpectVectorNear(heading, 0.0, 0.0, 1.0, 0.05);
+
+    // Back to No Action (row 0): the plain marker, and neither arc nor focus marker is left.
+    choose(0);
+    EXPECT_EQ(sniper->mAction, 0);
+    EXPECT_EQ(sniper->mMarker.mModel->mModelName, "green_wp.qob");
+    EXPECT_EQ(sniper->mActionIcon, nullptr);
+    EXPECT_FALSE(level->HasModel(&sniper->mFocusMarker));
 }

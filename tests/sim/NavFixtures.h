@@ -110,6 +110,35 @@ inline std::vector<Wall> ScatteredPillars(const FlatLevelSpec& spec, std::vector
     return walls;
 }
 
+// The level's path nodes generated, connected and compacted, as the map road leaves them.
+struct PathNodeWorld {
+    PathNodeWorld(const std::vector<Wall>& walls, float side)
+        : fixture(Square(0, 0, side, side, 0), walls), scene("Scene0"), side(side) {
+        scene.GenerateLevelPathNodes(fixture.level, nullptr, nullptr);
+        scene.ConnectLevelNodes(fixture.level);
+        scene.CompactLevelNodes(fixture.level);
+    }
+    TestLevel fixture;
+    SimScene scene;
+    float side;
+};
+
+// Pillars of 60 on every slot of a lattice of `cell`, skipping those the mask leaves out.
+inline std::vector<Wall> LatticePillars(float side, float cell, uint32_t mask) {
+    std::vector<Wall> walls;
+    const int slots = static_cast<int>(side / cell);
+    for (int i = 0; i < slots; ++i) {
+        for (int j = 0; j < slots; ++j) {
+            if (((mask >> ((i * slots + j) % 32)) & 1u) == 0)
+                continue;
+            const float cx = (static_cast<float>(i) + 0.5f) * cell,
+                        cz = (static_cast<float>(j) + 0.5f) * cell;
+            AddPillar(walls, cx - 30.0f, cz - 30.0f, cx + 30.0f, cz + 30.0f);
+        }
+    }
+    return walls;
+}
+
 } // namespace navtest
 
 namespace navtest {

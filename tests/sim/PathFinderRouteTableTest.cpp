@@ -42,32 +42,8 @@ bool ClearWalk(const Vector3& a, const Vector3& b, SimLevel& level) {
            level.LevelAcross(a, b) == &level;
 }
 
-struct World {
-    World(const std::vector<navtest::Wall>& walls, float side)
-        : fixture(Square(0, 0, side, side, 0), walls), scene("Scene0"), side(side) {
-        scene.GenerateLevelPathNodes(fixture.level, nullptr, nullptr);
-        scene.ConnectLevelNodes(fixture.level);
-        scene.CompactLevelNodes(fixture.level);
-    }
-    TestLevel fixture;
-    SimScene scene;
-    float side;
-};
-
-std::vector<navtest::Wall> LatticePillars(float side, float cell, uint32_t mask) {
-    std::vector<navtest::Wall> walls;
-    const int slots = static_cast<int>(side / cell);
-    for (int i = 0; i < slots; ++i) {
-        for (int j = 0; j < slots; ++j) {
-            if (((mask >> ((i * slots + j) % 32)) & 1u) == 0)
-                continue;
-            const float cx = (static_cast<float>(i) + 0.5f) * cell,
-                        cz = (static_cast<float>(j) + 0.5f) * cell;
-            navtest::AddPillar(walls, cx - 30.0f, cz - 30.0f, cx + 30.0f, cz + 30.0f);
-        }
-    }
-    return walls;
-}
+using World = navtest::PathNodeWorld;
+using navtest::LatticePillars;
 
 // Half the points on a 20-unit lattice (routes of equal length), half scattered; only points a
 // walker can leave (not inside a pillar).
