@@ -582,7 +582,8 @@ bool PathFinder::LevelSearch(const Vector3& source, const Vector3& target, SimLe
                 if (rank < kHighest) {
                     if (next.mOpenSlot < 0)
                         OpenInsert(entry.mNode, rank);
-                    else if (MakeOpenEntry(rank, entry.mNode) < mOpen[static_cast<std::size_t>(next.mOpenSlot)])
+                    else if (MakeOpenEntry(rank, entry.mNode) <
+                             mOpen[static_cast<std::size_t>(next.mOpenSlot)])
                         OpenUpdate(entry.mNode, rank);
                 }
             }

@@ -126,7 +126,9 @@ private:
     using OpenEntry = uint64_t;
     static OpenEntry MakeOpenEntry(float rank, int32_t node);
     static float OpenEntryRank(OpenEntry entry);
-    static int32_t OpenEntryNode(OpenEntry entry) { return static_cast<int32_t>(static_cast<uint32_t>(entry)); }
+    static int32_t OpenEntryNode(OpenEntry entry) {
+        return static_cast<int32_t>(static_cast<uint32_t>(entry));
+    }
     // The node's rank now; false when it has none (no untested walk, no route through a
     // neighbour).
     bool OpenRank(const NodeState& state, float& rank) const;
