@@ -51,7 +51,8 @@ public:
     void ChooseMenuItem(int32_t command);
     void Click(QAbstractButton* button);
     void TypeInto(QLineEdit* edit, const QString& text);
-    // The text put on the clipboard and pasted over what the edit holds.
+    // The text put on the clipboard and pasted over what the edit holds (the edit may rework it,
+    // as a file chooser does).
     void PasteInto(QLineEdit* edit, const QString& text);
     void ChooseInCombo(QComboBox* combo, const QString& text);
     void SelectInList(QListWidget* list, const QString& text);
