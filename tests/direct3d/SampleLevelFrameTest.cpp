@@ -2,7 +2,6 @@
 
 #include <QtGui/QImage>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -64,14 +63,8 @@ TEST(FirstFrame, TheSampleLevelDrawnThroughThePortalWalkMatchesItsReviewedImage)
     ASSERT_TRUE(renderer.EndFrame(false));
 
     const QImage frame = d3dtest::PresentedImage(renderer);
-    ASSERT_TRUE(frame.save("sample_level_frame.png"));
-    if (std::getenv("QVEDITOR_UPDATE_GOLDEN") != nullptr) {
-        ASSERT_TRUE(frame.save(QString::fromStdString(kSampleLevelGolden.string())));
-    }
-    const QImage golden(QString::fromStdString(kSampleLevelGolden.string()));
-    ASSERT_FALSE(golden.isNull()) << kSampleLevelGolden;
-    ASSERT_EQ(golden.size(), frame.size());
-    EXPECT_LE(d3dtest::CountDifferences(frame, golden), 60);
+    ASSERT_NO_FATAL_FAILURE(
+        d3dtest::ExpectMatchesGolden(frame, "sample_level_frame.png", kSampleLevelGolden, 60));
     // The room's walls, floor and ceiling face the camera and fill the view: the device culls
     // none of them.
     EXPECT_GT(d3dtest::CountNonBlack(frame), 640 * 470);
