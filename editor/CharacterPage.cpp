@@ -224,15 +224,16 @@ void CharacterPage::TreeDeleteChildren(QTreeWidgetItem* item) {
 }
 
 QTreeWidgetItem* CharacterPage::InsertTeamItem(QTreeWidgetItem* root, METeamMissionData* team) {
-    QTreeWidgetItem* item = TreeInsertItem(root, team->mName, team);
-    EnablePlanControls(true);
-    EnableGeneralPropertiesButton(true);
-    ReadTreeSelection();
-    return item;
+    return InsertTreeElement(root, team->mName, team);
 }
 
 QTreeWidgetItem* CharacterPage::InsertCharacterItem(QTreeWidgetItem* teamItem, MECharacterData* character) {
-    QTreeWidgetItem* item = TreeInsertItem(teamItem, character->mName, character);
+    return InsertTreeElement(teamItem, character->mName, character);
+}
+
+QTreeWidgetItem* CharacterPage::InsertTreeElement(QTreeWidgetItem* parent, const String& name,
+                                                  void* element) {
+    QTreeWidgetItem* item = TreeInsertItem(parent, name, element);
     EnablePlanControls(true);
     EnableGeneralPropertiesButton(true);
     ReadTreeSelection();
