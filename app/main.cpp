@@ -7,10 +7,8 @@
 #include <QSocketNotifier>
 #include <QWidget>
 
-#include "editor/QtEditorServices.h"
-#include "editor/WinMain.h"
+#include "app/Program.h"
 #include "foundation/String.h"
-#include "tools/ToolEditors.h"
 
 namespace {
 
@@ -46,8 +44,5 @@ int main(int argc, char** argv) {
     const String commandLine = JoinCommandLine(argc, argv);
     QApplication application(argc, argv);
     CloseOnTerminate(application);
-    QtEditorServices services;
-    InstallServices(services.Set());
-    return WinMain(commandLine.Text() != nullptr ? commandLine.Text() : "",
-                   [](MainWindow& window, const PathTable& paths) { ConnectToolsMenu(window, paths); });
+    return RunProgram(commandLine.Text() != nullptr ? commandLine.Text() : "");
 }

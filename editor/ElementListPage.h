@@ -80,11 +80,17 @@ protected:
         OnElementSelectionChanged();
     }
     // Ctrl+C puts the current element (or none) into the clipboard. Ctrl+V, with an element in
-    // the clipboard, appends a copy of it to the mission's list and returns the copy, for the
-    // page to add its entry; null when nothing was pasted.
-    Element* PasteElement(HotKey key, std::vector<std::unique_ptr<Element>>& elements) {
+    // the clipboard, appends a copy of it to the mission's list; the copy is shown first where
+    // showCopy says so, gets its entry, selected, and the selection-change command is sent.
+    void PasteIntoList(HotKey key, std::vector<std::unique_ptr<Element>>& elements, bool showCopy) {
         const Element* original = CopyOrPaste(key, mClipboard, mCurrent);
-        return original != nullptr ? AppendCopy(elements, *original) : nullptr;
+        if (original == nullptr)
+            return;
+        Element* added = AppendCopy(elements, *original);
+        if (showCopy)
+            added->Show();
+        AddElementEntry(added);
+        OnElementSelectionChanged();
     }
 
     QListWidget* mList = nullptr;

@@ -155,14 +155,8 @@ void MissionObjectivePage::OnNew() {
 }
 
 void MissionObjectivePage::OnHotKey(HotKey key) {
-    MissionDetails* details = Details();
-    if (details == nullptr)
-        return;
-    if (MEMissionObjectiveData* added = PasteElement(key, details->mObjectives)) {
-        added->Show();
-        AddObjectiveItem(added);
-        OnElementSelectionChanged();
-    }
+    if (MissionDetails* details = Details())
+        PasteIntoList(key, details->mObjectives, true);
 }
 
 void MissionObjectivePage::AddObjectiveItem(MEMissionObjectiveData* objective) {

@@ -240,13 +240,8 @@ void MultiPlayerPage::OnHideBase() {
 }
 
 void MultiPlayerPage::OnHotKey(HotKey key) {
-    MissionDetails* details = Details();
-    if (details == nullptr)
-        return;
-    if (MEBasePairData* added = PasteElement(key, details->mBasePairs)) {
-        AddBasePairItem(added);
-        OnElementSelectionChanged();
-    }
+    if (MissionDetails* details = Details())
+        PasteIntoList(key, details->mBasePairs, false);
 }
 
 void MultiPlayerPage::AddBasePairItem(MEBasePairData* pair) {

@@ -240,14 +240,9 @@ void SinglePlayerPage::OnBrowse() {
 }
 
 void SinglePlayerPage::OnHotKey(HotKey key) {
-    MissionDetails* details = Details();
-    if (details == nullptr)
-        return;
     // The copy keeps the name, the flags and copies of the points with their markers.
-    if (MEZoneData* added = PasteElement(key, details->mInsertionZones)) {
-        AddInsertionZoneItem(added);
-        OnElementSelectionChanged();
-    }
+    if (MissionDetails* details = Details())
+        PasteIntoList(key, details->mInsertionZones, false);
 }
 
 void SinglePlayerPage::AddInsertionZoneItem(MEZoneData* zone) {

@@ -90,14 +90,8 @@ void SoundEmitterPage::OnEditProperties() {
 }
 
 void SoundEmitterPage::OnHotKey(HotKey key) {
-    MissionDetails* details = Details();
-    if (details == nullptr)
-        return;
-    if (MESoundEmitterData* added = PasteElement(key, details->mSoundEmitters)) {
-        added->Show();
-        AddSoundEmitterItem(added);
-        OnElementSelectionChanged();
-    }
+    if (MissionDetails* details = Details())
+        PasteIntoList(key, details->mSoundEmitters, true);
 }
 
 void SoundEmitterPage::AddSoundEmitterItem(MESoundEmitterData* emitter) {

@@ -192,14 +192,8 @@ void TouchplatePage::OnNew() {
 }
 
 void TouchplatePage::OnHotKey(HotKey key) {
-    MissionDetails* details = Details();
-    if (details == nullptr)
-        return;
-    if (METouchplateData* added = PasteElement(key, details->mTouchplates)) {
-        added->Show();
-        AddTouchplateItem(added);
-        OnElementSelectionChanged();
-    }
+    if (MissionDetails* details = Details())
+        PasteIntoList(key, details->mTouchplates, true);
 }
 
 void TouchplatePage::AddTouchplateItem(METouchplateData* touchplate) {

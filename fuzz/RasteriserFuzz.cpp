@@ -9,46 +9,15 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/directx/DirectDraw.h"
+#include "fuzz/FuzzSupport.h"
+#include "fuzz/StandInFuzzSupport.h"
 #include "platform/directx/StandIn.h"
 
 namespace {
 
-class Input {
-public:
-    Input(const uint8_t* data, size_t size) : mData(data), mSize(size) {}
-    uint32_t U32() {
-        uint32_t value = 0;
-        for (int i = 0; i < 4; ++i)
-            value |= uint32_t{U8()} << (8 * i);
-        return value;
-    }
-    uint8_t U8() { return mPosition < mSize ? mData[mPosition++] : 0; }
-    size_t Left() const { return mSize - mPosition; }
-    const uint8_t* Take(size_t n) {
-        const uint8_t* at = mData + mPosition;
-        mPosition += n;
-        return at;
-    }
-
-private:
-    const uint8_t* mData;
-    size_t mSize;
-    size_t mPosition = 0;
-};
-
-IDirectDrawSurface4* Make(IDirectDraw4* draw, uint32_t width, uint32_t height, const DDPIXELFORMAT& format,
-                          uint32_t caps) {
-    DDSURFACEDESC2 desc = qvdirectx::MakeSurfaceDesc(width, height, format, caps | DDSCAPS_SYSTEMMEMORY);
-    IDirectDrawSurface4* surface = nullptr;
-    draw->CreateSurface(&desc, &surface, nullptr);
-    return surface;
-}
-
-void Check(IDirectDrawSurface4* surface) {
-    if (surface != nullptr && !qvdirectx::GuardsIntact(surface))
-        std::abort();
-}
+using fuzzsupport::CheckGuards;
+using fuzzsupport::Input;
+using fuzzsupport::MakeSurface;
 
 // The render states and stage states the back end sets, with the ones the draw looks at.
 constexpr uint32_t kRenderStates[] = {4, 7, 8, 9, 14, 19, 20, 22, 23, 27, 28, 29, 34, 35, 36, 37, 38, 41, 60};
@@ -60,13 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Input in(data, size);
     qvdirectx::ResetConfig();
     qvdirectx::Config().guardBytes = 64;
-    IDirectDraw* first = nullptr;
-    if (DirectDrawCreate(nullptr, &first, nullptr) != DD_OK)
-        std::abort();
+    IDirectDraw4* draw = fuzzsupport::CreateDirectDraw4();
     void* raw = nullptr;
-    first->QueryInterface(IID_IDirectDraw4, &raw);
-    first->Release();
-    auto* draw = static_cast<IDirectDraw4*>(raw);
     draw->QueryInterface(IID_IDirect3D3, &raw);
     auto* d3d = static_cast<IDirect3D3*>(raw);
 
@@ -75,13 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t height = 1 + in.U8() % 40;
     const bool wide = (in.U8() & 1) != 0;
     IDirectDrawSurface4* target =
-        Make(draw, width, height, wide ? qvdirectx::Format8888() : qvdirectx::Format565(),
-             DDSCAPS_3DDEVICE | DDSCAPS_OFFSCREENPLAIN);
-    IDirectDrawSurface4* z = Make(draw, width, height, qvdirectx::FormatZ(16), DDSCAPS_ZBUFFER);
+        MakeSurface(draw, width, height, wide ? qvdirectx::Format8888() : qvdirectx::Format565(),
+                    DDSCAPS_3DDEVICE | DDSCAPS_OFFSCREENPLAIN);
+    IDirectDrawSurface4* z = MakeSurface(draw, width, height, qvdirectx::FormatZ(16), DDSCAPS_ZBUFFER);
     const DDPIXELFORMAT textureFormats[] = {qvdirectx::Format565(), qvdirectx::Format1555(),
                                             qvdirectx::Format4444(), qvdirectx::Format8888()};
     IDirectDrawSurface4* texture =
-        Make(draw, 1 + in.U8() % 8, 1 + in.U8() % 8, textureFormats[in.U8() % 4], DDSCAPS_TEXTURE);
+        MakeSurface(draw, 1 + in.U8() % 8, 1 + in.U8() % 8, textureFormats[in.U8() % 4], DDSCAPS_TEXTURE);
     if (target == nullptr || z == nullptr || texture == nullptr)
         std::abort();
     target->AddAttachedSurface(z);
@@ -123,9 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     index = static_cast<uint16_t>(in.U8() % (count + 2));
                 device->DrawIndexedPrimitive(type, 0x2C4, vertices.data(), count, indices.data(), count, 0);
             }
-            Check(target);
-            Check(z);
-            Check(texture);
+            CheckGuards(target);
+            CheckGuards(z);
+            CheckGuards(texture);
             break;
         }
         }

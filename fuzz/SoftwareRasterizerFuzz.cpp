@@ -12,45 +12,15 @@
 
 #include "direct3d/Direct3DPrimitiveDriver.h"
 #include "direct3d/SoftwareRasterizer.h"
-#include "platform/directx/DirectDraw.h"
+#include "fuzz/FuzzSupport.h"
+#include "fuzz/StandInFuzzSupport.h"
 #include "platform/directx/StandIn.h"
 
 namespace {
 
-class Input {
-public:
-    Input(const uint8_t* data, size_t size) : mData(data), mSize(size) {}
-    uint8_t U8() { return mPosition < mSize ? mData[mPosition++] : 0; }
-    uint16_t U16() { return static_cast<uint16_t>(U8() | U8() << 8); }
-    uint32_t U32() { return static_cast<uint32_t>(U16()) | static_cast<uint32_t>(U16()) << 16; }
-    float F32() {
-        const uint32_t bits = U32();
-        float value = 0.0f;
-        std::memcpy(&value, &bits, sizeof(value));
-        return value;
-    }
-    // A value from low to high in 1/256 steps.
-    float Between(float low, float high) { return low + (high - low) * static_cast<float>(U8()) / 255.0f; }
-    size_t Left() const { return mSize - mPosition; }
-
-private:
-    const uint8_t* mData;
-    size_t mSize;
-    size_t mPosition = 0;
-};
-
-IDirectDrawSurface4* Make(IDirectDraw4* draw, uint32_t width, uint32_t height, const DDPIXELFORMAT& format,
-                          uint32_t caps) {
-    DDSURFACEDESC2 desc = qvdirectx::MakeSurfaceDesc(width, height, format, caps | DDSCAPS_SYSTEMMEMORY);
-    IDirectDrawSurface4* surface = nullptr;
-    draw->CreateSurface(&desc, &surface, nullptr);
-    return surface;
-}
-
-void Check(IDirectDrawSurface4* surface) {
-    if (surface != nullptr && !qvdirectx::GuardsIntact(surface))
-        std::abort();
-}
+using fuzzsupport::CheckGuards;
+using fuzzsupport::Input;
+using fuzzsupport::MakeSurface;
 
 struct Viewport {
     float left, top, right, bottom;
@@ -82,13 +52,7 @@ Direct3DVertex MakeVertex(Input& in, bool raw, const Viewport& view) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Input in(data, size);
     qvdirectx::ResetConfig();
-    IDirectDraw* first = nullptr;
-    if (DirectDrawCreate(nullptr, &first, nullptr) != DD_OK)
-        std::abort();
-    void* raw = nullptr;
-    first->QueryInterface(IID_IDirectDraw4, &raw);
-    first->Release();
-    auto* draw = static_cast<IDirectDraw4*>(raw);
+    IDirectDraw4* draw = fuzzsupport::CreateDirectDraw4();
 
     // Mostly small targets, so that edges are met often; now and then one too wide to draw.
     const uint8_t shape = in.U8();
@@ -98,11 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Two guard rows before and after every surface.
     qvdirectx::Config().guardBytes = 4 * width;
     const DDPIXELFORMAT format = rgb555 ? qvdirectx::Format555() : qvdirectx::Format565();
-    IDirectDrawSurface4* target = Make(draw, width, height, format, DDSCAPS_OFFSCREENPLAIN);
-    IDirectDrawSurface4* z = Make(draw, width, height, qvdirectx::FormatZ(16), DDSCAPS_ZBUFFER);
+    IDirectDrawSurface4* target = MakeSurface(draw, width, height, format, DDSCAPS_OFFSCREENPLAIN);
+    IDirectDrawSurface4* z = MakeSurface(draw, width, height, qvdirectx::FormatZ(16), DDSCAPS_ZBUFFER);
     const uint32_t textureWidth = 1u << (in.U8() % 7);
     const uint32_t textureHeight = (shape & 2) != 0 ? 1 + in.U8() % 9 : 1u << (in.U8() % 7);
-    IDirectDrawSurface4* texture = Make(draw, textureWidth, textureHeight, format, DDSCAPS_TEXTURE);
+    IDirectDrawSurface4* texture = MakeSurface(draw, textureWidth, textureHeight, format, DDSCAPS_TEXTURE);
     if (target == nullptr || z == nullptr || texture == nullptr)
         std::abort();
 
@@ -139,9 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         rasterizer.EndTexture();
         rasterizer.EndTarget();
-        Check(target);
-        Check(z);
-        Check(texture);
+        CheckGuards(target);
+        CheckGuards(z);
+        CheckGuards(texture);
     }
     texture->Release();
     z->Release();

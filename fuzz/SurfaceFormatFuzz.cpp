@@ -10,6 +10,7 @@
 #include "direct3d/DirectDrawSurface.h"
 #include "direct3d/SurfaceDescription.h"
 #include "foundation/LogStream.h"
+#include "fuzz/FuzzSupport.h"
 #include "platform/directx/StandIn.h"
 #include "renderer/Image.h"
 #include "renderer/MaterialRecord.h"
@@ -17,24 +18,7 @@
 
 namespace {
 
-// Takes little-endian values from the input; zeros once it runs out.
-class Input {
-public:
-    Input(const uint8_t* data, size_t size) : mData(data), mSize(size) {}
-    uint32_t U32() {
-        uint32_t value = 0;
-        for (int i = 0; i < 4; ++i)
-            value |= uint32_t{U8()} << (8 * i);
-        return value;
-    }
-    uint8_t U8() { return mPosition < mSize ? mData[mPosition++] : 0; }
-    uint16_t U16() { return static_cast<uint16_t>(U8() | (U8() << 8)); }
-
-private:
-    const uint8_t* mData;
-    size_t mSize;
-    size_t mPosition = 0;
-};
+using fuzzsupport::Input;
 
 // A surface that only holds images.
 class PictureSurface : public Surface {

@@ -74,21 +74,3 @@ void MEBasePairData::Show() {
     mSides[1].Show();
     mHidden = false;
 }
-
-void MEBasePairData::UpdateVisibility() {
-    if (mHidden)
-        Hide();
-    else
-        Show();
-}
-
-void MEBasePairData::SaveVisibilityAndHide() {
-    mSavedHidden = mHidden;
-    Hide();
-}
-
-void MEBasePairData::RestoreVisibility() {
-    mHidden = mSavedHidden;
-    if (!mHidden)
-        Show();
-}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/String.h"
+#include "mission/MEVisibilityFlags.h"
 #include "mission/MEZoneData.h"
 
 #include <iosfwd>
@@ -9,7 +10,7 @@ class Parser;
 
 // A base pair of an adversarial mission: the "Blue Side" and the "Gold Side" zones with a
 // description for the pair and one for each side.
-class MEBasePairData {
+class MEBasePairData : public MEVisibilityFlags<MEBasePairData> {
 public:
     MEBasePairData();
     MEBasePairData(const MEBasePairData&) = delete;
@@ -25,14 +26,9 @@ public:
 
     void Hide();
     void Show();
-    void UpdateVisibility();
-    void SaveVisibilityAndHide();
-    void RestoreVisibility();
 
     String mName;
     String mDescription{"No Description."};
-    bool mHidden = false;
-    bool mSavedHidden = false;
     MEZoneData mSides[2];
     String mSideDescriptions[2] = {String("No Description."), String("No Description.")};
 };

@@ -84,24 +84,6 @@ void MELandmarkData::Show() {
     mHidden = false;
 }
 
-void MELandmarkData::UpdateVisibility() {
-    if (mHidden)
-        Hide();
-    else
-        Show();
-}
-
-void MELandmarkData::SaveVisibilityAndHide() {
-    mSavedHidden = mHidden;
-    Hide();
-}
-
-void MELandmarkData::RestoreVisibility() {
-    mHidden = mSavedHidden;
-    if (!mHidden)
-        Show();
-}
-
 void MELandmarkData::SetIconScale(const Vector3& scale) {
     if (IsComplete())
         mPoints[0]->mMarker.mModel->mScale = scale;

@@ -3,6 +3,7 @@
 #include "foundation/String.h"
 #include "foundation/maths/Vector3.h"
 #include "mission/MEPlanMapPoint.h"
+#include "mission/MEVisibilityFlags.h"
 
 #include <iosfwd>
 
@@ -10,7 +11,7 @@ class Parser;
 
 // A named landmark with a position and a primary-objective flag, shown in the plan map by one
 // icon point that it owns.
-class MELandmarkData {
+class MELandmarkData : public MEVisibilityFlags<MELandmarkData> {
 public:
     MELandmarkData() = default;
     MELandmarkData(const MELandmarkData&) = delete;
@@ -29,9 +30,6 @@ public:
 
     void Hide();
     void Show();
-    void UpdateVisibility();
-    void SaveVisibilityAndHide();
-    void RestoreVisibility();
     void SetIconScale(const Vector3& scale);
 
     String mName{"ID"};
@@ -39,7 +37,5 @@ public:
     String mDescription{"No Description"};
     Vector3 mPosition{0.0f, 0.0f, 0.0f};
     bool mIsPrimaryObjective = false;
-    bool mHidden = false;
-    bool mSavedHidden = false;
     MEPlanMapPath mPoints;
 };

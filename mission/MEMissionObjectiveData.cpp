@@ -7,7 +7,6 @@
 #include "mission/ElementText.h"
 #include "mission/MEMarkerModels.h"
 #include "mission/MEPlanEditorHost.h"
-#include "mission/PlanSceneServices.h"
 #include "mission/PlanText.h"
 #include "platform/files/PathResolver.h"
 
@@ -40,10 +39,6 @@ MEMissionObjectiveData::MEMissionObjectiveData() {
     mDependants.SetGrowStep(1);
     mMarker.GetLocalTransform().SetPosition(Vector3(0.0f, 0.0f, 0.0f));
     mMarker.GetLocalTransform().SetRotation(Quaternion(0.0f, 0.0f, 0.0f, 1.0f));
-}
-
-MEMissionObjectiveData::~MEMissionObjectiveData() {
-    mMarker.SetRoom(nullptr);
 }
 
 MEMissionObjectiveData& MEMissionObjectiveData::operator=(const MEMissionObjectiveData& other) {
@@ -81,11 +76,8 @@ void MEMissionObjectiveData::LoadActorFile() {
 }
 
 void MEMissionObjectiveData::SetPlacement(const Vector3& position, const Quaternion& rotation) {
-    mMarker.GetLocalTransform().SetPosition(position);
     mMarker.GetLocalTransform().SetRotation(rotation);
-    mMarker.InvalidateTransform();
-    PlanSceneServices* scene = CurrentPlanSceneServices();
-    mMarker.SetRoom(scene ? scene->FindRoomAt(position) : nullptr);
+    PlaceMarker(position);
 }
 
 bool MEMissionObjectiveData::Read(Parser& parser) {
@@ -136,23 +128,10 @@ void MEMissionObjectiveData::Write(std::ostream& out) {
 }
 
 bool MEMissionObjectiveData::Validate() {
-    PlanSceneServices* scene = CurrentPlanSceneServices();
-    if (scene && scene->FindRoomAt(GetPosition()))
+    if (MarkerInRoom())
         return true;
     if (MEPlanEditorHost* host = CurrentPlanEditorHost())
         host->AddValidationError("Error: Mission Objective Object: " + mName +
                                  ", is not contained in a room.");
     return false;
-}
-
-void MEMissionObjectiveData::SaveVisibilityAndHide() {
-    mSavedHidden = mMarker.mHidden != 0;
-    Hide();
-}
-
-void MEMissionObjectiveData::RestoreVisibility() {
-    if (mSavedHidden)
-        Hide();
-    else
-        Show();
 }

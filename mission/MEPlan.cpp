@@ -114,10 +114,7 @@ void MEPlan::RemoveStep(MEPlanStep* step) {
 }
 
 bool MEPlan::SetName(const char* name) {
-    if (!name || !PlanText::IsWritableName(name))
-        return false;
-    mName = name;
-    return true;
+    return PlanText::SetWritableName(mName, name);
 }
 
 // ---- Visibility ---------------------------------------------------------------------------

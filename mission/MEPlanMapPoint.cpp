@@ -16,6 +16,10 @@ void MEPlanMapMarker::Detach() {
 }
 
 MEPlanMapPoint::~MEPlanMapPoint() {
+    RemoveFromLevels();
+}
+
+void MEPlanMapPoint::RemoveFromLevels() {
     if (mMarker.mLevel) {
         mMarker.mLevel->RemoveModel(mMarker.mModel.get());
         if (mActionIcon)
@@ -31,15 +35,7 @@ MEPlanMapPoint& MEPlanMapPoint::operator=(const MEPlanMapPoint& other) {
     if (this == &other)
         return *this;
     // Off the levels first: the models about to be replaced must not stay drawn.
-    if (mMarker.mLevel) {
-        mMarker.mLevel->RemoveModel(mMarker.mModel.get());
-        if (mActionIcon)
-            mMarker.mLevel->RemoveModel(mActionIcon.get());
-    }
-    if (mFocusLevel)
-        mFocusLevel->RemoveModel(&mFocusMarker);
-    for (auto& connector : mConnectors)
-        connector->Detach();
+    RemoveFromLevels();
 
     mPosition = other.mPosition;
     mKeepHidden = other.mKeepHidden;

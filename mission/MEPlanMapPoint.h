@@ -86,6 +86,10 @@ public:
     bool mScalable = true;
     MEPlanMapPoint* mPrevious = nullptr;
     MEPlanMapPoint* mNext = nullptr;
+
+private:
+    // Takes the marker, the action icon, the focus marker and the connectors off their levels.
+    void RemoveFromLevels();
 };
 
 // A path of points as the plan map edits it; the element holding it owns the points.

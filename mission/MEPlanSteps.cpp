@@ -428,10 +428,11 @@ MEPlanStep& MENamedPlanStep::Assign(const MEPlanStep& source) {
 }
 
 bool MENamedPlanStep::SetValue(const char* text) {
-    if (!text || !PlanText::IsWritableName(text))
-        return false;
-    mValue = text;
-    return true;
+    return PlanText::SetWritableName(mValue, text);
+}
+
+const char* MENamedPlanStep::GetTypeName() const {
+    return PlanStepTypeNames[mType];
 }
 
 bool MENamedPlanStep::ValidateWritable() {
@@ -446,148 +447,100 @@ bool MENamedPlanStep::ValidateWritable() {
     return false;
 }
 
+bool MENamedPlanStep::ValidateName(const char* notFound,
+                                   bool (*found)(MEPlanEditorHost& host, const String& name)) {
+    MEPlanEditorHost* host = CurrentPlanEditorHost();
+    bool valid = ValidateWritable();
+    if (!host || !found(*host, mValue)) {
+        AddError(Text(notFound, mValue, " not found."));
+        valid = false;
+    }
+    return valid;
+}
+
 namespace {
 
-template <typename Element>
-PlanElement* ImportName(PlanElement* e, int32_t kind, String& value) {
-    if (!e)
-        return e;
-    if (e->mKind == kind)
-        value = static_cast<const Element&>(*e).mName;
-    return e->mNext;
-}
-
-template <typename Element>
-void ExportName(Plan& plan, const String& value) {
-    auto* e = new Element;
-    e->mName = value;
-    plan.Append(e);
-}
+// The element class of each kind that holds a step's name.
+template <int32_t kKind>
+struct NameElement;
+template <>
+struct NameElement<PlanKind::ManipulateObject> {
+    using Type = ManipulateObject;
+};
+template <>
+struct NameElement<PlanKind::SearchAndDestroy> {
+    using Type = SearchAndDestroy;
+};
+template <>
+struct NameElement<PlanKind::EscortHostage> {
+    using Type = EscortHostage;
+};
+template <>
+struct NameElement<PlanKind::ActivateTeam> {
+    using Type = ActivateTeam;
+};
+template <>
+struct NameElement<PlanKind::TargetActor> {
+    using Type = TargetActor;
+};
 
 } // namespace
 
-const char* MEManipulateObjectPlanStep::GetTypeName() const {
-    return PlanStepTypeNames[MEPlanStepType::ManipulateObject];
+template <int32_t kKind>
+PlanElement* MENameElementPlanStep<kKind>::ImportElement(PlanElement* e) {
+    if (!e)
+        return e;
+    if (e->mKind == kKind)
+        mValue = static_cast<const typename NameElement<kKind>::Type&>(*e).mName;
+    return e->mNext;
 }
+
+template <int32_t kKind>
+void MENameElementPlanStep<kKind>::ExportElements(Plan& plan) const {
+    auto* e = new typename NameElement<kKind>::Type;
+    e->mName = mValue;
+    plan.Append(e);
+}
+
+template class MENameElementPlanStep<PlanKind::ManipulateObject>;
+template class MENameElementPlanStep<PlanKind::SearchAndDestroy>;
+template class MENameElementPlanStep<PlanKind::EscortHostage>;
+template class MENameElementPlanStep<PlanKind::ActivateTeam>;
+template class MENameElementPlanStep<PlanKind::TargetActor>;
 
 bool MEManipulateObjectPlanStep::Validate() {
-    MEPlanEditorHost* host = CurrentPlanEditorHost();
-    bool valid = ValidateWritable();
-    if (!host || host->CountObjectiveObjects(mValue) < 1) {
-        AddError(Text("Error: Manipulate Object: ", mValue, " not found."));
-        valid = false;
-    }
-    return valid;
-}
-
-PlanElement* MEManipulateObjectPlanStep::ImportElement(PlanElement* e) {
-    return ImportName<ManipulateObject>(e, PlanKind::ManipulateObject, mValue);
-}
-
-void MEManipulateObjectPlanStep::ExportElements(Plan& plan) const {
-    ExportName<ManipulateObject>(plan, mValue);
-}
-
-const char* MESearchAndDestroyPlanStep::GetTypeName() const {
-    return PlanStepTypeNames[MEPlanStepType::SearchAndDestroy];
+    return ValidateName("Error: Manipulate Object: ", [](MEPlanEditorHost& host, const String& object) {
+        return host.CountObjectiveObjects(object) >= 1;
+    });
 }
 
 bool MESearchAndDestroyPlanStep::Validate() {
-    MEPlanEditorHost* host = CurrentPlanEditorHost();
-    bool valid = ValidateWritable();
-    if (!host || host->CountCharacters(mValue) != 1) {
-        AddError(Text("Error: Search and destroy target, ", mValue, " not found."));
-        valid = false;
-    }
-    return valid;
-}
-
-PlanElement* MESearchAndDestroyPlanStep::ImportElement(PlanElement* e) {
-    return ImportName<SearchAndDestroy>(e, PlanKind::SearchAndDestroy, mValue);
-}
-
-void MESearchAndDestroyPlanStep::ExportElements(Plan& plan) const {
-    ExportName<SearchAndDestroy>(plan, mValue);
-}
-
-const char* MEBeginEscortHostagePlanStep::GetTypeName() const {
-    return PlanStepTypeNames[MEPlanStepType::BeginEscortHostage];
+    return ValidateName(
+        "Error: Search and destroy target, ",
+        [](MEPlanEditorHost& host, const String& target) { return host.CountCharacters(target) == 1; });
 }
 
 bool MEBeginEscortHostagePlanStep::Validate() {
-    MEPlanEditorHost* host = CurrentPlanEditorHost();
-    bool valid = ValidateWritable();
-    if (!host || host->CountCharacters(mValue) != 1) {
-        AddError(Text("Error: Escort Hostage, ", mValue, " not found."));
-        valid = false;
-    }
-    return valid;
-}
-
-PlanElement* MEBeginEscortHostagePlanStep::ImportElement(PlanElement* e) {
-    return ImportName<EscortHostage>(e, PlanKind::EscortHostage, mValue);
-}
-
-void MEBeginEscortHostagePlanStep::ExportElements(Plan& plan) const {
-    ExportName<EscortHostage>(plan, mValue);
-}
-
-const char* MEActivateTeamPlanStep::GetTypeName() const {
-    return PlanStepTypeNames[MEPlanStepType::ActivateTeam];
+    return ValidateName("Error: Escort Hostage, ", [](MEPlanEditorHost& host, const String& hostage) {
+        return host.CountCharacters(hostage) == 1;
+    });
 }
 
 bool MEActivateTeamPlanStep::Validate() {
-    MEPlanEditorHost* host = CurrentPlanEditorHost();
-    bool valid = ValidateWritable();
-    if (!host || host->CountTeams(mValue) != 1) {
-        AddError(Text("Error: Activate Team, ", mValue, " not found."));
-        valid = false;
-    }
-    return valid;
-}
-
-PlanElement* MEActivateTeamPlanStep::ImportElement(PlanElement* e) {
-    return ImportName<ActivateTeam>(e, PlanKind::ActivateTeam, mValue);
-}
-
-void MEActivateTeamPlanStep::ExportElements(Plan& plan) const {
-    ExportName<ActivateTeam>(plan, mValue);
-}
-
-const char* METargetActorPlanStep::GetTypeName() const {
-    return PlanStepTypeNames[MEPlanStepType::TargetActor];
+    return ValidateName("Error: Activate Team, ", [](MEPlanEditorHost& host, const String& team) {
+        return host.CountTeams(team) == 1;
+    });
 }
 
 bool METargetActorPlanStep::Validate() {
-    MEPlanEditorHost* host = CurrentPlanEditorHost();
-    bool valid = ValidateWritable();
-    if (!host || (host->CountCharacters(mValue) != 1 && host->CountVehicles(mValue) != 1)) {
-        AddError(Text("Error: Target Actor, ", mValue, " not found."));
-        valid = false;
-    }
-    return valid;
-}
-
-PlanElement* METargetActorPlanStep::ImportElement(PlanElement* e) {
-    return ImportName<TargetActor>(e, PlanKind::TargetActor, mValue);
-}
-
-void METargetActorPlanStep::ExportElements(Plan& plan) const {
-    ExportName<TargetActor>(plan, mValue);
-}
-
-const char* MEAddZonePlanStep::GetTypeName() const {
-    return PlanStepTypeNames[MEPlanStepType::AddZone];
+    return ValidateName("Error: Target Actor, ", [](MEPlanEditorHost& host, const String& actor) {
+        return host.CountCharacters(actor) == 1 || host.CountVehicles(actor) == 1;
+    });
 }
 
 bool MEAddZonePlanStep::Validate() {
-    MEPlanEditorHost* host = CurrentPlanEditorHost();
-    bool valid = ValidateWritable();
-    if (!host || !host->ZoneExists(mValue)) {
-        AddError(Text("Error: Add Zone: zone, ", mValue, " not found."));
-        valid = false;
-    }
-    return valid;
+    return ValidateName("Error: Add Zone: zone, ",
+                        [](MEPlanEditorHost& host, const String& zone) { return host.ZoneExists(zone); });
 }
 
 PlanElement* MEAddZonePlanStep::ImportElement(PlanElement* e) {

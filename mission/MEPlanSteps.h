@@ -2,6 +2,9 @@
 
 #include "foundation/GrowArray.h"
 #include "mission/MEPlanStep.h"
+#include "mission/PlanVocabulary.h"
+
+class MEPlanEditorHost;
 
 // The 25 kinds of plan step. Names that a page sets go through the setters, which refuse what
 // the plan language cannot carry (a double quote, a line break); names read from a file are
@@ -83,6 +86,7 @@ public:
 class MENamedPlanStep : public MEPlanStep {
 public:
     MEPlanStep& Assign(const MEPlanStep& source) override;
+    const char* GetTypeName() const override;
     // Refuses, leaving the name as it was, text holding a double quote or a line break.
     bool SetValue(const char* text);
 
@@ -90,26 +94,42 @@ public:
 
 protected:
     MENamedPlanStep(int32_t type, const char* value) : MEPlanStep(type), mValue(value) {}
-    // Reports a name that saving could not write back as it is.
+    // Reports a name that saving could not write back as it is, then a name that the mission
+    // does not hold as the kind needs it (found says whether it does; without a host it does
+    // not): notFound, the name and " not found.".
+    bool ValidateName(const char* notFound, bool (*found)(MEPlanEditorHost& host, const String& name));
+
+private:
     bool ValidateWritable();
 };
 
-class MEManipulateObjectPlanStep : public MENamedPlanStep {
+// A named step that becomes one element of the kind given, which holds the name as text.
+template <int32_t kKind>
+class MENameElementPlanStep : public MENamedPlanStep {
 public:
-    MEManipulateObjectPlanStep() : MENamedPlanStep(MEPlanStepType::ManipulateObject, "") {}
-    const char* GetTypeName() const override;
-    bool Validate() override;
     PlanElement* ImportElement(PlanElement* e) override;
     void ExportElements(Plan& plan) const override;
+
+protected:
+    using MENamedPlanStep::MENamedPlanStep;
 };
 
-class MESearchAndDestroyPlanStep : public MENamedPlanStep {
+extern template class MENameElementPlanStep<PlanKind::ManipulateObject>;
+extern template class MENameElementPlanStep<PlanKind::SearchAndDestroy>;
+extern template class MENameElementPlanStep<PlanKind::EscortHostage>;
+extern template class MENameElementPlanStep<PlanKind::ActivateTeam>;
+extern template class MENameElementPlanStep<PlanKind::TargetActor>;
+
+class MEManipulateObjectPlanStep : public MENameElementPlanStep<PlanKind::ManipulateObject> {
 public:
-    MESearchAndDestroyPlanStep() : MENamedPlanStep(MEPlanStepType::SearchAndDestroy, "") {}
-    const char* GetTypeName() const override;
+    MEManipulateObjectPlanStep() : MENameElementPlanStep(MEPlanStepType::ManipulateObject, "") {}
     bool Validate() override;
-    PlanElement* ImportElement(PlanElement* e) override;
-    void ExportElements(Plan& plan) const override;
+};
+
+class MESearchAndDestroyPlanStep : public MENameElementPlanStep<PlanKind::SearchAndDestroy> {
+public:
+    MESearchAndDestroyPlanStep() : MENameElementPlanStep(MEPlanStepType::SearchAndDestroy, "") {}
+    bool Validate() override;
 };
 
 class MEChangeSpeedPlanStep : public MEPlanStep {
@@ -147,38 +167,28 @@ public:
     MEEndTokenPlanStep() : METokenPlanStep(MEPlanStepType::EndToken) {}
 };
 
-class MEBeginEscortHostagePlanStep : public MENamedPlanStep {
+class MEBeginEscortHostagePlanStep : public MENameElementPlanStep<PlanKind::EscortHostage> {
 public:
-    MEBeginEscortHostagePlanStep() : MENamedPlanStep(MEPlanStepType::BeginEscortHostage, "[None]") {}
-    const char* GetTypeName() const override;
+    MEBeginEscortHostagePlanStep() : MENameElementPlanStep(MEPlanStepType::BeginEscortHostage, "[None]") {}
     bool Validate() override;
-    PlanElement* ImportElement(PlanElement* e) override;
-    void ExportElements(Plan& plan) const override;
 };
 
-class MEActivateTeamPlanStep : public MENamedPlanStep {
+class MEActivateTeamPlanStep : public MENameElementPlanStep<PlanKind::ActivateTeam> {
 public:
-    MEActivateTeamPlanStep() : MENamedPlanStep(MEPlanStepType::ActivateTeam, "[None]") {}
-    const char* GetTypeName() const override;
+    MEActivateTeamPlanStep() : MENameElementPlanStep(MEPlanStepType::ActivateTeam, "[None]") {}
     bool Validate() override;
-    PlanElement* ImportElement(PlanElement* e) override;
-    void ExportElements(Plan& plan) const override;
 };
 
-class METargetActorPlanStep : public MENamedPlanStep {
+class METargetActorPlanStep : public MENameElementPlanStep<PlanKind::TargetActor> {
 public:
-    METargetActorPlanStep() : MENamedPlanStep(MEPlanStepType::TargetActor, "[No Name]") {}
-    const char* GetTypeName() const override;
+    METargetActorPlanStep() : MENameElementPlanStep(MEPlanStepType::TargetActor, "[No Name]") {}
     bool Validate() override;
-    PlanElement* ImportElement(PlanElement* e) override;
-    void ExportElements(Plan& plan) const override;
 };
 
 // The zone number as decimal text.
 class MEAddZonePlanStep : public MENamedPlanStep {
 public:
     MEAddZonePlanStep() : MENamedPlanStep(MEPlanStepType::AddZone, "") {}
-    const char* GetTypeName() const override;
     bool Validate() override;
     PlanElement* ImportElement(PlanElement* e) override;
     void ExportElements(Plan& plan) const override;

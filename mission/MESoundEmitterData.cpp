@@ -6,7 +6,6 @@
 #include "mission/ElementText.h"
 #include "mission/MEMarkerModels.h"
 #include "mission/MEPlanEditorHost.h"
-#include "mission/PlanSceneServices.h"
 #include "mission/PlanText.h"
 
 #include <ostream>
@@ -18,10 +17,6 @@ MESoundEmitterData::MESoundEmitterData() {
     mMarker.SetModel(GetLitMarkerModel(kModelFile, false));
     mMarker.GetLocalTransform().SetScale(Vector3(2.0f, 2.0f, 2.0f));
     mMarker.GetLocalTransform().SetPosition(Vector3(0.0f, 0.0f, 0.0f));
-}
-
-MESoundEmitterData::~MESoundEmitterData() {
-    mMarker.SetRoom(nullptr);
 }
 
 MESoundEmitterData& MESoundEmitterData::operator=(const MESoundEmitterData& other) {
@@ -41,10 +36,7 @@ MESoundEmitterData& MESoundEmitterData::operator=(const MESoundEmitterData& othe
 }
 
 void MESoundEmitterData::SetPosition(const Vector3& position) {
-    mMarker.GetLocalTransform().SetPosition(position);
-    mMarker.InvalidateTransform();
-    PlanSceneServices* scene = CurrentPlanSceneServices();
-    mMarker.SetRoom(scene ? scene->FindRoomAt(position) : nullptr);
+    PlaceMarker(position);
 }
 
 bool MESoundEmitterData::Read(Parser& parser) {
@@ -86,22 +78,9 @@ void MESoundEmitterData::Write(std::ostream& out) {
 }
 
 bool MESoundEmitterData::Validate() {
-    PlanSceneServices* scene = CurrentPlanSceneServices();
-    if (scene && scene->FindRoomAt(GetPosition()))
+    if (MarkerInRoom())
         return true;
     if (MEPlanEditorHost* host = CurrentPlanEditorHost())
         host->AddValidationError("Error: Sound emitter, " + mName + ", is not contained in a room.");
     return false;
-}
-
-void MESoundEmitterData::SaveVisibilityAndHide() {
-    mSavedHidden = mMarker.mHidden != 0;
-    Hide();
-}
-
-void MESoundEmitterData::RestoreVisibility() {
-    if (mSavedHidden)
-        Hide();
-    else
-        Show();
 }

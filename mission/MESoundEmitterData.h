@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/scene/Actor.h"
 #include "foundation/String.h"
 #include "foundation/maths/Vector3.h"
+#include "mission/MEMarkerObject.h"
 
 #include <cstdint>
 #include <iosfwd>
@@ -12,14 +12,13 @@ class Parser;
 // A named sound source at a position: its sound file, emitter types and playback. Its marker is
 // a small model standing in the scene room that holds it; the marker's hidden flag is the
 // emitter's.
-class MESoundEmitterData {
+class MESoundEmitterData : public MEMarkerObject {
 public:
     static constexpr const char* kModelFile = "soundEmitter.qob";
     enum PlaybackType : int32_t { OneTime = 0, Interval = 1, Looping = 2 };
 
     MESoundEmitterData();
     MESoundEmitterData(const MESoundEmitterData&) = delete;
-    ~MESoundEmitterData();
     // Everything; the marker joins the source's room.
     MESoundEmitterData& operator=(const MESoundEmitterData& other);
 
@@ -27,15 +26,8 @@ public:
     void Write(std::ostream& out);
     bool Validate();
 
-    void Hide() { mMarker.mHidden = 1; }
-    void Show() { mMarker.mHidden = 0; }
-    void UpdateVisibility() {}
-    void SaveVisibilityAndHide();
-    void RestoreVisibility();
-
     // Places the marker and puts it into the room that holds the position (none outside every room).
     void SetPosition(const Vector3& position);
-    Vector3 GetPosition() { return mMarker.GetLocalTransform().GetPosition(); }
 
     String mName{"[None]"};
     bool mStartsPlaying = false;
@@ -45,6 +37,4 @@ public:
     String mSoundFile{"none.wav"};
     float mMinimumInterval = 0.0f;
     float mMaximumInterval = 0.0f;
-    bool mSavedHidden = false;
-    Actor mMarker;
 };

@@ -6,7 +6,6 @@
 #include "mission/ElementText.h"
 #include "mission/MEMarkerModels.h"
 #include "mission/MEPlanEditorHost.h"
-#include "mission/PlanSceneServices.h"
 #include "mission/PlanText.h"
 
 #include <ostream>
@@ -14,25 +13,12 @@
 using ElementText::ReadFloat;
 using ElementText::ReadInt;
 
-namespace {
-
-Room* RoomAt(const Vector3& position) {
-    PlanSceneServices* scene = CurrentPlanSceneServices();
-    return scene ? scene->FindRoomAt(position) : nullptr;
-}
-
-} // namespace
-
 METouchplateData::METouchplateData() {
     mHumansToTrigger.SetGrowStep(1);
     mObjectsToTrigger.SetGrowStep(1);
     mMarker.SetModel(GetLitMarkerModel(kModelFile, true));
     mMarker.GetLocalTransform().SetScale(Vector3(60.0f, 40.0f, 60.0f));
     mMarker.GetLocalTransform().SetPosition(Vector3(0.0f, 0.0f, 0.0f));
-}
-
-METouchplateData::~METouchplateData() {
-    mMarker.SetRoom(nullptr);
 }
 
 METouchplateData& METouchplateData::operator=(const METouchplateData& other) {
@@ -52,10 +38,8 @@ METouchplateData& METouchplateData::operator=(const METouchplateData& other) {
 }
 
 void METouchplateData::SetPlacement(const Vector3& position, const Vector3& size) {
-    mMarker.GetLocalTransform().SetPosition(position);
     mMarker.GetLocalTransform().SetScale(size);
-    mMarker.InvalidateTransform();
-    mMarker.SetRoom(RoomAt(position));
+    PlaceMarker(position);
 }
 
 bool METouchplateData::Read(Parser& parser) {
@@ -101,21 +85,9 @@ void METouchplateData::Write(std::ostream& out) {
 }
 
 bool METouchplateData::Validate() {
-    if (RoomAt(GetPosition()))
+    if (MarkerInRoom())
         return true;
     if (MEPlanEditorHost* host = CurrentPlanEditorHost())
         host->AddValidationError("Error: Touchplate, " + mName + ", is not contained in a room.");
     return false;
-}
-
-void METouchplateData::SaveVisibilityAndHide() {
-    mSavedHidden = mMarker.mHidden != 0;
-    Hide();
-}
-
-void METouchplateData::RestoreVisibility() {
-    if (mSavedHidden)
-        Hide();
-    else
-        Show();
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/scene/Actor.h"
 #include "foundation/GrowArray.h"
 #include "foundation/String.h"
 #include "foundation/maths/Vector3.h"
+#include "mission/MEMarkerObject.h"
 
 #include <iosfwd>
 
@@ -12,13 +12,12 @@ class Parser;
 // A box-shaped trigger area: who does not set it off, and the humans and objects it triggers.
 // Its marker is the unit box scaled to the box, standing in the scene room that holds it; the
 // marker's hidden flag is the touchplate's.
-class METouchplateData {
+class METouchplateData : public MEMarkerObject {
 public:
     static constexpr const char* kModelFile = "unitbox.dob";
 
     METouchplateData();
     METouchplateData(const METouchplateData&) = delete;
-    ~METouchplateData();
     // Everything but the text file; the marker joins the source's room.
     METouchplateData& operator=(const METouchplateData& other);
 
@@ -26,15 +25,8 @@ public:
     void Write(std::ostream& out);
     bool Validate();
 
-    void Hide() { mMarker.mHidden = 1; }
-    void Show() { mMarker.mHidden = 0; }
-    void UpdateVisibility() {}
-    void SaveVisibilityAndHide();
-    void RestoreVisibility();
-
     // Places the marker and puts it into the room that holds the position (none outside every room).
     void SetPlacement(const Vector3& position, const Vector3& size);
-    Vector3 GetPosition() { return mMarker.GetLocalTransform().GetPosition(); }
     Vector3 GetSize() { return mMarker.GetLocalTransform().GetScale(); }
 
     String mName{"[None]"};
@@ -45,6 +37,4 @@ public:
     String mTextFile{"None"};
     GrowArray<String> mHumansToTrigger{0};
     GrowArray<String> mObjectsToTrigger{0};
-    bool mSavedHidden = false;
-    Actor mMarker;
 };

@@ -201,24 +201,6 @@ void MEVehicleData::Hide() {
     mMarker.mHidden = 1;
 }
 
-void MEVehicleData::UpdateVisibility() {
-    if (mHidden)
-        Hide();
-    else
-        Show();
-}
-
-void MEVehicleData::SaveVisibilityAndHide() {
-    mSavedHidden = mHidden;
-    Hide();
-}
-
-void MEVehicleData::RestoreVisibility() {
-    mHidden = mSavedHidden;
-    if (!mHidden)
-        Show();
-}
-
 bool MEVehicleData::Read(Parser& parser) {
     bool known = true;
     try {

@@ -6,6 +6,7 @@
 #include "foundation/maths/Vector3.h"
 #include "mission/MEPlanMapPoint.h"
 #include "mission/MEPlanStep.h"
+#include "mission/MEVisibilityFlags.h"
 
 #include <cstdint>
 #include <iosfwd>
@@ -17,7 +18,7 @@ class Parser;
 // A car or plane with passengers and a plan of its own: patrol paths and speed changes. Its
 // vehicle file (.vcl) names its model, which stands at the start of the first patrol path,
 // facing along it.
-class MEVehicleData {
+class MEVehicleData : public MEVisibilityFlags<MEVehicleData> {
 public:
     enum Type : int32_t { Car = 0, Plane = 1 };
     // The heading written is the angle times the 32-bit float nearest to 1 / h, h being the
@@ -54,9 +55,6 @@ public:
 
     void Show();
     void Hide();
-    void UpdateVisibility();
-    void SaveVisibilityAndHide();
-    void RestoreVisibility();
 
     bool Read(Parser& parser);
     // Shows the "Save Error" message when no patrol path gives the start, which is then 0 0 0 0.
@@ -76,7 +74,5 @@ public:
     bool mIsIconShown = false;
     bool mIsPrimaryObjective = false;
     int32_t mTimeDelay = 0;
-    bool mHidden = false;
-    bool mSavedHidden = false;
     std::vector<std::unique_ptr<MEPlanStep>> mPlan;
 };

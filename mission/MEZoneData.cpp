@@ -130,24 +130,6 @@ void MEZoneData::Show() {
     mHidden = false;
 }
 
-void MEZoneData::UpdateVisibility() {
-    if (mHidden)
-        Hide();
-    else
-        Show();
-}
-
-void MEZoneData::SaveVisibilityAndHide() {
-    mSavedHidden = mHidden;
-    Hide();
-}
-
-void MEZoneData::RestoreVisibility() {
-    mHidden = mSavedHidden;
-    if (!mHidden)
-        Show();
-}
-
 MEPlanMapPoint* MEZoneData::GetCentre() const {
     return IsComplete() ? mPoints[1] : nullptr;
 }

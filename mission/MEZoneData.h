@@ -2,6 +2,7 @@
 
 #include "foundation/String.h"
 #include "mission/MEPlanMapPoint.h"
+#include "mission/MEVisibilityFlags.h"
 
 #include <cstdint>
 #include <iosfwd>
@@ -11,7 +12,7 @@ class Parser;
 // A box-shaped area of a mission between two corners on the level's floors, held in the plan
 // map as three points: the first corner, the centre that carries the box model, and the second
 // corner. The zone owns the points.
-class MEZoneData {
+class MEZoneData : public MEVisibilityFlags<MEZoneData> {
 public:
     static constexpr std::size_t kPointCount = 3;
 
@@ -32,9 +33,6 @@ public:
 
     void Hide();
     void Show();
-    void UpdateVisibility();
-    void SaveVisibilityAndHide();
-    void RestoreVisibility();
 
     // These need a complete zone; null otherwise.
     MEPlanMapPoint* GetCentre() const;
@@ -43,7 +41,5 @@ public:
     float GetLevelHeight() const;
 
     String mName;
-    bool mHidden = false;
-    bool mSavedHidden = false;
     MEPlanMapPath mPoints;
 };

@@ -78,6 +78,13 @@ bool IsWritableName(const char* text) {
     return !std::strpbrk(text, "\"\r\n");
 }
 
+bool SetWritableName(String& name, const char* text) {
+    if (!text || !IsWritableName(text))
+        return false;
+    name = text;
+    return true;
+}
+
 Vector3 ReadVector3(Parser& parser) {
     String token;
     Vector3 position;

@@ -23,5 +23,7 @@ void WriteWord(std::ostream& out, const char* word);
 Vector3 ReadVector3(Parser& parser);
 // Whether text may stand in a name: no double quote, carriage return or line feed.
 bool IsWritableName(const char* text);
+// Sets name to text where text may stand in a name; otherwise false, and name stays as it was.
+bool SetWritableName(String& name, const char* text);
 
 } // namespace PlanText

@@ -65,12 +65,8 @@ TEST_F(Driver, TheStandInDeviceReceivesOneIndexedTriangleListOfTheBatch) {
     d3dtest::StandInDraw draw;
     std::unique_ptr<DirectDrawSurface> target =
         draw.Make(64, 64, qvdirectx::Format565(), DDSCAPS_3DDEVICE | DDSCAPS_SYSTEMMEMORY);
-    void* raw = nullptr;
-    ASSERT_EQ(draw.Get()->QueryInterface(IID_IDirect3D3, &raw), DD_OK);
-    auto* d3d = static_cast<IDirect3D3*>(raw);
     IDirect3DDevice3* device = nullptr;
-    ASSERT_EQ(d3d->CreateDevice(IID_IDirect3DRGBDevice, target->mSurface, &device, nullptr), D3D_OK);
-    d3d->Release();
+    ASSERT_NO_FATAL_FAILURE(draw.MakeRgbDevice(*target, &device));
     mDriver.SetDevice(device, 0xFFFF);
     TestMesh mesh = Quad();
     qvdirectx::ClearRecordedDeviceCalls();
@@ -520,11 +516,7 @@ protected:
     void SetUp() override {
         Driver::SetUp();
         mTarget = mDraw.Make(640, 480, qvdirectx::Format565(), DDSCAPS_3DDEVICE | DDSCAPS_SYSTEMMEMORY);
-        void* raw = nullptr;
-        ASSERT_EQ(mDraw.Get()->QueryInterface(IID_IDirect3D3, &raw), DD_OK);
-        auto* d3d = static_cast<IDirect3D3*>(raw);
-        ASSERT_EQ(d3d->CreateDevice(IID_IDirect3DRGBDevice, mTarget->mSurface, &mDevice, nullptr), D3D_OK);
-        d3d->Release();
+        ASSERT_NO_FATAL_FAILURE(mDraw.MakeRgbDevice(*mTarget, &mDevice));
         mDevice->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
         // Untextured: the diffuse colour alone.
         mDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_DISABLE);

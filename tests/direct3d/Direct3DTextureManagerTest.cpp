@@ -37,12 +37,7 @@ class TextureStages : public ::testing::Test {
 protected:
     void SetUp() override {
         mTarget = mDraw.Make(64, 64, qvdirectx::Format565(), DDSCAPS_3DDEVICE | DDSCAPS_SYSTEMMEMORY);
-        void* raw = nullptr;
-        ASSERT_EQ(mDraw.Get()->QueryInterface(IID_IDirect3D3, &raw), DD_OK);
-        auto* d3d = static_cast<IDirect3D3*>(raw);
-        ASSERT_EQ(d3d->CreateDevice(IID_IDirect3DRGBDevice, mTarget->mSurface, &mRecord.mDevice, nullptr),
-                  D3D_OK);
-        d3d->Release();
+        ASSERT_NO_FATAL_FAILURE(mDraw.MakeRgbDevice(*mTarget, &mRecord.mDevice));
         mRecord.mDescription.dpcTriCaps.dwTextureFilterCaps = 0x3F;
         qvdirectx::ClearRecordedDeviceCalls();
         qvdirectx::RecordDeviceCalls(true);

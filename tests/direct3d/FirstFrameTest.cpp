@@ -2,7 +2,6 @@
 
 #include <QtGui/QImage>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -84,15 +83,8 @@ TEST(FirstFrame, ALitModelDrawnThroughTheWholePipelineMatchesItsReviewedImage) {
     camera.PopLight();
 
     const QImage frame = d3dtest::PresentedImage(renderer);
-    ASSERT_TRUE(frame.save("first_frame.png"));
-    if (std::getenv("QVEDITOR_UPDATE_GOLDEN") != nullptr) {
-        ASSERT_TRUE(frame.save(QString::fromStdString(kGolden.string())));
-    }
-    const QImage golden(QString::fromStdString(kGolden.string()));
-    ASSERT_FALSE(golden.isNull()) << kGolden;
-    ASSERT_EQ(golden.size(), frame.size());
     // A few pixels along edges may fall the other way on another compiler's float rounding.
-    EXPECT_LE(d3dtest::CountDifferences(frame, golden), 40);
+    ASSERT_NO_FATAL_FAILURE(d3dtest::ExpectMatchesGolden(frame, "first_frame.png", kGolden, 40));
     // Something was drawn: the model's pixels are neither black nor all alike.
     EXPECT_GT(d3dtest::CountNonBlack(frame), 5000);
     qvdirectx::ResetConfig();

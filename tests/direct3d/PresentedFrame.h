@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QtGui/QImage>
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "direct3d/Direct3DRenderer.h"
@@ -61,6 +63,22 @@ inline int CountLevelDifferences(const QImage& a, const QImage& b, int levels) {
             differences += DiffersByMoreThan(first.pixel(x, y), second.pixel(x, y), levels) ? 1 : 0;
     }
     return differences;
+}
+
+// Saves the frame in the working folder under name (and over the golden image when
+// QVEDITOR_UPDATE_GOLDEN is set), then compares it with the golden image: the same size, and at
+// most `tolerance` pixels apart by more than one 5-6-5 step. Fatal failures stop the caller only
+// through ASSERT_NO_FATAL_FAILURE.
+inline void ExpectMatchesGolden(const QImage& frame, const char* name, const std::filesystem::path& golden,
+                                int tolerance) {
+    ASSERT_TRUE(frame.save(name));
+    if (std::getenv("QVEDITOR_UPDATE_GOLDEN") != nullptr) {
+        ASSERT_TRUE(frame.save(QString::fromStdString(golden.string())));
+    }
+    const QImage expected(QString::fromStdString(golden.string()));
+    ASSERT_FALSE(expected.isNull()) << golden;
+    ASSERT_EQ(expected.size(), frame.size());
+    EXPECT_LE(CountDifferences(frame, expected), tolerance);
 }
 
 inline int CountNonBlack(const QImage& image) {

@@ -2,8 +2,6 @@
 
 #include <QtGui/QImage>
 
-#include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -11,14 +9,13 @@
 #include "direct3d/Direct3DRenderer.h"
 #include "engine/scene/MAPLoader.h"
 #include "engine/scene/Room.h"
-#include "engine/scene/SceneLight.h"
 #include "foundation/FastSqrt.h"
 #include "foundation/FileName.h"
 #include "platform/directx/StandIn.h"
 #include "platform/window/HeadlessWindow.h"
 #include "renderer/Camera.h"
-#include "renderer/Light.h"
 #include "tests/direct3d/PresentedFrame.h"
+#include "tests/direct3d/SampleLevelView.h"
 
 namespace {
 
@@ -47,34 +44,11 @@ TEST(FirstFrame, TheSampleLevelDrawnThroughThePortalWalkMatchesItsReviewedImage)
     ASSERT_NE(scene, nullptr);
     Room* hall = scene->FindRoom("1");
     ASSERT_NE(hall, nullptr);
-    auto* lamp = new SceneLight;
-    lamp->mKind = Light::kPoint;
-    lamp->mPosition = Vector3(150.0f, 260.0f, 250.0f);
-    lamp->mRange = 600.0f;
-    lamp->mDiffuse = Colour(0.7f, 0.6f, 0.4f, 1.0f);
-    // The room deletes its lights.
-    hall->AddSceneLight(lamp);
-    // A directional light sets the walls, floor and ceiling apart.
-    auto* sky = new SceneLight;
-    sky->mKind = Light::kDirectional;
-    sky->mDirection = Vector3(-0.6f, -0.2f, 0.77f);
-    sky->mDiffuse = Colour(0.1f, 0.2f, 0.3f, 1.0f);
-    hall->AddSceneLight(sky);
+    d3dtest::AddSampleHallLights(*hall);
     scene->ComputeLighting(1);
 
     Camera camera;
-    camera.mDrawQueue = nullptr;
-    camera.mPosition = Vector3(20.0f, 200.0f, 380.0f);
-    camera.mTarget = Vector3(400.0f, 100.0f, 120.0f);
-    camera.mUp = Vector3(0.0f, 1.0f, 0.0f);
-    camera.mLookAt = 1;
-    camera.mNear = 1.0f;
-    camera.mFar = 5000.0f;
-    camera.mFieldOfView = 1.2f;
-    const float viewport[4] = {0.0f, 640.0f, 0.0f, 480.0f};
-    std::copy(viewport, viewport + 4, camera.mViewport);
-    camera.Update();
-    camera.mRoom = hall;
+    d3dtest::AimAtSampleHallCorner(camera, hall);
 
     renderer.BeginFrame();
     ASSERT_TRUE(renderer.BeginScene());
@@ -89,14 +63,8 @@ TEST(FirstFrame, TheSampleLevelDrawnThroughThePortalWalkMatchesItsReviewedImage)
     ASSERT_TRUE(renderer.EndFrame(false));
 
     const QImage frame = d3dtest::PresentedImage(renderer);
-    ASSERT_TRUE(frame.save("sample_level_frame.png"));
-    if (std::getenv("QVEDITOR_UPDATE_GOLDEN") != nullptr) {
-        ASSERT_TRUE(frame.save(QString::fromStdString(kSampleLevelGolden.string())));
-    }
-    const QImage golden(QString::fromStdString(kSampleLevelGolden.string()));
-    ASSERT_FALSE(golden.isNull()) << kSampleLevelGolden;
-    ASSERT_EQ(golden.size(), frame.size());
-    EXPECT_LE(d3dtest::CountDifferences(frame, golden), 60);
+    ASSERT_NO_FATAL_FAILURE(
+        d3dtest::ExpectMatchesGolden(frame, "sample_level_frame.png", kSampleLevelGolden, 60));
     // The room's walls, floor and ceiling face the camera and fill the view: the device culls
     // none of them.
     EXPECT_GT(d3dtest::CountNonBlack(frame), 640 * 470);

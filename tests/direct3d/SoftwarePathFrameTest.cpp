@@ -2,7 +2,6 @@
 
 #include <QtGui/QImage>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,16 +17,15 @@
 #include "engine/scene/MAPLoader.h"
 #include "engine/scene/QOBLoader.h"
 #include "engine/scene/Room.h"
-#include "engine/scene/SceneLight.h"
 #include "foundation/FastSqrt.h"
 #include "foundation/FileName.h"
 #include "platform/directx/StandIn.h"
 #include "platform/window/HeadlessWindow.h"
 #include "renderer/Camera.h"
-#include "renderer/Light.h"
 #include "renderer/SurfaceManager.h"
 #include "renderer/TextureManager.h"
 #include "tests/direct3d/PresentedFrame.h"
+#include "tests/direct3d/SampleLevelView.h"
 
 namespace {
 
@@ -90,17 +88,7 @@ QImage DrawSampleLevel(bool software, const Scene& what) {
     if (!scene)
         return QImage();
     Room* hall = scene->FindRoom("1");
-    auto* lamp = new SceneLight;
-    lamp->mKind = Light::kPoint;
-    lamp->mPosition = Vector3(150.0f, 260.0f, 250.0f);
-    lamp->mRange = 600.0f;
-    lamp->mDiffuse = Colour(0.7f, 0.6f, 0.4f, 1.0f);
-    hall->AddSceneLight(lamp);
-    auto* sky = new SceneLight;
-    sky->mKind = Light::kDirectional;
-    sky->mDirection = Vector3(-0.6f, -0.2f, 0.77f);
-    sky->mDiffuse = Colour(0.1f, 0.2f, 0.3f, 1.0f);
-    hall->AddSceneLight(sky);
+    d3dtest::AddSampleHallLights(*hall);
     scene->ComputeLighting(1);
     if (what.fog) {
         // Linear table fog over depth that greys only what lies far off, the kitchen's far wall
@@ -138,18 +126,7 @@ QImage DrawSampleLevel(bool software, const Scene& what) {
     }
 
     Camera camera;
-    camera.mDrawQueue = nullptr;
-    camera.mPosition = Vector3(20.0f, 200.0f, 380.0f);
-    camera.mTarget = Vector3(400.0f, 100.0f, 120.0f);
-    camera.mUp = Vector3(0.0f, 1.0f, 0.0f);
-    camera.mLookAt = 1;
-    camera.mNear = 1.0f;
-    camera.mFar = 5000.0f;
-    camera.mFieldOfView = 1.2f;
-    const float viewport[4] = {0.0f, 640.0f, 0.0f, 480.0f};
-    std::copy(viewport, viewport + 4, camera.mViewport);
-    camera.Update();
-    camera.mRoom = hall;
+    d3dtest::AimAtSampleHallCorner(camera, hall);
 
     renderer.BeginFrame();
     EXPECT_TRUE(renderer.BeginScene());

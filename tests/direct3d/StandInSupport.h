@@ -58,6 +58,17 @@ public:
         return wrapper;
     }
 
+    // The stand-in's RGB Direct3D device drawing into target, through *device. Fatal failures
+    // stop the caller only through ASSERT_NO_FATAL_FAILURE.
+    void MakeRgbDevice(DirectDrawSurface& target, IDirect3DDevice3** device) {
+        void* raw = nullptr;
+        ASSERT_EQ(mDraw->QueryInterface(IID_IDirect3D3, &raw), DD_OK);
+        auto* d3d = static_cast<IDirect3D3*>(raw);
+        const HRESULT created = d3d->CreateDevice(IID_IDirect3DRGBDevice, target.mSurface, device, nullptr);
+        d3d->Release();
+        ASSERT_EQ(created, D3D_OK);
+    }
+
 private:
     IDirectDraw4* mDraw = nullptr;
 };
