@@ -11,6 +11,7 @@
 #include "direct3d/SurfaceDescription.h"
 #include "foundation/LogStream.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/StandInFuzzSupport.h"
 #include "platform/directx/StandIn.h"
 #include "renderer/Image.h"
 #include "renderer/MaterialRecord.h"
@@ -71,13 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t imageHeight = 1 + in.U8() % 48;
     const uint8_t switches = in.U8();
 
-    IDirectDraw* first = nullptr;
-    if (DirectDrawCreate(nullptr, &first, nullptr) != DD_OK)
-        std::abort();
-    void* raw = nullptr;
-    first->QueryInterface(IID_IDirectDraw4, &raw);
-    first->Release();
-    auto* draw = static_cast<IDirectDraw4*>(raw);
+    IDirectDraw4* draw = fuzzsupport::CreateDirectDraw4();
     {
         PictureSurface images;
         // Grown first: growing the array moves the images.

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -172,6 +173,10 @@ bool SamePoint(const Vector3& a, const Vector3& b) {
     return std::fabs(a.x - b.x) < kTiny && std::fabs(a.y - b.y) < kTiny && std::fabs(a.z - b.z) < kTiny;
 }
 
+using WallLanes = float __attribute__((vector_size(4 * sizeof(float))));
+using WallLanesMask = int32_t __attribute__((vector_size(4 * sizeof(int32_t))));
+static_assert(WallEndList::kLanes == 4);
+
 // A wall that neither crosses the piece nor ends within the radius of it can neither stop the
 // walk nor be stepped over, so WallPieceTest need not see it. The test is done on both of the
 // wall's ends against the piece's line and its two ends, with a margin well over the rounding of
@@ -199,6 +204,19 @@ public:
         const float alongP = mD.x * px + mD.y * py, alongQ = mD.x * qx + mD.y * qy;
         return (alongP < -mMargin && alongQ < -mMargin) ||
                (alongP > mLength + mMargin && alongQ > mLength + mMargin);
+    }
+
+    bool IsOn() const { return mOn; }
+
+    // Passes for kLanes walls side by side, with the same arithmetic: -1 in a lane that passes.
+    WallLanesMask PassesLanes(const WallLanes& px0, const WallLanes& py0, const WallLanes& qx0,
+                              const WallLanes& qy0) const {
+        const WallLanes px = px0 - mA.x, py = py0 - mA.y, qx = qx0 - mA.x, qy = qy0 - mA.y;
+        const WallLanes sideP = mD.x * py - mD.y * px, sideQ = mD.x * qy - mD.y * qx;
+        const WallLanes alongP = mD.x * px + mD.y * py, alongQ = mD.x * qx + mD.y * qy;
+        const float far = mLength + mMargin;
+        return ((sideP > mMargin) & (sideQ > mMargin)) | ((sideP < -mMargin) & (sideQ < -mMargin)) |
+               ((alongP < -mMargin) & (alongQ < -mMargin)) | ((alongP > far) & (alongQ > far));
     }
 
 private:
@@ -358,8 +376,86 @@ void WallMemory::Remember(const WallSegment* wall) {
     mWalls[0] = wall;
 }
 
+void WallEndList::Clear() {
+    mLevel = nullptr;
+    mStartX.clear();
+    mStartZ.clear();
+    mEndX.clear();
+    mEndZ.clear();
+    mWalls.clear();
+}
+
+void WallEndList::Take(const SimLevel& level) {
+    Clear();
+    const RoomSurfaces* surfaces = level.mSurfaces;
+    // Without surfaces or grid the grid walk meets no wall; it answers those walks.
+    if (surfaces == nullptr || !level.mGrid.HasCells() || surfaces->mWalls.Count() > kMostWalls)
+        return;
+    // The grid lists only walls of the surfaces, so every wall the grid walk can meet is here.
+    for (int32_t i = 0; i < surfaces->mWalls.Count(); ++i) {
+        const WallSegment& wall = surfaces->mWalls[i];
+        if ((wall.mFlags & kLowWallBit) != 0)
+            continue;
+        mWalls.push_back(&wall);
+        mStartX.push_back(wall.Start().x);
+        mStartZ.push_back(wall.Start().y);
+        mEndX.push_back(wall.End().x);
+        mEndZ.push_back(wall.End().y);
+    }
+    const std::size_t padded = (mWalls.size() + kLanes - 1) / kLanes * kLanes;
+    mStartX.resize(padded, 0.0f);
+    mStartZ.resize(padded, 0.0f);
+    mEndX.resize(padded, 0.0f);
+    mEndZ.resize(padded, 0.0f);
+    mLevel = &level;
+}
+
+namespace {
+
+// The first wall of the list that stops the piece; those the filter passes are not asked.
+const WallSegment* FirstBlockingWall(const Vector3& a, const Vector3& b, const Vector2& d, float radius,
+                                     float height, SimLevel& level, const WallFilter& filter,
+                                     const WallEndList& walls) {
+    bool crossed = false;
+    const int32_t count = walls.Count();
+    auto blocks = [&](int32_t i) {
+        const WallSegment& wall = *walls.mWalls[static_cast<std::size_t>(i)];
+        return WallPieceTest(a, b, d, wall.Start(), wall.End(), wall.Bottom(), wall.Top(), radius, height,
+                             level, crossed);
+    };
+    if (!filter.IsOn()) {
+        for (int32_t i = 0; i < count; ++i) {
+            if (blocks(i))
+                return walls.mWalls[static_cast<std::size_t>(i)];
+        }
+        return nullptr;
+    }
+    const float* startX = walls.mStartX.data();
+    const float* startZ = walls.mStartZ.data();
+    const float* endX = walls.mEndX.data();
+    const float* endZ = walls.mEndZ.data();
+    for (int32_t group = 0; group < count; group += WallEndList::kLanes) {
+        WallLanes px, py, qx, qy;
+        std::memcpy(&px, startX + group, sizeof px);
+        std::memcpy(&py, startZ + group, sizeof py);
+        std::memcpy(&qx, endX + group, sizeof qx);
+        std::memcpy(&qy, endZ + group, sizeof qy);
+        const WallLanesMask passes = filter.PassesLanes(px, py, qx, qy);
+        if ((passes[0] & passes[1] & passes[2] & passes[3]) != 0)
+            continue;
+        const int32_t end = std::min(group + WallEndList::kLanes, count);
+        for (int32_t i = group; i < end; ++i) {
+            if (passes[i - group] == 0 && blocks(i))
+                return walls.mWalls[static_cast<std::size_t>(i)];
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
 bool IsClearLevelWalk(const Vector3& a, const Vector3& b, SimLevel& level, float radius, float height,
-                      WallMemory& memory) {
+                      WallMemory& memory, const WallEndList* walls) {
     // Crossing no line into another level, the walk is the one piece WalkTest would test.
     if (level.LevelAcross(a, b) != &level)
         return false;
@@ -370,16 +466,25 @@ bool IsClearLevelWalk(const Vector3& a, const Vector3& b, SimLevel& level, float
     d = Vector2(d.x / length, d.y / length);
     bool crossed = false;
     // A wall that stops the walk is one the grid walk below would reach: it crosses the walk or
-    // ends within the radius of it, so it lies in a cell next to the walk.
+    // ends within the radius of it, so it lies in a cell next to the walk. The grid walk passes
+    // over the walls its filter passes, and so does this.
+    const WallFilter filter(XZ(a), XZ(b), d, true, radius);
     for (int i = 0; i < memory.Count(); ++i) {
         const WallSegment& wall = *memory.Get(i);
+        if (filter.Passes(wall.Start(), wall.End()))
+            continue;
         if (WallPieceTest(a, b, d, wall.Start(), wall.End(), wall.Bottom(), wall.Top(), radius, height, level,
                           crossed))
             return false;
     }
     const WallSegment* blocker = nullptr;
-    if (!LevelWallTest(a, b, level, radius, height, crossed, &blocker))
+    if (walls != nullptr && walls->IsFor(level)) {
+        blocker = FirstBlockingWall(a, b, d, radius, height, level, filter, *walls);
+        if (blocker == nullptr)
+            return true;
+    } else if (!LevelWallTest(a, b, level, radius, height, crossed, &blocker)) {
         return true;
+    }
     if (blocker != nullptr)
         memory.Remember(blocker);
     return false;

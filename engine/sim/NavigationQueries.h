@@ -4,6 +4,7 @@
 #include "foundation/maths/Vector3.h"
 
 #include <cstdint>
+#include <vector>
 
 class PathPoint;
 class RoomGridCell;
@@ -41,11 +42,36 @@ private:
     int mCount = 0;
 };
 
+// The ends of every wall a level's walk tests can meet (all of its surfaces' walls but the low
+// ones), copied flat so that one pass over them all finds the few that come near a walk: on a
+// level of few walls that is cheaper than walking its grid. For one run of walks on one level,
+// during which the walls stay where they are.
+class WallEndList {
+public:
+    // Beyond this many walls the grid walk is the cheaper and the list stays off.
+    static constexpr int32_t kMostWalls = 512;
+    // Copies the level's walls; off when they are too many, or when the level has no grid or
+    // surfaces (its walks meet no wall then).
+    void Take(const SimLevel& level);
+    void Clear();
+    bool IsFor(const SimLevel& level) const { return mLevel == &level; }
+    int32_t Count() const { return static_cast<int32_t>(mWalls.size()); }
+
+    // Ends by coordinate, padded with zeros to whole groups of kLanes.
+    static constexpr int32_t kLanes = 4;
+    std::vector<float> mStartX, mStartZ, mEndX, mEndZ;
+    std::vector<const WallSegment*> mWalls;
+
+private:
+    const SimLevel* mLevel = nullptr;
+};
+
 // The answer of !WalkTest(a, b, &level, ...) && level.LevelAcross(a, b) == &level: a walk that
 // crosses into no other level and meets no wall. The remembered walls are tried first, and the
-// wall that stops this walk is remembered.
+// wall that stops this walk is remembered. With a wall list taken of this level, the walls that
+// come near the walk are found by one pass over the list instead of the grid walk.
 bool IsClearLevelWalk(const Vector3& a, const Vector3& b, SimLevel& level, float radius, float height,
-                      WallMemory& memory);
+                      WallMemory& memory, const WallEndList* walls = nullptr);
 // One wall against a piece; d is the piece's unit direction in x/z.
 bool WallPieceTest(const Vector3& a, const Vector3& b, const Vector2& d, const Vector2& wallStart,
                    const Vector2& wallEnd, float bottom, float top, float radius, float height,

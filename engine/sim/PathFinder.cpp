@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -352,19 +353,32 @@ bool PathFinder::FindPath(const Vector3& startPoint, const Vector3& goalPoint, S
 }
 
 bool PathFinder::IsClearWalk(const Vector3& a, const Vector3& b, SimLevel& level, WallMemory& walls) {
-    return IsClearLevelWalk(a, b, level, mWalkerRadius, kWalkerHeight, walls);
+    return IsClearLevelWalk(a, b, level, mWalkerRadius, kWalkerHeight, walls, &mWallEnds);
 }
 
 namespace {
 
 constexpr std::size_t kOpenArity = 4;
 
-// The open set's order: rank, then node index.
-bool Before(float rankA, int32_t nodeA, float rankB, int32_t nodeB) {
-    return rankA < rankB || (rankA == rankB && nodeA < nodeB);
+} // namespace
+
+// A rank is never NaN nor -0 in the open set (it is a sum of distances and neighbour costs with
+// an estimate of at least +0), so the float's bits, turned to order as unsigned numbers, order
+// as the ranks do; the node index below them breaks a tie.
+PathFinder::OpenEntry PathFinder::MakeOpenEntry(float rank, int32_t node) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &rank, sizeof bits);
+    bits = (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+    return (static_cast<uint64_t>(bits) << 32) | static_cast<uint32_t>(node);
 }
 
-} // namespace
+float PathFinder::OpenEntryRank(OpenEntry entry) {
+    uint32_t bits = static_cast<uint32_t>(entry >> 32);
+    bits = (bits & 0x80000000u) != 0 ? bits & 0x7fffffffu : ~bits;
+    float rank = 0.0f;
+    std::memcpy(&rank, &bits, sizeof rank);
+    return rank;
+}
 
 bool PathFinder::OpenRank(const NodeState& state, float& rank) const {
     bool has = false;
@@ -380,16 +394,16 @@ bool PathFinder::OpenRank(const NodeState& state, float& rank) const {
     return has;
 }
 
-void PathFinder::OpenPlace(std::size_t slot, const OpenEntry& entry) {
+void PathFinder::OpenPlace(std::size_t slot, OpenEntry entry) {
     mOpen[slot] = entry;
-    mNodes[static_cast<std::size_t>(entry.mNode)].mOpenSlot = static_cast<int32_t>(slot);
+    mNodes[static_cast<std::size_t>(OpenEntryNode(entry))].mOpenSlot = static_cast<int32_t>(slot);
 }
 
 void PathFinder::OpenSiftUp(std::size_t slot) {
     const OpenEntry entry = mOpen[slot];
     while (slot > 0) {
         const std::size_t parent = (slot - 1) / kOpenArity;
-        if (!Before(entry.mRank, entry.mNode, mOpen[parent].mRank, mOpen[parent].mNode))
+        if (!(entry < mOpen[parent]))
             break;
         OpenPlace(slot, mOpen[parent]);
         slot = parent;
@@ -399,42 +413,46 @@ void PathFinder::OpenSiftUp(std::size_t slot) {
 
 void PathFinder::OpenSiftDown(std::size_t slot) {
     const OpenEntry entry = mOpen[slot];
+    const OpenEntry* open = mOpen.data();
     const std::size_t size = mOpen.size();
     for (;;) {
         const std::size_t first = slot * kOpenArity + 1;
         if (first >= size)
             break;
         std::size_t best = first;
+        OpenEntry least = open[first];
         const std::size_t end = std::min(first + kOpenArity, size);
         for (std::size_t child = first + 1; child < end; ++child) {
-            if (Before(mOpen[child].mRank, mOpen[child].mNode, mOpen[best].mRank, mOpen[best].mNode))
-                best = child;
+            const OpenEntry candidate = open[child];
+            best = candidate < least ? child : best;
+            least = candidate < least ? candidate : least;
         }
-        if (!Before(mOpen[best].mRank, mOpen[best].mNode, entry.mRank, entry.mNode))
+        if (!(least < entry))
             break;
-        OpenPlace(slot, mOpen[best]);
+        OpenPlace(slot, least);
         slot = best;
     }
     OpenPlace(slot, entry);
 }
 
 void PathFinder::OpenInsert(int32_t node, float rank) {
-    mOpen.push_back(OpenEntry{rank, node});
+    mOpen.push_back(MakeOpenEntry(rank, node));
     OpenSiftUp(mOpen.size() - 1);
 }
 
 void PathFinder::OpenUpdate(int32_t node, float rank) {
     const std::size_t slot = static_cast<std::size_t>(mNodes[static_cast<std::size_t>(node)].mOpenSlot);
     const OpenEntry old = mOpen[slot];
-    mOpen[slot].mRank = rank;
-    if (Before(rank, node, old.mRank, old.mNode))
+    const OpenEntry entry = MakeOpenEntry(rank, node);
+    mOpen[slot] = entry;
+    if (entry < old)
         OpenSiftUp(slot);
     else
         OpenSiftDown(slot);
 }
 
 void PathFinder::OpenRemoveTop() {
-    mNodes[static_cast<std::size_t>(mOpen.front().mNode)].mOpenSlot = -1;
+    mNodes[static_cast<std::size_t>(OpenEntryNode(mOpen.front()))].mOpenSlot = -1;
     const OpenEntry last = mOpen.back();
     mOpen.pop_back();
     if (!mOpen.empty()) {
@@ -445,13 +463,15 @@ void PathFinder::OpenRemoveTop() {
 
 int32_t PathFinder::TakeBestOpenNode(const Vector3& source, SimLevel& level) {
     while (!mOpen.empty()) {
-        const OpenEntry top = mOpen.front();
-        NodeState& state = mNodes[static_cast<std::size_t>(top.mNode)];
+        const OpenEntry entry = mOpen.front();
+        const int32_t topNode = OpenEntryNode(entry);
+        const float topRank = OpenEntryRank(entry);
+        NodeState& state = mNodes[static_cast<std::size_t>(topNode)];
         // The walk from the source is tested when its rank comes up, also when a route through a
         // neighbour comes up at the same rank and only the walk's cost can tell which is cheaper.
         // At a higher seed rank the walk, clear or not, cannot win.
-        if (state.mSeedWalk == SeedWalk::Untested && state.mSeedCost + state.mEstimate == top.mRank) {
-            const Vector3& position = level.mPathNodes[static_cast<std::size_t>(top.mNode)].mPosition;
+        if (state.mSeedWalk == SeedWalk::Untested && state.mSeedCost + state.mEstimate == topRank) {
+            const Vector3& position = level.mPathNodes[static_cast<std::size_t>(topNode)].mPosition;
             state.mSeedWalk =
                 IsClearWalk(source, position, level, mSourceWalls) ? SeedWalk::Clear : SeedWalk::Blocked;
         }
@@ -460,19 +480,19 @@ int32_t PathFinder::TakeBestOpenNode(const Vector3& source, SimLevel& level) {
         if (state.mSeedWalk == SeedWalk::Clear && state.mSeedCost <= state.mCost) {
             state.mCost = state.mSeedCost;
             state.mParent = -1;
-        } else if (!(state.mCost + state.mEstimate == top.mRank)) {
+        } else if (!(state.mCost + state.mEstimate == topRank)) {
             // A blocked walk came up before the route through a neighbour: the node waits at that
             // route's rank, or leaves the open set without one.
             float rank = 0.0f;
             if (OpenRank(state, rank))
-                OpenUpdate(top.mNode, rank);
+                OpenUpdate(topNode, rank);
             else
                 OpenRemoveTop();
             continue;
         }
         OpenRemoveTop();
         state.mClosed = true;
-        return top.mNode;
+        return topNode;
     }
     return -1;
 }
@@ -482,6 +502,8 @@ bool PathFinder::LevelSearch(const Vector3& source, const Vector3& target, SimLe
     done = false;
     const int32_t count = level.PathNodeCount();
     mWalkerRadius = GameSettings::Instance().mCharacterRadius;
+    if (mLevelStage != LevelStage::PlanBuilding)
+        mWallEnds.Take(level);
     if (mLevelStage == LevelStage::DirectWalk) {
         mSourceWalls.Clear();
         mTargetWalls.Clear();
@@ -510,7 +532,7 @@ bool PathFinder::LevelSearch(const Vector3& source, const Vector3& target, SimLe
             state.mOpenSlot = -1;
             if (rank < kHighest) {
                 state.mOpenSlot = static_cast<int32_t>(mOpen.size());
-                mOpen.push_back(OpenEntry{rank, mSeedingPosition});
+                mOpen.push_back(MakeOpenEntry(rank, mSeedingPosition));
             } else {
                 state.mSeedWalk = SeedWalk::Blocked;
             }
@@ -544,24 +566,25 @@ bool PathFinder::LevelSearch(const Vector3& source, const Vector3& target, SimLe
                 break;
             }
             const float cost = state.mCost;
+            // A unit of budget for every neighbour entry, taken at once.
+            budget -= node.mNeighbours.Count();
+            NodeState* nodes = mNodes.data();
             for (const PathNeighbour& entry : node.mNeighbours) {
-                --budget;
-                if (entry.mNode < 0 || entry.mNode >= count)
+                if (static_cast<uint32_t>(entry.mNode) >= static_cast<uint32_t>(count))
                     continue;
-                NodeState& next = mNodes[static_cast<std::size_t>(entry.mNode)];
-                if (next.mClosed)
-                    continue;
+                NodeState& next = nodes[static_cast<std::size_t>(entry.mNode)];
                 const float candidate = entry.mCost + cost;
-                if (candidate < next.mCost) {
-                    next.mCost = candidate;
-                    next.mParent = chosen;
-                    const float rank = candidate + next.mEstimate;
-                    if (rank < kHighest) {
-                        if (next.mOpenSlot < 0)
-                            OpenInsert(entry.mNode, rank);
-                        else if (rank < mOpen[static_cast<std::size_t>(next.mOpenSlot)].mRank)
-                            OpenUpdate(entry.mNode, rank);
-                    }
+                if (!(candidate < next.mCost) || next.mClosed)
+                    continue;
+                next.mCost = candidate;
+                next.mParent = chosen;
+                const float rank = candidate + next.mEstimate;
+                if (rank < kHighest) {
+                    if (next.mOpenSlot < 0)
+                        OpenInsert(entry.mNode, rank);
+                    else if (MakeOpenEntry(rank, entry.mNode) <
+                             mOpen[static_cast<std::size_t>(next.mOpenSlot)])
+                        OpenUpdate(entry.mNode, rank);
                 }
             }
         }

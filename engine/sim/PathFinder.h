@@ -121,11 +121,14 @@ private:
         bool mClosed = false;
     };
     // The open set: a 4-ary min-heap of nodes on (rank, node index), one entry a node, its rank
-    // the lesser of the untested walk's and the best route's through a neighbour.
-    struct OpenEntry {
-        float mRank;
-        int32_t mNode;
-    };
+    // the lesser of the untested walk's and the best route's through a neighbour. An entry is
+    // one number that orders as its (rank, node index), so the heap compares without branching.
+    using OpenEntry = uint64_t;
+    static OpenEntry MakeOpenEntry(float rank, int32_t node);
+    static float OpenEntryRank(OpenEntry entry);
+    static int32_t OpenEntryNode(OpenEntry entry) {
+        return static_cast<int32_t>(static_cast<uint32_t>(entry));
+    }
     // The node's rank now; false when it has none (no untested walk, no route through a
     // neighbour).
     bool OpenRank(const NodeState& state, float& rank) const;
@@ -135,11 +138,13 @@ private:
     void OpenRemoveTop();
     void OpenSiftUp(std::size_t slot);
     void OpenSiftDown(std::size_t slot);
-    void OpenPlace(std::size_t slot, const OpenEntry& entry);
+    void OpenPlace(std::size_t slot, OpenEntry entry);
     std::vector<NodeState> mNodes;
     std::vector<OpenEntry> mOpen;
     float mWalkerRadius = 0.0f;
     // Walls that stopped walks from the source and from the target of the level search.
     WallMemory mSourceWalls;
     WallMemory mTargetWalls;
+    // The searched level's walls, taken afresh at each call of the level search.
+    WallEndList mWallEnds;
 };

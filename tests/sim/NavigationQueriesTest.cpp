@@ -419,3 +419,49 @@ TEST(WalkTest, AClearLevelWalkIsAWalkTestWithoutAnyLineCrossedWhateverWallsAreRe
     EXPECT_GT(clear, total / 10);
     EXPECT_LT(clear, total * 9 / 10);
 }
+
+TEST(WalkTest, AClearLevelWalkThroughTheWallListAnswersAsTheWalkTest) {
+    // Kerbs stepped over, low walls passed and pillars that stop the walk, for walkers of no
+    // radius, the usual one and a wide one; the memory carried along as the path finder does.
+    // The list of another level is not used for a walk on this one.
+    for (uint32_t seed : {2u, 6u}) {
+        const std::unique_ptr<TestLevel> fixture = wallscan::KerbsAndPillars(seed);
+        const std::unique_ptr<TestLevel> other = wallscan::KerbsAndPillars(seed + 1);
+        SimLevel& level = fixture->level;
+        WallEndList own, foreign;
+        own.Take(level);
+        foreign.Take(other->level);
+        ASSERT_TRUE(own.IsFor(level));
+        ASSERT_FALSE(foreign.IsFor(level));
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<float> coordinate(-20.0f, 1620.0f);
+        int clear = 0, total = 0;
+        for (float radius : {0.0f, 36.25f, 90.0f}) {
+            for (int p = 0; p < 6; ++p) {
+                const Vector3 from(coordinate(random), 0.0f, coordinate(random));
+                WallMemory memoryOwn, memoryForeign;
+                for (int k = 0; k < 200; ++k) {
+                    Vector3 to(coordinate(random), 0.0f, coordinate(random));
+                    // Some walks along the axes, where the filter's sides lie on one line.
+                    if (k % 10 == 1)
+                        to.z = from.z;
+                    else if (k % 10 == 2)
+                        to.x = from.x;
+                    SCOPED_TRACE(testing::Message()
+                                 << seed << " radius " << radius << " " << p << "/" << k << ": (" << from.x
+                                 << ", " << from.z << ") to (" << to.x << ", " << to.z << ")");
+                    bool crossed = false;
+                    const bool expected = !WalkTest(from, to, &level, radius, 180.0f, crossed) &&
+                                          level.LevelAcross(from, to) == &level;
+                    ASSERT_EQ(IsClearLevelWalk(from, to, level, radius, 180.0f, memoryOwn, &own), expected);
+                    ASSERT_EQ(IsClearLevelWalk(from, to, level, radius, 180.0f, memoryForeign, &foreign),
+                              expected);
+                    clear += expected ? 1 : 0;
+                    ++total;
+                }
+            }
+        }
+        EXPECT_GT(clear, total / 10);
+        EXPECT_LT(clear, total * 9 / 10);
+    }
+}
