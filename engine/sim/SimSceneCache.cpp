@@ -32,7 +32,7 @@ void LogCacheRefused(const FileName& cacheName, const char* why) {
 // The room of the name, once: a room named twice in a block, or a name the scene lacks, fails.
 SimRoom* TakeRoom(SimScene& scene, BoundedReader& in, std::vector<SimRoom*>& seen) {
     String name;
-    if (!ReadString(in.Stream(), name) || !in.Ok()) {
+    if (!simcache::ReadName(in, name)) {
         Refuse(in, "Room name cut short");
         return nullptr;
     }
