@@ -45,6 +45,14 @@ bool IsEndStep(const MEPlanStep* step) {
            (step->mType == MEPlanStepType::EndToken || step->mType == MEPlanStepType::EndEscortHostage);
 }
 
+// The plan map selects no point and edits no path.
+void LetGoOfPath(MEPlanMapWidget& map) {
+    map.SelectPoint(nullptr);
+    map.SetCurrentPath(nullptr);
+    map.SetPointMode(MEPlanMapWidget::NoPath);
+    map.UseNoIcon();
+}
+
 } // namespace
 
 CharacterPage::CharacterPage(QWidget* parent) : EditorPage(kTemplate, parent) {}
@@ -166,12 +174,8 @@ void CharacterPage::ClearPage() {
     mCurrentCharacter = nullptr;
     mCurrentPlanStep = nullptr;
     mTeamClipboard = nullptr;
-    if (MEPlanMapWidget* map = LoadedPlanMap()) {
-        map->SelectPoint(nullptr);
-        map->SetCurrentPath(nullptr);
-        map->SetPointMode(MEPlanMapWidget::NoPath);
-        map->UseNoIcon();
-    }
+    if (MEPlanMapWidget* map = LoadedPlanMap())
+        LetGoOfPath(*map);
     {
         const QSignalBlocker quiet(mTree);
         TreeDeleteChildren(mHostageRoot);
@@ -224,15 +228,16 @@ void CharacterPage::TreeDeleteChildren(QTreeWidgetItem* item) {
 }
 
 QTreeWidgetItem* CharacterPage::InsertTeamItem(QTreeWidgetItem* root, METeamMissionData* team) {
-    QTreeWidgetItem* item = TreeInsertItem(root, team->mName, team);
-    EnablePlanControls(true);
-    EnableGeneralPropertiesButton(true);
-    ReadTreeSelection();
-    return item;
+    return InsertTreeElement(root, team->mName, team);
 }
 
 QTreeWidgetItem* CharacterPage::InsertCharacterItem(QTreeWidgetItem* teamItem, MECharacterData* character) {
-    QTreeWidgetItem* item = TreeInsertItem(teamItem, character->mName, character);
+    return InsertTreeElement(teamItem, character->mName, character);
+}
+
+QTreeWidgetItem* CharacterPage::InsertTreeElement(QTreeWidgetItem* parent, const String& name,
+                                                  void* element) {
+    QTreeWidgetItem* item = TreeInsertItem(parent, name, element);
     EnablePlanControls(true);
     EnableGeneralPropertiesButton(true);
     ReadTreeSelection();
@@ -386,12 +391,8 @@ void CharacterPage::OnDelete() {
         const QSignalBlocker quiet(mTree);
         delete item;
     }
-    if (MEPlanMapWidget* map = LoadedPlanMap()) {
-        map->SelectPoint(nullptr);
-        map->SetCurrentPath(nullptr);
-        map->SetPointMode(MEPlanMapWidget::NoPath);
-        map->UseNoIcon();
-    }
+    if (MEPlanMapWidget* map = LoadedPlanMap())
+        LetGoOfPath(*map);
     {
         const QSignalBlocker quiet(mTree);
         mTree->setCurrentItem(sibling != nullptr ? sibling : parent);
@@ -781,12 +782,8 @@ void CharacterPage::OnHotKey(HotKey key) {
 
 void CharacterPage::ReleasePath(const MEPlanMapPath* path) {
     MEPlanMapWidget* map = LoadedPlanMap();
-    if (map == nullptr || path == nullptr || map->GetCurrentPath() != path)
-        return;
-    map->SelectPoint(nullptr);
-    map->SetCurrentPath(nullptr);
-    map->SetPointMode(MEPlanMapWidget::NoPath);
-    map->UseNoIcon();
+    if (map != nullptr && path != nullptr && map->GetCurrentPath() == path)
+        LetGoOfPath(*map);
 }
 
 void CharacterPage::ReleasePlanPaths(MEPlan* plan) {

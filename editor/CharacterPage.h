@@ -98,6 +98,8 @@ private:
     QTreeWidgetItem* TreeInsertItem(QTreeWidgetItem* parent, const String& text, void* data);
     QTreeWidgetItem* InsertTeamItem(QTreeWidgetItem* root, METeamMissionData* team);
     QTreeWidgetItem* InsertCharacterItem(QTreeWidgetItem* teamItem, MECharacterData* character);
+    // Inserts the item, enables the plan controls and General Properties, reads the selection.
+    QTreeWidgetItem* InsertTreeElement(QTreeWidgetItem* parent, const String& name, void* element);
     static void* TreeGetItemData(const QTreeWidgetItem* item);
     void TreeDeleteChildren(QTreeWidgetItem* item);
     MEPlanStep* RemoveListItem(int32_t row);

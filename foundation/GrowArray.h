@@ -56,26 +56,12 @@ public:
     // Makes the count n (0 for a negative n). The capacity becomes the smallest whole number of
     // grow steps, at least one, that holds n, so the block shrinks as well as grows. Returns false,
     // with the array unchanged, when the block cannot be allocated.
-    bool SetSize(int32_t n) {
-        const int32_t m = std::max(n, 0);
-        const int64_t steps = n <= 0 ? 1 : (static_cast<int64_t>(n) - 1) / mGrowStep + 1;
-        const int64_t capacity = steps * mGrowStep;
-        if (capacity > std::numeric_limits<int32_t>::max())
-            return false;
-        if (capacity != mCapacity) {
-            T* block = new (std::nothrow) T[static_cast<std::size_t>(capacity)]();
-            if (block == nullptr)
-                return false;
-            const int32_t kept = std::min(mCount, m);
-            for (int32_t i = 0; i < kept; ++i)
-                block[i] = std::move(mItems[i]);
-            delete[] mItems;
-            mItems = block;
-            mCapacity = static_cast<int32_t>(capacity);
-        }
-        mCount = m;
-        return true;
-    }
+    bool SetSize(int32_t n) { return Resize(n, true); }
+
+    // SetSize for an owner that writes every item past the old count before anything reads it
+    // (a table about to be read whole from a file): a new block is default- rather than
+    // value-initialised, so items of a type without a constructor are not zeroed first.
+    bool SetSizeForOverwrite(int32_t n) { return Resize(n, false); }
 
     // SetSize(Count() + 1), then the item at the new last index.
     bool Append(const T& item) {
@@ -104,6 +90,28 @@ public:
     const T* end() const { return mItems + mCount; }
 
 private:
+    bool Resize(int32_t n, bool valueInitialise) {
+        const int32_t m = std::max(n, 0);
+        const int64_t steps = n <= 0 ? 1 : (static_cast<int64_t>(n) - 1) / mGrowStep + 1;
+        const int64_t capacity = steps * mGrowStep;
+        if (capacity > std::numeric_limits<int32_t>::max())
+            return false;
+        if (capacity != mCapacity) {
+            const std::size_t size = static_cast<std::size_t>(capacity);
+            T* block = valueInitialise ? new (std::nothrow) T[size]() : new (std::nothrow) T[size];
+            if (block == nullptr)
+                return false;
+            const int32_t kept = std::min(mCount, m);
+            for (int32_t i = 0; i < kept; ++i)
+                block[i] = std::move(mItems[i]);
+            delete[] mItems;
+            mItems = block;
+            mCapacity = static_cast<int32_t>(capacity);
+        }
+        mCount = m;
+        return true;
+    }
+
     void Swap(GrowArray& other) noexcept {
         std::swap(mItems, other.mItems);
         std::swap(mCapacity, other.mCapacity);

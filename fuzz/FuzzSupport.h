@@ -8,9 +8,20 @@
 #include <string>
 #include <unistd.h>
 
+#include "foundation/FastSqrt.h"
 #include "foundation/LogStream.h"
 
 namespace fuzzsupport {
+
+// Once per process: the debug log quiet and the square-root tables made.
+inline void PrepareProcess() {
+    static const bool ready = [] {
+        Log().SetDebugOutput(false);
+        InitSqrtTables();
+        return true;
+    }();
+    (void)ready;
+}
 
 // A folder of this process's own for the input files of readers that take a file name, removed
 // at exit.

@@ -10,8 +10,7 @@
 #include "engine/scene/Room.h"
 #include "engine/scene/SceneLight.h"
 #include "foundation/BoundedReader.h"
-#include "foundation/FastSqrt.h"
-#include "foundation/LogStream.h"
+#include "fuzz/FuzzSupport.h"
 
 #include <cstdlib>
 #include <sstream>
@@ -64,12 +63,7 @@ void CheckScene(const MapScene& scene) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool prepared = [] {
-        InitSqrtTables();
-        Log().SetDebugOutput(false);
-        return true;
-    }();
-    (void)prepared;
+    fuzzsupport::PrepareProcess();
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     {
         std::istringstream in(bytes, std::ios::binary);

@@ -2,9 +2,8 @@
 // past the team and character tables; whatever reads saves to a text that reads, and from the
 // second save on the text is stable (every read reverses the lists, so a save is compared with
 // the one two reads later).
-#include "foundation/FastSqrt.h"
-#include "foundation/LogStream.h"
 #include "foundation/Parser.h"
+#include "fuzz/FuzzSupport.h"
 #include "fuzz/MissionFuzzSupport.h"
 #include "mission/MissionDetails.h"
 
@@ -30,12 +29,7 @@ std::string Write(MissionDetails& details) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool ready = [] {
-        Log().SetDebugOutput(false);
-        InitSqrtTables();
-        return true;
-    }();
-    (void)ready;
+    fuzzsupport::PrepareProcess();
     fuzzsupport::FlatMissionWorld world;
     const std::string text(reinterpret_cast<const char*>(data), size);
     MissionDetails first;

@@ -2,9 +2,8 @@
 // level that place the points over it. An element that reads (a zone or base pair only when
 // complete, as the mission writes only those) is written, and its written form must read again,
 // and from the second write on to itself.
-#include "foundation/FastSqrt.h"
-#include "foundation/LogStream.h"
 #include "foundation/Parser.h"
+#include "fuzz/FuzzSupport.h"
 #include "fuzz/MissionFuzzSupport.h"
 #include "mission/MEBasePairData.h"
 #include "mission/MECharacterData.h"
@@ -123,12 +122,7 @@ void Check(const std::string& text, Read read) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool ready = [] {
-        Log().SetDebugOutput(false);
-        InitSqrtTables();
-        return true;
-    }();
-    (void)ready;
+    fuzzsupport::PrepareProcess();
     const std::string text(reinterpret_cast<const char*>(data), size);
     PointMaker planMap;
     Level level;

@@ -2,8 +2,7 @@
 // sections, then either the three detail files it names or the body that follows. The input is
 // the mission file; the sample mission's detail files lie beside it, so the detail road runs too.
 // Whatever reads writes a header without a fault.
-#include "foundation/FastSqrt.h"
-#include "foundation/LogStream.h"
+#include "fuzz/FuzzSupport.h"
 #include "fuzz/MissionFuzzSupport.h"
 #include "mission/MissionEditor.h"
 #include "mission/MissionEditorUI.h"
@@ -50,12 +49,7 @@ const fs::path& Folder() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool ready = [] {
-        Log().SetDebugOutput(false);
-        InitSqrtTables();
-        return true;
-    }();
-    (void)ready;
+    fuzzsupport::PrepareProcess();
     const fs::path file = Folder() / "fuzz.mis";
     {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);

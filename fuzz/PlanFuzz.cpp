@@ -1,7 +1,6 @@
 // Arbitrary bytes through the game plan reader, the trigger-plan header reader and the
 // start-location reader. A plan that loads is saved, and its saved text must load again and
 // save to itself from then on.
-#include "foundation/FastSqrt.h"
 #include "foundation/Parser.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/MissionFuzzSupport.h"
@@ -37,12 +36,7 @@ std::string Save(const Plan& plan) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool ready = [] {
-        Log().SetDebugOutput(false);
-        InitSqrtTables();
-        return true;
-    }();
-    (void)ready;
+    fuzzsupport::PrepareProcess();
     const std::string text(reinterpret_cast<const char*>(data), size);
 
     for (bool withStartBlock : {false, true}) {

@@ -1,8 +1,7 @@
 // A room's planning levels as its cache stores them: a count, then the level records.
 #include "engine/sim/PlanningLevel.h"
 #include "foundation/BoundedReader.h"
-#include "foundation/FastSqrt.h"
-#include "foundation/LogStream.h"
+#include "fuzz/FuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,8 +21,7 @@ std::string Written(PlanningLevel& level) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    InitSqrtTables();
-    Log().SetDebugOutput(false);
+    fuzzsupport::PrepareProcess();
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     std::istringstream in(bytes, std::ios::binary);
     std::istringstream skipping(bytes, std::ios::binary);

@@ -5,9 +5,8 @@
 #include "engine/scene/MAPLoader.h"
 #include "engine/sim/SimRoom.h"
 #include "foundation/BoundedReader.h"
-#include "foundation/FastSqrt.h"
-#include "foundation/LogStream.h"
 #include "foundation/String.h"
+#include "fuzz/FuzzSupport.h"
 
 #include <cstdlib>
 #include <sstream>
@@ -65,12 +64,7 @@ bool ReadRoomList(BoundedReader& in) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool prepared = [] {
-        InitSqrtTables();
-        Log().SetDebugOutput(false);
-        return true;
-    }();
-    (void)prepared;
+    fuzzsupport::PrepareProcess();
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     {
         std::istringstream in(bytes, std::ios::binary);

@@ -11,15 +11,13 @@
 #include "engine/sim/SimScene.h"
 #include "engine/sim/TransitionLine.h"
 #include "engine/sim/VarnekMAPLoader.h"
-#include "foundation/FastSqrt.h"
-#include "foundation/LogStream.h"
+#include "fuzz/FuzzSupport.h"
 
 #include <cstdlib>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool quiet = (Log().SetDebugOutput(false), InitSqrtTables(), true);
-    (void)quiet;
+    fuzzsupport::PrepareProcess();
     if (size > 0xFFFFFFFFu)
         return 0;
     const std::string bytes(reinterpret_cast<const char*>(data), size);

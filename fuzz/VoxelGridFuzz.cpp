@@ -1,8 +1,7 @@
 // A room's voxel grid in both of its forms: the cache record and the keyword text.
 #include "engine/sim/VoxelGrid.h"
 #include "foundation/BoundedReader.h"
-#include "foundation/FastSqrt.h"
-#include "foundation/LogStream.h"
+#include "fuzz/FuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -33,8 +32,7 @@ std::string Text(const VoxelGrid& grid) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    InitSqrtTables();
-    Log().SetDebugOutput(false);
+    fuzzsupport::PrepareProcess();
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     {
         std::istringstream in(bytes, std::ios::binary);

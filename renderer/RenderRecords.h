@@ -64,7 +64,8 @@ public:
     // into it stay valid until a larger mesh asks for more; callers relink after growing.
     // False when n cannot be held.
     bool ReserveVertices(uint32_t n);
-    // The same for the corner list (three pointers per face of a model part).
+    // The same for the corner list (three pointers per face of a model part); entries it adds are
+    // left unset, for the caller to fill.
     bool ReserveFaceVertices(uint32_t n);
 
     uint32_t mSetupKind = kNoSetup;

@@ -479,10 +479,13 @@ bool DOBLoader::BuildParts(LitModel& model) {
         part.mVertexCount = vertices;
         part.mPartVertexCount = vertices;
         part.mLayerCount = 1;
-        if (!part.mPlanes.SetSize(static_cast<int32_t>(faces)) || !part.mModelIndices.SetSize(corners) ||
-            !part.mPartIndices.SetSize(corners) || !part.mNormals.SetSize(static_cast<int32_t>(vertices)) ||
-            !part.mTexCoords.SetSize(static_cast<int32_t>(vertices)) ||
-            !part.mColours.SetSize(static_cast<int32_t>(vertices)))
+        // Every entry is written below.
+        if (!part.mPlanes.SetSizeForOverwrite(static_cast<int32_t>(faces)) ||
+            !part.mModelIndices.SetSizeForOverwrite(corners) ||
+            !part.mPartIndices.SetSizeForOverwrite(corners) ||
+            !part.mNormals.SetSizeForOverwrite(static_cast<int32_t>(vertices)) ||
+            !part.mTexCoords.SetSizeForOverwrite(static_cast<int32_t>(vertices)) ||
+            !part.mColours.SetSizeForOverwrite(static_cast<int32_t>(vertices)))
             return false;
 
         if (gRenderer != nullptr) {

@@ -109,7 +109,7 @@ bool KOBLoader::ReadExtras(BoundedReader& in, KOBModel& model) {
                                    MessageIcon::Notice);
     } else {
         const unsigned char* bytes = nullptr;
-        if (!model.SetFaceCount(count) || !in.ReadView(bytes, uint64_t{count} * kFaceRecordSize, mScratch))
+        if (!in.ReadView(bytes, uint64_t{count} * kFaceRecordSize, mScratch))
             return false;
         // Each part's texture, planes and plane count, looked up once rather than per face.
         const uint32_t parts = model.GetPartCount();
@@ -125,9 +125,12 @@ bool KOBLoader::ReadExtras(BoundedReader& in, KOBModel& model) {
         }
         const uint32_t records = static_cast<uint32_t>(model.mVertexRecords.Count());
         const TransformedVertex* positions = model.mVertexRecords.Items();
-        for (uint32_t i = 0; i < count; ++i) {
+        Surface* const* textures = mPartTextures.data();
+        const Plane* const* planes = mPartPlanes.data();
+        const uint32_t* planeCounts = mPartPlaneCounts.data();
+        // Each face is filled as it is made.
+        const bool filled = model.MakeFaces(count, [&](ModelFace& face, uint32_t i) {
             const unsigned char* record = bytes + size_t{i} * kFaceRecordSize;
-            ModelFace& face = *model.GetFace(i);
             for (int k = 0; k < 3; ++k)
                 face.mVertexIndices[k] = U16At(record + 2 * k);
             face.mPlaneIndex = U16At(record + 6);
@@ -137,21 +140,24 @@ bool KOBLoader::ReadExtras(BoundedReader& in, KOBModel& model) {
             const uint16_t p = face.mPartIndex;
             // A face of a part that names what the part and the records hold resolves as
             // ResolveFace would resolve it; any other face goes through ResolveFace.
-            if (p != ModelFace::kNone && p < parts && face.mPlaneIndex < mPartPlaneCounts[p] &&
+            if (p != ModelFace::kNone && p < parts && face.mPlaneIndex < planeCounts[p] &&
                 face.mVertexIndices[0] < records && face.mVertexIndices[1] < records &&
                 face.mVertexIndices[2] < records) {
                 face.mOwner = &model;
                 for (int k = 0; k < 3; ++k)
                     face.mCorners[k] = &positions[face.mVertexIndices[k]].mPosition;
-                face.mPlane = &mPartPlanes[p][face.mPlaneIndex];
-                face.mTexture = mPartTextures[p];
-                continue;
+                face.mPlane = &planes[p][face.mPlaneIndex];
+                face.mTexture = textures[p];
+                return true;
             }
             if (!model.ResolveFace(face))
                 return false;
             // A face that resolved names a part the model holds, or none.
-            face.mTexture = p != ModelFace::kNone && p < parts ? mPartTextures[p] : nullptr;
-        }
+            face.mTexture = p != ModelFace::kNone && p < parts ? textures[p] : nullptr;
+            return true;
+        });
+        if (!filled)
+            return false;
     }
 
     // A group takes at least its name count, id and face count.

@@ -6,19 +6,21 @@
 #include "foundation/ByteWriter.h"
 
 #include <istream>
+#include <memory>
 #include <new>
 #include <ostream>
 
+ModelFace* KOBModel::AllocateFaces(uint32_t count) {
+    return static_cast<ModelFace*>(::operator new(sizeof(ModelFace) * count, std::nothrow));
+}
+
+void KOBModel::FaceListDeleter::operator()(ModelFace* faces) const {
+    std::destroy_n(faces, mCount);
+    ::operator delete(faces);
+}
+
 bool KOBModel::SetFaceCount(uint32_t count) {
-    mFaces.reset();
-    mFaceCount = 0;
-    if (count == 0)
-        return true;
-    mFaces.reset(new (std::nothrow) ModelFace[count]);
-    if (!mFaces)
-        return false;
-    mFaceCount = count;
-    return true;
+    return MakeFaces(count, [](ModelFace&, uint32_t) { return true; });
 }
 
 bool KOBModel::SetGroupCount(uint32_t count) {

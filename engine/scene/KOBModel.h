@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <new>
 
 // A lit model with what the editor and the simulation need besides: faces that tie every
 // triangle to its part and plane, named face groups, and the model's own vertex and plane lists
@@ -46,6 +47,11 @@ public:
 
     // Replace the face or group list with count default records; false when it cannot be made.
     bool SetFaceCount(uint32_t count);
+    // SetFaceCount, with fill(face, index) called on each face as soon as it is made, so that a
+    // large list is written once rather than made and then filled. Once fill returns false the
+    // remaining faces are left as made and the answer is false.
+    template <typename Fill>
+    bool MakeFaces(uint32_t count, Fill fill);
     bool SetGroupCount(uint32_t count);
     // Resizes the plane list; new entries are (0, 0, 1, 0).
     bool SetPlaneCount(uint32_t count);
@@ -54,8 +60,35 @@ public:
     GrowArray<Plane> mOwnPlanes;
 
 private:
-    std::unique_ptr<ModelFace[]> mFaces;
+    // The faces are made one by one in storage of their own, so the list frees them that way.
+    struct FaceListDeleter {
+        uint32_t mCount;
+        void operator()(ModelFace* faces) const;
+    };
+    // Storage for count faces (none made yet), or null.
+    static ModelFace* AllocateFaces(uint32_t count);
+
+    std::unique_ptr<ModelFace[], FaceListDeleter> mFaces;
     uint32_t mFaceCount = 0;
     std::unique_ptr<FaceGroup[]> mGroups;
     uint32_t mGroupCount = 0;
 };
+
+template <typename Fill>
+bool KOBModel::MakeFaces(uint32_t count, Fill fill) {
+    mFaces.reset();
+    mFaceCount = 0;
+    if (count == 0)
+        return true;
+    ModelFace* faces = AllocateFaces(count);
+    if (faces == nullptr)
+        return false;
+    bool filled = true;
+    for (uint32_t i = 0; i < count; ++i) {
+        ModelFace* face = new (&faces[i]) ModelFace();
+        filled = filled && fill(*face, i);
+    }
+    mFaces = std::unique_ptr<ModelFace[], FaceListDeleter>(faces, FaceListDeleter{count});
+    mFaceCount = count;
+    return filled;
+}

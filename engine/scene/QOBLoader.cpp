@@ -315,8 +315,9 @@ bool QOBLoader::ReadPart(BoundedReader& in, LitModel& model, uint32_t, uint32_t)
         return false;
     const int32_t corners = static_cast<int32_t>(uint64_t{faces} * 3);
     part.mTriangleCount = faces;
-    if (!part.mPlanes.SetSize(static_cast<int32_t>(faces)) || !part.mModelIndices.SetSize(corners) ||
-        !part.mPartIndices.SetSize(corners))
+    // The reads below fill every entry: the counts were checked against the bytes left.
+    if (!part.mPlanes.SetSizeForOverwrite(static_cast<int32_t>(faces)) ||
+        !part.mModelIndices.SetSizeForOverwrite(corners) || !part.mPartIndices.SetSizeForOverwrite(corners))
         return in.Fail();
     static_assert(sizeof(Plane) == 16);
     if (!in.ReadArray(reinterpret_cast<float*>(part.mPlanes.Items()), uint64_t{faces} * 4) ||
@@ -340,7 +341,8 @@ bool QOBLoader::ReadPart(BoundedReader& in, LitModel& model, uint32_t, uint32_t)
     part.mPartVertexCount = vertices;
     part.mLayerCount = 1;
     static_assert(sizeof(Vector3) == 12);
-    if (!part.mNormals.SetSize(n) || !part.mTexCoords.SetSize(n) || !part.mColours.SetSize(n))
+    if (!part.mNormals.SetSizeForOverwrite(n) || !part.mTexCoords.SetSizeForOverwrite(n) ||
+        !part.mColours.SetSizeForOverwrite(n))
         return in.Fail();
     if (!in.ReadArray(reinterpret_cast<float*>(part.mNormals.Items()), uint64_t{vertices} * 3) ||
         !in.ReadArray(reinterpret_cast<float*>(part.mTexCoords.Items()), uint64_t{vertices} * 2) ||

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "foundation/String.h"
 
 namespace {
@@ -152,4 +154,39 @@ TEST(GrowArray, MoveLeavesTheSourceEmpty) {
     EXPECT_EQ(source.Capacity(), 0);
     ASSERT_TRUE(source.Append(5));
     EXPECT_EQ(source[0], 5);
+}
+
+TEST(GrowArray, SizeForOverwriteKeepsItemsAndCapacityRulesOfSetSize) {
+    GrowArray<int32_t> plain(3);
+    GrowArray<int32_t> overwritten(3);
+    for (int32_t i = 0; i < 5; ++i) {
+        ASSERT_TRUE(plain.Append(i + 1));
+        ASSERT_TRUE(overwritten.Append(i + 1));
+    }
+    const int32_t sizes[] = {11, 2, 7, 0, 4};
+    for (const int32_t n : sizes) {
+        SCOPED_TRACE(n);
+        const int32_t kept = std::min(plain.Count(), n);
+        ASSERT_TRUE(plain.SetSize(n));
+        ASSERT_TRUE(overwritten.SetSizeForOverwrite(n));
+        EXPECT_EQ(overwritten.Count(), plain.Count());
+        EXPECT_EQ(overwritten.Capacity(), plain.Capacity());
+        for (int32_t i = 0; i < kept; ++i)
+            EXPECT_EQ(overwritten[i], plain[i]);
+        // Refill, as an owner of the array must before reading it.
+        for (int32_t i = kept; i < n; ++i) {
+            plain[i] = 100 + i;
+            overwritten[i] = 100 + i;
+        }
+    }
+    EXPECT_FALSE(overwritten.SetSizeForOverwrite(2147483647));
+    EXPECT_EQ(overwritten.Count(), 4);
+}
+
+TEST(GrowArray, SizeForOverwriteStillConstructsClassItems) {
+    GrowArray<String> array(1);
+    ASSERT_TRUE(array.Append(String("kept")));
+    ASSERT_TRUE(array.SetSizeForOverwrite(6));
+    EXPECT_TRUE(array[0] == "kept");
+    EXPECT_FALSE(array[5].HasBuffer());
 }

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -248,3 +250,32 @@ TEST_F(KOBLoaderFiles, CopiesAndBodiesResolveTheirFacesIntoThemselves) {
 }
 
 } // namespace
+
+TEST(KOBModelFaces, MakeFacesFillsUntilTheFirstRefusalAndLeavesTheRestAsMade) {
+    struct Case {
+        uint32_t count;
+        uint32_t refusedAt; // count or more: none refused
+    };
+    const Case cases[] = {{5, 5}, {5, 0}, {5, 2}, {5, 4}, {1, 1}, {0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << " faces, refused at " << c.refusedAt);
+        KOBModel model;
+        ASSERT_TRUE(model.SetFaceCount(3));
+        std::vector<uint32_t> visited;
+        const bool filled = model.MakeFaces(c.count, [&](ModelFace& face, uint32_t i) {
+            visited.push_back(i);
+            face.mPlaneIndex = static_cast<uint16_t>(10 + i);
+            return i != c.refusedAt;
+        });
+        EXPECT_EQ(filled, c.refusedAt >= c.count);
+        ASSERT_EQ(model.GetFaceCount(), c.count);
+        const uint32_t reached = std::min(c.count, c.refusedAt + 1);
+        ASSERT_EQ(visited.size(), reached);
+        for (uint32_t i = 0; i < c.count; ++i) {
+            const ModelFace& face = *model.GetFace(i);
+            EXPECT_EQ(face.mPlaneIndex, i < reached ? 10 + i : 0u) << i;
+            EXPECT_EQ(face.mPartIndex, ModelFace::kNone) << i;
+            EXPECT_EQ(face.mOwner, nullptr) << i;
+        }
+    }
+}
