@@ -44,8 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     IDirectDrawSurface4* z = MakeSurface(draw, width, height, qvdirectx::FormatZ(16), DDSCAPS_ZBUFFER);
     const DDPIXELFORMAT textureFormats[] = {qvdirectx::Format565(), qvdirectx::Format1555(),
                                             qvdirectx::Format4444(), qvdirectx::Format8888()};
+    // Drawn into locals first: the order of a call's arguments is unspecified, and a replayed
+    // input must give the same case on every compiler.
+    const uint32_t textureWidth = 1 + in.U8() % 8;
+    const uint32_t textureHeight = 1 + in.U8() % 8;
+    const DDPIXELFORMAT& textureFormat = textureFormats[in.U8() % 4];
     IDirectDrawSurface4* texture =
-        MakeSurface(draw, 1 + in.U8() % 8, 1 + in.U8() % 8, textureFormats[in.U8() % 4], DDSCAPS_TEXTURE);
+        MakeSurface(draw, textureWidth, textureHeight, textureFormat, DDSCAPS_TEXTURE);
     if (target == nullptr || z == nullptr || texture == nullptr)
         std::abort();
     target->AddAttachedSurface(z);
@@ -64,13 +69,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (in.Left() > 0) {
         const uint8_t command = in.U8();
         switch (command % 4) {
-        case 0:
-            device->SetRenderState(kRenderStates[in.U8() % std::size(kRenderStates)], in.U32());
+        case 0: {
+            const auto state = kRenderStates[in.U8() % std::size(kRenderStates)];
+            const uint32_t value = in.U32();
+            device->SetRenderState(state, value);
             break;
-        case 1:
-            device->SetTextureStageState(in.U8() % 2, kStageStates[in.U8() % std::size(kStageStates)],
-                                         in.U32());
+        }
+        case 1: {
+            const uint32_t stage = in.U8() % 2;
+            const auto state = kStageStates[in.U8() % std::size(kStageStates)];
+            const uint32_t value = in.U32();
+            device->SetTextureStageState(stage, state, value);
             break;
+        }
         default: {
             const uint32_t types[] = {D3DPT_POINTLIST, D3DPT_LINELIST, D3DPT_TRIANGLELIST};
             const uint32_t type = types[in.U8() % 3];

@@ -72,7 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     SoftwareRasterizer rasterizer;
     rasterizer.mStateWord = rgb555 ? RASTER_RGB555 : 0;
-    rasterizer.SetColorKey(in.U8(), in.U8(), in.U8());
+    const uint8_t keyRed = in.U8();
+    const uint8_t keyGreen = in.U8();
+    const uint8_t keyBlue = in.U8();
+    rasterizer.SetColorKey(keyRed, keyGreen, keyBlue);
     const Viewport view{in.Between(-80.0f, 40.0f), in.Between(-80.0f, 40.0f), in.Between(0.0f, 120.0f),
                         in.Between(0.0f, 120.0f)};
 

@@ -93,7 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         material.mFlags =
             in.U32() & (MaterialRecord::kMipmap | MaterialRecord::kColourKey | MaterialRecord::kNoSubsample);
         material.mMipLevelCount = in.U8() % 8;
-        material.mColourKey = Colour(in.U8() / 255.0f, in.U8() / 255.0f, in.U8() / 255.0f, in.U8() / 255.0f);
+        uint8_t key[4];
+        for (uint8_t& k : key)
+            k = in.U8();
+        material.mColourKey = Colour(key[0] / 255.0f, key[1] / 255.0f, key[2] / 255.0f, key[3] / 255.0f);
         DirectDrawSurface::sScreenDoor = (switches & 4) != 0;
 
         // The picture into a surface of the format, made to the picture's size and then
@@ -108,7 +111,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             SurfaceDescription levelDescription;
             level.ConvertQVB(level.mSurface, picture, levelDescription);
             Check(level.mSurface);
-            level.ColorToValue(in.U8(), in.U8(), in.U8(), in.U8());
+            uint8_t rgba[4];
+            for (uint8_t& c : rgba)
+                c = in.U8();
+            level.ColorToValue(rgba[0], rgba[1], rgba[2], rgba[3]);
             level.FillRect(nullptr, in.U32());
             Check(level.mSurface);
         }
@@ -119,11 +125,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (uint8_t& byte : rgb)
             byte = in.U8();
         DirectDrawSurface fromRgb(nullptr, draw);
+        const uint32_t mipLevels = 1 + in.U8() % 4;
+        uint32_t keyBounds[4];
+        for (uint32_t& k : keyBounds)
+            k = in.U8() % 64;
         fromRgb.ConvertRGBData(rgb.data(), bytesPerPixel, width, height, format, DDSCAPS_SYSTEMMEMORY,
-                               1 + in.U8() % 4, in.U8() % 64, in.U8() % 64, in.U8() % 64, in.U8() % 64,
+                               mipLevels, keyBounds[0], keyBounds[1], keyBounds[2], keyBounds[3],
                                (switches & 8) != 0, (switches & 16) != 0);
         Check(fromRgb.mSurface);
-        BoxReduce(rgb.data(), bytesPerPixel, width, height, 1 + in.U8() % 48, 1 + in.U8() % 48);
+        const uint32_t reducedWidth = 1 + in.U8() % 48;
+        const uint32_t reducedHeight = 1 + in.U8() % 48;
+        BoxReduce(rgb.data(), bytesPerPixel, width, height, reducedWidth, reducedHeight);
     }
     draw->Release();
     DirectDrawSurface::sScreenDoor = false;
