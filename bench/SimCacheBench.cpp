@@ -169,7 +169,7 @@ std::string CompareWithScene(const plaincache::Cache& plain, SimScene& scene) {
             for (int32_t column = 0; column < level.mGrid.mColumns; ++column) {
                 for (int32_t row = 0; row < level.mGrid.mRows; ++row) {
                     const RoomGridCell* cell = level.mGrid.GetCell(column, row);
-                    for (const GrowArray<uint16_t>* list : {&cell->mWalls, &cell->mFloors, &cell->mPoints}) {
+                    for (const CellIndexList* list : {&cell->mWalls, &cell->mFloors, &cell->mPoints}) {
                         for (uint16_t item : *list) {
                             if (index >= plain.cellIndices.size() || plain.cellIndices[index++] != item)
                                 return "grid cell lists differ at index " + std::to_string(index - 1);

@@ -8,22 +8,23 @@ RenderBatchContainer::RenderBatchContainer() : mVertices(1), mFaceVertices(1) {
 
 namespace {
 
+// New render vertices are made whole by their defaults (every member has one in the record), and
+// new corner entries are left for the caller to fill: neither needs a zeroing pass first.
 template <typename T>
-bool Reserve(GrowArray<T>& array, uint32_t n, bool overwritten) {
+bool Reserve(GrowArray<T>& array, uint32_t n) {
     if (n > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()))
         return false;
     if (static_cast<int32_t>(n) <= array.Count())
         return true;
-    const int32_t count = static_cast<int32_t>(n);
-    return overwritten ? array.SetSizeForOverwrite(count) : array.SetSize(count);
+    return array.SetSizeForOverwrite(static_cast<int32_t>(n));
 }
 
 } // namespace
 
 bool RenderBatchContainer::ReserveVertices(uint32_t n) {
-    return Reserve(mVertices, n, false);
+    return Reserve(mVertices, n);
 }
 
 bool RenderBatchContainer::ReserveFaceVertices(uint32_t n) {
-    return Reserve(mFaceVertices, n, true);
+    return Reserve(mFaceVertices, n);
 }

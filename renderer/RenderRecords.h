@@ -8,7 +8,8 @@
 struct TransformedVertex;
 
 // One corner as the geometry pipeline draws it. Every field but mSourceIndex and mTransformed is
-// working state of the pipeline and the primitive driver.
+// working state of the pipeline and the primitive driver. Every member keeps a default here, so
+// arrays of records are made without a zeroing pass (RenderBatchContainer::ReserveVertices).
 struct RenderVertex {
     float mTexCoords[4][2] = {{0.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}};
     // 0 to 255 per channel once filled.

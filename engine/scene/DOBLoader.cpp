@@ -216,7 +216,8 @@ bool DOBLoader::ReadVertices(BoundedReader& in, LitModel& model) {
     if (!in.Read(count) || !CheckBodyCount(in, count, 12))
         return false;
     ++model.mChangeCounters[1];
-    if (!model.mVertexRecords.SetSize(static_cast<int32_t>(count)))
+    // A record gives every member its default, so no zeroing pass is needed first.
+    if (!model.mVertexRecords.SetSizeForOverwrite(static_cast<int32_t>(count)))
         return in.Fail();
     const unsigned char* bytes = nullptr;
     if (!in.ReadView(bytes, uint64_t{count} * 12, mScratch))

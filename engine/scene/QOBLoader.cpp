@@ -256,7 +256,8 @@ bool QOBLoader::ReadVertices(BoundedReader& in, LitModel& model) {
     if (!in.Read(count) || !CheckBodyCount(in, count, 12))
         return false;
     ++model.mChangeCounters[1];
-    if (!model.mVertexRecords.SetSize(static_cast<int32_t>(count)))
+    // A record gives every member its default, so no zeroing pass is needed first.
+    if (!model.mVertexRecords.SetSizeForOverwrite(static_cast<int32_t>(count)))
         return in.Fail();
     // One read of the whole table, then the positions into their records.
     mVertexScratch.resize(size_t{count} * 3);

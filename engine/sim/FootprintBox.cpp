@@ -46,8 +46,6 @@ bool ReadVector2(BoundedReader& in, Vector2& v) {
 
 } // namespace
 
-FootprintBox::FootprintBox() = default;
-
 FootprintBox::FootprintBox(const FootprintBox& other) = default;
 
 FootprintBox& FootprintBox::operator=(const FootprintBox& other) {

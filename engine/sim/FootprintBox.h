@@ -16,7 +16,8 @@ class FootprintBox : public BoundingBox {
 public:
     static constexpr uint32_t kRecordSize = 60;
 
-    FootprintBox();
+    // Inline: a room's wall table makes one per wall.
+    FootprintBox() = default;
     FootprintBox(const FootprintBox& other);
     FootprintBox& operator=(const FootprintBox& other);
     ~FootprintBox() override;

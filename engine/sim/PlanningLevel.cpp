@@ -120,11 +120,22 @@ bool SkipToSectionEnd(BoundedReader& reader, uint64_t start, uint64_t size) {
 }
 
 // The mesh read on its own, so that a mesh that does not read whole leaves the level's as it was.
+// Read straight into the level's mesh, each array sized to what it holds as a fresh mesh's would
+// be. The name keeps a buffer of its text's size, as a copy of it would (the file stores the
+// buffer's size). A mesh that does not read whole is left without lines or vertices.
 bool ReadLineMesh(std::istream& in, MeshObject& mesh) {
-    MeshObject read;
-    if (!read.Read(in))
+    mesh.mPositions.SetGrowStep(1);
+    mesh.mColours.SetGrowStep(1);
+    mesh.mTexCoords.SetGrowStep(1);
+    mesh.mLineIndices.SetGrowStep(1);
+    if (!mesh.Read(in)) {
+        EmptyLineMesh(mesh);
+        PrepareLineMesh(mesh);
         return false;
-    mesh.CopyFrom(read);
+    }
+    const String name(mesh.GetName());
+    mesh.SetName(static_cast<const char*>(nullptr));
+    mesh.SetName(name);
     PrepareLineMesh(mesh);
     return true;
 }
@@ -227,17 +238,38 @@ void PlanningLevel::BuildFloors(std::unique_ptr<LitModel> floorModel) {
     mFloor->SetModel(mFloorModel.get());
     GiveColourMode(*mFloorModel);
 
-    mDimmedFloorModel = mFloorModel->Clone();
-    mDimmedFloorModel->SetName(mFloorModel->GetName() + "DARK");
-    GiveColourMode(*mDimmedFloorModel);
-    mDimmedFloorModel->SetAllColours(Named(kDimmedNavFloor));
-    mDimmedFloor = std::make_unique<Actor>();
-    mDimmedFloor->SetModel(mDimmedFloorModel.get());
-    mDimmedFloorModel->BuildPartVertexLists();
-    mDimmedFloorModel->ComputePartStateChanges();
+    // The dimmed copy is made when first asked for (MakeDimmedFloor).
+    mDimmedFloorModel.reset();
+    mDimmedFloor.reset();
+    mDimmedColourMode = gRenderer != nullptr;
 
     for (MeshObject* mesh : {&mWallLines, &mWindowLines, &mLockedDoorLines, &mUnlockedDoorLines})
         GiveColourMode(*mesh);
+}
+
+void PlanningLevel::MakeDimmedFloor() const {
+    if (mDimmedFloor || !mFloorModel)
+        return;
+    // The floor's colours are all replaced, so a copy taken now is the copy taken when the floor
+    // was built. The clone builds its part vertex lists and state changes; colours and names
+    // touch neither.
+    mDimmedFloorModel = mFloorModel->Clone();
+    mDimmedFloorModel->SetName(mFloorModel->GetName() + "DARK");
+    if (mDimmedColourMode)
+        GiveColourMode(*mDimmedFloorModel);
+    mDimmedFloorModel->SetAllColours(Named(mSelected ? kSelectedDimmedNavFloor : kDimmedNavFloor));
+    mDimmedFloor = std::make_unique<Actor>();
+    mDimmedFloor->SetModel(mDimmedFloorModel.get());
+}
+
+Actor* PlanningLevel::GetDimmedFloor() const {
+    MakeDimmedFloor();
+    return mDimmedFloor.get();
+}
+
+LitModel* PlanningLevel::GetDimmedFloorModel() const {
+    MakeDimmedFloor();
+    return mDimmedFloorModel.get();
 }
 
 void PlanningLevel::SetSelected(bool selected) {
@@ -368,6 +400,7 @@ void PlanningLevel::DrawFloor(Camera& camera) {
 }
 
 void PlanningLevel::DrawDimmedFloor(Camera& camera) {
+    MakeDimmedFloor();
     if (mDimmedFloor)
         mDimmedFloor->Draw(camera, static_cast<uint32_t>(-1));
 }
@@ -485,8 +518,8 @@ bool PlanningLevel::Read(std::istream& in, int32_t gameMode) {
             auto model = std::make_unique<LitModel>();
             if (!model->Read(in) || !SkipToSectionEnd(reader, start, floorSize))
                 return reader.Fail();
+            // The read has built the part vertex lists already.
             model->ComputeBounds();
-            model->BuildPartVertexLists();
             model->ComputePartStateChanges();
             BuildFloors(std::move(model));
         }

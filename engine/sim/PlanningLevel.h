@@ -96,9 +96,11 @@ public:
     bool mFromCache = false;
 
     Actor* GetFloor() const { return mFloor.get(); }
-    Actor* GetDimmedFloor() const { return mDimmedFloor.get(); }
+    // The dimmed copy of the floor is made at the first of these calls or at the first dimmed
+    // draw, so that building or reading a level does not pay for it before the plan map does.
+    Actor* GetDimmedFloor() const;
     LitModel* GetFloorModel() const { return mFloorModel.get(); }
-    LitModel* GetDimmedFloorModel() const { return mDimmedFloorModel.get(); }
+    LitModel* GetDimmedFloorModel() const;
     MeshObject& GetUnlockedDoorLines() { return mUnlockedDoorLines; }
     MeshObject& GetLockedDoorLines() { return mLockedDoorLines; }
     MeshObject& GetWindowLines() { return mWindowLines; }
@@ -116,8 +118,12 @@ private:
 
     std::unique_ptr<LitModel> mFloorModel;
     std::unique_ptr<Actor> mFloor;
-    std::unique_ptr<LitModel> mDimmedFloorModel;
-    std::unique_ptr<Actor> mDimmedFloor;
+    void MakeDimmedFloor() const;
+
+    mutable std::unique_ptr<LitModel> mDimmedFloorModel;
+    mutable std::unique_ptr<Actor> mDimmedFloor;
+    // Whether the floor was given its colour mode, which the dimmed copy then gets as well.
+    bool mDimmedColourMode = false;
     MeshObject mUnlockedDoorLines;
     MeshObject mLockedDoorLines;
     MeshObject mWindowLines;

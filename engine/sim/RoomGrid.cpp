@@ -49,21 +49,23 @@ bool RoomGrid::Build() {
                         (mMax.y - mMin.y) / static_cast<float>(mRows));
     mInvCellSize = Vector2(1.0f / mCellSize.x, 1.0f / mCellSize.y);
     FreeCells();
-    mCells.resize(static_cast<std::size_t>(mColumns));
+    mCells.reserve(static_cast<std::size_t>(mColumns) * static_cast<std::size_t>(mRows));
     for (int32_t i = 0; i < mColumns; ++i) {
-        std::vector<RoomGridCell>& column = mCells[static_cast<std::size_t>(i)];
-        column.reserve(static_cast<std::size_t>(mRows));
         for (int32_t j = 0; j < mRows; ++j) {
             const Vector2 low(mMin.x + static_cast<float>(i) * mCellSize.x,
                               mMin.y + static_cast<float>(j) * mCellSize.y);
-            column.emplace_back(low, low + mCellSize);
+            mCells.emplace_back(low, low + mCellSize);
         }
     }
+    mCellColumns = mColumns;
+    mCellRows = mRows;
     return true;
 }
 
 void RoomGrid::FreeCells() {
     mCells.clear();
+    mCellColumns = 0;
+    mCellRows = 0;
 }
 
 void RoomGrid::CellIndexOf(const Vector2& point, int32_t& column, int32_t& row) const {
@@ -78,19 +80,15 @@ void RoomGrid::CellIndexOf(const Vector2& point, int32_t& column, int32_t& row) 
 
 bool RoomGrid::AddWall(uint16_t index, const WallSegment& wall) {
     bool taken = false;
-    for (std::vector<RoomGridCell>& column : mCells) {
-        for (RoomGridCell& cell : column)
-            taken = cell.AddWall(index, wall) || taken;
-    }
+    for (RoomGridCell& cell : mCells)
+        taken = cell.AddWall(index, wall) || taken;
     return taken;
 }
 
 bool RoomGrid::AddFloor(uint16_t index, const FloorTriangle& triangle) {
     bool taken = false;
-    for (std::vector<RoomGridCell>& column : mCells) {
-        for (RoomGridCell& cell : column)
-            taken = cell.AddFloor(index, triangle) || taken;
-    }
+    for (RoomGridCell& cell : mCells)
+        taken = cell.AddFloor(index, triangle) || taken;
     return taken;
 }
 
@@ -194,10 +192,8 @@ bool RoomGrid::Write(std::ostream& out) const {
     writer.Write<int32_t>(cells ? mColumns : 0);
     writer.Write<int32_t>(cells ? mRows : 0);
     writer.Write(mHasBounds);
-    for (const std::vector<RoomGridCell>& column : mCells) {
-        for (const RoomGridCell& cell : column)
-            cell.Write(out);
-    }
+    for (const RoomGridCell& cell : mCells)
+        cell.Write(out);
     return writer.Ok();
 }
 
@@ -232,16 +228,13 @@ bool RoomGrid::Read(BoundedReader& in) {
     // value is damage.
     if (!(cellSize.x == mCellSize.x && cellSize.y == mCellSize.y))
         return in.Fail();
-    for (std::vector<RoomGridCell>& column : mCells) {
-        for (RoomGridCell& cell : column) {
-            const Vector2 low = cell.mMin;
-            const Vector2 high = cell.mMax;
-            if (!cell.Read(in))
-                return false;
-            if (!(cell.mMin.x == low.x && cell.mMin.y == low.y && cell.mMax.x == high.x &&
-                  cell.mMax.y == high.y))
-                return in.Fail();
-        }
+    for (RoomGridCell& cell : mCells) {
+        const Vector2 low = cell.mMin;
+        const Vector2 high = cell.mMax;
+        if (!cell.Read(in))
+            return false;
+        if (!(cell.mMin.x == low.x && cell.mMin.y == low.y && cell.mMax.x == high.x && cell.mMax.y == high.y))
+            return in.Fail();
     }
     return true;
 }

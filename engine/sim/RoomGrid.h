@@ -33,12 +33,10 @@ public:
     void CellIndexOf(const Vector2& point, int32_t& column, int32_t& row) const;
     // Null outside the grid. Inline: the walk tests ask for every cell near a walk.
     RoomGridCell* GetCell(int32_t column, int32_t row) {
-        return IsCell(column, row) ? &mCells[static_cast<std::size_t>(column)][static_cast<std::size_t>(row)]
-                                   : nullptr;
+        return IsCell(column, row) ? &mCells[CellAt(column, row)] : nullptr;
     }
     const RoomGridCell* GetCell(int32_t column, int32_t row) const {
-        return IsCell(column, row) ? &mCells[static_cast<std::size_t>(column)][static_cast<std::size_t>(row)]
-                                   : nullptr;
+        return IsCell(column, row) ? &mCells[CellAt(column, row)] : nullptr;
     }
     bool HasCells() const { return !mCells.empty(); }
 
@@ -74,10 +72,16 @@ public:
 
 private:
     bool IsCell(int32_t column, int32_t row) const {
-        return column >= 0 && row >= 0 && column < static_cast<int32_t>(mCells.size()) &&
-               row < static_cast<int32_t>(mCells[static_cast<std::size_t>(column)].size());
+        return column >= 0 && row >= 0 && column < mCellColumns && row < mCellRows;
+    }
+    std::size_t CellAt(int32_t column, int32_t row) const {
+        return static_cast<std::size_t>(column) * static_cast<std::size_t>(mCellRows) +
+               static_cast<std::size_t>(row);
     }
 
-    // mColumns columns of mRows cells.
-    std::vector<std::vector<RoomGridCell>> mCells;
+    // Column by column, mCellRows cells each: the layout of the last Build, which the public
+    // counts may since have left.
+    std::vector<RoomGridCell> mCells;
+    int32_t mCellColumns = 0;
+    int32_t mCellRows = 0;
 };

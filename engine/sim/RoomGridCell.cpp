@@ -10,7 +10,7 @@
 
 namespace {
 
-bool Lists(const GrowArray<uint16_t>& list, uint16_t index) {
+bool Lists(const CellIndexList& list, uint16_t index) {
     for (uint16_t listed : list) {
         if (listed == index)
             return true;
@@ -22,12 +22,12 @@ Vector2 OnFloor(const Vector3& v) {
     return Vector2(v.x, v.z);
 }
 
-void WriteList(ByteWriter& writer, const GrowArray<uint16_t>& list) {
+void WriteList(ByteWriter& writer, const CellIndexList& list) {
     writer.Write(list.Count());
     writer.WriteArray(list.Items(), static_cast<uint64_t>(list.Count()));
 }
 
-bool ReadList(BoundedReader& in, GrowArray<uint16_t>& list) {
+bool ReadList(BoundedReader& in, CellIndexList& list) {
     int32_t count = 0;
     if (!in.Read(count))
         return false;

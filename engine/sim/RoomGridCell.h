@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/GrowArray.h"
+#include "engine/sim/CellIndexList.h"
 #include "foundation/maths/Vector2.h"
 
 #include <cstdint>
@@ -38,8 +38,8 @@ public:
 
     Vector2 mMin;
     Vector2 mMax;
-    GrowArray<uint16_t> mWalls{0};
-    GrowArray<uint16_t> mFloors{0};
-    GrowArray<uint16_t> mPoints{0};
+    CellIndexList mWalls;
+    CellIndexList mFloors;
+    CellIndexList mPoints;
     int32_t mMark = 0;
 };

@@ -17,7 +17,10 @@ bool Refuse(BoundedReader& in, const char* what) {
 
 } // namespace
 
-RoomSurfaces::RoomSurfaces() = default;
+RoomSurfaces::RoomSurfaces() {
+    mFloors.SetGrowStep(kGrowStep);
+    mWalls.SetGrowStep(kGrowStep);
+}
 
 bool RoomSurfaces::Write(std::ostream& out) const {
     ByteWriter writer(out);
@@ -37,11 +40,12 @@ bool RoomSurfaces::Read(const KOBModel* roomModel, BoundedReader& in) {
     if (count != 0) {
         if (count > static_cast<uint32_t>(kMaxRecords) || !in.Fits(count, FloorTriangle::kRecordSize))
             return Refuse(in, "Floor triangle count does not fit");
-        // No first block: the one SetSize makes has the capacity the table keeps.
+        // One block of exactly the records read; a table that grows later grows by whole steps.
         GrowArray<FloorTriangle> floors(0);
-        floors.SetGrowStep(kGrowStep);
+        floors.SetGrowStep(static_cast<int32_t>(count));
         if (!floors.SetSize(static_cast<int32_t>(count)))
             return Refuse(in, "Floor triangle count does not fit");
+        floors.SetGrowStep(kGrowStep);
         for (FloorTriangle& floor : floors) {
             if (!floor.Read(in))
                 return Refuse(in, "Floor triangle record cut short");
@@ -58,9 +62,10 @@ bool RoomSurfaces::Read(const KOBModel* roomModel, BoundedReader& in) {
         if (count > static_cast<uint32_t>(kMaxRecords) || !in.Fits(count, WallSegment::kRecordSize))
             return Refuse(in, "Wall segment count does not fit");
         GrowArray<WallSegment> walls(0);
-        walls.SetGrowStep(kGrowStep);
+        walls.SetGrowStep(static_cast<int32_t>(count));
         if (!walls.SetSize(static_cast<int32_t>(count)))
             return Refuse(in, "Wall segment count does not fit");
+        walls.SetGrowStep(kGrowStep);
         for (WallSegment& wall : walls) {
             if (!wall.Read(in))
                 return Refuse(in, "Wall segment record cut short");

@@ -30,7 +30,8 @@ public:
     // indexing, or an id the model does not have fails the read.
     bool Read(const KOBModel* roomModel, BoundedReader& in);
 
-    GrowArray<FloorTriangle> mFloors{kGrowStep};
-    GrowArray<WallSegment> mWalls{kGrowStep};
+    // No block until a table is filled: a room read from the cache fills its tables at their size.
+    GrowArray<FloorTriangle> mFloors{0};
+    GrowArray<WallSegment> mWalls{0};
     int32_t mSearchCounter = 0;
 };

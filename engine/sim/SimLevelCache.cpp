@@ -37,7 +37,7 @@ bool ReadIndices(BoundedReader& in, GrowArray<uint16_t>& list, int32_t size, con
     return true;
 }
 
-bool CellListFits(const GrowArray<uint16_t>& list, int32_t size) {
+bool CellListFits(const CellIndexList& list, int32_t size) {
     for (uint16_t index : list) {
         if (index >= size)
             return false;

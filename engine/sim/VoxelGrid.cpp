@@ -313,7 +313,8 @@ bool VoxelCell::Read(BoundedReader& in, uint32_t faceLimit, uint32_t portalLimit
             return true;
         if (!in.Fits(count, sizeof(uint16_t)))
             return in.Fail();
-        GrowArray<uint16_t> read(1);
+        // No first block: the one SetSize makes holds the list exactly.
+        GrowArray<uint16_t> read(0);
         if (!read.SetSize(count) || !in.ReadArray(read.Items(), count))
             return in.Fail();
         for (uint16_t index : read) {

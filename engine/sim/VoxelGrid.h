@@ -49,8 +49,9 @@ public:
     bool WriteLightPair(std::ostream& out) const;
     bool ReadLightPair(BoundedReader& in);
 
-    GrowArray<uint16_t> mFaces{1};
-    GrowArray<uint16_t> mPortals{1};
+    // Without a block until a first index is added or read.
+    GrowArray<uint16_t> mFaces{0};
+    GrowArray<uint16_t> mPortals{0};
     BoundingBox mBox;
     // A cell no light has been assigned to yet has none.
     uint16_t mLights[2] = {kNoLight, kNoLight};

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <ostream>
 
 namespace {
@@ -149,10 +150,38 @@ bool WallSegment::Write(std::ostream& out) const {
 }
 
 bool WallSegment::Read(BoundedReader& in) {
-    // Checked whole first, so a short record changes nothing.
-    if (!in.Fits(1, kRecordSize))
-        return in.Fail();
-    return in.Read(mFlags) && mBox.Read(in) && in.Read(mPlane.normal.x) && in.Read(mPlane.normal.y) &&
-           in.Read(mPlane.normal.z) && in.Read(mPlane.d) && in.Read(mLine.a) && in.Read(mLine.b) &&
-           in.Read(mLine.c) && in.Read(mNormal2.x) && in.Read(mNormal2.y);
+    // Read whole first, so a short record changes nothing.
+    unsigned char record[kRecordSize];
+    if (!in.ReadBytes(record, kRecordSize))
+        return false;
+    const unsigned char* at = record;
+    const auto next = [&at]() {
+        const float value = LittleEndianAt<float>(at);
+        at += sizeof(float);
+        return value;
+    };
+    mFlags = LittleEndianAt<uint16_t>(at);
+    at += sizeof(uint16_t);
+    for (Vector3* corner : {&mBox.min, &mBox.max}) {
+        corner->x = next();
+        corner->y = next();
+        corner->z = next();
+    }
+    for (Vector2* v : {&mBox.mStart, &mBox.mEnd, &mBox.mDirection}) {
+        v->x = next();
+        v->y = next();
+    }
+    mBox.mNormal.x = next();
+    mBox.mNormal.y = next();
+    mBox.mNormal.z = next();
+    mPlane.normal.x = next();
+    mPlane.normal.y = next();
+    mPlane.normal.z = next();
+    mPlane.d = next();
+    mLine.a = next();
+    mLine.b = next();
+    mLine.c = next();
+    mNormal2.x = next();
+    mNormal2.y = next();
+    return true;
 }
