@@ -6,11 +6,14 @@
 // field of the file decoded with a bounds check into flat arrays (bench/SimCacheDecoder.h), no
 // objects built and no names looked up. Before timing, the decoded floors, walls, grid-cell lists,
 // path nodes and transition lines are checked equal to the scene the cache road built.
-// Same-run ratios of CPU time (release, one core pinned, a machine at load 18-37, three runs):
-// map road / cache road 3.5-3.9 at 300 rooms, 4.9-5.0 at 50, 2.9-5.4 at 10 (before the cache and
-// side files were read whole instead of mapped: 2.4 at 300); cache road / plain decoding 7-10 at
-// 300 rooms, 8-11 at 50, 20-43 at 10 (fixed costs: file checks, lighting). Not yet the 10 times the
-// map road and 2 times the plain decoding it should be: the rest is building the rooms' objects.
+// Same-run ratios of CPU time (release, one core pinned, medians of 3 repetitions, two runs at load
+// 2-10): map road / cache road 4.9-5.2 at 300 rooms, 4.9-5.1 at 50, 4.2-4.4 at 10 (3.6-4.8 at 300
+// before grid cells, surfaces, planning levels and names were read into their final storage);
+// cache road / plain decoding 5.6-5.8 at 300 rooms, 6.7-6.8 at 50, 12-13 at 10 (8.6-9.5 at 300
+// before). Not yet the 10 times the map road and 2 times the plain decoding it should be: a third
+// of the build is outside the cache (the light dump searched for, the scene's lighting, the room
+// light file), and the rest builds the rooms' objects, the planning levels' models and line meshes
+// (a third of the cache's part) object by object.
 #include "bench/GeneratedLevel.h"
 #include "bench/SimCacheDecoder.h"
 #include "engine/sim/FloorTriangle.h"
