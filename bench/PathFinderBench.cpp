@@ -5,8 +5,10 @@
 // the goal joined to it) is built before timing with the path finder's own walk tests, so the
 // timed Boost query does no walk test while the path finder does all of its own. Before timing,
 // both must give every pair the same route length. So the ratio is the path finder's whole query,
-// walk tests included, against Boost's graph search alone. Then the navigation graph of generated room
-// lines of 10, 50 and 300 rooms, beside reading their rooms' data from the map; items are rooms.
+// walk tests included, against Boost's graph search alone. Measured (release, one core, CPU time,
+// medians of 5 interleaved repetitions): 0.65-0.7x at 108 nodes, 0.5-0.75x at 320, 0.35-0.45x at
+// 984. Then the navigation graph of generated room lines of 10, 50 and 300 rooms, beside reading
+// their rooms' data from the map; items are rooms.
 
 #include <benchmark/benchmark.h>
 

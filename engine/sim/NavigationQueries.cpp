@@ -185,8 +185,9 @@ class WallFilter {
 public:
     WallFilter(const Vector2& a, const Vector2& b, const Vector2& d, bool unit, float radius)
         : mA(a), mD(d), mOn(unit) {
+        // Not std::fmax, a call here: a NaN that this drops leaves mLength NaN and the filter off.
         const float extent =
-            std::fmax(std::fmax(std::fabs(a.x), std::fabs(a.y)), std::fmax(std::fabs(b.x), std::fabs(b.y)));
+            std::max(std::max(std::fabs(a.x), std::fabs(a.y)), std::max(std::fabs(b.x), std::fabs(b.y)));
         mMargin = radius + 2.0f + 0.0001f * extent;
         mLength = (b.x - a.x) * d.x + (b.y - a.y) * d.y;
         // NaN anywhere leaves the filter off.
@@ -378,11 +379,7 @@ void WallMemory::Remember(const WallSegment* wall) {
 
 void WallEndList::Clear() {
     mLevel = nullptr;
-    mStartX.clear();
-    mStartZ.clear();
-    mEndX.clear();
-    mEndZ.clear();
-    mWalls.clear();
+    mCount = 0;
 }
 
 void WallEndList::Take(const SimLevel& level) {
@@ -391,22 +388,36 @@ void WallEndList::Take(const SimLevel& level) {
     // Without surfaces or grid the grid walk meets no wall; it answers those walks.
     if (surfaces == nullptr || !level.mGrid.HasCells() || surfaces->mWalls.Count() > kMostWalls)
         return;
+    // Sized once for the most walls, then only written: the list is taken for every search.
+    const std::size_t most =
+        (static_cast<std::size_t>(surfaces->mWalls.Count()) + kLanes - 1) / kLanes * kLanes;
+    if (mWalls.size() < most) {
+        mWalls.resize(most);
+        mStartX.resize(most);
+        mStartZ.resize(most);
+        mEndX.resize(most);
+        mEndZ.resize(most);
+    }
     // The grid lists only walls of the surfaces, so every wall the grid walk can meet is here.
+    std::size_t count = 0;
     for (int32_t i = 0; i < surfaces->mWalls.Count(); ++i) {
         const WallSegment& wall = surfaces->mWalls[i];
         if ((wall.mFlags & kLowWallBit) != 0)
             continue;
-        mWalls.push_back(&wall);
-        mStartX.push_back(wall.Start().x);
-        mStartZ.push_back(wall.Start().y);
-        mEndX.push_back(wall.End().x);
-        mEndZ.push_back(wall.End().y);
+        mWalls[count] = &wall;
+        mStartX[count] = wall.Start().x;
+        mStartZ[count] = wall.Start().y;
+        mEndX[count] = wall.End().x;
+        mEndZ[count] = wall.End().y;
+        ++count;
     }
-    const std::size_t padded = (mWalls.size() + kLanes - 1) / kLanes * kLanes;
-    mStartX.resize(padded, 0.0f);
-    mStartZ.resize(padded, 0.0f);
-    mEndX.resize(padded, 0.0f);
-    mEndZ.resize(padded, 0.0f);
+    for (std::size_t i = count; i % kLanes != 0; ++i) {
+        mStartX[i] = 0.0f;
+        mStartZ[i] = 0.0f;
+        mEndX[i] = 0.0f;
+        mEndZ[i] = 0.0f;
+    }
+    mCount = static_cast<int32_t>(count);
     mLevel = &level;
 }
 

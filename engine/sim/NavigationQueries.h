@@ -55,15 +55,17 @@ public:
     void Take(const SimLevel& level);
     void Clear();
     bool IsFor(const SimLevel& level) const { return mLevel == &level; }
-    int32_t Count() const { return static_cast<int32_t>(mWalls.size()); }
+    int32_t Count() const { return mCount; }
 
-    // Ends by coordinate, padded with zeros to whole groups of kLanes.
+    // The first Count() walls and their ends by coordinate, the ends padded with zeros to whole
+    // groups of kLanes.
     static constexpr int32_t kLanes = 4;
     std::vector<float> mStartX, mStartZ, mEndX, mEndZ;
     std::vector<const WallSegment*> mWalls;
 
 private:
     const SimLevel* mLevel = nullptr;
+    int32_t mCount = 0;
 };
 
 // The answer of !WalkTest(a, b, &level, ...) && level.LevelAcross(a, b) == &level: a walk that
