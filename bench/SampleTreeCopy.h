@@ -14,8 +14,20 @@ inline std::filesystem::path EnterSampleTreeCopy(const std::string& prefix) {
         std::filesystem::temp_directory_path() / (prefix + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root);
-    std::filesystem::copy(std::filesystem::path(QVEDITOR_SAMPLEDATA_DIR) / "data", root / "data",
-                          std::filesystem::copy_options::recursive);
+    // Folder by folder: a recursive copy gives each folder the source's permissions before it
+    // fills it, which fails when the shared tree is read-only.
+    const std::filesystem::path data = std::filesystem::path(QVEDITOR_SAMPLEDATA_DIR) / "data";
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(data)) {
+        const std::filesystem::path to = root / "data" / entry.path().lexically_relative(data);
+        if (entry.is_directory()) {
+            std::filesystem::create_directories(to);
+        } else {
+            std::filesystem::create_directories(to.parent_path());
+            std::filesystem::copy_file(entry.path(), to);
+            std::filesystem::permissions(to, std::filesystem::perms::owner_write,
+                                         std::filesystem::perm_options::add);
+        }
+    }
     std::filesystem::current_path(root);
     ::setenv("QVEDITOR_REGISTRY", (root / "registry.reg").c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -10,7 +10,10 @@
 #include "foundation/maths/Vector2.h"
 #include "foundation/maths/Vector3.h"
 
+#include <climits>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 // Field helpers shared by the readers and writers of the simulation cache file.
 namespace simcache {
@@ -67,6 +70,29 @@ inline bool Finite(const Line2D& line) {
 }
 inline bool Finite(const Plane& plane) {
     return Finite(plane.normal) && std::isfinite(plane.d);
+}
+
+// ReadString through the reader already open, without a second reader or a copy of the bytes: the
+// text lands in a buffer sized as ReadString sizes it (the stored count, or the String's own
+// buffer when that is larger, cleared behind the text), and a count beyond the bytes left fails
+// the stream with the String unchanged.
+inline bool ReadName(BoundedReader& in, String& text) {
+    uint32_t count = 0;
+    if (!in.Read(count))
+        return false;
+    if (count == 0) {
+        text.Clear();
+        return true;
+    }
+    const unsigned char* bytes = nullptr;
+    std::vector<unsigned char> unused;
+    if (count > static_cast<uint32_t>(INT32_MAX) || !in.ReadView(bytes, count, unused))
+        return in.Fail();
+    if (count > text.Capacity())
+        text.Reserve(static_cast<int32_t>(count));
+    std::memcpy(text.Buffer(), bytes, count);
+    std::memset(text.Buffer() + count, 0, static_cast<size_t>(text.Capacity() - count) + 1);
+    return true;
 }
 
 // Where the points of a room's records may lie: the room's box, widened because the navigation

@@ -79,10 +79,10 @@ bool SimLevel::WriteCache(std::ostream& out) const {
 }
 
 bool SimLevel::ReadCache(SimScene& scene, BoundedReader& in) {
-    if (!ReadString(in.Stream(), mName) || !in.Ok())
+    if (!simcache::ReadName(in, mName))
         return Refuse(in, "Level name cut short");
     String roomName;
-    if (!ReadString(in.Stream(), roomName) || !in.Ok())
+    if (!simcache::ReadName(in, roomName))
         return Refuse(in, "Level ", mName, ": room name cut short");
     SimRoom* room = roomName.Length() > 0 ? scene.FindRoom(roomName) : nullptr;
     if (room == nullptr || (mRoom != nullptr && room != mRoom))

@@ -12,7 +12,7 @@
 
 #include <memory>
 #include <ostream>
-#include <vector>
+#include <unordered_set>
 
 using simcache::Refuse;
 
@@ -30,9 +30,9 @@ void LogCacheRefused(const FileName& cacheName, const char* why) {
 }
 
 // The room of the name, once: a room named twice in a block, or a name the scene lacks, fails.
-SimRoom* TakeRoom(SimScene& scene, BoundedReader& in, std::vector<SimRoom*>& seen) {
+SimRoom* TakeRoom(SimScene& scene, BoundedReader& in, std::unordered_set<const SimRoom*>& seen) {
     String name;
-    if (!ReadString(in.Stream(), name) || !in.Ok()) {
+    if (!simcache::ReadName(in, name)) {
         Refuse(in, "Room name cut short");
         return nullptr;
     }
@@ -41,13 +41,11 @@ SimRoom* TakeRoom(SimScene& scene, BoundedReader& in, std::vector<SimRoom*>& see
         Refuse(in, "Room ", name, " is not in the map");
         return nullptr;
     }
-    for (SimRoom* earlier : seen) {
-        if (earlier == room) {
-            Refuse(in, "Room ", name, " is named twice");
-            return nullptr;
-        }
+    // A set, not a scan of the rooms taken: a level of many rooms would compare every pair.
+    if (!seen.insert(room).second) {
+        Refuse(in, "Room ", name, " is named twice");
+        return nullptr;
     }
-    seen.push_back(room);
     return room;
 }
 
@@ -98,7 +96,8 @@ bool SimScene::ReadCache(SceneManager* manager, BoundedReader& in) {
         return Refuse(in, "Room count missing");
     if (count != static_cast<uint32_t>(mRooms.Count()) || !in.Fits(count, kMinRoomBlock))
         return Refuse(in, "Cache holds ", count, " rooms, the map ", mRooms.Count());
-    std::vector<SimRoom*> seen;
+    std::unordered_set<const SimRoom*> seen;
+    seen.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
         SimRoom* room = TakeRoom(*this, in, seen);
         if (room == nullptr || !room->ReadCache(*this, in) || !room->ReadPlanningLevels(in) ||

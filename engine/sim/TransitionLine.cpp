@@ -1,5 +1,6 @@
 #include "engine/sim/TransitionLine.h"
 
+#include "engine/sim/CacheFields.h"
 #include "engine/sim/SceneManager.h"
 #include "engine/sim/SimLevel.h"
 #include "engine/sim/SimRoom.h"
@@ -36,7 +37,7 @@ bool ReadVector3(BoundedReader& in, Vector3& v) {
 }
 
 bool ReadText(BoundedReader& in, String& text) {
-    return in.Ok() && !ReadString(in.Stream(), text).fail();
+    return in.Ok() && simcache::ReadName(in, text);
 }
 
 // The level of that name in the room of that name, or null with a log line.

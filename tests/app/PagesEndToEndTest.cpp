@@ -331,16 +331,15 @@ std::vector<std::string> ValidationLines(MissionEditor& editor, missiontest::Rec
 
 TEST(PagesEndToEnd, ANewMissionWithEveryKindOfElementMadeFromThePagesIsSavedAndReadBackValid) {
     // A copy of the sample tree as the installation, in the current directory.
-    qvtest::TempDir dir;
-    fs::copy(qvtest::SampleDataDir() / "data", dir.Path() / "data", fs::copy_options::recursive);
-    qvtest::ScopedRegistryFile registry(dir.Path() / "registry.reg");
-    ScopedCurrentDirectory current(dir.Path());
-    const fs::path saved = dir.Path() / "saved" / (std::string(kSavedName) + ".mis");
-    const fs::path savedSingle = dir.Path() / "saved" / (std::string(kSavedName) + "_single.mis");
+    const qvtest::SampleTreeCopy dir;
+    qvtest::ScopedRegistryFile registry(dir.Root() / "registry.reg");
+    ScopedCurrentDirectory current(dir.Root());
+    const fs::path saved = dir.Root() / "saved" / (std::string(kSavedName) + ".mis");
+    const fs::path savedSingle = dir.Root() / "saved" / (std::string(kSavedName) + "_single.mis");
     fs::create_directories(saved.parent_path());
     // The touchplate's text, as a designer writes it beside the mission.
-    fs::create_directories(dir.Path() / "data" / "text" / "mission");
-    qvtest::WriteFileBytes(dir.Path() / "data" / "text" / "mission" / "plate_note.txt", "Step lightly.\n");
+    fs::create_directories(dir.Root() / "data" / "text" / "mission");
+    qvtest::WriteFileBytes(dir.Root() / "data" / "text" / "mission" / "plate_note.txt", "Step lightly.\n");
 
     // The real X server's platform, never the offscreen one; the toolkit's own file chooser, as
     // on a desktop without a platform theme.
@@ -417,7 +416,7 @@ TEST(PagesEndToEnd, ANewMissionWithEveryKindOfElementMadeFromThePagesIsSavedAndR
                 [](QWidget* w) { return e2e::IsDialog(w, CharacterPropertiesDialog::kTemplate); },
                 [&](QWidget* w) {
                     AnswerFileChooser(user, "the kit chooser",
-                                      dir.Path() / "data" / "kit" / "M2KST1_RFL2.kit");
+                                      dir.Root() / "data" / "kit" / "M2KST1_RFL2.kit");
                     user.Click(On<QAbstractButton>(w, 1041));
                     EXPECT_EQ(On<QLineEdit>(w, 1039)->text(), QStringLiteral("M2KST1_RFL2.kit"));
                     user.Click(OkOf(w));
@@ -486,7 +485,7 @@ TEST(PagesEndToEnd, ANewMissionWithEveryKindOfElementMadeFromThePagesIsSavedAndR
                 "General Vehicle Properties",
                 [](QWidget* w) { return e2e::IsDialog(w, VehiclePropertiesDialog::kTemplate); },
                 [&](QWidget* w) {
-                    AnswerFileChooser(user, "the vehicle chooser", dir.Path() / "data" / "actor" / "hmv.vcl");
+                    AnswerFileChooser(user, "the vehicle chooser", dir.Root() / "data" / "actor" / "hmv.vcl");
                     user.Click(On<QAbstractButton>(w, VehiclePropertiesDialog::kBrowse));
                     user.SelectInList(On<QListWidget>(w, VehiclePropertiesDialog::kPassengers),
                                       QStringLiteral("Tango1"));
@@ -539,7 +538,7 @@ TEST(PagesEndToEnd, ANewMissionWithEveryKindOfElementMadeFromThePagesIsSavedAndR
             AnswerListChoice(user, "the trigger humans", TriggerSelectionsDialog::kTemplate, "Alpha");
             user.Click(On<QAbstractButton>(page, TouchplatePage::kTriggerHumans));
             AnswerFileChooser(user, "the text chooser",
-                              dir.Path() / "data" / "text" / "mission" / "plate_note.txt");
+                              dir.Root() / "data" / "text" / "mission" / "plate_note.txt");
             user.Click(On<QAbstractButton>(page, TouchplatePage::kBrowse));
             ASSERT_EQ(screen.Details().mTouchplates.size(), 1u);
             placed["touchplate"] = screen.Details().mTouchplates[0]->GetPosition();
@@ -562,7 +561,7 @@ TEST(PagesEndToEnd, ANewMissionWithEveryKindOfElementMadeFromThePagesIsSavedAndR
                                   QStringLiteral("2.5"));
                     user.TypeInto(On<QLineEdit>(w, SoundPropertiesDialog::kMaximumTime), QStringLiteral("7"));
                     user.Click(On<QAbstractButton>(w, SoundPropertiesDialog::kStartPlaying));
-                    AnswerFileChooser(user, "the sound chooser", dir.Path() / "data" / "sound" / "hum.wav");
+                    AnswerFileChooser(user, "the sound chooser", dir.Root() / "data" / "sound" / "hum.wav");
                     user.Click(On<QAbstractButton>(w, SoundPropertiesDialog::kBrowse));
                     user.Click(OkOf(w));
                 });
@@ -591,7 +590,7 @@ TEST(PagesEndToEnd, ANewMissionWithEveryKindOfElementMadeFromThePagesIsSavedAndR
             EXPECT_TRUE(screen.Details().mExtractionZone.IsComplete());
 
             AnswerFileChooser(user, "the victory conditions chooser",
-                              dir.Path() / "data" / "mission" / "VicCondHostages.txt");
+                              dir.Root() / "data" / "mission" / "VicCondHostages.txt");
             user.Click(On<QAbstractButton>(page, SinglePlayerPage::kBrowse));
             EXPECT_EQ(screen.Details().mVictoryConditionsFile, "VicCondHostages.txt");
             EXPECT_EQ(On<QLineEdit>(page, SinglePlayerPage::kVictoryFile)->text(),
@@ -673,7 +672,8 @@ TEST(PagesEndToEnd, ANewMissionWithEveryKindOfElementMadeFromThePagesIsSavedAndR
     {
         PathTable paths;
         LanguageList languages;
-        missiontest::UseSampleTree(paths, languages, dir.Path() / "data");
+        missiontest::UseSampleTree(paths, languages, dir.Root() / "data");
+        paths[PathTable::MapPath] = (dir.Data() / "map").string().c_str();
         missiontest::RecordingEditorUI ui;
         PlanMapLoader loader(&paths, nullptr);
         MissionEditor editor(&ui, &loader);
@@ -787,7 +787,8 @@ TEST(PagesEndToEnd, ANewMissionWithEveryKindOfElementMadeFromThePagesIsSavedAndR
     {
         PathTable paths;
         LanguageList languages;
-        missiontest::UseSampleTree(paths, languages, dir.Path() / "data");
+        missiontest::UseSampleTree(paths, languages, dir.Root() / "data");
+        paths[PathTable::MapPath] = (dir.Data() / "map").string().c_str();
         missiontest::RecordingEditorUI ui;
         PlanMapLoader loader(&paths, nullptr);
         MissionEditor editor(&ui, &loader);

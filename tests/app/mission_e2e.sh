@@ -19,7 +19,7 @@ if ! [[ "$work" =~ ^[A-Za-z0-9/._-]+$ ]]; then
     exit 1
 fi
 mkdir -p "$work/tree"
-cp -r "$sampledata/data" "$work/tree/"
+cp -r --no-preserve=mode "$sampledata/data" "$work/tree/"
 # The toolkit's desktop-bus and font libraries keep caches for the life of the process.
 printf 'leak:libdbus-1.so\nleak:libfontconfig.so\n' >"$work/lsan.supp"
 export LSAN_OPTIONS="suppressions=$work/lsan.supp"

@@ -54,7 +54,7 @@ run() {
 fresh() {
     rm -rf "$work/tree" "$work/registry.reg"
     mkdir -p "$work/tree"
-    cp -r "$sampledata/data" "$work/tree/"
+    cp -r --no-preserve=mode "$sampledata/data" "$work/tree/"
 }
 
 text="$work/tree/data/text"

@@ -16,10 +16,7 @@ done
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/tree"
-cp -r "$sampledata/data" "$work/tree/"
-# The level is built from its map as on a first run: other tests may have left a simulation cache
-# (written without the editor's colours) beside the shared sample map.
-rm -f "$work/tree/data/map/"*.DKC
+cp -r --no-preserve=mode "$sampledata/data" "$work/tree/"
 # The toolkit's desktop-bus and font libraries keep caches for the life of the process.
 printf 'leak:libdbus-1.so\nleak:libfontconfig.so\n' >"$work/lsan.supp"
 export LSAN_OPTIONS="suppressions=$work/lsan.supp"

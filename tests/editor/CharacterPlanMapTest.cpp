@@ -43,7 +43,7 @@ namespace {
 class CharacterPlanMapTest : public ::testing::Test, public WithWidgetApplication {
 protected:
     CharacterPlanMapTest() {
-        paths[PathTable::MapPath] = (qvtest::SampleDataDir() / "data").string().c_str();
+        paths[PathTable::MapPath] = tree.Data().string().c_str();
         editor.SetMapContext(&paths, nullptr);
         editor.Create(&main);
         {
@@ -88,6 +88,8 @@ protected:
     }
 
     RecordingServices services;
+    // The level is loaded from a copy: loading writes its cache and room light file beside it.
+    const qvtest::SampleTreeCopy tree{"data/map/planmap.map"};
     PathTable paths;
     MainWindow main;
     EditorWidget editor;

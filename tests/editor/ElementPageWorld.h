@@ -35,7 +35,7 @@ public:
 
     ElementPageWorld() {
         const std::filesystem::path data = qvtest::SampleDataDir() / "data";
-        paths[PathTable::MapPath] = data.string().c_str();
+        paths[PathTable::MapPath] = tree.Data().string().c_str();
         paths[PathTable::MissionPath] = (data / "mission").string().c_str();
         paths[PathTable::MissionTextPath] = (data / "text" / "mission").string().c_str();
         paths[PathTable::ActorPath] = (data / "actor").string().c_str();
@@ -83,6 +83,8 @@ public:
         PlanMap()->EndZoneCreation();
     }
 
+    // The level is loaded from a copy: loading writes its cache and room light file beside it.
+    const qvtest::SampleTreeCopy tree{"data/map/planmap.map"};
     PathTable paths;
     RecordingServices services;
     MainWindow main;

@@ -23,7 +23,7 @@ namespace pagetest {
 // every chooser.
 struct SampleLevel : WithWidgetApplication {
     SampleLevel() : loader(&paths, nullptr), editor(nullptr, &loader) {
-        paths[PathTable::MapPath] = (qvtest::SampleDataDir() / "data").string().c_str();
+        paths[PathTable::MapPath] = tree.Data().string().c_str();
         paths[PathTable::ActorPath] = (qvtest::SampleDataDir() / "data" / "actor").string().c_str();
         SetMissionPathTable(&paths);
         qvtest::LogCapture quiet;
@@ -54,6 +54,8 @@ struct SampleLevel : WithWidgetApplication {
     }
 
     RecordingServices services;
+    // The level is loaded from a copy: loading writes its cache and room light file beside it.
+    const qvtest::SampleTreeCopy tree{"data/map/planmap.map"};
     PathTable paths;
     PlanMapLoader loader;
     MissionEditor editor;

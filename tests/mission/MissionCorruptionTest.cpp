@@ -72,8 +72,9 @@ TEST(MissionCorruption, DamagedSampleMissionNeverCrashes) {
             huge.insert(count, "99999999");
         damaged.push_back(huge);
         for (const std::string& bytes : damaged) {
+            // Written rather than copied: a copy would keep a read-only tree's permissions.
             for (const char* other : kFiles)
-                fs::copy_file(source / other, dir / other, fs::copy_options::overwrite_existing);
+                qvtest::WriteFileBytes(dir / other, qvtest::ReadFileBytes(source / other));
             qvtest::WriteFileBytes(dir / name, bytes);
             ++loads;
             OpenSaveReopen(dir / "sample_mission.mis", dir / "saved" / "m.mis", opened);

@@ -25,7 +25,9 @@ inline constexpr const char* kSampleMission = "sample_mission";
 
 std::filesystem::path SampleMission();
 // The paths, languages and data index of the sample tree, with the localized mission texts read
-// from and written under textRoot; the index stays until DataFile::ClearIndex.
+// from and written under textRoot; the index stays until DataFile::ClearIndex. The map path is the
+// shared tree's: a caller that loads the real level points it at a copy, since loading writes
+// the level's cache beside its map.
 void UseSampleTree(PathTable& paths, LanguageList& languages, const std::filesystem::path& textRoot);
 std::vector<std::string> Texts(const GrowArray<String>& names);
 std::string Text(const String& s);

@@ -23,7 +23,7 @@ namespace {
 class PlanMapTest : public ::testing::Test {
 protected:
     PlanMapTest() : loader(&paths, nullptr) {
-        paths[PathTable::MapPath] = (qvtest::SampleDataDir() / "data").string().c_str();
+        paths[PathTable::MapPath] = tree.Data().string().c_str();
         qvtest::LogCapture log;
         loader.LoadMap("planmap.map", "map");
         widget = loader.GetWidget();
@@ -54,6 +54,8 @@ protected:
         return out;
     }
 
+    // The level is loaded from a copy: loading writes its cache and room light file beside it.
+    const qvtest::SampleTreeCopy tree{"data/map/planmap.map"};
     PathTable paths;
     PlanMapLoader loader;
     MEPlanMapWidget* widget = nullptr;

@@ -29,7 +29,7 @@ public:
 class PlanMapCameraTest : public ::testing::Test {
 protected:
     PlanMapCameraTest() : loader(&paths, nullptr) {
-        paths[PathTable::MapPath] = (qvtest::SampleDataDir() / "data").string().c_str();
+        paths[PathTable::MapPath] = tree.Data().string().c_str();
         qvtest::LogCapture log;
         loader.LoadMap("planmap.map", "map");
         widget = loader.GetWidget();
@@ -48,6 +48,8 @@ protected:
             widget->UpdateCamera();
     }
 
+    // The level is loaded from a copy: loading writes its cache and room light file beside it.
+    const qvtest::SampleTreeCopy tree{"data/map/planmap.map"};
     PathTable paths;
     PlanMapLoader loader;
     MEPlanMapWidget* widget = nullptr;

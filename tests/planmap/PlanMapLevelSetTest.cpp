@@ -31,7 +31,7 @@ std::string RoomName(const SimRoom* room) {
 class LevelSetTest : public ::testing::Test {
 protected:
     LevelSetTest() {
-        paths[PathTable::MapPath] = (qvtest::SampleDataDir() / "data").string().c_str();
+        paths[PathTable::MapPath] = tree.Data().string().c_str();
         context.paths = &paths;
     }
 
@@ -49,6 +49,8 @@ protected:
         set.ReadLevels(reader);
     }
 
+    // The level is loaded from a copy: loading writes its cache and room light file beside it.
+    const qvtest::SampleTreeCopy tree{"data/map/planmap.map", "data/map/sample.map"};
     PathTable paths;
     PlanMapContext context;
     PlanMapLevelSet set{context};
@@ -103,7 +105,7 @@ TEST_F(LevelSetTest, LoadsTheLevelsOfTheMapsListWithTheirRoomsAndBoxes) {
 
 TEST_F(LevelSetTest, AMissionsEmptyMapFolderStillFindsTheMap) {
     // A mission names the folder below the map path; the sample mission names none.
-    paths[PathTable::MapPath] = MapFolder().string().c_str();
+    paths[PathTable::MapPath] = (tree.Data() / "map").string().c_str();
     qvtest::LogCapture log;
     ASSERT_TRUE(set.LoadMap("planmap.map", ""));
     EXPECT_EQ(set.GetLevelCount(), 3);
@@ -225,8 +227,9 @@ TEST_F(LevelSetTest, AMapThatDoesNotLoadLeavesNoLevelsAndSaysSo) {
 }
 
 TEST(LevelSetLifetime, DestroyingTheSetEmptiesTheApplicationsSceneManager) {
+    const qvtest::SampleTreeCopy tree{"data/map/planmap.map"};
     PathTable paths;
-    paths[PathTable::MapPath] = (qvtest::SampleDataDir() / "data").string().c_str();
+    paths[PathTable::MapPath] = tree.Data().string().c_str();
     PlanMapContext context;
     context.paths = &paths;
     {

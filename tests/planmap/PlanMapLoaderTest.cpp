@@ -28,10 +28,14 @@ namespace {
 struct RealWorld {
     explicit RealWorld(const fs::path& textRoot) {
         missiontest::UseSampleTree(paths, languages, textRoot);
+        paths[PathTable::MapPath] = (maps.Data() / "map").string().c_str();
         editor.SetDataPaths(&paths, &languages);
     }
     ~RealWorld() { DataFile::ClearIndex(); }
 
+    // The sample mission's level, loaded from a copy: loading writes its cache and room light
+    // file beside it.
+    const qvtest::SampleTreeCopy maps{"data/map/sample.map"};
     PathTable paths;
     LanguageList languages;
     missiontest::RecordingEditorUI ui;

@@ -69,6 +69,31 @@ std::string Python3() {
     return QVEDITOR_PYTHON3;
 }
 
+namespace {
+
+// std::filesystem::copy gives a copied folder the source's permissions before it fills it, which
+// fails when the source is read-only: the folders are made, the files copied and made writable.
+void CopyWritable(const std::filesystem::path& from, const std::filesystem::path& to) {
+    namespace fs = std::filesystem;
+    constexpr fs::perms kOwn = fs::perms::owner_read | fs::perms::owner_write;
+    if (!fs::is_directory(from)) {
+        fs::create_directories(to.parent_path());
+        fs::copy_file(from, to);
+        fs::permissions(to, kOwn, fs::perm_options::add);
+        return;
+    }
+    fs::create_directories(to);
+    for (const fs::directory_entry& entry : fs::directory_iterator(from))
+        CopyWritable(entry.path(), to / entry.path().filename());
+}
+
+} // namespace
+
+SampleTreeCopy::SampleTreeCopy(std::initializer_list<std::filesystem::path> parts) {
+    for (const std::filesystem::path& part : parts)
+        CopyWritable(SampleDataDir() / part, mDir.Path() / part);
+}
+
 int RunCommand(const std::string& command, std::string* out) {
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 
 namespace qvtest {
@@ -38,6 +39,23 @@ void WriteFileBytes(const std::filesystem::path& file, const std::string& bytes)
 
 // The generated sample data tree and the source tree.
 std::filesystem::path SampleDataDir();
+
+// A writable copy of parts of the generated sample tree in a fresh folder, removed when it ends.
+// Every suite reads the shared tree at once, and the program writes beside what it reads (a
+// level's simulation cache and room light file beside its map, saved missions): a test that lets
+// it write works on a copy, so no suite reads what another wrote.
+class SampleTreeCopy {
+public:
+    // The files and folders named relative to the tree ("data/map"), the whole of "data" when
+    // none are named. Copies are the test's own to write even when the shared tree is read-only.
+    explicit SampleTreeCopy(std::initializer_list<std::filesystem::path> parts = {"data"});
+
+    const std::filesystem::path& Root() const { return mDir.Path(); }
+    std::filesystem::path Data() const { return mDir.Path() / "data"; }
+
+private:
+    TempDir mDir;
+};
 std::filesystem::path SourceDir();
 std::string Python3();
 

@@ -10,14 +10,4 @@ ScopedCurrentDirectory::~ScopedCurrentDirectory() {
     std::filesystem::current_path(mPrevious, error);
 }
 
-namespace {
-
-const std::filesystem::path& Copied(const std::filesystem::path& root) {
-    std::filesystem::copy(qvtest::SampleDataDir() / "data", root / "data",
-                          std::filesystem::copy_options::recursive);
-    return root;
-}
-
-} // namespace
-
-SampleTree::SampleTree() : mRegistry(mDir.Path() / "registry.reg"), mCurrent(Copied(mDir.Path())) {}
+SampleTree::SampleTree() : mRegistry(mDir.Root() / "registry.reg"), mCurrent(mDir.Root()) {}

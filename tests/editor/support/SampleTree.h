@@ -25,11 +25,11 @@ class SampleTree {
 public:
     SampleTree();
 
-    std::filesystem::path Root() const { return mDir.Path(); }
-    std::filesystem::path Text() const { return mDir.Path() / "data" / "text"; }
-    std::filesystem::path RegistryFile() const { return mDir.Path() / "registry.reg"; }
+    std::filesystem::path Root() const { return mDir.Root(); }
+    std::filesystem::path Text() const { return mDir.Data() / "text"; }
+    std::filesystem::path RegistryFile() const { return mDir.Root() / "registry.reg"; }
 
-    qvtest::TempDir mDir;
+    qvtest::SampleTreeCopy mDir;
     qvtest::ScopedRegistryFile mRegistry;
     ScopedCurrentDirectory mCurrent;
     RecordingServices services;
