@@ -5,15 +5,19 @@
 // equal to the loaded model's). Bytes are the file's size; the goal is a load within 3x of the
 // plain decoder and within 6x of the read. No renderer stands, so no texture is made resident:
 // what the load adds over the decoder is the model's own structures (parts, render vertices,
-// face groups, planes, bounds).
+// face groups, planes, bounds). A third line, the read after a walk over the caches, is there
+// to read the figures by, not a goal's baseline.
 //
 // Figures (release build, one pinned core on a machine shared with several builds, medians of
-// interleaved repetitions, CPU time; ratios move by about a third from run to run with the
-// load): load / decoder KOB 2.0-3.0, QOB 2.0-3.1, DOB 4.6-5.9; load / read() KOB 6.8-8.1, QOB
-// 6.0-8.2, DOB 11-13. What the load spends beyond the decoder: the kernel's copy of the read into
-// a fresh buffer (the read() baseline's reused buffer mostly avoids it), the render vertices (88
-// bytes each) and KOB faces (80 bytes each) constructed per element, the per-part vertex lists
-// and spheres (a walk of every corner), and for DOB the grouping of faces and a plane per face.
+// interleaved repetitions, CPU time; ratios move by about a fifth from run to run with the
+// load): load / decoder KOB 1.8-2.3, QOB 1.8-2.2, DOB 4.7-5.4; load / read() KOB 6.0-6.8, QOB
+// 5.1-7.9, DOB 11-15; load / cold read KOB 4.0-4.3, QOB 3.9-4.5, DOB 6.9-8.4. The read() rereads
+// a file whose pages and page-cache entries stay in the processor's caches; in a load the model's
+// structures (about 2.5x the file) push them out, and the kernel's copy and page-cache lookup
+// take 27-41 % of the load. What the load spends beyond that and the decoder: the render vertices
+// (88 bytes each, made with their defaults) and KOB faces (80 bytes each), the per-part vertex
+// lists and spheres (a walk of every corner), and for DOB the grouping of faces and a plane per
+// face.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -406,6 +410,36 @@ void BM_Read(benchmark::State& state, const char* name) {
     state.SetBytesProcessed(bytes);
 }
 
+// The same read after the caches have been walked over by as many bytes as a load of the model
+// writes (outside the timed part): the file's page-cache pages and the kernel's lookup of them
+// are then no longer in the processor's caches, as in a load, which writes the model's
+// structures between one read of the file and the next. Not a goal's baseline: it shows how much
+// of a load is the read itself.
+void BM_ReadCold(benchmark::State& state, const char* name) {
+    const std::string path = ModelPath(name);
+    constexpr size_t kWalkedBytes = size_t{16} << 20;
+    std::vector<unsigned char> walked(kWalkedBytes);
+    int64_t bytes = 0;
+    unsigned char stamp = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::memset(walked.data(), ++stamp, walked.size());
+        benchmark::DoNotOptimize(walked.data());
+        benchmark::ClobberMemory();
+        state.ResumeTiming();
+        size_t size = 0;
+        std::unique_ptr<unsigned char[]> buffer = ReadFile(path, size);
+        if (!buffer) {
+            state.SkipWithError("no sample model; build the sampledata target");
+            return;
+        }
+        benchmark::DoNotOptimize(buffer.get());
+        benchmark::ClobberMemory();
+        bytes += static_cast<int64_t>(size);
+    }
+    state.SetBytesProcessed(bytes);
+}
+
 void BM_Decode(benchmark::State& state, const char* name, Format format) {
     const std::string path = ModelPath(name);
     PlainModel model;
@@ -477,11 +511,14 @@ void BM_Load(benchmark::State& state, const char* name, Format format) {
 } // namespace
 
 BENCHMARK_CAPTURE(BM_Read, Kob, "big_50k.kob")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadCold, Kob, "big_50k.kob")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Decode, Kob, "big_50k.kob", Format::Kob)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Load, Kob, "big_50k.kob", Format::Kob)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Read, Dob, "big_50k.dob")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadCold, Dob, "big_50k.dob")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Decode, Dob, "big_50k.dob", Format::Dob)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Load, Dob, "big_50k.dob", Format::Dob)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Read, Qob, "big_50k.qob")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadCold, Qob, "big_50k.qob")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Decode, Qob, "big_50k.qob", Format::Qob)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Load, Qob, "big_50k.qob", Format::Qob)->Unit(benchmark::kMillisecond);
