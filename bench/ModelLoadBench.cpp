@@ -393,10 +393,26 @@ bool SameDob(const PlainModel& plain, const LitModel& model) {
     return stored == loaded;
 }
 
-void BM_Read(benchmark::State& state, const char* name) {
+// A plain read() of the file into a fresh buffer: the floor under every load.
+//
+// Cold: the same read after the caches have been walked over by as many bytes as a load of the model
+// writes (outside the timed part): the file's page-cache pages and the kernel's lookup of them
+// are then no longer in the processor's caches, as in a load, which writes the model's
+// structures between one read of the file and the next. Not a goal's baseline: it shows how much
+// of a load is the read itself.
+void TimedReads(benchmark::State& state, const char* name, size_t walkedBytes) {
     const std::string path = ModelPath(name);
+    std::vector<unsigned char> walked(walkedBytes);
     int64_t bytes = 0;
+    unsigned char stamp = 0;
     for (auto _ : state) {
+        if (!walked.empty()) {
+            state.PauseTiming();
+            std::memset(walked.data(), ++stamp, walked.size());
+            benchmark::DoNotOptimize(walked.data());
+            benchmark::ClobberMemory();
+            state.ResumeTiming();
+        }
         size_t size = 0;
         std::unique_ptr<unsigned char[]> buffer = ReadFile(path, size);
         if (!buffer) {
@@ -410,34 +426,12 @@ void BM_Read(benchmark::State& state, const char* name) {
     state.SetBytesProcessed(bytes);
 }
 
-// The same read after the caches have been walked over by as many bytes as a load of the model
-// writes (outside the timed part): the file's page-cache pages and the kernel's lookup of them
-// are then no longer in the processor's caches, as in a load, which writes the model's
-// structures between one read of the file and the next. Not a goal's baseline: it shows how much
-// of a load is the read itself.
+void BM_Read(benchmark::State& state, const char* name) {
+    TimedReads(state, name, 0);
+}
+
 void BM_ReadCold(benchmark::State& state, const char* name) {
-    const std::string path = ModelPath(name);
-    constexpr size_t kWalkedBytes = size_t{16} << 20;
-    std::vector<unsigned char> walked(kWalkedBytes);
-    int64_t bytes = 0;
-    unsigned char stamp = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::memset(walked.data(), ++stamp, walked.size());
-        benchmark::DoNotOptimize(walked.data());
-        benchmark::ClobberMemory();
-        state.ResumeTiming();
-        size_t size = 0;
-        std::unique_ptr<unsigned char[]> buffer = ReadFile(path, size);
-        if (!buffer) {
-            state.SkipWithError("no sample model; build the sampledata target");
-            return;
-        }
-        benchmark::DoNotOptimize(buffer.get());
-        benchmark::ClobberMemory();
-        bytes += static_cast<int64_t>(size);
-    }
-    state.SetBytesProcessed(bytes);
+    TimedReads(state, name, size_t{16} << 20);
 }
 
 void BM_Decode(benchmark::State& state, const char* name, Format format) {
