@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "bench/GeneratedLevel.h"
+#include "bench/LoadedLevel.h"
 #include "engine/scene/KOBModel.h"
 #include "engine/scene/ModelFace.h"
 #include "engine/sim/NavigationQueries.h"
@@ -289,13 +290,11 @@ void LoadRooms(benchmark::State& state, bool build) {
         state.PauseTiming();
         SceneManager manager;
         VarnekMAPLoader loader(&manager, nullptr);
-        auto scene = loader.LoadScene(FileName(path.c_str()));
-        if (!scene) {
+        SimScene* current = benchlevel::LoadIntoManager(manager, loader, path);
+        if (current == nullptr) {
             state.SkipWithError("the map did not load");
             return;
         }
-        SimScene* current = scene.get();
-        manager.SetScene(std::move(scene));
         state.ResumeTiming();
         if (!build)
             loader.LoadSimData(current);

@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/GeneratedLevel.h"
+#include "bench/LoadedLevel.h"
 #include "engine/sim/SceneManager.h"
 #include "engine/sim/SimRoom.h"
 #include "engine/sim/SimScene.h"
@@ -39,13 +40,11 @@ void Run(benchmark::State& state, Road road) {
         VarnekMAPLoader loader(&manager, nullptr);
         if (road != Road::LoadOnly)
             state.PauseTiming();
-        auto scene = loader.LoadScene(FileName(path.c_str()));
-        if (!scene) {
+        SimScene* current = benchlevel::LoadIntoManager(manager, loader, path);
+        if (current == nullptr) {
             state.SkipWithError("the map did not load");
             break;
         }
-        SimScene* current = scene.get();
-        manager.SetScene(std::move(scene));
         if (road == Road::Build) {
             // The last build's cache would send this one down the cache road.
             std::error_code ignored;

@@ -15,6 +15,7 @@
 // light file), and the rest builds the rooms' objects, the planning levels' models and line meshes
 // (a third of the cache's part) object by object.
 #include "bench/GeneratedLevel.h"
+#include "bench/LoadedLevel.h"
 #include "bench/SimCacheDecoder.h"
 #include "engine/sim/FloorTriangle.h"
 #include "engine/sim/PathNode.h"
@@ -46,11 +47,9 @@ namespace fs = std::filesystem;
 bool BuildOnce(const std::string& path) {
     SceneManager manager;
     VarnekMAPLoader loader(&manager, nullptr);
-    auto scene = loader.LoadScene(FileName(path.c_str()));
-    if (!scene)
+    SimScene* current = benchlevel::LoadIntoManager(manager, loader, path);
+    if (current == nullptr)
         return false;
-    SimScene* current = scene.get();
-    manager.SetScene(std::move(scene));
     current->Build(&manager, &loader, FileName(path.c_str()), true);
     return true;
 }
@@ -76,13 +75,11 @@ void BuildRoad(benchmark::State& state, bool fromCache) {
             fs::remove(benchlevel::CacheOf(path), ignored);
         SceneManager manager;
         VarnekMAPLoader loader(&manager, nullptr);
-        auto scene = loader.LoadScene(FileName(path.c_str()));
-        if (!scene) {
+        SimScene* current = benchlevel::LoadIntoManager(manager, loader, path);
+        if (current == nullptr) {
             state.SkipWithError("the map did not load");
             return;
         }
-        SimScene* current = scene.get();
-        manager.SetScene(std::move(scene));
         state.ResumeTiming();
         current->Build(&manager, &loader, FileName(path.c_str()), true);
         state.PauseTiming();
@@ -246,13 +243,11 @@ void BM_PlainDecode(benchmark::State& state) {
     // The scene the cache road builds from the same file, to check the decoding against.
     SceneManager manager;
     VarnekMAPLoader loader(&manager, nullptr);
-    auto scene = loader.LoadScene(FileName(path.c_str()));
-    if (!scene) {
+    SimScene* built = benchlevel::LoadIntoManager(manager, loader, path);
+    if (built == nullptr) {
         state.SkipWithError("the map did not load");
         return;
     }
-    SimScene* built = scene.get();
-    manager.SetScene(std::move(scene));
     built->Build(&manager, &loader, FileName(path.c_str()), true);
     const auto portals = static_cast<uint32_t>(built->mPortals.Count());
     {
