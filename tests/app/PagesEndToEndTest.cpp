@@ -291,6 +291,19 @@ QTreeWidgetItem* Root(const QTreeWidget* tree, const char* text) {
     return nullptr;
 }
 
+// A new team under the root and a new member of it, each named through its dialog; the team's item.
+QTreeWidgetItem* NewTeamWithMember(UserSession& user, const QWidget* page, QTreeWidget* tree,
+                                   QTreeWidgetItem* root, const char* team, const char* member) {
+    user.SelectInTree(tree, root);
+    AnswerName(user, "New Team", 168, 1347, team);
+    user.Click(On<QAbstractButton>(page, 1029));
+    QTreeWidgetItem* item = Child(root, team);
+    user.SelectInTree(tree, item);
+    AnswerName(user, "New Character", 113, 1059, member);
+    user.Click(On<QAbstractButton>(page, 1029));
+    return item;
+}
+
 const METeamMissionData* FindTeam(const MissionDetails& details, const char* name) {
     for (const auto& team : details.mTeams)
         if (team != nullptr && team->mName == name)
@@ -403,13 +416,7 @@ TEST(PagesEndToEnd, ANewMissionWithEveryKindOfElementMadeFromThePagesIsSavedAndR
             ASSERT_NE(page, nullptr);
             auto* tree = On<QTreeWidget>(page, 1075);
             QTreeWidgetItem* terrorists = Root(tree, CharacterPage::kTerroristRoot);
-            user.SelectInTree(tree, terrorists);
-            AnswerName(user, "New Team", 168, 1347, "Alpha");
-            user.Click(On<QAbstractButton>(page, 1029));
-            QTreeWidgetItem* alpha = Child(terrorists, "Alpha");
-            user.SelectInTree(tree, alpha);
-            AnswerName(user, "New Character", 113, 1059, "Tango1");
-            user.Click(On<QAbstractButton>(page, 1029));
+            QTreeWidgetItem* alpha = NewTeamWithMember(user, page, tree, terrorists, "Alpha", "Tango1");
             user.SelectInTree(tree, Child(alpha, "Tango1"));
             user.Answer(
                 "General Character Properties",
@@ -449,13 +456,7 @@ TEST(PagesEndToEnd, ANewMissionWithEveryKindOfElementMadeFromThePagesIsSavedAndR
             ASSERT_NE(page, nullptr);
             auto* tree = On<QTreeWidget>(page, 1075);
             QTreeWidgetItem* hostages = Root(tree, CharacterPage::kHostageRoot);
-            user.SelectInTree(tree, hostages);
-            AnswerName(user, "New Team", 168, 1347, "Civilians");
-            user.Click(On<QAbstractButton>(page, 1029));
-            QTreeWidgetItem* civilians = Child(hostages, "Civilians");
-            user.SelectInTree(tree, civilians);
-            AnswerName(user, "New Character", 113, 1059, "Hank");
-            user.Click(On<QAbstractButton>(page, 1029));
+            QTreeWidgetItem* civilians = NewTeamWithMember(user, page, tree, hostages, "Civilians", "Hank");
             user.SelectInTree(tree, civilians);
             auto* plans = On<QComboBox>(page, 1043);
             user.ChooseInCombo(plans, plans->itemText(CharacterPage::StartLocations));
