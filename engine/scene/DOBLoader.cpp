@@ -285,7 +285,8 @@ bool DOBLoader::ReadFaces(BoundedReader& in, LitModel& model) {
     mLastGroup.assign(size_t{materials} + 1, kNoGroup);
     mFlatPairs.clear();
     mFlatGroups = 0;
-    mFlatStride = std::min<uint32_t>(positions, kIndexLimit + 1);
+    // The 16-bit tables need an attribute index that names nothing: 0xFFFF past the last.
+    mFlatStride = attributes <= kIndexLimit ? std::min<uint32_t>(positions, kIndexLimit + 1) : 0;
     mGroupUsed.clear();
     mUsedGroups = 0;
     // Most models hold each position in one part or a few; the pair table is for the rest.
@@ -299,7 +300,7 @@ bool DOBLoader::ReadFaces(BoundedReader& in, LitModel& model) {
     // move them.
     const uint32_t* firstGroup = mFirstGroup.data();
     const uint32_t* nextGroup = nullptr;
-    uint32_t* flatPairs = nullptr;
+    uint16_t* flatPairs = nullptr;
     uint32_t flatGroups = 0;
     const size_t flatStride = mFlatStride;
     uint8_t* groupUsed = nullptr;
@@ -307,34 +308,40 @@ bool DOBLoader::ReadFaces(BoundedReader& in, LitModel& model) {
     // Faces of one group often follow each other: their count is kept apart until the run ends.
     uint32_t runGroup = kNoGroup;
     uint32_t runLength = 0;
+    bool inGroupOrder = true;
     for (uint32_t face = 0; face < count; ++face) {
         const unsigned char* r = bytes + size_t{face} * kFaceRecordSize;
-        uint16_t* p = faceCorners + size_t{face} * 6;
-        uint16_t* a = p + 3;
+        uint32_t p[3];
+        uint32_t a[3];
         uint32_t outside = 0;
         for (int k = 0; k < 3; ++k) {
-            const uint32_t position = U32At(r + 4 * k);
-            const uint32_t attribute = U32At(r + 12 + 4 * k);
-            outside |= (position >= positionLimit) | (attribute >= attributeLimit);
-            p[k] = static_cast<uint16_t>(position);
-            a[k] = static_cast<uint16_t>(attribute);
+            p[k] = U32At(r + 4 * k);
+            a[k] = U32At(r + 12 + 4 * k);
+            outside |= (p[k] >= positionLimit) | (a[k] >= attributeLimit);
         }
         const uint32_t material = U32At(r + 40);
         const uint32_t order = MaterialOrder(material);
         if (outside != 0 || order > materials)
             return in.Fail();
+        uint16_t* corners = faceCorners + size_t{face} * 6;
+        for (int k = 0; k < 3; ++k) {
+            corners[k] = static_cast<uint16_t>(p[k]);
+            corners[3 + k] = static_cast<uint16_t>(a[k]);
+        }
 
         uint32_t group = firstGroup[order];
         for (; group != kNoGroup; group = nextGroup[group]) {
             bool fits = true;
             if (group < flatGroups) {
-                const uint32_t* held = flatPairs + group * flatStride;
-                for (int k = 0; k < 3; ++k)
-                    fits &= held[p[k]] == kNoPair || held[p[k]] == a[k];
+                const uint16_t* held = flatPairs + group * flatStride;
+                for (int k = 0; k < 3; ++k) {
+                    const uint32_t pair = held[p[k]];
+                    fits &= pair == kNoPair || pair == a[k];
+                }
             } else {
                 for (int k = 0; k < 3; ++k) {
                     const int32_t held = mGroupPairs.Find(uint64_t{group} << 16 | p[k]);
-                    fits &= held < 0 || held == a[k];
+                    fits &= held < 0 || static_cast<uint32_t>(held) == a[k];
                 }
             }
             if (fits)
@@ -348,33 +355,46 @@ bool DOBLoader::ReadFaces(BoundedReader& in, LitModel& model) {
             groupUsed = mGroupUsed.data();
             usedGroups = mUsedGroups;
         }
+        // In corner order, so that a position named twice keeps its first attribute.
         if (group < flatGroups) {
-            uint32_t* held = flatPairs + group * flatStride;
+            uint16_t* held = flatPairs + group * flatStride;
             for (int k = 0; k < 3; ++k) {
                 if (held[p[k]] == kNoPair)
-                    held[p[k]] = a[k];
+                    held[p[k]] = static_cast<uint16_t>(a[k]);
             }
         } else {
             for (int k = 0; k < 3; ++k)
-                mGroupPairs.Add(uint64_t{group} << 16 | p[k], a[k]);
+                mGroupPairs.Add(uint64_t{group} << 16 | p[k], static_cast<uint16_t>(a[k]));
         }
         if (group < usedGroups) {
             uint8_t* used = groupUsed + group * size_t{attributes};
             for (int k = 0; k < 3; ++k)
                 used[a[k]] = 1;
         }
-        faceGroups[face] = group;
         if (group != runGroup) {
             if (runGroup != kNoGroup)
                 mGroupStarts[size_t{runGroup} + 1] += runLength;
+            // While each group is one run, the faces are in group order (the groups were made in
+            // the order of their first faces) and need no list of their groups; a group that
+            // comes back ends that, and the faces so far get theirs from the runs.
+            if (inGroupOrder && mGroupStarts[size_t{group} + 1] != 0) {
+                inGroupOrder = false;
+                uint32_t at = 0;
+                for (uint32_t g = 0; g < mGroupMaterials.size(); ++g) {
+                    std::fill_n(faceGroups + at, mGroupStarts[size_t{g} + 1], g);
+                    at += mGroupStarts[size_t{g} + 1];
+                }
+            }
             runGroup = group;
             runLength = 0;
         }
         ++runLength;
+        if (!inGroupOrder)
+            faceGroups[face] = group;
     }
     if (runGroup != kNoGroup)
         mGroupStarts[size_t{runGroup} + 1] += runLength;
-    ListGroupFaces(count);
+    ListGroupFaces(count, inGroupOrder);
     return BuildParts(model) || in.Fail();
 }
 
@@ -458,7 +478,7 @@ uint32_t DOBLoader::AddGroup(uint32_t material, uint32_t faceCount) {
     // A flat table while the tables stay within a few times the size of the face table; the
     // groups after that share the pair table.
     const uint64_t budget = uint64_t{9} * faceCount + 65536;
-    if (group == mFlatGroups && uint64_t{group + 1} * mFlatStride <= budget) {
+    if (group == mFlatGroups && mFlatStride != 0 && uint64_t{group + 1} * mFlatStride <= budget) {
         mFlatPairs.resize(size_t{group + 1} * mFlatStride, kNoPair);
         ++mFlatGroups;
     }
@@ -470,32 +490,33 @@ uint32_t DOBLoader::AddGroup(uint32_t material, uint32_t faceCount) {
     return group;
 }
 
-void DOBLoader::ListGroupFaces(uint32_t faceCount) {
+void DOBLoader::ListGroupFaces(uint32_t faceCount, bool inGroupOrder) {
     const size_t groups = mGroupMaterials.size();
     for (size_t g = 0; g < groups; ++g)
         mGroupStarts[g + 1] += mGroupStarts[g];
-    uint32_t* groupFaces = mGroupFaces.Get(faceCount);
-    const uint32_t* faceGroups = mFaceGroups.Items();
-    if (groups == 1) {
-        for (uint32_t face = 0; face < faceCount; ++face)
-            groupFaces[face] = face;
+    if (inGroupOrder) {
+        mGroupCorners = mFaceCorners.Items();
         return;
     }
+    uint16_t* groupCorners = mCornersByGroup.Get(size_t{faceCount} * 6);
+    const uint16_t* faceCorners = mFaceCorners.Items();
+    const uint32_t* faceGroups = mFaceGroups.Items();
     // The starts serve as fill marks and are moved back after.
     uint32_t* fill = mGroupStarts.data();
     for (uint32_t face = 0; face < faceCount; ++face)
-        groupFaces[fill[faceGroups[face]]++] = face;
+        std::memcpy(groupCorners + size_t{fill[faceGroups[face]]++} * 6, faceCorners + size_t{face} * 6,
+                    6 * sizeof(uint16_t));
     for (size_t g = groups; g > 0; --g)
         fill[g] = fill[g - 1];
     fill[0] = 0;
+    mGroupCorners = groupCorners;
 }
 
 void DOBLoader::FindPartVertices(uint32_t group) {
     std::vector<uint16_t>& used = mUsed;
     used.clear();
-    const uint32_t* groupFaces = mGroupFaces.Items() + mGroupStarts[group];
+    const uint16_t* groupCorners = mGroupCorners + size_t{mGroupStarts[group]} * 6;
     const uint32_t faces = mGroupStarts[size_t{group} + 1] - mGroupStarts[group];
-    const uint16_t* faceCorners = mFaceCorners.Items();
     const size_t attributes = mAttributeCount;
     // The group's marks were set as its faces were read; otherwise a large group marks its
     // attributes and scans the marks, and a small one sorts its own.
@@ -505,7 +526,7 @@ void DOBLoader::FindPartVertices(uint32_t group) {
     } else if (attributes <= size_t{faces} * 3 * 16) {
         marks = mUsedMarks.data();
         for (uint32_t f = 0; f < faces; ++f) {
-            const uint16_t* a = faceCorners + size_t{groupFaces[f]} * 6 + 3;
+            const uint16_t* a = groupCorners + size_t{f} * 6 + 3;
             for (int k = 0; k < 3; ++k)
                 marks[a[k]] = 1;
         }
@@ -531,7 +552,7 @@ void DOBLoader::FindPartVertices(uint32_t group) {
         }
     } else {
         for (uint32_t f = 0; f < faces; ++f) {
-            const uint16_t* a = faceCorners + size_t{groupFaces[f]} * 6 + 3;
+            const uint16_t* a = groupCorners + size_t{f} * 6 + 3;
             used.insert(used.end(), a, a + 3);
         }
         std::sort(used.begin(), used.end());
@@ -546,14 +567,13 @@ bool DOBLoader::BuildParts(LitModel& model) {
     model.ClearParts();
     mRemap.resize(mAttributeCount);
     mUsedMarks.assign(mAttributeCount, 0);
-    const uint16_t* faceCorners = mFaceCorners.Items();
     const TransformedVertex* records = model.mVertexRecords.Items();
     // Parts without material first, then materials 0, 1, 2, ...; groups of one material in the
     // order they were made.
     for (uint32_t first : mFirstGroup) {
         for (uint32_t g = first; g != kNoGroup; g = mNextGroup[g]) {
             const uint32_t material = mGroupMaterials[g];
-            const uint32_t* groupFaces = mGroupFaces.Items() + mGroupStarts[g];
+            const uint16_t* groupCorners = mGroupCorners + size_t{mGroupStarts[g]} * 6;
             const uint32_t faces = mGroupStarts[size_t{g} + 1] - mGroupStarts[g];
             auto owned = std::make_unique<ModelMesh>();
             ModelMesh& part = *owned;
@@ -617,7 +637,7 @@ bool DOBLoader::BuildParts(LitModel& model) {
             for (; f + 4 <= faces; f += 4) {
                 const TransformedVertex* corners[4][3];
                 for (int i = 0; i < 4; ++i) {
-                    const uint16_t* c = faceCorners + size_t{groupFaces[f + i]} * 6;
+                    const uint16_t* c = groupCorners + size_t{f + i} * 6;
                     uint16_t* m = modelIndices + size_t{f + i} * 3;
                     uint16_t* n = partIndices + size_t{f + i} * 3;
                     for (int k = 0; k < 3; ++k) {
@@ -629,7 +649,7 @@ bool DOBLoader::BuildParts(LitModel& model) {
                 FourFacePlanes(corners, planes + f);
             }
             for (; f < faces; ++f) {
-                const uint16_t* c = faceCorners + size_t{groupFaces[f]} * 6;
+                const uint16_t* c = groupCorners + size_t{f} * 6;
                 for (int k = 0; k < 3; ++k) {
                     modelIndices[f * 3 + k] = c[k];
                     partIndices[f * 3 + k] = remap[c[3 + k]];

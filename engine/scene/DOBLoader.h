@@ -68,8 +68,8 @@ private:
     bool SkipTrailer(BoundedReader& in, uint32_t version);
     // A new group of that material, after the material's other groups; its index.
     uint32_t AddGroup(uint32_t material, uint32_t faceCount);
-    // Each group's faces in face order, one table for all.
-    void ListGroupFaces(uint32_t faceCount);
+    // Each group's faces' corners in face order, one table for all.
+    void ListGroupFaces(uint32_t faceCount, bool inGroupOrder);
     bool BuildParts(LitModel& model);
     // The attributes the group's corners use, in increasing order, into mUsed, and each one's
     // part vertex into mRemap.
@@ -88,10 +88,13 @@ private:
     Scratch<uint16_t> mFaceCorners;
     Scratch<uint32_t> mFaceGroups;
     // Faces of one material whose positions each come with one attribute entry: one part of
-    // the model. Group g's faces are mGroupFaces[mGroupStarts[g]] up to mGroupStarts[g + 1].
+    // the model. Group g's faces are the faces mGroupStarts[g] up to mGroupStarts[g + 1] of
+    // mGroupCorners (six indices a face, as mFaceCorners): mFaceCorners itself when the faces
+    // come in group order, else mCornersByGroup.
     std::vector<uint32_t> mGroupMaterials;
     std::vector<uint32_t> mGroupStarts;
-    Scratch<uint32_t> mGroupFaces;
+    Scratch<uint16_t> mCornersByGroup;
+    const uint16_t* mGroupCorners = nullptr;
     // The groups of one material in the order they were made: the first by material order (no
     // material, then 0, 1, 2, ...), the next of each group, kNoGroup after the last.
     std::vector<uint32_t> mFirstGroup;
@@ -119,8 +122,8 @@ private:
     PairTable mGroupPairs;
     // The first groups hold their pairs in flat tables by position instead (kNoPair where a
     // position is not held), as many as fit in memory of the order of the face table's.
-    static constexpr uint32_t kNoPair = 0xFFFFFFFF;
-    std::vector<uint32_t> mFlatPairs;
+    static constexpr uint16_t kNoPair = 0xFFFF;
+    std::vector<uint16_t> mFlatPairs;
     uint32_t mFlatGroups = 0;
     uint32_t mFlatStride = 0;
     // Attribute index -> part vertex of the part being built; set for its used attributes only.

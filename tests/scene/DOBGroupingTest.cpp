@@ -209,6 +209,49 @@ TEST(DOBGrouping, PartsFollowTheGroupingRuleWithFlatTablesAndThePairTable) {
     }
 }
 
+// Materials in long runs, so that the faces come in group order for a while (or throughout)
+// before a material comes back; and attribute tables longer than 16 bits can index, which the
+// loader groups without its 16-bit flat tables (the corners name only the first 65,535).
+TEST(DOBGrouping, PartsFollowTheGroupingRuleWithMaterialRunsAndLongAttributeTables) {
+    struct Case {
+        uint32_t run;
+        uint32_t attributes;
+        uint32_t usedAttributes;
+        std::vector<uint32_t> materials;
+    };
+    const Case cases[] = {
+        {500, 30, 30, {0}},     {400, 30, 30, {0, 1, kNone}},       {300, 30, 30, {1, 0, 1, kNone, 0}},
+        {1, 30, 30, {0, 0, 1}}, {250, 70000, 65535, {0, kNone, 0}},
+    };
+    std::mt19937 random(23);
+    qvtest::TempDir dir;
+    DOBLoader loader;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("runs of " + std::to_string(c.run) + ", " + std::to_string(c.attributes) +
+                     " attributes");
+        std::vector<Face> faces;
+        for (const uint32_t material : c.materials) {
+            for (uint32_t f = 0; f < c.run; ++f) {
+                Face face{};
+                const uint32_t base = static_cast<uint32_t>(random() % 40);
+                for (int k = 0; k < 3; ++k) {
+                    const uint32_t step = static_cast<uint32_t>(random() % 4);
+                    face.positions[k] = base + step;
+                    face.attributes[k] = static_cast<uint32_t>(random() % c.usedAttributes);
+                }
+                face.material = material;
+                faces.push_back(face);
+            }
+        }
+        const auto file = dir.Path() / "runs.dob";
+        qvtest::WriteFileBytes(file, DobFile(2, 50, c.attributes, faces));
+        LitModel model;
+        ASSERT_TRUE(loader.Load(FileName(file.c_str()), model, false));
+        ExpectPartsOfRule(model, faces);
+        EXPECT_EQ(model.mBuilt, 1);
+    }
+}
+
 namespace {
 
 // FNV-1a over the bytes of everything the DOB loader puts into a model: the position records,
