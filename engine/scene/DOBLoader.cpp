@@ -291,7 +291,8 @@ bool DOBLoader::ReadFaces(BoundedReader& in, LitModel& model) {
     mUsedGroups = 0;
     // Most models hold each position in one part or a few; the pair table is for the rest.
     mGroupPairs.Reset(0);
-    uint16_t* faceCorners = mFaceCorners.Get(size_t{count} * 6);
+    uint16_t* facePositions = mFacePositions.Get(size_t{count} * 3);
+    uint16_t* faceAttributes = mFaceAttributes.Get(size_t{count} * 3);
     uint32_t* faceGroups = mFaceGroups.Get(count);
     // An index at or past these is past its table or past the 16 bits that parts index with.
     const uint32_t positionLimit = std::min<uint32_t>(positions, kIndexLimit + 1);
@@ -323,10 +324,9 @@ bool DOBLoader::ReadFaces(BoundedReader& in, LitModel& model) {
         const uint32_t order = MaterialOrder(material);
         if (outside != 0 || order > materials)
             return in.Fail();
-        uint16_t* corners = faceCorners + size_t{face} * 6;
         for (int k = 0; k < 3; ++k) {
-            corners[k] = static_cast<uint16_t>(p[k]);
-            corners[3 + k] = static_cast<uint16_t>(a[k]);
+            facePositions[size_t{face} * 3 + k] = static_cast<uint16_t>(p[k]);
+            faceAttributes[size_t{face} * 3 + k] = static_cast<uint16_t>(a[k]);
         }
 
         uint32_t group = firstGroup[order];
@@ -495,27 +495,35 @@ void DOBLoader::ListGroupFaces(uint32_t faceCount, bool inGroupOrder) {
     for (size_t g = 0; g < groups; ++g)
         mGroupStarts[g + 1] += mGroupStarts[g];
     if (inGroupOrder) {
-        mGroupCorners = mFaceCorners.Items();
+        mGroupPositions = mFacePositions.Items();
+        mGroupAttributes = mFaceAttributes.Items();
         return;
     }
-    uint16_t* groupCorners = mCornersByGroup.Get(size_t{faceCount} * 6);
-    const uint16_t* faceCorners = mFaceCorners.Items();
+    uint16_t* groupPositions = mPositionsByGroup.Get(size_t{faceCount} * 3);
+    uint16_t* groupAttributes = mAttributesByGroup.Get(size_t{faceCount} * 3);
+    const uint16_t* facePositions = mFacePositions.Items();
+    const uint16_t* faceAttributes = mFaceAttributes.Items();
     const uint32_t* faceGroups = mFaceGroups.Items();
     // The starts serve as fill marks and are moved back after.
     uint32_t* fill = mGroupStarts.data();
-    for (uint32_t face = 0; face < faceCount; ++face)
-        std::memcpy(groupCorners + size_t{fill[faceGroups[face]]++} * 6, faceCorners + size_t{face} * 6,
-                    6 * sizeof(uint16_t));
+    for (uint32_t face = 0; face < faceCount; ++face) {
+        const size_t at = size_t{fill[faceGroups[face]]++} * 3;
+        for (int k = 0; k < 3; ++k) {
+            groupPositions[at + k] = facePositions[size_t{face} * 3 + k];
+            groupAttributes[at + k] = faceAttributes[size_t{face} * 3 + k];
+        }
+    }
     for (size_t g = groups; g > 0; --g)
         fill[g] = fill[g - 1];
     fill[0] = 0;
-    mGroupCorners = groupCorners;
+    mGroupPositions = groupPositions;
+    mGroupAttributes = groupAttributes;
 }
 
 void DOBLoader::FindPartVertices(uint32_t group) {
     std::vector<uint16_t>& used = mUsed;
     used.clear();
-    const uint16_t* groupCorners = mGroupCorners + size_t{mGroupStarts[group]} * 6;
+    const uint16_t* groupAttributes = mGroupAttributes + size_t{mGroupStarts[group]} * 3;
     const uint32_t faces = mGroupStarts[size_t{group} + 1] - mGroupStarts[group];
     const size_t attributes = mAttributeCount;
     // The group's marks were set as its faces were read; otherwise a large group marks its
@@ -525,11 +533,8 @@ void DOBLoader::FindPartVertices(uint32_t group) {
         marks = mGroupUsed.data() + group * attributes;
     } else if (attributes <= size_t{faces} * 3 * 16) {
         marks = mUsedMarks.data();
-        for (uint32_t f = 0; f < faces; ++f) {
-            const uint16_t* a = groupCorners + size_t{f} * 6 + 3;
-            for (int k = 0; k < 3; ++k)
-                marks[a[k]] = 1;
-        }
+        for (size_t k = 0; k < size_t{faces} * 3; ++k)
+            marks[groupAttributes[k]] = 1;
     }
     if (marks != nullptr) {
         // Eight marks at a time, and each one cleared for the next part.
@@ -551,10 +556,7 @@ void DOBLoader::FindPartVertices(uint32_t group) {
             marks[at] = 0;
         }
     } else {
-        for (uint32_t f = 0; f < faces; ++f) {
-            const uint16_t* a = groupCorners + size_t{f} * 6 + 3;
-            used.insert(used.end(), a, a + 3);
-        }
+        used.assign(groupAttributes, groupAttributes + size_t{faces} * 3);
         std::sort(used.begin(), used.end());
         used.erase(std::unique(used.begin(), used.end()), used.end());
     }
@@ -573,7 +575,8 @@ bool DOBLoader::BuildParts(LitModel& model) {
     for (uint32_t first : mFirstGroup) {
         for (uint32_t g = first; g != kNoGroup; g = mNextGroup[g]) {
             const uint32_t material = mGroupMaterials[g];
-            const uint16_t* groupCorners = mGroupCorners + size_t{mGroupStarts[g]} * 6;
+            const uint16_t* groupPositions = mGroupPositions + size_t{mGroupStarts[g]} * 3;
+            const uint16_t* groupAttributes = mGroupAttributes + size_t{mGroupStarts[g]} * 3;
             const uint32_t faces = mGroupStarts[size_t{g} + 1] - mGroupStarts[g];
             auto owned = std::make_unique<ModelMesh>();
             ModelMesh& part = *owned;
@@ -629,33 +632,33 @@ bool DOBLoader::BuildParts(LitModel& model) {
                 colours[v].a = 1.0f;
             }
 
-            // The corners and a plane per face in one walk, four faces at a time.
+            // The corners: their positions as the faces give them, their attributes' part
+            // vertices (the attributes themselves when the part uses every one).
             uint16_t* modelIndices = part.mModelIndices.Items();
             uint16_t* partIndices = part.mPartIndices.Items();
+            const size_t cornerCount = size_t{faces} * 3;
+            std::memcpy(modelIndices, groupPositions, cornerCount * sizeof(uint16_t));
+            if (vertices == mAttributeCount) {
+                std::memcpy(partIndices, groupAttributes, cornerCount * sizeof(uint16_t));
+            } else {
+                for (size_t k = 0; k < cornerCount; ++k)
+                    partIndices[k] = remap[groupAttributes[k]];
+            }
+            // A plane per face, four faces at a time.
             Plane* planes = part.mPlanes.Items();
             uint32_t f = 0;
             for (; f + 4 <= faces; f += 4) {
                 const TransformedVertex* corners[4][3];
                 for (int i = 0; i < 4; ++i) {
-                    const uint16_t* c = groupCorners + size_t{f + i} * 6;
-                    uint16_t* m = modelIndices + size_t{f + i} * 3;
-                    uint16_t* n = partIndices + size_t{f + i} * 3;
-                    for (int k = 0; k < 3; ++k) {
-                        m[k] = c[k];
-                        n[k] = remap[c[3 + k]];
-                        corners[i][k] = records + c[k];
-                    }
+                    for (int k = 0; k < 3; ++k)
+                        corners[i][k] = records + modelIndices[size_t{f + i} * 3 + k];
                 }
                 FourFacePlanes(corners, planes + f);
             }
             for (; f < faces; ++f) {
-                const uint16_t* c = groupCorners + size_t{f} * 6;
-                for (int k = 0; k < 3; ++k) {
-                    modelIndices[f * 3 + k] = c[k];
-                    partIndices[f * 3 + k] = remap[c[3 + k]];
-                }
+                const uint16_t* m = modelIndices + size_t{f} * 3;
                 planes[f] =
-                    FacePlane(records[c[0]].mPosition, records[c[1]].mPosition, records[c[2]].mPosition);
+                    FacePlane(records[m[0]].mPosition, records[m[1]].mPosition, records[m[2]].mPosition);
             }
         }
     }

@@ -84,17 +84,20 @@ private:
     uint32_t mAttributeCount = 0;
     std::vector<unsigned char> mAttributeScratch;
     std::vector<unsigned char> mScratch;
-    // Per face: three position indices, then three attribute indices.
-    Scratch<uint16_t> mFaceCorners;
+    // Per face: three position indices; three attribute indices.
+    Scratch<uint16_t> mFacePositions;
+    Scratch<uint16_t> mFaceAttributes;
     Scratch<uint32_t> mFaceGroups;
     // Faces of one material whose positions each come with one attribute entry: one part of
     // the model. Group g's faces are the faces mGroupStarts[g] up to mGroupStarts[g + 1] of
-    // mGroupCorners (six indices a face, as mFaceCorners): mFaceCorners itself when the faces
-    // come in group order, else mCornersByGroup.
+    // mGroupPositions and mGroupAttributes (three indices a face each): the face tables
+    // themselves when the faces come in group order, else the ...ByGroup tables.
     std::vector<uint32_t> mGroupMaterials;
     std::vector<uint32_t> mGroupStarts;
-    Scratch<uint16_t> mCornersByGroup;
-    const uint16_t* mGroupCorners = nullptr;
+    Scratch<uint16_t> mPositionsByGroup;
+    Scratch<uint16_t> mAttributesByGroup;
+    const uint16_t* mGroupPositions = nullptr;
+    const uint16_t* mGroupAttributes = nullptr;
     // The groups of one material in the order they were made: the first by material order (no
     // material, then 0, 1, 2, ...), the next of each group, kNoGroup after the last.
     std::vector<uint32_t> mFirstGroup;
