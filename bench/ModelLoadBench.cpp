@@ -10,14 +10,14 @@
 //
 // Figures (release build, one pinned core on a machine shared with several builds, medians of
 // interleaved repetitions, CPU time; ratios move by about a fifth from run to run with the
-// load): load / decoder KOB 1.8-2.3, QOB 1.8-2.2, DOB 4.7-5.4; load / read() KOB 6.0-6.8, QOB
-// 5.1-7.9, DOB 11-15; load / cold read KOB 4.0-4.3, QOB 3.9-4.5, DOB 6.9-8.4. The read() rereads
+// load): load / decoder KOB 1.8-2.3, QOB 1.8-2.2, DOB 4.0-4.4; load / read() KOB 6.0-6.8, QOB
+// 5.1-7.9, DOB 8.5-9.5; load / cold read KOB 4.0-4.3, QOB 3.9-4.5, DOB 7.5-8.7. The read() rereads
 // a file whose pages and page-cache entries stay in the processor's caches; in a load the model's
 // structures (about 2.5x the file) push them out, and the kernel's copy and page-cache lookup
 // take 27-41 % of the load. What the load spends beyond that and the decoder: the render vertices
 // (88 bytes each, made with their defaults) and KOB faces (80 bytes each), the per-part vertex
-// lists and spheres (a walk of every corner), and for DOB the grouping of faces and a plane per
-// face.
+// lists and spheres (a walk of every corner), and for DOB the grouping of faces (made as they
+// are decoded) and a plane per face.
 
 #include <fcntl.h>
 #include <unistd.h>
