@@ -468,17 +468,27 @@ bool LitModel::BuildPartList(ModelMesh& part, uint32_t recordCount, GrowArray<ui
     if (gRenderer != nullptr && gRenderer->GetGeometryPipeline() != nullptr)
         gRenderer->GetGeometryPipeline()->Reserve(part.mTriangleCount);
 
+    // Corners sharing a model position share one render vertex; the last corner's part vertex
+    // stands for its colour and texture coordinates. The vertex array only grows (as
+    // RenderBatchContainer::ReserveVertices): the vertices it gains are made with their record
+    // and source at once, those it held keep their other members.
     RenderBatchContainer& batch = part.mBatch;
-    if (!batch.ReserveVertices(distinct) || !batch.ReserveFaceVertices(static_cast<uint32_t>(cornerCount)))
+    TransformedVertex* writable = mVertexRecords.Items();
+    const uint32_t held = static_cast<uint32_t>(batch.mVertices.Count());
+    if (distinct > held && !batch.mVertices.SetSizeWith(static_cast<int32_t>(distinct), [&](int32_t v) {
+            RenderVertex vertex;
+            vertex.mTransformed = &writable[records[v]];
+            vertex.mSourceIndex = sources[v];
+            return vertex;
+        }))
+        return false;
+    if (!batch.ReserveFaceVertices(static_cast<uint32_t>(cornerCount)))
         return false;
     batch.mVertexCount = distinct;
-    // Corners sharing a model position share one render vertex; the last corner's part vertex
-    // stands for its colour and texture coordinates.
     RenderVertex* vertices = batch.mVertices.Items();
     RenderVertex** faceVertices = batch.mFaceVertices.Items();
-    TransformedVertex* records32 = mVertexRecords.Items();
-    for (uint32_t v = 0; v < distinct; ++v) {
-        vertices[v].mTransformed = &records32[records[v]];
+    for (uint32_t v = 0; v < std::min(held, distinct); ++v) {
+        vertices[v].mTransformed = &writable[records[v]];
         vertices[v].mSourceIndex = sources[v];
     }
     for (uint64_t k = 0; k < cornerCount; ++k)
