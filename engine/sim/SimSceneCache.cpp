@@ -13,6 +13,7 @@
 #include <memory>
 #include <ostream>
 #include <unordered_set>
+#include <vector>
 
 using simcache::Refuse;
 
@@ -30,13 +31,20 @@ void LogCacheRefused(const FileName& cacheName, const char* why) {
 }
 
 // The room of the name, once: a room named twice in a block, or a name the scene lacks, fails.
-SimRoom* TakeRoom(SimScene& scene, BoundedReader& in, std::unordered_set<const SimRoom*>& seen) {
-    String name;
+// The name is read into `name`. The level-link blocks name the rooms in the order the room blocks
+// did: where the name has the text `earlier` had, its room is `earlierRoom` without a second
+// lookup (the scene's rooms do not change while the cache is read).
+SimRoom* TakeRoom(SimScene& scene, BoundedReader& in, std::unordered_set<const SimRoom*>& seen, String& name,
+                  const String* earlier = nullptr, SimRoom* earlierRoom = nullptr) {
     if (!simcache::ReadName(in, name)) {
         Refuse(in, "Room name cut short");
         return nullptr;
     }
-    SimRoom* room = name.Length() > 0 ? scene.FindRoom(name) : nullptr;
+    SimRoom* room = nullptr;
+    if (earlier != nullptr && earlierRoom != nullptr && simcache::SameText(name, *earlier))
+        room = earlierRoom;
+    else if (name.Length() > 0)
+        room = scene.FindRoom(name);
     if (room == nullptr) {
         Refuse(in, "Room ", name, " is not in the map");
         return nullptr;
@@ -98,11 +106,15 @@ bool SimScene::ReadCache(SceneManager* manager, BoundedReader& in) {
         return Refuse(in, "Cache holds ", count, " rooms, the map ", mRooms.Count());
     std::unordered_set<const SimRoom*> seen;
     seen.reserve(count);
+    // The names the room blocks found their rooms by, for the records that name the rooms again.
+    std::vector<String> takenNames(count);
+    std::vector<SimRoom*> takenRooms(count, nullptr);
     for (uint32_t i = 0; i < count; ++i) {
-        SimRoom* room = TakeRoom(*this, in, seen);
-        if (room == nullptr || !room->ReadCache(*this, in) || !room->ReadPlanningLevels(in) ||
+        SimRoom* room = TakeRoom(*this, in, seen, takenNames[i]);
+        if (room == nullptr || !room->ReadCache(*this, in, &takenNames[i]) || !room->ReadPlanningLevels(in) ||
             !room->ReadVoxelGrid(in))
             return false;
+        takenRooms[i] = room;
     }
 
     for (Portal* portal : mPortals) {
@@ -120,9 +132,10 @@ bool SimScene::ReadCache(SceneManager* manager, BoundedReader& in) {
     if (!in.Read(count) || !in.Fits(count, kMinLineRecord))
         return Refuse(in, "Transition-line count does not fit");
     ClearTransitionLines();
+    TransitionLine::RecordNames lineNames;
     for (uint32_t i = 0; i < count; ++i) {
         auto line = std::make_unique<TransitionLine>();
-        if (!line->Read(manager, in) || !in.Ok())
+        if (!line->Read(manager, in, lineNames) || !in.Ok())
             return Refuse(in, "Transition line ", i, " damaged");
         if (line->mId != static_cast<int32_t>(i) || line->mLevelA == nullptr || line->mLevelB == nullptr)
             return Refuse(in, "Transition line ", line->mName, " is not line ", i, " between two levels");
@@ -145,8 +158,9 @@ bool SimScene::ReadCache(SceneManager* manager, BoundedReader& in) {
     if (count != static_cast<uint32_t>(mRooms.Count()))
         return Refuse(in, "Level links of ", count, " rooms, the map has ", mRooms.Count());
     seen.clear();
+    String name;
     for (uint32_t i = 0; i < count; ++i) {
-        SimRoom* room = TakeRoom(*this, in, seen);
+        SimRoom* room = TakeRoom(*this, in, seen, name, &takenNames[i], takenRooms[i]);
         if (room == nullptr || !room->ReadLevelLinks(*this, in))
             return false;
     }

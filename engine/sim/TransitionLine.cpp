@@ -40,6 +40,19 @@ bool ReadText(BoundedReader& in, String& text) {
     return in.Ok() && simcache::ReadName(in, text);
 }
 
+// ReadText into a name kept from an earlier record, its buffer reused: a count of 0 leaves no
+// buffer, as it leaves a fresh name (a level lookup tells no buffer from an empty text).
+bool ReadKeptText(BoundedReader& in, String& text) {
+    uint32_t count = 0;
+    if (!in.Ok() || !in.Read(count))
+        return false;
+    if (count == 0) {
+        text.Free();
+        return true;
+    }
+    return simcache::ReadNameText(in, count, text);
+}
+
 // The level of that name in the room of that name, or null with a log line.
 SimLevel* FindLevel(const SceneManager* manager, const String& line, const String& level,
                     const String& room) {
@@ -180,19 +193,24 @@ bool TransitionLine::Read(const SceneManager* manager, std::istream& in) {
 }
 
 bool TransitionLine::Read(const SceneManager* manager, BoundedReader& in) {
+    RecordNames names;
+    return Read(manager, in, names);
+}
+
+bool TransitionLine::Read(const SceneManager* manager, BoundedReader& in, RecordNames& names) {
     mDoorState = 0;
-    String levelA;
-    String roomA;
-    String levelB;
-    String roomB;
+    String& levelA = names.levelA;
+    String& roomA = names.roomA;
+    String& levelB = names.levelB;
+    String& roomB = names.roomB;
     if (!in.Read(mKind) || !ReadText(in, mName) || !in.Read(mId) || !in.Read(mHeight) || !in.Read(mLadder) ||
         !ReadVector2(in, mStart) || !ReadVector2(in, mEnd))
         return false;
     mLength = FastSqrt((mStart - mEnd).LengthSquared());
-    if (!ReadText(in, levelA) || !ReadText(in, roomA) || !ReadText(in, levelB) || !ReadText(in, roomB) ||
-        !in.Read(mLine.a) || !in.Read(mLine.b) || !in.Read(mLine.c) || !ReadVector2(in, mNormal) ||
-        !ReadVector3(in, mFloorPointA) || !ReadVector3(in, mFloorPointB) || !in.Read(mPathPointA) ||
-        !in.Read(mPathPointB))
+    if (!ReadKeptText(in, levelA) || !ReadKeptText(in, roomA) || !ReadKeptText(in, levelB) ||
+        !ReadKeptText(in, roomB) || !in.Read(mLine.a) || !in.Read(mLine.b) || !in.Read(mLine.c) ||
+        !ReadVector2(in, mNormal) || !ReadVector3(in, mFloorPointA) || !ReadVector3(in, mFloorPointB) ||
+        !in.Read(mPathPointA) || !in.Read(mPathPointB))
         return false;
     mLevelA = FindLevel(manager, mName, levelA, roomA);
     mLevelB = FindLevel(manager, mName, levelB, roomB);

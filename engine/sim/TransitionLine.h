@@ -58,6 +58,15 @@ public:
     // False, with the fields read so far kept, when the record is cut short; false with a log
     // line when it names a room or level the scene does not have (that level stays null).
     bool Read(const SceneManager* manager, BoundedReader& in);
+    // The level and room names a record holds. A reader of many records keeps one set across
+    // them, so that the names' buffers are made once rather than per record.
+    struct RecordNames {
+        String levelA;
+        String roomA;
+        String levelB;
+        String roomB;
+    };
+    bool Read(const SceneManager* manager, BoundedReader& in, RecordNames& names);
     bool Read(const SceneManager* manager, std::istream& in);
 
     uint32_t mKind = kPlain;
