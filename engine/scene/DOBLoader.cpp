@@ -14,10 +14,10 @@
 #include <algorithm>
 #include <bit>
 #include <cfloat>
+#include <cstddef>
 #include <cstring>
 #include <istream>
 #include <memory>
-#include <numeric>
 
 namespace {
 
@@ -41,8 +41,9 @@ Colour ByteColour(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
 }
 
 // Parts without material come first, then materials 0, 1, 2, ...
-uint64_t MaterialOrder(uint32_t material) {
-    return material == DOBLoader::kNoMaterial ? 0 : uint64_t{material} + 1;
+// (kNoMaterial + 1 wraps to 0.)
+uint32_t MaterialOrder(uint32_t material) {
+    return material + 1u;
 }
 
 // The plane of the face through p0, p1, p2: the normal of (p1 - p0) x (p2 - p1) made unit length
@@ -61,53 +62,78 @@ Plane FacePlane(const Vector3& p0, const Vector3& p1, const Vector3& p2) {
 
 using Lanes = float __attribute__((vector_size(16)));
 using IntLanes = int32_t __attribute__((vector_size(16)));
+using WordLanes = uint32_t __attribute__((vector_size(16)));
 
-// FacePlane for every face of corners (three model indices a face), four faces side by side:
-// the same operations in the same order, lane by lane, so the same bits.
-void FacePlanes(const TransformedVertex* records, const uint16_t* corners, uint32_t faces, Plane* planes) {
+// Rows r0..r3 become columns: lane i of the answer's k-th vector is item k of row i.
+inline void Transpose(Lanes& r0, Lanes& r1, Lanes& r2, Lanes& r3) {
+    const Lanes t0 = __builtin_shufflevector(r0, r1, 0, 4, 1, 5);
+    const Lanes t1 = __builtin_shufflevector(r2, r3, 0, 4, 1, 5);
+    const Lanes t2 = __builtin_shufflevector(r0, r1, 2, 6, 3, 7);
+    const Lanes t3 = __builtin_shufflevector(r2, r3, 2, 6, 3, 7);
+    r0 = __builtin_shufflevector(t0, t1, 0, 1, 4, 5);
+    r1 = __builtin_shufflevector(t0, t1, 2, 3, 6, 7);
+    r2 = __builtin_shufflevector(t2, t3, 0, 1, 4, 5);
+    r3 = __builtin_shufflevector(t2, t3, 2, 3, 6, 7);
+}
+
+// Where a is chosen, else b.
+inline Lanes Select(IntLanes chooseA, Lanes a, Lanes b) {
+    return reinterpret_cast<Lanes>((chooseA & reinterpret_cast<IntLanes>(a)) |
+                                   (~chooseA & reinterpret_cast<IntLanes>(b)));
+}
+
+// A position record from its stamp on: (stamp, x, y, z).
+inline Lanes RecordLanes(const TransformedVertex& record) {
+    static_assert(offsetof(TransformedVertex, mPosition) == 4 && sizeof(Vector3) == 12);
+    Lanes lanes;
+    std::memcpy(&lanes, &record, sizeof lanes);
+    return lanes;
+}
+
+// FacePlane for four faces side by side, corner k of face i at corners[i][k]: the same
+// operations in the same order, lane by lane, so the same bits.
+inline void FourFacePlanes(const TransformedVertex* const (&corners)[4][3], Plane* planes) {
     using namespace fastsqrt_detail;
-    uint32_t f = 0;
-    for (; f + 4 <= faces; f += 4) {
-        Lanes x[3], y[3], z[3];
-        for (int i = 0; i < 4; ++i) {
-            for (int k = 0; k < 3; ++k) {
-                const Vector3& p = records[corners[(f + i) * 3 + k]].mPosition;
-                x[k][i] = p.x;
-                y[k][i] = p.y;
-                z[k][i] = p.z;
-            }
-        }
-        const Lanes e1x = x[1] - x[0], e1y = y[1] - y[0], e1z = z[1] - z[0];
-        const Lanes e2x = x[2] - x[1], e2y = y[2] - y[1], e2z = z[2] - z[1];
-        Lanes nx = e1y * e2z - e1z * e2y;
-        Lanes ny = e1z * e2x - e1x * e2z;
-        Lanes nz = e1x * e2y - e1y * e2x;
-        const Lanes lengthSquared = nx * nx + ny * ny + nz * nz;
-        // FastInvSqrt lane by lane: the input held within the normal floats, the table's
-        // estimate, two Newton steps.
-        Lanes held;
-        Lanes estimate;
-        for (int i = 0; i < 4; ++i) {
-            held[i] = std::min(std::max(lengthSquared[i], FLT_MIN), FLT_MAX);
-            const uint32_t b = std::bit_cast<uint32_t>(held[i]);
-            const uint32_t exponent = ((0xBE000000u - (b & 0x7F800000u)) >> 1) & 0x7F800000u;
-            estimate[i] = std::bit_cast<float>(exponent | gInvSqrtTable[TableIndex(b)]);
-        }
-        const Lanes step = (3.0f - estimate * estimate * held) * estimate * 0.5f;
-        const Lanes scale = step * (3.0f - step * step * held) * 0.5f;
-        // Lanes of degenerate faces (length not above 0, NaN included) become +0.
-        const IntLanes keep = lengthSquared > 0.0f;
-        nx = reinterpret_cast<Lanes>(reinterpret_cast<IntLanes>(nx * scale) & keep);
-        ny = reinterpret_cast<Lanes>(reinterpret_cast<IntLanes>(ny * scale) & keep);
-        nz = reinterpret_cast<Lanes>(reinterpret_cast<IntLanes>(nz * scale) & keep);
-        const Lanes d = -(nx * x[0] + ny * y[0] + nz * z[0]);
-        for (int i = 0; i < 4; ++i)
-            planes[f + i] = Plane(Vector3(nx[i], ny[i], nz[i]), d[i]);
+    Lanes x[3], y[3], z[3];
+    for (int k = 0; k < 3; ++k) {
+        Lanes stamps = RecordLanes(*corners[0][k]);
+        x[k] = RecordLanes(*corners[1][k]);
+        y[k] = RecordLanes(*corners[2][k]);
+        z[k] = RecordLanes(*corners[3][k]);
+        Transpose(stamps, x[k], y[k], z[k]);
     }
-    for (; f < faces; ++f) {
-        planes[f] = FacePlane(records[corners[f * 3]].mPosition, records[corners[f * 3 + 1]].mPosition,
-                              records[corners[f * 3 + 2]].mPosition);
-    }
+    const Lanes e1x = x[1] - x[0], e1y = y[1] - y[0], e1z = z[1] - z[0];
+    const Lanes e2x = x[2] - x[1], e2y = y[2] - y[1], e2z = z[2] - z[1];
+    Lanes nx = e1y * e2z - e1z * e2y;
+    Lanes ny = e1z * e2x - e1x * e2z;
+    Lanes nz = e1x * e2y - e1y * e2x;
+    const Lanes lengthSquared = nx * nx + ny * ny + nz * nz;
+    // FastInvSqrt lane by lane: the input held within the normal floats (std::max, then
+    // std::min), the table's estimate, two Newton steps.
+    const Lanes lowest = {FLT_MIN, FLT_MIN, FLT_MIN, FLT_MIN};
+    const Lanes highest = {FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX};
+    Lanes held = Select(lengthSquared < lowest, lowest, lengthSquared);
+    held = Select(highest < held, highest, held);
+    const WordLanes b = reinterpret_cast<WordLanes>(held);
+    const WordLanes exponent = ((0xBE000000u - (b & 0x7F800000u)) >> 1) & 0x7F800000u;
+    const WordLanes index = (b >> 14) & 0x3FFu;
+    const WordLanes fraction = {gInvSqrtTable[index[0]], gInvSqrtTable[index[1]], gInvSqrtTable[index[2]],
+                                gInvSqrtTable[index[3]]};
+    const Lanes estimate = reinterpret_cast<Lanes>(exponent | fraction);
+    const Lanes step = (3.0f - estimate * estimate * held) * estimate * 0.5f;
+    const Lanes scale = step * (3.0f - step * step * held) * 0.5f;
+    // Lanes of degenerate faces (length not above 0, NaN included) become +0.
+    const IntLanes keep = lengthSquared > 0.0f;
+    nx = reinterpret_cast<Lanes>(reinterpret_cast<IntLanes>(nx * scale) & keep);
+    ny = reinterpret_cast<Lanes>(reinterpret_cast<IntLanes>(ny * scale) & keep);
+    nz = reinterpret_cast<Lanes>(reinterpret_cast<IntLanes>(nz * scale) & keep);
+    Lanes d = -(nx * x[0] + ny * y[0] + nz * z[0]);
+    Transpose(nx, ny, nz, d);
+    static_assert(sizeof(Plane) == sizeof(Lanes));
+    std::memcpy(static_cast<void*>(planes), &nx, sizeof nx);
+    std::memcpy(static_cast<void*>(planes + 1), &ny, sizeof ny);
+    std::memcpy(static_cast<void*>(planes + 2), &nz, sizeof nz);
+    std::memcpy(static_cast<void*>(planes + 3), &d, sizeof d);
 }
 
 } // namespace
@@ -222,35 +248,25 @@ bool DOBLoader::ReadVertices(BoundedReader& in, LitModel& model) {
     const unsigned char* bytes = nullptr;
     if (!in.ReadView(bytes, uint64_t{count} * 12, mScratch))
         return false;
+    TransformedVertex* records = model.mVertexRecords.Items();
     for (uint32_t i = 0; i < count; ++i) {
         const unsigned char* p = bytes + size_t{i} * 12;
-        model.mVertexRecords[static_cast<int32_t>(i)].mPosition =
-            Vector3(F32At(p), F32At(p + 4), F32At(p + 8));
+        records[i].mPosition = Vector3(F32At(p), F32At(p + 4), F32At(p + 8));
     }
     return true;
 }
 
+// The attributes are decoded where they lie when their parts are built.
 bool DOBLoader::ReadVertexAttributes(BoundedReader& in) {
     uint32_t count = 0;
     if (!in.Read(count) || !CheckBodyCount(in, count, kAttributeRecordSize))
         return false;
-    const unsigned char* bytes = nullptr;
-    if (!in.ReadView(bytes, uint64_t{count} * kAttributeRecordSize, mScratch))
-        return false;
-    mNormals.resize(count);
-    mTexCoords.resize(count);
-    mColours.resize(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        const unsigned char* p = bytes + size_t{i} * kAttributeRecordSize;
-        mNormals[i] = Vector3(F32At(p), F32At(p + 4), F32At(p + 8));
-        // w is not used.
-        mTexCoords[i] = TexCoord{F32At(p + 12), F32At(p + 16)};
-        mColours[i] = ByteColour(U32At(p + 24), U32At(p + 28), U32At(p + 32), 255);
-        mColours[i].a = 1.0f;
-    }
-    return true;
+    mAttributeCount = count;
+    return in.ReadView(mAttributeBytes, uint64_t{count} * kAttributeRecordSize, mAttributeScratch);
 }
 
+// A face goes into the first group of its material that holds each of its positions with the
+// corner's attribute or not at all; a group holds the first pair of a position it is given.
 bool DOBLoader::ReadFaces(BoundedReader& in, LitModel& model) {
     uint32_t count = 0;
     if (!in.Read(count) || !CheckBodyCount(in, count, kFaceRecordSize))
@@ -259,29 +275,106 @@ bool DOBLoader::ReadFaces(BoundedReader& in, LitModel& model) {
     if (!in.ReadView(bytes, uint64_t{count} * kFaceRecordSize, mScratch))
         return false;
     const uint32_t positions = static_cast<uint32_t>(model.mVertexRecords.Count());
-    const uint32_t attributes = static_cast<uint32_t>(mNormals.size());
+    const uint32_t attributes = mAttributeCount;
     const uint32_t materials = static_cast<uint32_t>(mMaterials.Count());
-    mFacePositions.resize(size_t{count} * 3);
-    mFaceAttributes.resize(size_t{count} * 3);
-    mFaceMaterials.resize(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        const unsigned char* p = bytes + size_t{i} * kFaceRecordSize;
+
+    mGroupMaterials.clear();
+    mGroupStarts.assign(1, 0);
+    mNextGroup.clear();
+    mFirstGroup.assign(size_t{materials} + 1, kNoGroup);
+    mLastGroup.assign(size_t{materials} + 1, kNoGroup);
+    mFlatPairs.clear();
+    mFlatGroups = 0;
+    mFlatStride = std::min<uint32_t>(positions, kIndexLimit + 1);
+    mGroupUsed.clear();
+    mUsedGroups = 0;
+    // Most models hold each position in one part or a few; the pair table is for the rest.
+    mGroupPairs.Reset(0);
+    uint16_t* faceCorners = mFaceCorners.Get(size_t{count} * 6);
+    uint32_t* faceGroups = mFaceGroups.Get(count);
+    // An index at or past these is past its table or past the 16 bits that parts index with.
+    const uint32_t positionLimit = std::min<uint32_t>(positions, kIndexLimit + 1);
+    const uint32_t attributeLimit = std::min<uint32_t>(attributes, kIndexLimit + 1);
+    // The tables' addresses and sizes held where no store to a table can change them; new groups
+    // move them.
+    const uint32_t* firstGroup = mFirstGroup.data();
+    const uint32_t* nextGroup = nullptr;
+    uint32_t* flatPairs = nullptr;
+    uint32_t flatGroups = 0;
+    const size_t flatStride = mFlatStride;
+    uint8_t* groupUsed = nullptr;
+    uint32_t usedGroups = 0;
+    // Faces of one group often follow each other: their count is kept apart until the run ends.
+    uint32_t runGroup = kNoGroup;
+    uint32_t runLength = 0;
+    for (uint32_t face = 0; face < count; ++face) {
+        const unsigned char* r = bytes + size_t{face} * kFaceRecordSize;
+        uint16_t* p = faceCorners + size_t{face} * 6;
+        uint16_t* a = p + 3;
+        uint32_t outside = 0;
         for (int k = 0; k < 3; ++k) {
-            const uint32_t position = U32At(p + 4 * k);
-            const uint32_t attribute = U32At(p + 12 + 4 * k);
-            // Parts index with 16 bits; an index past its table names nothing.
-            if (position > kIndexLimit || attribute > kIndexLimit || position >= positions ||
-                attribute >= attributes)
-                return in.Fail();
-            mFacePositions[size_t{i} * 3 + k] = static_cast<uint16_t>(position);
-            mFaceAttributes[size_t{i} * 3 + k] = static_cast<uint16_t>(attribute);
+            const uint32_t position = U32At(r + 4 * k);
+            const uint32_t attribute = U32At(r + 12 + 4 * k);
+            outside |= (position >= positionLimit) | (attribute >= attributeLimit);
+            p[k] = static_cast<uint16_t>(position);
+            a[k] = static_cast<uint16_t>(attribute);
         }
-        const uint32_t material = U32At(p + 40);
-        if (material != kNoMaterial && material >= materials)
+        const uint32_t material = U32At(r + 40);
+        const uint32_t order = MaterialOrder(material);
+        if (outside != 0 || order > materials)
             return in.Fail();
-        mFaceMaterials[i] = material;
+
+        uint32_t group = firstGroup[order];
+        for (; group != kNoGroup; group = nextGroup[group]) {
+            bool fits = true;
+            if (group < flatGroups) {
+                const uint32_t* held = flatPairs + group * flatStride;
+                for (int k = 0; k < 3; ++k)
+                    fits &= held[p[k]] == kNoPair || held[p[k]] == a[k];
+            } else {
+                for (int k = 0; k < 3; ++k) {
+                    const int32_t held = mGroupPairs.Find(uint64_t{group} << 16 | p[k]);
+                    fits &= held < 0 || held == a[k];
+                }
+            }
+            if (fits)
+                break;
+        }
+        if (group == kNoGroup) {
+            group = AddGroup(material, count);
+            nextGroup = mNextGroup.data();
+            flatPairs = mFlatPairs.data();
+            flatGroups = mFlatGroups;
+            groupUsed = mGroupUsed.data();
+            usedGroups = mUsedGroups;
+        }
+        if (group < flatGroups) {
+            uint32_t* held = flatPairs + group * flatStride;
+            for (int k = 0; k < 3; ++k) {
+                if (held[p[k]] == kNoPair)
+                    held[p[k]] = a[k];
+            }
+        } else {
+            for (int k = 0; k < 3; ++k)
+                mGroupPairs.Add(uint64_t{group} << 16 | p[k], a[k]);
+        }
+        if (group < usedGroups) {
+            uint8_t* used = groupUsed + group * size_t{attributes};
+            for (int k = 0; k < 3; ++k)
+                used[a[k]] = 1;
+        }
+        faceGroups[face] = group;
+        if (group != runGroup) {
+            if (runGroup != kNoGroup)
+                mGroupStarts[size_t{runGroup} + 1] += runLength;
+            runGroup = group;
+            runLength = 0;
+        }
+        ++runLength;
     }
-    GroupFaces(positions);
+    if (runGroup != kNoGroup)
+        mGroupStarts[size_t{runGroup} + 1] += runLength;
+    ListGroupFaces(count);
     return BuildParts(model) || in.Fail();
 }
 
@@ -351,185 +444,200 @@ void DOBLoader::PairTable::Grow() {
     }
 }
 
-void DOBLoader::AddGroup(uint32_t material) {
+uint32_t DOBLoader::AddGroup(uint32_t material, uint32_t faceCount) {
     const uint32_t group = static_cast<uint32_t>(mGroupMaterials.size());
     mGroupMaterials.push_back(material);
+    mGroupStarts.push_back(0);
+    mNextGroup.push_back(kNoGroup);
+    const uint32_t order = MaterialOrder(material);
+    if (mLastGroup[order] == kNoGroup)
+        mFirstGroup[order] = group;
+    else
+        mNextGroup[mLastGroup[order]] = group;
+    mLastGroup[order] = group;
     // A flat table while the tables stay within a few times the size of the face table; the
     // groups after that share the pair table.
-    const uint64_t budget = uint64_t{3} * mFacePositions.size() + 65536;
+    const uint64_t budget = uint64_t{9} * faceCount + 65536;
     if (group == mFlatGroups && uint64_t{group + 1} * mFlatStride <= budget) {
         mFlatPairs.resize(size_t{group + 1} * mFlatStride, kNoPair);
         ++mFlatGroups;
     }
+    // The used-attribute marks likewise, within about a word per face.
+    if (group == mUsedGroups && uint64_t{group + 1} * mAttributeCount <= uint64_t{faceCount} * 8 + 32768) {
+        mGroupUsed.resize(size_t{group + 1} * mAttributeCount, 0);
+        ++mUsedGroups;
+    }
+    return group;
 }
 
-// A face goes into the first group of its material that holds each of its positions with the
-// corner's attribute or not at all; a group holds the first pair of a position it is given.
-void DOBLoader::GroupFaces(uint32_t positions) {
-    mGroupMaterials.clear();
-    mFlatPairs.clear();
-    mFlatGroups = 0;
-    mFlatStride = std::min<uint32_t>(positions, kIndexLimit + 1);
-    // Most models hold each position in one part or a few; the pair table is for the rest.
-    mGroupPairs.Reset(0);
-    const uint32_t count = static_cast<uint32_t>(mFaceMaterials.size());
-    mFaceGroups.resize(count);
-    const uint16_t* facePositions = mFacePositions.data();
-    const uint16_t* faceAttributes = mFaceAttributes.data();
-    for (uint32_t face = 0; face < count; ++face) {
-        const uint32_t material = mFaceMaterials[face];
-        const uint16_t* p = facePositions + size_t{face} * 3;
-        const uint16_t* a = faceAttributes + size_t{face} * 3;
-        const uint32_t groups = static_cast<uint32_t>(mGroupMaterials.size());
-        uint32_t group = 0;
-        for (; group < groups; ++group) {
-            if (mGroupMaterials[group] != material)
-                continue;
-            bool fits = true;
-            if (group < mFlatGroups) {
-                const uint32_t* held = mFlatPairs.data() + size_t{group} * mFlatStride;
-                for (int k = 0; k < 3; ++k)
-                    fits &= held[p[k]] == kNoPair || held[p[k]] == a[k];
-            } else {
-                for (int k = 0; k < 3; ++k) {
-                    const int32_t held = mGroupPairs.Find(uint64_t{group} << 16 | p[k]);
-                    fits &= held < 0 || held == a[k];
-                }
-            }
-            if (fits)
-                break;
-        }
-        if (group == groups)
-            AddGroup(material);
-        if (group < mFlatGroups) {
-            uint32_t* held = mFlatPairs.data() + size_t{group} * mFlatStride;
-            for (int k = 0; k < 3; ++k) {
-                if (held[p[k]] == kNoPair)
-                    held[p[k]] = a[k];
-            }
-        } else {
-            for (int k = 0; k < 3; ++k)
-                mGroupPairs.Add(uint64_t{group} << 16 | p[k], a[k]);
-        }
-        mFaceGroups[face] = group;
-    }
-    // Each group's faces in face order, one table for all.
-    const uint32_t groups = static_cast<uint32_t>(mGroupMaterials.size());
-    mGroupStarts.assign(size_t{groups} + 1, 0);
-    for (uint32_t face = 0; face < count; ++face)
-        ++mGroupStarts[mFaceGroups[face] + 1];
-    for (uint32_t g = 0; g < groups; ++g)
+void DOBLoader::ListGroupFaces(uint32_t faceCount) {
+    const size_t groups = mGroupMaterials.size();
+    for (size_t g = 0; g < groups; ++g)
         mGroupStarts[g + 1] += mGroupStarts[g];
-    mGroupFaces.resize(count);
-    mGroupFill.assign(mGroupStarts.begin(), mGroupStarts.end() - 1);
-    for (uint32_t face = 0; face < count; ++face)
-        mGroupFaces[mGroupFill[mFaceGroups[face]]++] = face;
+    uint32_t* groupFaces = mGroupFaces.Get(faceCount);
+    const uint32_t* faceGroups = mFaceGroups.Items();
+    if (groups == 1) {
+        for (uint32_t face = 0; face < faceCount; ++face)
+            groupFaces[face] = face;
+        return;
+    }
+    // The starts serve as fill marks and are moved back after.
+    uint32_t* fill = mGroupStarts.data();
+    for (uint32_t face = 0; face < faceCount; ++face)
+        groupFaces[fill[faceGroups[face]]++] = face;
+    for (size_t g = groups; g > 0; --g)
+        fill[g] = fill[g - 1];
+    fill[0] = 0;
+}
+
+void DOBLoader::FindPartVertices(uint32_t group) {
+    std::vector<uint16_t>& used = mUsed;
+    used.clear();
+    const uint32_t* groupFaces = mGroupFaces.Items() + mGroupStarts[group];
+    const uint32_t faces = mGroupStarts[size_t{group} + 1] - mGroupStarts[group];
+    const uint16_t* faceCorners = mFaceCorners.Items();
+    const size_t attributes = mAttributeCount;
+    // The group's marks were set as its faces were read; otherwise a large group marks its
+    // attributes and scans the marks, and a small one sorts its own.
+    uint8_t* marks = nullptr;
+    if (group < mUsedGroups) {
+        marks = mGroupUsed.data() + group * attributes;
+    } else if (attributes <= size_t{faces} * 3 * 16) {
+        marks = mUsedMarks.data();
+        for (uint32_t f = 0; f < faces; ++f) {
+            const uint16_t* a = faceCorners + size_t{groupFaces[f]} * 6 + 3;
+            for (int k = 0; k < 3; ++k)
+                marks[a[k]] = 1;
+        }
+    }
+    if (marks != nullptr) {
+        // Eight marks at a time, and each one cleared for the next part.
+        size_t at = 0;
+        for (; at + 8 <= attributes; at += 8) {
+            uint64_t word;
+            std::memcpy(&word, marks + at, sizeof word);
+            if (word == 0)
+                continue;
+            for (size_t i = 0; i < 8; ++i) {
+                if (marks[at + i] != 0)
+                    used.push_back(static_cast<uint16_t>(at + i));
+            }
+            std::memset(marks + at, 0, 8);
+        }
+        for (; at < attributes; ++at) {
+            if (marks[at] != 0)
+                used.push_back(static_cast<uint16_t>(at));
+            marks[at] = 0;
+        }
+    } else {
+        for (uint32_t f = 0; f < faces; ++f) {
+            const uint16_t* a = faceCorners + size_t{groupFaces[f]} * 6 + 3;
+            used.insert(used.end(), a, a + 3);
+        }
+        std::sort(used.begin(), used.end());
+        used.erase(std::unique(used.begin(), used.end()), used.end());
+    }
+    uint16_t* remap = mRemap.data();
+    for (size_t v = 0; v < used.size(); ++v)
+        remap[used[v]] = static_cast<uint16_t>(v);
 }
 
 bool DOBLoader::BuildParts(LitModel& model) {
     model.ClearParts();
-    const uint32_t groups = static_cast<uint32_t>(mGroupMaterials.size());
-    std::vector<uint32_t> order(groups);
-    std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(), [this](uint32_t a, uint32_t b) {
-        return MaterialOrder(mGroupMaterials[a]) < MaterialOrder(mGroupMaterials[b]);
-    });
-    mRemap.assign(mNormals.size(), -1);
-    const uint16_t* facePositions = mFacePositions.data();
-    const uint16_t* faceAttributes = mFaceAttributes.data();
+    mRemap.resize(mAttributeCount);
+    mUsedMarks.assign(mAttributeCount, 0);
+    const uint16_t* faceCorners = mFaceCorners.Items();
     const TransformedVertex* records = model.mVertexRecords.Items();
-    for (uint32_t g : order) {
-        const uint32_t material = mGroupMaterials[g];
-        const uint32_t* groupFaces = mGroupFaces.data() + mGroupStarts[g];
-        const uint32_t faces = mGroupStarts[g + 1] - mGroupStarts[g];
-        auto owned = std::make_unique<ModelMesh>();
-        ModelMesh& part = *owned;
-        model.AddPart(std::move(owned));
+    // Parts without material first, then materials 0, 1, 2, ...; groups of one material in the
+    // order they were made.
+    for (uint32_t first : mFirstGroup) {
+        for (uint32_t g = first; g != kNoGroup; g = mNextGroup[g]) {
+            const uint32_t material = mGroupMaterials[g];
+            const uint32_t* groupFaces = mGroupFaces.Items() + mGroupStarts[g];
+            const uint32_t faces = mGroupStarts[size_t{g} + 1] - mGroupStarts[g];
+            auto owned = std::make_unique<ModelMesh>();
+            ModelMesh& part = *owned;
+            model.AddPart(std::move(owned));
 
-        // Every attribute the group's corners use, in increasing order (a face may name one
-        // position twice with two attributes, and only the first pair is held). A large group
-        // marks them and scans the table; a small one sorts its own.
-        std::vector<uint16_t>& used = mUsed;
-        used.clear();
-        int32_t* remap = mRemap.data();
-        if (size_t{faces} * 3 * 8 >= mRemap.size()) {
-            for (uint32_t f = 0; f < faces; ++f) {
-                const uint16_t* a = faceAttributes + size_t{groupFaces[f]} * 3;
-                remap[a[0]] = 0;
-                remap[a[1]] = 0;
-                remap[a[2]] = 0;
-            }
-            for (size_t a = 0; a < mRemap.size(); ++a) {
-                if (remap[a] == 0)
-                    used.push_back(static_cast<uint16_t>(a));
-            }
-        } else {
-            for (uint32_t f = 0; f < faces; ++f) {
-                const uint16_t* a = faceAttributes + size_t{groupFaces[f]} * 3;
-                used.insert(used.end(), a, a + 3);
-            }
-            std::sort(used.begin(), used.end());
-            used.erase(std::unique(used.begin(), used.end()), used.end());
-        }
-        for (size_t v = 0; v < used.size(); ++v)
-            remap[used[v]] = static_cast<int32_t>(v);
+            // Every attribute the group's corners use, in increasing order (a face may name one
+            // position twice with two attributes, and only the first pair is held).
+            FindPartVertices(g);
+            const std::vector<uint16_t>& used = mUsed;
+            const uint16_t* remap = mRemap.data();
+            const uint32_t vertices = static_cast<uint32_t>(used.size());
+            const int32_t corners = static_cast<int32_t>(faces * 3);
+            part.mTriangleCount = faces;
+            part.mVertexCount = vertices;
+            part.mPartVertexCount = vertices;
+            part.mLayerCount = 1;
+            // Every entry is written below.
+            if (!part.mPlanes.SetSizeForOverwrite(static_cast<int32_t>(faces)) ||
+                !part.mModelIndices.SetSizeForOverwrite(corners) ||
+                !part.mPartIndices.SetSizeForOverwrite(corners) ||
+                !part.mNormals.SetSizeForOverwrite(static_cast<int32_t>(vertices)) ||
+                !part.mTexCoords.SetSizeForOverwrite(static_cast<int32_t>(vertices)) ||
+                !part.mColours.SetSizeForOverwrite(static_cast<int32_t>(vertices)))
+                return false;
 
-        const uint32_t vertices = static_cast<uint32_t>(used.size());
-        const int32_t corners = static_cast<int32_t>(faces * 3);
-        part.mTriangleCount = faces;
-        part.mVertexCount = vertices;
-        part.mPartVertexCount = vertices;
-        part.mLayerCount = 1;
-        // Every entry is written below.
-        if (!part.mPlanes.SetSizeForOverwrite(static_cast<int32_t>(faces)) ||
-            !part.mModelIndices.SetSizeForOverwrite(corners) ||
-            !part.mPartIndices.SetSizeForOverwrite(corners) ||
-            !part.mNormals.SetSizeForOverwrite(static_cast<int32_t>(vertices)) ||
-            !part.mTexCoords.SetSizeForOverwrite(static_cast<int32_t>(vertices)) ||
-            !part.mColours.SetSizeForOverwrite(static_cast<int32_t>(vertices)))
-            return false;
+            if (gRenderer != nullptr) {
+                if (material == kNoMaterial) {
+                    part.AddAttribute(gRenderer->GetTextureAttribute(nullptr, 0, 0, 0));
+                    part.AddAttribute(gRenderer->GetMaterialAttribute(MaterialColours()));
+                    part.AddAttribute(gRenderer->GetColorModeAttribute(ColourMode::LayerColour,
+                                                                       Colour(0.0f, 0.0f, 0.0f, 1.0f), 1.0f));
+                } else {
+                    const int32_t m = static_cast<int32_t>(material);
+                    part.AddAttribute(gRenderer->GetMaterialAttribute(mMaterials[m]));
+                    uint32_t textureState = modelload::kTextureStatePlain;
+                    uint32_t filter = modelload::kFilterPlain;
+                    modelload::ApplyMaterialRecord(part, mSurfaces[m], textureState, filter, false);
+                    part.AddAttribute(gRenderer->GetTextureAttribute(mSurfaces[m], textureState, 0,
+                                                                     modelload::kFilterPlain));
+                }
+            }
 
-        if (gRenderer != nullptr) {
-            if (material == kNoMaterial) {
-                part.AddAttribute(gRenderer->GetTextureAttribute(nullptr, 0, 0, 0));
-                part.AddAttribute(gRenderer->GetMaterialAttribute(MaterialColours()));
-                part.AddAttribute(gRenderer->GetColorModeAttribute(ColourMode::LayerColour,
-                                                                   Colour(0.0f, 0.0f, 0.0f, 1.0f), 1.0f));
-            } else {
-                const int32_t m = static_cast<int32_t>(material);
-                part.AddAttribute(gRenderer->GetMaterialAttribute(mMaterials[m]));
-                uint32_t textureState = modelload::kTextureStatePlain;
-                uint32_t filter = modelload::kFilterPlain;
-                modelload::ApplyMaterialRecord(part, mSurfaces[m], textureState, filter, false);
-                part.AddAttribute(
-                    gRenderer->GetTextureAttribute(mSurfaces[m], textureState, 0, modelload::kFilterPlain));
+            // Every corner with one attribute shares its part vertex, so each is filled once,
+            // from the attribute's record: a normal, (u, v, w) with w unused, three colour words.
+            Colour* colours = part.mColours.Items();
+            TexCoord* texCoords = part.mTexCoords.Items();
+            Vector3* normals = part.mNormals.Items();
+            for (uint32_t v = 0; v < vertices; ++v) {
+                const unsigned char* r = mAttributeBytes + size_t{used[v]} * kAttributeRecordSize;
+                normals[v] = Vector3(F32At(r), F32At(r + 4), F32At(r + 8));
+                texCoords[v] = TexCoord{F32At(r + 12), F32At(r + 16)};
+                colours[v] = ByteColour(U32At(r + 24), U32At(r + 28), U32At(r + 32), 255);
+                colours[v].a = 1.0f;
+            }
+
+            // The corners and a plane per face in one walk, four faces at a time.
+            uint16_t* modelIndices = part.mModelIndices.Items();
+            uint16_t* partIndices = part.mPartIndices.Items();
+            Plane* planes = part.mPlanes.Items();
+            uint32_t f = 0;
+            for (; f + 4 <= faces; f += 4) {
+                const TransformedVertex* corners[4][3];
+                for (int i = 0; i < 4; ++i) {
+                    const uint16_t* c = faceCorners + size_t{groupFaces[f + i]} * 6;
+                    uint16_t* m = modelIndices + size_t{f + i} * 3;
+                    uint16_t* n = partIndices + size_t{f + i} * 3;
+                    for (int k = 0; k < 3; ++k) {
+                        m[k] = c[k];
+                        n[k] = remap[c[3 + k]];
+                        corners[i][k] = records + c[k];
+                    }
+                }
+                FourFacePlanes(corners, planes + f);
+            }
+            for (; f < faces; ++f) {
+                const uint16_t* c = faceCorners + size_t{groupFaces[f]} * 6;
+                for (int k = 0; k < 3; ++k) {
+                    modelIndices[f * 3 + k] = c[k];
+                    partIndices[f * 3 + k] = remap[c[3 + k]];
+                }
+                planes[f] =
+                    FacePlane(records[c[0]].mPosition, records[c[1]].mPosition, records[c[2]].mPosition);
             }
         }
-
-        // Every corner with one attribute shares its part vertex, so each is filled once.
-        Colour* colours = part.mColours.Items();
-        TexCoord* texCoords = part.mTexCoords.Items();
-        Vector3* normals = part.mNormals.Items();
-        for (uint32_t v = 0; v < vertices; ++v) {
-            const uint16_t attribute = used[v];
-            colours[v] = mColours[attribute];
-            texCoords[v] = mTexCoords[attribute];
-            normals[v] = mNormals[attribute];
-        }
-        uint16_t* modelIndices = part.mModelIndices.Items();
-        uint16_t* partIndices = part.mPartIndices.Items();
-        for (uint32_t f = 0; f < faces; ++f) {
-            const size_t face = groupFaces[f];
-            const uint16_t* p = facePositions + face * 3;
-            const uint16_t* a = faceAttributes + face * 3;
-            for (int k = 0; k < 3; ++k) {
-                modelIndices[f * 3 + k] = p[k];
-                partIndices[f * 3 + k] = static_cast<uint16_t>(remap[a[k]]);
-            }
-        }
-        FacePlanes(records, modelIndices, faces, part.mPlanes.Items());
-        for (uint16_t attribute : used)
-            remap[attribute] = -1;
     }
     return true;
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <vector>
 
 class BoundedReader;
@@ -38,33 +39,64 @@ public:
     GrowArray<MaterialColours> mMaterials;
 
 private:
+    // Grows only: a table of the last load kept for the next, its items left for the owner to write.
+    template <typename T>
+    class Scratch {
+    public:
+        T* Get(size_t n) {
+            if (n > mCapacity) {
+                mItems.reset(new T[n]);
+                mCapacity = n;
+            }
+            return mItems.get();
+        }
+        T* Items() const { return mItems.get(); }
+
+    private:
+        std::unique_ptr<T[]> mItems;
+        size_t mCapacity = 0;
+    };
+
     bool LoadMaterials(BoundedReader& in);
     bool LoadMaterial(BoundedReader& in, uint32_t index);
     bool LoadGeometry(BoundedReader& in, LitModel& model);
     bool ReadBody(BoundedReader& in, LitModel& model, uint32_t version);
     bool ReadVertices(BoundedReader& in, LitModel& model);
     bool ReadVertexAttributes(BoundedReader& in);
+    // Decodes, checks and groups the faces in one pass, then builds the parts.
     bool ReadFaces(BoundedReader& in, LitModel& model);
     bool SkipTrailer(BoundedReader& in, uint32_t version);
-    // positions: the size of the position table. Each face's group, each group's material and
-    // the groups' faces in face order.
-    void GroupFaces(uint32_t positions);
-    void AddGroup(uint32_t material);
+    // A new group of that material, after the material's other groups; its index.
+    uint32_t AddGroup(uint32_t material, uint32_t faceCount);
+    // Each group's faces in face order, one table for all.
+    void ListGroupFaces(uint32_t faceCount);
     bool BuildParts(LitModel& model);
+    // The attributes the group's corners use, in increasing order, into mUsed, and each one's
+    // part vertex into mRemap.
+    void FindPartVertices(uint32_t group);
 
-    std::vector<Vector3> mNormals;
-    std::vector<TexCoord> mTexCoords;
-    std::vector<Colour> mColours;
-    std::vector<uint16_t> mFacePositions;
-    std::vector<uint16_t> mFaceAttributes;
-    std::vector<uint32_t> mFaceMaterials;
-    std::vector<uint32_t> mFaceGroups;
+    static constexpr uint32_t kNoGroup = 0xFFFFFFFF;
+
+    // The file's attribute records, decoded where they lie when the parts are built. A stream
+    // not held in memory is read into scratch tables: the attributes into their own, as their
+    // view must last to the end of the load.
+    const unsigned char* mAttributeBytes = nullptr;
+    uint32_t mAttributeCount = 0;
+    std::vector<unsigned char> mAttributeScratch;
+    std::vector<unsigned char> mScratch;
+    // Per face: three position indices, then three attribute indices.
+    Scratch<uint16_t> mFaceCorners;
+    Scratch<uint32_t> mFaceGroups;
     // Faces of one material whose positions each come with one attribute entry: one part of
     // the model. Group g's faces are mGroupFaces[mGroupStarts[g]] up to mGroupStarts[g + 1].
     std::vector<uint32_t> mGroupMaterials;
     std::vector<uint32_t> mGroupStarts;
-    std::vector<uint32_t> mGroupFaces;
-    std::vector<uint32_t> mGroupFill;
+    Scratch<uint32_t> mGroupFaces;
+    // The groups of one material in the order they were made: the first by material order (no
+    // material, then 0, 1, 2, ...), the next of each group, kNoGroup after the last.
+    std::vector<uint32_t> mFirstGroup;
+    std::vector<uint32_t> mLastGroup;
+    std::vector<uint32_t> mNextGroup;
     // (group, position) -> the attribute the group holds the position with: an open-addressing
     // table, emptied for every load, that grows to stay at most half full.
     class PairTable {
@@ -91,8 +123,13 @@ private:
     std::vector<uint32_t> mFlatPairs;
     uint32_t mFlatGroups = 0;
     uint32_t mFlatStride = 0;
-    // Attribute index -> part vertex of the part being built; -1 when unused.
-    std::vector<int32_t> mRemap;
+    // Attribute index -> part vertex of the part being built; set for its used attributes only.
+    std::vector<uint16_t> mRemap;
+    // A mark per attribute (set: a corner uses it): the first groups' marks, set as the faces
+    // are read (as many groups as fit in about a word per face), and one table for any later
+    // group, all clear between parts.
+    std::vector<uint8_t> mGroupUsed;
+    uint32_t mUsedGroups = 0;
+    std::vector<uint8_t> mUsedMarks;
     std::vector<uint16_t> mUsed;
-    std::vector<unsigned char> mScratch;
 };

@@ -8,21 +8,13 @@
 set -uo pipefail
 program="$(realpath "$1")"
 sampledata="$(realpath "$2")"
-for tool in xvfb-run xwininfo xdotool cmp timeout; do
-    command -v "$tool" >/dev/null || { echo "mission_e2e: $tool is missing (scripts/install-deps installs it)"; exit 1; }
-done
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_tree.sh"
+e2e_tree mission_e2e "$sampledata" xvfb-run xwininfo xdotool cmp timeout
 # The paths are typed into the file dialogs: only characters every keyboard map has.
 if ! [[ "$work" =~ ^[A-Za-z0-9/._-]+$ ]]; then
     echo "mission_e2e: the temporary folder $work has characters that cannot be typed"
     exit 1
 fi
-mkdir -p "$work/tree"
-cp -r --no-preserve=mode "$sampledata/data" "$work/tree/"
-# The toolkit's desktop-bus and font libraries keep caches for the life of the process.
-printf 'leak:libdbus-1.so\nleak:libfontconfig.so\n' >"$work/lsan.supp"
-export LSAN_OPTIONS="suppressions=$work/lsan.supp"
 
 cat >"$work/inside.sh" <<'INSIDE'
 set -uo pipefail

@@ -10,16 +10,8 @@ program="$1"
 sampledata="$2"
 golden="$3"
 keep="${4:-}"
-for tool in xvfb-run xwininfo xdotool import compare convert; do
-    command -v "$tool" >/dev/null || { echo "window_e2e: $tool is missing (scripts/install-deps installs it)"; exit 1; }
-done
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/tree"
-cp -r --no-preserve=mode "$sampledata/data" "$work/tree/"
-# The toolkit's desktop-bus and font libraries keep caches for the life of the process.
-printf 'leak:libdbus-1.so\nleak:libfontconfig.so\n' >"$work/lsan.supp"
-export LSAN_OPTIONS="suppressions=$work/lsan.supp"
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_tree.sh"
+e2e_tree window_e2e "$sampledata" xvfb-run xwininfo xdotool import compare convert
 
 cat >"$work/inside.sh" <<'INSIDE'
 set -uo pipefail

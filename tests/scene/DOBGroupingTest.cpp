@@ -3,6 +3,7 @@
 #include "engine/scene/ModelMesh.h"
 #include "foundation/FastSqrt.h"
 #include "foundation/FileName.h"
+#include "tests/scene/ModelFiles.h"
 #include "tests/support/ByteBuilder.h"
 #include "tests/support/TestSupport.h"
 
@@ -12,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <string>
@@ -204,5 +206,141 @@ TEST(DOBGrouping, PartsFollowTheGroupingRuleWithFlatTablesAndThePairTable) {
             ExpectPartsOfRule(model, faces);
             EXPECT_EQ(model.mBuilt, 1);
         }
+    }
+}
+
+namespace {
+
+// FNV-1a over the bytes of everything the DOB loader puts into a model: the position records,
+// each part's counts, flags, attribute types and tables, the state-change flags, and the vertex
+// and corner lists built from the part's corners. Two loads with the same structures to the bit
+// have the same digest.
+class ModelDigest {
+public:
+    template <typename T>
+    void Add(const T* items, size_t count) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(items);
+        for (size_t i = 0; i < count * sizeof(T); ++i)
+            mHash = (mHash ^ bytes[i]) * 0x100000001B3ull;
+    }
+    template <typename T>
+    void Add(const T& value) {
+        Add(&value, 1);
+    }
+    template <typename T>
+    void Add(const GrowArray<T>& items, size_t count) {
+        Add(count);
+        Add(items.Items(), count);
+    }
+    uint64_t Value() const { return mHash; }
+
+private:
+    uint64_t mHash = 0xCBF29CE484222325ull;
+};
+
+uint64_t DigestOf(const LitModel& model) {
+    ModelDigest digest;
+    const TransformedVertex* records = model.mVertexRecords.Items();
+    digest.Add(model.mVertexRecords, static_cast<size_t>(model.mVertexRecords.Count()));
+    digest.Add(model.GetPartCount());
+    for (uint32_t p = 0; p < model.GetPartCount(); ++p) {
+        const ModelMesh& part = *model.GetPart(p);
+        const size_t faces = part.mTriangleCount;
+        const size_t vertices = part.mPartVertexCount;
+        digest.Add(part.mVertexCount);
+        digest.Add(part.mLayerCount);
+        digest.Add(part.mDeferred);
+        digest.Add(part.mBuilt);
+        for (const uint32_t type : scenetest::AttributeTypes(part))
+            digest.Add(type);
+        digest.Add(part.mPlanes, faces);
+        digest.Add(part.mModelIndices, faces * 3);
+        digest.Add(part.mPartIndices, faces * 3);
+        digest.Add(part.mNormals, vertices);
+        digest.Add(part.mTexCoords, vertices);
+        digest.Add(part.mColours, vertices);
+        const RenderBatchContainer& batch = part.mBatch;
+        digest.Add(batch.mVertexCount);
+        for (uint32_t v = 0; v < batch.mVertexCount; ++v) {
+            const RenderVertex& vertex = batch.mVertices[static_cast<int32_t>(v)];
+            digest.Add(vertex.mTransformed - records);
+            digest.Add(vertex.mSourceIndex);
+        }
+        for (size_t k = 0; k < faces * 3; ++k)
+            digest.Add(batch.mFaceVertices[static_cast<int32_t>(k)] - batch.mVertices.Items());
+    }
+    digest.Add(model.mStateChanges, model.GetPartCount());
+    return digest.Value();
+}
+
+class DOBLoadDigest : public scenetest::ModelFileTest {};
+
+} // namespace
+
+// Loads must build the same structures to the bit as the loader did when these digests were
+// taken, whatever way it finds them: every generated DOB file, and random files over few and
+// over many positions (flat tables and the pair table, several groups per material).
+TEST_F(DOBLoadDigest, LoadedModelsKeepTheirStructuresToTheBit) {
+    struct Case {
+        const char* name;
+        uint64_t digest;
+    };
+    const Case generated[] = {
+        {"big_50k.dob", 0x952b01cac0e859f2ull},      {"ladderDownIcon.dob", 0x9f99865e25c31c96ull},
+        {"ladderUpIcon.dob", 0x34157cefc8878d06ull}, {"plain.dob", 0x6fb3aa237d7c4510ull},
+        {"plain_v1.dob", 0x6fb3aa237d7c4510ull},     {"stairDownIcon.dob", 0xe534fe8b89c93116ull},
+        {"stairUpIcon.dob", 0xc3281c134893e866ull},  {"table.dob", 0x69c50188c5f725dfull},
+        {"unitbox.dob", 0xed5186547c286b24ull},      {"zone.dob", 0x2a46f48cd7ed1324ull},
+    };
+    DOBLoader loader;
+    for (const Case& c : generated) {
+        SCOPED_TRACE(c.name);
+        LitModel model;
+        ASSERT_TRUE(loader.Load(FileName((scenetest::ModelDir() / c.name).c_str()), model, false));
+        EXPECT_EQ(DigestOf(model), c.digest);
+    }
+
+    // Few attributes: each part's vertices are found by marking; 60,000 attributes: by sorting.
+    struct RandomCase {
+        uint32_t positions;
+        uint32_t usedPositions;
+        uint32_t attributes;
+        uint32_t faces;
+        uint64_t digest;
+    };
+    const RandomCase cases[] = {
+        {6, 6, 4, 40, 0x0644d4da541b8b37ull},
+        {20, 20, 12, 300, 0x20875edbb0bcceebull},
+        {300, 300, 300, 2000, 0xe42cf7cb114c6078ull},
+        {60000, 12, 8, 300, 0x8ec8f49748d9aeedull},
+        {60000, 60000, 50, 200, 0x0ef17fba0b31eb28ull},
+        {5000, 5000, 5000, 20000, 0xdd3d69dc684c7f1bull},
+        {30000, 3000, 3000, 20000, 0x0c03dd2d8e7c388eull},
+        {200, 200, 60000, 3000, 0x294615252979016cull},
+    };
+    std::mt19937 random(29);
+    qvtest::TempDir dir;
+    for (const RandomCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.positions) + " positions, " + std::to_string(c.attributes) +
+                     " attributes");
+        std::vector<Face> faces;
+        for (uint32_t f = 0; f < c.faces; ++f) {
+            Face face{};
+            const uint32_t base = static_cast<uint32_t>(random() % c.usedPositions);
+            for (int k = 0; k < 3; ++k) {
+                const uint32_t twice = static_cast<uint32_t>(random() % 9);
+                const uint32_t step = static_cast<uint32_t>(random() % 5);
+                face.positions[k] = twice == 0 && k > 0 ? face.positions[0] : (base + step) % c.positions;
+                face.attributes[k] = static_cast<uint32_t>(random() % c.attributes);
+            }
+            const uint32_t m = static_cast<uint32_t>(random() % 4);
+            face.material = m == 3 ? kNone : m;
+            faces.push_back(face);
+        }
+        const auto file = dir.Path() / "random.dob";
+        qvtest::WriteFileBytes(file, DobFile(3, c.positions, c.attributes, faces));
+        LitModel model;
+        ASSERT_TRUE(loader.Load(FileName(file.c_str()), model, false));
+        EXPECT_EQ(DigestOf(model), c.digest);
     }
 }
