@@ -158,6 +158,14 @@ void LitModel::AddPart(std::unique_ptr<ModelMesh> part) {
 }
 
 bool LitModel::Read(std::istream& in) {
+    return ReadBody(in, false);
+}
+
+bool LitModel::ReadWithBounds(std::istream& in) {
+    return ReadBody(in, true);
+}
+
+bool LitModel::ReadBody(std::istream& in, bool withBounds) {
     if (!RenderObject::Read(in))
         return false;
     BoundedReader reader(in);
@@ -184,7 +192,7 @@ bool LitModel::Read(std::istream& in) {
         return reader.Fail();
     if (!reader.ReadArray(mStateChanges.Items(), partCount))
         return false;
-    if (!BuildPartVertexLists())
+    if (!(withBounds ? BuildVertexListsAndBounds() : BuildPartVertexLists()))
         return reader.Fail();
     return reader.Ok();
 }

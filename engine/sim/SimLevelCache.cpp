@@ -29,7 +29,9 @@ bool ReadIndices(BoundedReader& in, GrowArray<uint16_t>& list, int32_t size, con
         return Refuse(in, "Level ", level, ": ", what, " count missing");
     if (count > static_cast<uint32_t>(RoomSurfaces::kMaxRecords) || !in.Fits(count, sizeof(uint16_t)))
         return Refuse(in, "Level ", level, ": ", what, " count ", count, " does not fit");
-    GrowArray<uint16_t> read(list.GrowStep());
+    // No first block: SetSize makes the one the list's grow step gives, as a first block would.
+    GrowArray<uint16_t> read(0);
+    read.SetGrowStep(list.GrowStep());
     if (!read.SetSize(static_cast<int32_t>(count)) || !in.ReadArray(read.Items(), count))
         return Refuse(in, "Level ", level, ": ", what, " indices cut short");
     for (uint16_t index : read) {

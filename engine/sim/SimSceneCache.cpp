@@ -10,9 +10,10 @@
 #include "foundation/FileName.h"
 #include "foundation/ReplacingFile.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <ostream>
-#include <unordered_set>
 #include <vector>
 
 using simcache::Refuse;
@@ -30,11 +31,39 @@ void LogCacheRefused(const FileName& cacheName, const char* why) {
     Log().Emit();
 }
 
+// The rooms one pass over the room blocks has taken: open addressing over a table made once, at
+// least twice the size of the pass, so that taking a room allocates nothing.
+class TakenRooms {
+public:
+    explicit TakenRooms(uint32_t count) {
+        size_t size = 16;
+        while (size < 2 * size_t{count})
+            size *= 2;
+        mSlots.assign(size, nullptr);
+    }
+    // False when the room was taken before.
+    bool Take(const SimRoom* room) {
+        const size_t mask = mSlots.size() - 1;
+        size_t slot = ((reinterpret_cast<uintptr_t>(room) >> 4) * 0x9E3779B97F4A7C15ull >> 20) & mask;
+        while (mSlots[slot] != nullptr) {
+            if (mSlots[slot] == room)
+                return false;
+            slot = (slot + 1) & mask;
+        }
+        mSlots[slot] = room;
+        return true;
+    }
+    void Clear() { std::fill(mSlots.begin(), mSlots.end(), nullptr); }
+
+private:
+    std::vector<const SimRoom*> mSlots;
+};
+
 // The room of the name, once: a room named twice in a block, or a name the scene lacks, fails.
 // The name is read into `name`. The level-link blocks name the rooms in the order the room blocks
 // did: where the name has the text `earlier` had, its room is `earlierRoom` without a second
 // lookup (the scene's rooms do not change while the cache is read).
-SimRoom* TakeRoom(SimScene& scene, BoundedReader& in, std::unordered_set<const SimRoom*>& seen, String& name,
+SimRoom* TakeRoom(SimScene& scene, BoundedReader& in, TakenRooms& seen, String& name,
                   const String* earlier = nullptr, SimRoom* earlierRoom = nullptr) {
     if (!simcache::ReadName(in, name)) {
         Refuse(in, "Room name cut short");
@@ -50,7 +79,7 @@ SimRoom* TakeRoom(SimScene& scene, BoundedReader& in, std::unordered_set<const S
         return nullptr;
     }
     // A set, not a scan of the rooms taken: a level of many rooms would compare every pair.
-    if (!seen.insert(room).second) {
+    if (!seen.Take(room)) {
         Refuse(in, "Room ", name, " is named twice");
         return nullptr;
     }
@@ -104,8 +133,7 @@ bool SimScene::ReadCache(SceneManager* manager, BoundedReader& in) {
         return Refuse(in, "Room count missing");
     if (count != static_cast<uint32_t>(mRooms.Count()) || !in.Fits(count, kMinRoomBlock))
         return Refuse(in, "Cache holds ", count, " rooms, the map ", mRooms.Count());
-    std::unordered_set<const SimRoom*> seen;
-    seen.reserve(count);
+    TakenRooms seen(count);
     // The names the room blocks found their rooms by, for the records that name the rooms again.
     std::vector<String> takenNames(count);
     std::vector<SimRoom*> takenRooms(count, nullptr);
@@ -157,7 +185,7 @@ bool SimScene::ReadCache(SceneManager* manager, BoundedReader& in) {
         return Refuse(in, "Level-link room count missing");
     if (count != static_cast<uint32_t>(mRooms.Count()))
         return Refuse(in, "Level links of ", count, " rooms, the map has ", mRooms.Count());
-    seen.clear();
+    seen.Clear();
     String name;
     for (uint32_t i = 0; i < count; ++i) {
         SimRoom* room = TakeRoom(*this, in, seen, name, &takenNames[i], takenRooms[i]);
