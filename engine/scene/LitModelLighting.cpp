@@ -100,6 +100,14 @@ void AddLocalLight(ModelMesh& part, const GrowArray<TransformedVertex>& records,
     }
 }
 
+// std::lround of a scaled channel (0 to 255) without the library call, which the colour pass
+// spends most of its time in: the part below the point is exact in a float this small, and
+// halves go up as lround takes them away from zero.
+inline int RoundScaledChannel(float scaled) {
+    const int whole = static_cast<int>(scaled);
+    return (whole + (scaled - static_cast<float>(whole) >= 0.5f ? 1 : 0)) & 0xFF;
+}
+
 } // namespace
 
 void LitModel::ClearColours() {
@@ -171,16 +179,19 @@ void LitModel::AddLight(const Light& light, const Matrix43& model) {
 
 void LitModel::ApplyColourTable() {
     const uint8_t* table = gRenderer != nullptr ? gRenderer->GetGammaTable() : nullptr;
+    auto apply = [table](float& channel) {
+        // NaN counts as 0, so the table index is always 0..255.
+        const float value = channel > 1.0f ? 1.0f : (channel >= 0.0f ? channel : 0.0f);
+        const int n = RoundScaledChannel(value * 255.0f);
+        const float mapped = table != nullptr ? static_cast<float>(table[n]) : static_cast<float>(n);
+        channel = mapped * 0.003921569f;
+    };
     for (uint32_t i = 0; i < mPartCount; ++i) {
         ModelMesh& part = *mParts[static_cast<int32_t>(i)];
         for (Colour& colour : part.mColours) {
-            for (float* channel : {&colour.r, &colour.g, &colour.b}) {
-                // NaN counts as 0, so the table index is always 0..255.
-                const float value = *channel > 1.0f ? 1.0f : (*channel >= 0.0f ? *channel : 0.0f);
-                const int n = static_cast<int>(std::lround(value * 255.0f)) & 0xFF;
-                const float mapped = table != nullptr ? static_cast<float>(table[n]) : static_cast<float>(n);
-                *channel = mapped * 0.003921569f;
-            }
+            apply(colour.r);
+            apply(colour.g);
+            apply(colour.b);
         }
     }
     // The clamped colours differ from what the last fill saw.

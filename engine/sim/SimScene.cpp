@@ -235,13 +235,21 @@ bool SimScene::ReadRoomLightFile(const FileName& lightName) {
     uint32_t count = 0;
     if (!in.Read(ignored) || !in.Read(count) || count != static_cast<uint32_t>(mRooms.Count()))
         return false;
+    // The file lists the rooms in the scene's order: while each name finds the room at its own
+    // place, none can have come before, and only after one out of place are the rooms read looked
+    // through.
     std::vector<SimRoom*> seen;
+    seen.reserve(count);
+    bool inOrder = true;
+    String name;
     for (uint32_t i = 0; i < count; ++i) {
-        String name;
-        if (!ReadString(in.Stream(), name) || !in.Ok())
+        if (!simcache::ReadName(in, name) || !in.Ok())
             return false;
         SimRoom* room = name.Length() > 0 ? FindRoom(name) : nullptr;
-        if (room == nullptr || std::find(seen.begin(), seen.end(), room) != seen.end())
+        if (room == nullptr)
+            return false;
+        inOrder = inOrder && static_cast<Room*>(room) == mRooms[static_cast<int32_t>(i)];
+        if (!inOrder && std::find(seen.begin(), seen.end(), room) != seen.end())
             return false;
         seen.push_back(room);
         if (!room->ReadCellLights(in))

@@ -748,20 +748,24 @@ bool VoxelGrid::ReadLightPairs(BoundedReader& in, uint32_t lightLimit) {
         LogLine("Light pairs cut short");
         return in.Fail();
     }
-    std::vector<uint16_t> pairs(static_cast<std::size_t>(2 * cells));
-    if (!pairs.empty() && !in.ReadArray(pairs.data(), pairs.size()))
+    // Decoded where the bytes lie: every pair is checked before any cell takes one.
+    const unsigned char* pairs = nullptr;
+    std::vector<unsigned char> scratch;
+    if (cells > 0 && !in.ReadView(pairs, cells * 2 * sizeof(uint16_t), scratch))
         return false;
-    for (uint16_t light : pairs) {
+    for (uint64_t i = 0; i < 2 * cells; ++i) {
+        const uint16_t light = LittleEndianAt<uint16_t>(pairs + i * sizeof(uint16_t));
         if (light != VoxelCell::kNoLight && light >= lightLimit) {
             LogLine("Light pair names a light the room does not have");
             return in.Fail();
         }
     }
-    std::size_t n = 0;
+    const unsigned char* next = pairs;
     for (auto& row : mRows) {
         for (int32_t k = 0; k < mZCells; ++k) {
-            row[k].mLights[0] = pairs[n++];
-            row[k].mLights[1] = pairs[n++];
+            row[k].mLights[0] = LittleEndianAt<uint16_t>(next);
+            row[k].mLights[1] = LittleEndianAt<uint16_t>(next + sizeof(uint16_t));
+            next += 2 * sizeof(uint16_t);
         }
     }
     return true;

@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <climits>
+#include <ctime>
 #include <dirent.h>
 #include <fnmatch.h>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <sys/stat.h>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -56,6 +60,98 @@ std::vector<std::string> ListFolder(const fs::path& folder, Accept accept) {
     }
     ::closedir(dir);
     return names;
+}
+
+bool SameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+int64_t Nanoseconds(const timespec& t) {
+    return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// Proving a name missing lists every folder above it for other spellings, and a build asks after
+// files that are not there (a light dump) each time. So a folder's names are kept and used again
+// while the folder is the same one (device, inode) with the same change times: creating, removing
+// or renaming an entry sets both. A listing is kept only once its folder's last change is old
+// enough that a later change cannot carry the same times.
+class FolderListings {
+public:
+    // The names in the folder, other than `name`, that equal it without regard to case; in the
+    // order the file system lists them.
+    std::vector<std::string> OtherSpellings(const fs::path& folder, const std::string& name) {
+        const char* text = folder.empty() ? "." : folder.c_str();
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        // Before the listing: a change between the two leaves older times than the listing.
+        struct stat info {};
+        if (::stat(text, &info) != 0 || !S_ISDIR(info.st_mode))
+            return {};
+        std::lock_guard<std::mutex> lock(mMutex);
+        auto found = mListings.find(text);
+        if (found == mListings.end() || !found->second.Matches(info)) {
+            if (found != mListings.end()) {
+                mNameCount -= found->second.names.size();
+                mListings.erase(found);
+            }
+            Listing listing{info.st_dev, info.st_ino, info.st_mtim, info.st_ctim,
+                            ListFolder(folder, [](std::string_view) { return true; })};
+            if (!Settled(info, now))
+                return Matching(listing.names, name);
+            if (mListings.size() >= kMaxFolders || mNameCount + listing.names.size() > kMaxNames) {
+                mListings.clear();
+                mNameCount = 0;
+            }
+            mNameCount += listing.names.size();
+            found = mListings.emplace(text, std::move(listing)).first;
+        }
+        return Matching(found->second.names, name);
+    }
+
+private:
+    struct Listing {
+        dev_t device;
+        ino_t inode;
+        timespec modified;
+        timespec changed;
+        std::vector<std::string> names;
+
+        bool Matches(const struct stat& info) const {
+            return device == info.st_dev && inode == info.st_ino && SameTime(modified, info.st_mtim) &&
+                   SameTime(changed, info.st_ctim);
+        }
+    };
+
+    // A folder is small next to these; the bounds only keep a long session from growing.
+    static constexpr size_t kMaxFolders = 256;
+    static constexpr size_t kMaxNames = 200000;
+
+    // Times come from a clock that lags by up to a tick and are cut to the file system's
+    // resolution: whole seconds (two on FAT) where the nanoseconds are always zero.
+    static bool Settled(const struct stat& info, const timespec& now) {
+        const bool wholeSeconds = info.st_mtim.tv_nsec == 0 && info.st_ctim.tv_nsec == 0;
+        const int64_t margin = wholeSeconds ? int64_t{3000000000} : int64_t{50000000};
+        const int64_t last = std::max(Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim));
+        return Nanoseconds(now) - last >= margin;
+    }
+
+    static std::vector<std::string> Matching(const std::vector<std::string>& names, const std::string& name) {
+        std::vector<std::string> spellings;
+        for (const std::string& entry : names) {
+            if (entry != name && EqualNoCase(entry, name))
+                spellings.push_back(entry);
+        }
+        return spellings;
+    }
+
+    std::mutex mMutex;
+    std::unordered_map<std::string, Listing> mListings;
+    size_t mNameCount = 0;
+};
+
+FolderListings& Listings() {
+    static FolderListings listings;
+    return listings;
 }
 
 fs::path Join(const fs::path& base, const fs::path& component) {
@@ -127,10 +223,7 @@ std::optional<fs::path> ResolveNames(const fs::path& current, const std::vector<
         if (std::optional<fs::path> found = ResolveNames(exact, names, next + 1, finish))
             return found;
     }
-    if (!IsDirectory(current.empty() ? fs::path(".") : current))
-        return std::nullopt;
-    std::vector<std::string> spellings = ListFolder(
-        current, [&name](std::string_view entry) { return entry != name && EqualNoCase(entry, name); });
+    std::vector<std::string> spellings = Listings().OtherSpellings(current, name);
     std::sort(spellings.begin(), spellings.end(),
               [&](const std::string& a, const std::string& b) { return SpellingPrecedes(a, b, name); });
     for (const std::string& spelling : spellings) {

@@ -4,8 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
+#include <functional>
+#include <iterator>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -245,4 +251,99 @@ TEST(PathResolver, OpensResolvedFilesAndRefusesFolders) {
     ASSERT_NE(stream, nullptr);
     std::getline(*stream, text);
     EXPECT_EQ(text, "strings");
+}
+
+TEST(PathResolver, SeesFilesAndFoldersChangedSinceTheLastLookUp) {
+    // The editor writes files and reads them back, and another program may change the tree at
+    // any time: what a look-up found or missed must not outlive the change.
+    struct Case {
+        const char* what;
+        std::vector<const char*> files;
+        const char* request;
+        const char* before; // relative to the tree, or null for no match
+        std::function<void(const fs::path&)> change;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"a file created after a miss",
+         {"Data/Maps/m01.map"},
+         "/data/maps/m01.DMP",
+         nullptr,
+         [](const fs::path& root) { qvtest::WriteFileBytes(root / "Data/Maps/M01.dmp", "dump"); },
+         "Data/Maps/M01.dmp"},
+        {"a file created under a new spelling of a folder",
+         {"Data/Maps/m01.map"},
+         "/data/maps/x.txt",
+         nullptr,
+         [](const fs::path& root) { qvtest::WriteFileBytes(root / "DATA/maps/x.txt", "x"); },
+         "DATA/maps/x.txt"},
+        {"a file removed after a hit",
+         {"Data/Maps/M01.dmp"},
+         "/data/maps/m01.dmp",
+         "Data/Maps/M01.dmp",
+         [](const fs::path& root) { fs::remove(root / "Data/Maps/M01.dmp"); },
+         nullptr},
+        {"a folder renamed away",
+         {"Data/Maps/m01.map"},
+         "/data/maps/m01.map",
+         "Data/Maps/m01.map",
+         [](const fs::path& root) { fs::rename(root / "Data", root / "Old"); },
+         nullptr},
+        {"a folder renamed to another spelling",
+         {"Data/Maps/m01.map"},
+         "/data/maps/m01.map",
+         "Data/Maps/m01.map",
+         [](const fs::path& root) { fs::rename(root / "Data", root / "DATA"); },
+         "DATA/Maps/m01.map"},
+        {"a folder replaced by another of the same name",
+         {"Data/Maps/M01.map"},
+         "/data/maps/m01.map",
+         "Data/Maps/M01.map",
+         [](const fs::path& root) {
+             fs::rename(root / "Data/Maps", root / "Data/Gone");
+             qvtest::WriteFileBytes(root / "Data/Maps/m01.MAP", "new");
+         },
+         "Data/Maps/m01.MAP"},
+        // "text" comes before "Text" for "TEXT": the first spelling gains the file.
+        {"the first of two spellings of a folder gains the file",
+         {"Data/text/a.txt", "Data/Text/b.txt"},
+         "/data/TEXT/b.txt",
+         "Data/Text/b.txt",
+         [](const fs::path& root) { qvtest::WriteFileBytes(root / "Data/text/B.TXT", "b"); },
+         "Data/text/B.TXT"},
+        {"the first of two spellings of a folder loses the file",
+         {"Data/text/B.txt", "Data/Text/b.txt"},
+         "/data/TEXT/b.txt",
+         "Data/text/B.txt",
+         [](const fs::path& root) { fs::remove(root / "Data/text/B.txt"); },
+         "Data/Text/b.txt"},
+    };
+    std::vector<std::unique_ptr<qvtest::TempDir>> trees;
+    for (const Case& c : cases) {
+        trees.push_back(std::make_unique<qvtest::TempDir>());
+        for (const char* file : c.files)
+            qvtest::WriteFileBytes(*trees.back() / file, "data");
+    }
+    // Old enough that the folders' names may be kept between look-ups, as a game tree's are.
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    auto expect = [](const qvtest::TempDir& tree, const char* request, const char* relative) {
+        const std::string name = tree.Path().string() + request;
+        for (const auto& found : {qvplatform::ResolvePath(name), qvplatform::FindFirstMatch(name)}) {
+            if (relative == nullptr)
+                EXPECT_FALSE(found.has_value());
+            else
+                EXPECT_EQ(found, tree / relative);
+        }
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        expect(*trees[i], cases[i].request, cases[i].before);
+        expect(*trees[i], cases[i].request, cases[i].before);
+    }
+    for (size_t i = 0; i < std::size(cases); ++i)
+        cases[i].change(trees[i]->Path());
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        expect(*trees[i], cases[i].request, cases[i].after);
+    }
 }

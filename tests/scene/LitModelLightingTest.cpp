@@ -9,9 +9,11 @@
 #include <Eigen/Dense>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -350,6 +352,39 @@ TEST(LitModelLighting, ColourTableClampsEachChannelAndMapsItThroughTheGammaTable
     }
     EXPECT_EQ(part.mColours[0].a, 3.0f);
     EXPECT_EQ(part.mColours[1].a, -1.0f);
+}
+
+TEST(LitModelLighting, ColourTableRoundsEachChannelAsTheLibraryRoundsHalves) {
+    // Channels a few steps either side of the halves between table entries, where a rounding
+    // that is not lround's (halves away from zero, the rest to nearest) picks the neighbour.
+    scenetest::RecordingRenderer renderer;
+    renderer.SetGamma(1.8f);
+    const uint8_t* table = renderer.GetGammaTable();
+    std::vector<float> channels;
+    for (int entry : {0, 1, 2, 63, 127, 128, 200, 253, 254}) {
+        float value = static_cast<float>((entry + 0.5) / 255.0);
+        for (int step = 0; step < 4; ++step)
+            value = std::nextafter(value, 0.0f);
+        for (int step = 0; step < 9; ++step, value = std::nextafter(value, 1.0f))
+            channels.push_back(value);
+    }
+    auto model = MakeQuad();
+    ModelMesh& part = *model->GetPart(0);
+    for (std::size_t first = 0; first < channels.size(); first += 12) {
+        float got[12];
+        for (std::size_t i = 0; i < 12; ++i)
+            got[i] = channels[std::min(first + i, channels.size() - 1)];
+        for (int32_t v = 0; v < 4; ++v)
+            part.mColours[v] = Colour(got[3 * v], got[3 * v + 1], got[3 * v + 2], 1.0f);
+        model->ApplyColourTable();
+        for (std::size_t i = 0; i < 12; ++i) {
+            const Colour& c = part.mColours[static_cast<int32_t>(i / 3)];
+            const float result = i % 3 == 0 ? c.r : (i % 3 == 1 ? c.g : c.b);
+            const long entry = std::lround(got[i] * 255.0f);
+            SCOPED_TRACE(testing::Message() << std::hexfloat << got[i] << " entry " << entry);
+            EXPECT_EQ(result, table[entry] * 0.003921569f);
+        }
+    }
 }
 
 TEST(LitModelLighting, AFullPassOfClearLightsAndTableMatchesTheRules) {

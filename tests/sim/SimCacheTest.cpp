@@ -526,6 +526,33 @@ TEST_F(SimCache, RoomLightFileThatDoesNotFitTheRoomsIsRebuilt) {
     }
     std::string otherCount = good;
     otherCount[4] = static_cast<char>(otherCount[4] + 1);
+    // Each room's record whole (its name and its cells' pairs), to be put in another order.
+    std::vector<std::string> records;
+    {
+        size_t at = 8;
+        for (Room* room : reference->scene->mRooms) {
+            uint32_t count = 0;
+            std::memcpy(&count, good.data() + at, sizeof count);
+            const auto cells = static_cast<size_t>(static_cast<SimRoom*>(room)->mVoxelGrid.GetCellCount());
+            records.push_back(good.substr(at, 4 + count + 4 * cells));
+            at += records.back().size();
+        }
+    }
+    ASSERT_GE(records.size(), 3u);
+    auto withRecords = [&good, &records](std::vector<size_t> order) {
+        std::string bytes = good.substr(0, 8);
+        for (size_t i : order)
+            bytes += records[i];
+        return bytes;
+    };
+    std::vector<size_t> inOrder(records.size());
+    for (size_t i = 0; i < records.size(); ++i)
+        inOrder[i] = i;
+    std::vector<size_t> lastIsFirst = inOrder;
+    lastIsFirst.back() = 0;
+    // Out of place first, then the same room again at its own place.
+    std::vector<size_t> againInPlace = inOrder;
+    againInPlace[0] = 1;
     struct Case {
         const char* name;
         std::string bytes;
@@ -536,6 +563,8 @@ TEST_F(SimCache, RoomLightFileThatDoesNotFitTheRoomsIsRebuilt) {
         {"another room count", otherCount},
         {"lights the rooms do not have", zeros},
         {"bytes after the last room", good + "x"},
+        {"the first room named again last", withRecords(lastIsFirst)},
+        {"a room out of place named again at its own place", withRecords(againInPlace)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -547,9 +576,18 @@ TEST_F(SimCache, RoomLightFileThatDoesNotFitTheRoomsIsRebuilt) {
         ExpectSameWorld(*reference->scene, *load.scene);
         EXPECT_EQ(qvtest::ReadFileBytes(lights), good);
     }
-    // The good file is read as it is, without a word.
-    Load load(map);
-    EXPECT_FALSE(HasLine(load.log, "Room light file"));
+    // The good file is read as it is, without a word; so is one that lists the rooms in another
+    // order.
+    std::vector<size_t> swapped = inOrder;
+    std::swap(swapped[0], swapped[1]);
+    std::swap(swapped[swapped.size() - 2], swapped.back());
+    for (const std::string& bytes : {good, withRecords(swapped)}) {
+        qvtest::WriteFileBytes(lights, bytes);
+        Load load(map);
+        EXPECT_FALSE(HasLine(load.log, "Room light file"));
+        ExpectSameWorld(*reference->scene, *load.scene);
+        EXPECT_EQ(qvtest::ReadFileBytes(lights), bytes);
+    }
 }
 
 // A level's line list naming a line the scene does not have fails the read, rather than leaving
