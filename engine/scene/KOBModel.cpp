@@ -15,7 +15,10 @@ ModelFace* KOBModel::AllocateFaces(uint32_t count) {
 }
 
 void KOBModel::FaceListDeleter::operator()(ModelFace* faces) const {
-    std::destroy_n(faces, mCount);
+    // Every face was made as a ModelFace itself (MakeFaces), so its own destructor is called
+    // directly rather than through the virtual one, face by face.
+    for (uint32_t i = 0; i < mCount; ++i)
+        faces[i].ModelFace::~ModelFace();
     ::operator delete(faces);
 }
 

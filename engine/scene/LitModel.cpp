@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <istream>
 #include <ostream>
 #include <utility>
@@ -62,6 +64,121 @@ const RenderAttribute* TextureOf(const ModelMesh& part) {
 
 bool Within(float a, float b) {
     return std::fabs(a - b) <= 0.0001f;
+}
+
+// The two passes of BoundingSphere::EncloseEach, taken apart so that the extremes can be found
+// during another walk and the growth pass tested four points at a time. Every step is the
+// library's, operation for operation, so the spheres come out the same to the bit.
+struct SphereExtremes {
+    static constexpr float kBig = 3.4028235e38f;
+    Vector3 minX{kBig, kBig, kBig}, minY{kBig, kBig, kBig}, minZ{kBig, kBig, kBig};
+    Vector3 maxX{-kBig, -kBig, -kBig}, maxY{-kBig, -kBig, -kBig}, maxZ{-kBig, -kBig, -kBig};
+    bool any = false;
+
+    void Take(const Vector3& p) {
+        any = true;
+        if (p.x < minX.x)
+            minX = p;
+        if (p.x > maxX.x)
+            maxX = p;
+        if (p.y < minY.y)
+            minY = p;
+        if (p.y > maxY.y)
+            maxY = p;
+        if (p.z < minZ.z)
+            minZ = p;
+        if (p.z > maxZ.z)
+            maxZ = p;
+    }
+};
+
+struct GrowingSphere {
+    Vector3 middle;
+    float radiusSquared = 0.0f;
+    float r = 0.0f;
+
+    // The first guess: the widest pair of extremes. extremes.any must hold.
+    explicit GrowingSphere(const SphereExtremes& e) {
+        const float spanX = DistanceSquared(e.maxX, e.minX);
+        const float spanY = DistanceSquared(e.maxY, e.minY);
+        const float spanZ = DistanceSquared(e.maxZ, e.minZ);
+        Vector3 low = e.minX;
+        Vector3 high = e.maxX;
+        float span = spanX;
+        if (spanY > span) {
+            low = e.minY;
+            high = e.maxY;
+            span = spanY;
+        }
+        if (spanZ > span) {
+            low = e.minZ;
+            high = e.maxZ;
+        }
+        middle = (low + high) * 0.5f;
+        radiusSquared = DistanceSquared(middle, high);
+        r = FastSqrt(radiusSquared);
+    }
+
+    void Take(const Vector3& p) {
+        const float distanceSquared = DistanceSquared(p, middle);
+        if (!(distanceSquared > radiusSquared))
+            return;
+        const float distance = FastSqrt(distanceSquared);
+        if (!(distance > 0.0f))
+            return;
+        const float newRadius = (r + distance) * 0.5f;
+        radiusSquared = newRadius * newRadius;
+        middle = (middle * newRadius + p * (distance - newRadius)) * (1.0f / distance);
+        r = newRadius;
+    }
+
+    BoundingSphere Sphere() const { return BoundingSphere(middle, r); }
+};
+
+using Lanes = float __attribute__((vector_size(16)));
+using LaneMask = int32_t __attribute__((vector_size(16)));
+
+// x, y, z and the next float of a record, from where the position starts.
+Lanes PositionLanes(const TransformedVertex& record) {
+    Lanes lanes;
+    std::memcpy(&lanes,
+                reinterpret_cast<const unsigned char*>(&record) + offsetof(TransformedVertex, mPosition),
+                sizeof(lanes));
+    return lanes;
+}
+
+// The growth pass over count records, recordAt(i) the i-th. Four points are tested against the
+// sphere at once, with the same arithmetic lane by lane; only a group where one lies outside is
+// taken point by point, and a point that is not outside leaves the sphere as it is.
+template <typename RecordAt>
+void GrowOver(GrowingSphere& sphere, uint64_t count, RecordAt recordAt) {
+    static_assert(sizeof(Vector3) == 12 &&
+                  offsetof(TransformedVertex, mPosition) + 16 <= sizeof(TransformedVertex));
+    uint64_t k = 0;
+    for (; k + 4 <= count; k += 4) {
+        const TransformedVertex& a = recordAt(k);
+        const TransformedVertex& b = recordAt(k + 1);
+        const TransformedVertex& c = recordAt(k + 2);
+        const TransformedVertex& d = recordAt(k + 3);
+        const Lanes ra = PositionLanes(a), rb = PositionLanes(b), rc = PositionLanes(c),
+                    rd = PositionLanes(d);
+        const Lanes ab0 = __builtin_shufflevector(ra, rb, 0, 4, 1, 5);
+        const Lanes cd0 = __builtin_shufflevector(rc, rd, 0, 4, 1, 5);
+        const Lanes ab1 = __builtin_shufflevector(ra, rb, 2, 6, 3, 7);
+        const Lanes cd1 = __builtin_shufflevector(rc, rd, 2, 6, 3, 7);
+        const Lanes dx = __builtin_shufflevector(ab0, cd0, 0, 1, 4, 5) - sphere.middle.x;
+        const Lanes dy = __builtin_shufflevector(ab0, cd0, 2, 3, 6, 7) - sphere.middle.y;
+        const Lanes dz = __builtin_shufflevector(ab1, cd1, 0, 1, 4, 5) - sphere.middle.z;
+        const LaneMask outside = dx * dx + dy * dy + dz * dz > sphere.radiusSquared;
+        if ((outside[0] | outside[1] | outside[2] | outside[3]) == 0)
+            continue;
+        sphere.Take(a.mPosition);
+        sphere.Take(b.mPosition);
+        sphere.Take(c.mPosition);
+        sphere.Take(d.mPosition);
+    }
+    for (; k < count; ++k)
+        sphere.Take(recordAt(k).mPosition);
 }
 
 // (model index, part index) of every corner, sorted and without repeats; reused, never shrunk.
@@ -158,6 +275,14 @@ void LitModel::AddPart(std::unique_ptr<ModelMesh> part) {
 }
 
 bool LitModel::Read(std::istream& in) {
+    return ReadBody(in, false);
+}
+
+bool LitModel::ReadWithBounds(std::istream& in) {
+    return ReadBody(in, true);
+}
+
+bool LitModel::ReadBody(std::istream& in, bool withBounds) {
     if (!RenderObject::Read(in))
         return false;
     BoundedReader reader(in);
@@ -184,7 +309,7 @@ bool LitModel::Read(std::istream& in) {
         return reader.Fail();
     if (!reader.ReadArray(mStateChanges.Items(), partCount))
         return false;
-    if (!BuildPartVertexLists())
+    if (!(withBounds ? BuildVertexListsAndBounds() : BuildPartVertexLists()))
         return reader.Fail();
     return reader.Ok();
 }
@@ -317,13 +442,13 @@ bool LitModel::BuildPartList(ModelMesh& part, uint32_t recordCount, GrowArray<ui
         return false;
     const uint16_t* modelIndices = part.mModelIndices.Items();
     const uint16_t* partIndices = part.mPartIndices.Items();
-    if (!CornerIndicesWithin(modelIndices, partIndices, cornerCount, recordCount, part.mPartVertexCount))
-        return false;
-    if (gRenderer != nullptr && gRenderer->GetGeometryPipeline() != nullptr)
-        gRenderer->GetGeometryPipeline()->Reserve(part.mTriangleCount);
+    const uint32_t partVertexCount = part.mPartVertexCount;
+    const TransformedVertex* positions = mVertexRecords.Items();
 
-    // One walk of the corners: each record's render vertex in order of first appearance, the
-    // records in that order, and the last corner's part vertex of each.
+    // One walk of the corners, writing only the scratch lists until every index is known to be
+    // good: each record's render vertex in order of first appearance, the records in that
+    // order, the last corner's part vertex of each, and (for the bounds) the extremes, which
+    // the records in order of first appearance give as every corner would.
     std::fill_n(used.Items(), recordCount, uint8_t{0});
     uint32_t distinct = 0;
     uint16_t* cornerVertices = corners.Items();
@@ -331,17 +456,25 @@ bool LitModel::BuildPartList(ModelMesh& part, uint32_t recordCount, GrowArray<ui
     uint16_t* records = firstSeen.Items();
     uint16_t* sources = lastSource.Items();
     uint8_t* seen = used.Items();
+    SphereExtremes extremes;
     for (uint64_t k = 0; k < cornerCount; ++k) {
         const uint16_t m = modelIndices[k];
+        const uint16_t source = partIndices[k];
+        if (m >= recordCount || source >= partVertexCount)
+            return false;
         if (seen[m] == 0) {
             seen[m] = 1;
             vertexOf[m] = static_cast<uint16_t>(distinct);
             records[distinct++] = m;
+            if (withBounds)
+                extremes.Take(positions[m].mPosition);
         }
         const uint16_t v = vertexOf[m];
         cornerVertices[k] = v;
-        sources[v] = partIndices[k];
+        sources[v] = source;
     }
+    if (gRenderer != nullptr && gRenderer->GetGeometryPipeline() != nullptr)
+        gRenderer->GetGeometryPipeline()->Reserve(part.mTriangleCount);
 
     RenderBatchContainer& batch = part.mBatch;
     if (!batch.ReserveVertices(distinct) || !batch.ReserveFaceVertices(static_cast<uint32_t>(cornerCount)))
@@ -351,9 +484,9 @@ bool LitModel::BuildPartList(ModelMesh& part, uint32_t recordCount, GrowArray<ui
     // stands for its colour and texture coordinates.
     RenderVertex* vertices = batch.mVertices.Items();
     RenderVertex** faceVertices = batch.mFaceVertices.Items();
-    TransformedVertex* positions = mVertexRecords.Items();
+    TransformedVertex* records32 = mVertexRecords.Items();
     for (uint32_t v = 0; v < distinct; ++v) {
-        vertices[v].mTransformed = &positions[records[v]];
+        vertices[v].mTransformed = &records32[records[v]];
         vertices[v].mSourceIndex = sources[v];
     }
     for (uint64_t k = 0; k < cornerCount; ++k)
@@ -361,14 +494,15 @@ bool LitModel::BuildPartList(ModelMesh& part, uint32_t recordCount, GrowArray<ui
     part.mBuilt = 1;
 
     if (withBounds) {
-        // The extremes from the records in order of first appearance, the growth over every
-        // corner: the sphere EnclosePart finds.
-        part.mLocalSphere.EncloseEach(
-            static_cast<int32_t>(distinct),
-            [positions, records](int32_t i) { return &positions[records[i]].mPosition; },
-            static_cast<int32_t>(cornerCount),
-            [positions, modelIndices](int32_t k) { return &positions[modelIndices[k]].mPosition; });
-        part.mLocalSphere = WithMargin(part.mLocalSphere);
+        if (!extremes.any) {
+            part.mLocalSphere = WithMargin(BoundingSphere());
+        } else {
+            GrowingSphere sphere(extremes);
+            GrowOver(sphere, cornerCount, [positions, modelIndices](uint64_t k) -> const TransformedVertex& {
+                return positions[modelIndices[k]];
+            });
+            part.mLocalSphere = WithMargin(sphere.Sphere());
+        }
     }
     return true;
 }
@@ -524,8 +658,10 @@ void LitModel::ComputeModelBounds() {
     const int32_t recordCount = mVertexRecords.Count();
     const TransformedVertex* records = mVertexRecords.Items();
     // The box's own test, inline: a corner moves only for a coordinate beyond it (never for NaN).
+    // The sphere's extremes in the same walk.
     Vector3 low = mVertexBox.min;
     Vector3 high = mVertexBox.max;
+    SphereExtremes extremes;
     for (int32_t i = 0; i < recordCount; ++i) {
         const Vector3& p = records[i].mPosition;
         low.x = low.x > p.x ? p.x : low.x;
@@ -534,11 +670,18 @@ void LitModel::ComputeModelBounds() {
         high.x = high.x < p.x ? p.x : high.x;
         high.y = high.y < p.y ? p.y : high.y;
         high.z = high.z < p.z ? p.z : high.z;
+        extremes.Take(p);
     }
     mVertexBox.min = low;
     mVertexBox.max = high;
-    mLocalSphere.EncloseEach(recordCount, [records](int32_t i) { return &records[i].mPosition; });
-    mLocalSphere = WithMargin(mLocalSphere);
+    if (!extremes.any) {
+        mLocalSphere = WithMargin(BoundingSphere());
+    } else {
+        GrowingSphere sphere(extremes);
+        GrowOver(sphere, static_cast<uint64_t>(recordCount),
+                 [records](uint64_t i) -> const TransformedVertex& { return records[i]; });
+        mLocalSphere = WithMargin(sphere.Sphere());
+    }
     mWorldBoundsDirty = 1;
 }
 

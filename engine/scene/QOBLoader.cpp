@@ -3,9 +3,9 @@
 #include "engine/scene/BodyCount.h"
 #include "engine/scene/ChunkHeader.h"
 #include "engine/scene/LitModel.h"
+#include "engine/scene/ModelFileBuffer.h"
 #include "engine/scene/ModelMesh.h"
 #include "foundation/BoundedReader.h"
-#include "foundation/FileBytes.h"
 #include "foundation/FileName.h"
 #include "foundation/LogStream.h"
 #include "renderer/MaterialRecord.h"
@@ -130,15 +130,15 @@ bool QOBLoader::Load(const FileName& path, LitModel& model, bool resolve) {
     FileName file(path);
     if (resolve && (gRenderer == nullptr || !gRenderer->FindFile(file, path)))
         return false;
-    FileBytes bytes;
-    std::istream* stream = bytes.Open(file);
+    ModelFileBuffer buffer;
     // A file that cannot be read (an empty one among them) holds no tag.
-    if (stream == nullptr) {
+    if (!buffer.Open(file)) {
         ResetMaterials();
         LogLine(kNotQob);
         return false;
     }
-    return LoadStream(*stream, model);
+    std::istream stream(&buffer);
+    return LoadStream(stream, model);
 }
 
 bool QOBLoader::LoadStream(std::istream& stream, LitModel& model) {

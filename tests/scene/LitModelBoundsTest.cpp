@@ -74,6 +74,77 @@ void ExpectSameAsSeparateCalls(const LitModel& source) {
     }
 }
 
+// What a built model must hold, worked out the plain way from its records and corners with the
+// library's own box and sphere: the box of every record grown from boxBefore, the model's sphere
+// as BoundingSphere::EncloseEach over the records and each part's over its every corner (both
+// 5 % wider), and per part one render vertex per record in order of first appearance, pointing
+// at its record, with the last corner's part vertex and every other member at its default, and
+// each corner pointing at its record's render vertex.
+void ExpectBuiltAsPlainly(const LitModel& model, const BoundingBox& boxBefore) {
+    const int32_t recordCount = model.mVertexRecords.Count();
+    const TransformedVertex* records = model.mVertexRecords.Items();
+    if (recordCount > 0) {
+        BoundingBox box = boxBefore;
+        for (int32_t i = 0; i < recordCount; ++i)
+            box.AddPoint(records[i].mPosition);
+        EXPECT_EQ(std::memcmp(&model.mVertexBox.min, &box.min, sizeof(Vector3)), 0);
+        EXPECT_EQ(std::memcmp(&model.mVertexBox.max, &box.max, sizeof(Vector3)), 0);
+        BoundingSphere sphere;
+        sphere.EncloseEach(recordCount, [records](int32_t i) { return &records[i].mPosition; });
+        sphere.radius *= 1.05f;
+        EXPECT_TRUE(SameBits(model.mLocalSphere, sphere))
+            << Describe(model.mLocalSphere) << " vs " << Describe(sphere);
+    }
+    const RenderVertex plain;
+    for (uint32_t i = 0; i < model.GetPartCount(); ++i) {
+        SCOPED_TRACE("part " + std::to_string(i));
+        const ModelMesh& part = *model.GetPart(i);
+        ASSERT_EQ(part.mBuilt, 1);
+        const int32_t corners = static_cast<int32_t>(part.mTriangleCount * 3);
+        if (recordCount > 0) {
+            BoundingSphere sphere;
+            sphere.EncloseEach(corners, [&](int32_t k) { return &records[part.mModelIndices[k]].mPosition; });
+            sphere.radius *= 1.05f;
+            EXPECT_TRUE(SameBits(part.mLocalSphere, sphere))
+                << Describe(part.mLocalSphere) << " vs " << Describe(sphere);
+        }
+        std::vector<int32_t> vertexOf(static_cast<size_t>(recordCount), -1);
+        std::vector<uint16_t> recordOf;
+        std::vector<uint16_t> sourceOf;
+        std::vector<int32_t> cornerVertex;
+        for (int32_t k = 0; k < corners; ++k) {
+            const uint16_t m = part.mModelIndices[k];
+            if (vertexOf[m] < 0) {
+                vertexOf[m] = static_cast<int32_t>(recordOf.size());
+                recordOf.push_back(m);
+                sourceOf.push_back(0);
+            }
+            sourceOf[static_cast<size_t>(vertexOf[m])] = part.mPartIndices[k];
+            cornerVertex.push_back(vertexOf[m]);
+        }
+        const RenderBatchContainer& batch = part.mBatch;
+        ASSERT_EQ(batch.mVertexCount, recordOf.size());
+        ASSERT_GE(static_cast<size_t>(batch.mVertices.Count()), recordOf.size());
+        ASSERT_GE(batch.mFaceVertices.Count(), corners);
+        int different = 0;
+        for (size_t v = 0; v < recordOf.size(); ++v) {
+            const RenderVertex& x = batch.mVertices[static_cast<int32_t>(v)];
+            different += x.mTransformed != &records[recordOf[v]] || x.mSourceIndex != sourceOf[v] ||
+                         std::memcmp(x.mTexCoords, plain.mTexCoords, sizeof(plain.mTexCoords)) != 0 ||
+                         std::memcmp(x.mColour, plain.mColour, sizeof(plain.mColour)) != 0 ||
+                         x.mSpecular != plain.mSpecular || x.mInside != plain.mInside ||
+                         x.mCollectStamp != plain.mCollectStamp || x.mBatchIndex != plain.mBatchIndex ||
+                         x.mBatchStamp != plain.mBatchStamp || x.mLineStamp != plain.mLineStamp ||
+                         x.mPackedColour != plain.mPackedColour;
+        }
+        EXPECT_EQ(different, 0);
+        different = 0;
+        for (int32_t k = 0; k < corners; ++k)
+            different += batch.mFaceVertices[k] != &batch.mVertices[cornerVertex[static_cast<size_t>(k)]];
+        EXPECT_EQ(different, 0);
+    }
+}
+
 // A part of random corners over the records: runs that come back to earlier records (as the
 // triangles of a mesh do), so that later corners repeat points the sphere has already grown over.
 std::unique_ptr<ModelMesh> RandomPart(std::mt19937& random, uint32_t records, uint32_t triangles) {
@@ -203,4 +274,74 @@ TEST(LitModelBounds, EveryGeneratedModelLoadsWithTheBoundsComputeBoundsGives) {
                 << Describe(model->GetPart(i)->mLocalSphere);
     }
     EXPECT_GE(loaded, 30);
+}
+
+// The loaders' build against the plain working-out, on every generated model (the large
+// benchmark ones included) and on random models with repeats, ties, signed zeros and damaged
+// coordinates.
+TEST(LitModelBounds, LoadedAndRandomModelsHoldThePlainListsBoxAndSpheres) {
+    int loaded = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(scenetest::ModelDir())) {
+        const std::string extension = entry.path().extension().string();
+        if (extension != ".qob" && extension != ".kob" && extension != ".dob")
+            continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        const FileName name(entry.path().c_str());
+        std::unique_ptr<LitModel> model;
+        bool ok = false;
+        if (extension == ".qob") {
+            QOBLoader loader;
+            model = std::make_unique<LitModel>();
+            ok = loader.Load(name, *model, false);
+        } else if (extension == ".kob") {
+            KOBLoader loader;
+            model = std::make_unique<KOBModel>();
+            ok = loader.Load(name, *model, false);
+        } else {
+            DOBLoader loader;
+            model = std::make_unique<LitModel>();
+            ok = loader.Load(name, *model, false);
+        }
+        if (!ok)
+            continue;
+        ++loaded;
+        ExpectBuiltAsPlainly(*model, BoundingBox());
+    }
+    EXPECT_GE(loaded, 30);
+
+    std::mt19937 random(61);
+    std::uniform_real_distribution<float> coordinate(-300.0f, 300.0f);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        LitModel model;
+        const uint32_t records = 1 + random() % 400;
+        for (uint32_t i = 0; i < records; ++i) {
+            const int kind = static_cast<int>(random() % 16);
+            const float x = coordinate(random);
+            const float y = coordinate(random);
+            const float z = coordinate(random);
+            TransformedVertex record;
+            if (kind < 10)
+                record.mPosition = Vector3(x, y, z);
+            else if (kind < 13)
+                record.mPosition =
+                    Vector3(std::round(x / 150.0f) * 150.0f, 0.0f, std::round(z / 150.0f) * 150.0f);
+            else if (kind == 13)
+                record.mPosition = Vector3(-0.0f, 0.0f, -0.0f);
+            else if (kind == 14)
+                record.mPosition = Vector3(nan, y, z);
+            else
+                record.mPosition = Vector3(x, -std::numeric_limits<float>::infinity(), z);
+            model.mVertexRecords.Append(record);
+        }
+        // Part sizes on both sides of the four-point groups of the growth pass.
+        const uint32_t parts = 1 + random() % 4;
+        for (uint32_t p = 0; p < parts; ++p)
+            model.AddPart(RandomPart(random, records, random() % 3 == 0 ? random() % 3 : 1 + random() % 300));
+        const BoundingBox before(Vector3(-1.0f, 2.0f, -3.0f), Vector3(1.0f, 2.0f, 3.0f));
+        model.mVertexBox = before;
+        ASSERT_TRUE(model.BuildVertexListsAndBounds());
+        ExpectBuiltAsPlainly(model, before);
+    }
 }
