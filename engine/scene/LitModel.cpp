@@ -291,6 +291,14 @@ void LitModel::AddPart(std::unique_ptr<ModelMesh> part) {
 }
 
 bool LitModel::Read(std::istream& in) {
+    return ReadBody(in, false);
+}
+
+bool LitModel::ReadWithBounds(std::istream& in) {
+    return ReadBody(in, true);
+}
+
+bool LitModel::ReadBody(std::istream& in, bool withBounds) {
     if (!RenderObject::Read(in))
         return false;
     BoundedReader reader(in);
@@ -317,7 +325,7 @@ bool LitModel::Read(std::istream& in) {
         return reader.Fail();
     if (!reader.ReadArray(mStateChanges.Items(), partCount))
         return false;
-    if (!BuildPartVertexLists())
+    if (!(withBounds ? BuildVertexListsAndBounds() : BuildPartVertexLists()))
         return reader.Fail();
     return reader.Ok();
 }
