@@ -6,14 +6,19 @@
 // field of the file decoded with a bounds check into flat arrays (bench/SimCacheDecoder.h), no
 // objects built and no names looked up. Before timing, the decoded floors, walls, grid-cell lists,
 // path nodes and transition lines are checked equal to the scene the cache road built.
-// Same-run ratios of CPU time (release, one core pinned, medians of 3 repetitions, two runs at load
-// 2-10): map road / cache road 4.9-5.2 at 300 rooms, 4.9-5.1 at 50, 4.2-4.4 at 10 (3.6-4.8 at 300
-// before grid cells, surfaces, planning levels and names were read into their final storage);
-// cache road / plain decoding 5.6-5.8 at 300 rooms, 6.7-6.8 at 50, 12-13 at 10 (8.6-9.5 at 300
-// before). Not yet the 10 times the map road and 2 times the plain decoding it should be: a third
-// of the build is outside the cache (the light dump searched for, the scene's lighting, the room
-// light file), and the rest builds the rooms' objects, the planning levels' models and line meshes
-// (a third of the cache's part) object by object.
+// Same-run ratios of CPU time (release, one core pinned, medians of 3 repetitions; four runs at
+// load 4-10 on a shared machine, so wide ranges, the median run first): map road / cache road
+// 6.9 (5.3-9.6) at 300 rooms, 5.3 (4.9-6.4) at 50, 2.2 (1.7-2.6) at 10; cache road / plain
+// decoding 3.8 (3.6-4.2) at 300 rooms, 4.9 (4.8-7.7) at 50, 19 (18-21) at 10. The binary before
+// the missing-file search kept its folder listings and the cache readers' second pass, in the
+// same session: 5.1 (4.5-5.4) and 5.8 (5.2-6.9) at 300 rooms. Not yet the 10 times the map
+// road and 2 times the plain decoding it should be: the cache's part is 70 % of the build (the planning
+// levels' models and line meshes 40 % of it, then the rooms' grids and records), and 30 % is outside it: the
+// cache file's read() out of the page cache 6 %, the scene's lighting 7 % (four walks over every lit model's
+// colours), the room light file 5 %, placing objects and room bounds 4 %, the missing light dump 2 %.
+//
+// peak_kb is the process's own peak (19.3-19.6 MB at 300 rooms run alone); a peak taken with its children
+// (time -v) is the level generator's, about 21.8 MB at 300 rooms.
 #include "bench/GeneratedLevel.h"
 #include "bench/LoadedLevel.h"
 #include "bench/SimCacheDecoder.h"
