@@ -6,14 +6,17 @@
 // field of the file decoded with a bounds check into flat arrays (bench/SimCacheDecoder.h), no
 // objects built and no names looked up. Before timing, the decoded floors, walls, grid-cell lists,
 // path nodes and transition lines are checked equal to the scene the cache road built.
-// Same-run ratios of CPU time (release, one core pinned, medians of 3 repetitions, two runs at load
-// 2-10): map road / cache road 4.9-5.2 at 300 rooms, 4.9-5.1 at 50, 4.2-4.4 at 10 (3.6-4.8 at 300
-// before grid cells, surfaces, planning levels and names were read into their final storage);
-// cache road / plain decoding 5.6-5.8 at 300 rooms, 6.7-6.8 at 50, 12-13 at 10 (8.6-9.5 at 300
-// before). Not yet the 10 times the map road and 2 times the plain decoding it should be: a third
-// of the build is outside the cache (the light dump searched for, the scene's lighting, the room
-// light file), and the rest builds the rooms' objects, the planning levels' models and line meshes
-// (a third of the cache's part) object by object.
+// Same-run ratios of CPU time (release, one core pinned, medians of 3 to 9 repetitions, runs at
+// load 4-9, each in a TMPDIR of its own): map road / cache road 5.8-6.1 at 300 rooms in three
+// runs (3.7 in a fourth), 5.9 at 50, 2.9 at 10; cache road / plain decoding 3.8-6.6 at 300 rooms
+// (7.9 in a fourth), 4.1 at 50, 15 at 10. The previous binary in the same session: 4.1-6.2 and
+// 5.9-7.9 at 300 rooms. The machine's load moves single figures by half; the cache reader's
+// instruction count (callgrind, one read of the 300-room cache) is steadier: 14.8 million, from
+// 19.3 million before grid and voxel cells were decoded where they lie. Not yet the 10 times the
+// map road and 2 times the plain decoding it should be: two fifths of the build's time is outside
+// the cache (the light dump searched for, the scene's lighting, the room light file), and inside
+// it the planning levels' floor models and line meshes (two fifths of the cache's part) are made
+// object by object, each mesh with its own render records, one allocation per array.
 #include "bench/GeneratedLevel.h"
 #include "bench/LoadedLevel.h"
 #include "bench/SimCacheDecoder.h"
