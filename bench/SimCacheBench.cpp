@@ -39,6 +39,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -94,6 +95,11 @@ void BuildRoad(benchmark::State& state, bool fromCache) {
     state.counters["bytes"] = static_cast<double>(
         fs::exists(benchlevel::CacheOf(path)) ? fs::file_size(benchlevel::CacheOf(path)) : 0);
     state.SetItemsProcessed(state.iterations() * rooms);
+    // The process's own peak so far, the level generator (a child) left out: the build's peak when
+    // the case runs alone. A peak taken with the child (time -v) is the generator's.
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) == 0)
+        state.counters["peak_kb"] = static_cast<double>(usage.ru_maxrss);
 }
 
 void BM_BuildFromMap(benchmark::State& state) {
