@@ -9,15 +9,17 @@
 // to read the figures by, not a goal's baseline.
 //
 // Figures (release build, one pinned core on a machine shared with several builds, medians of
-// interleaved repetitions, CPU time; ratios move by about a fifth from run to run with the
-// load): load / decoder KOB 1.8-2.3, QOB 1.8-2.2, DOB 4.0-4.4; load / read() KOB 6.0-6.8, QOB
-// 5.1-7.9, DOB 8.5-9.5; load / cold read KOB 4.0-4.3, QOB 3.9-4.5, DOB 7.5-8.7. The read() rereads
-// a file whose pages and page-cache entries stay in the processor's caches; in a load the model's
-// structures (about 2.5x the file) push them out, and the kernel's copy and page-cache lookup
-// take 27-41 % of the load. What the load spends beyond that and the decoder: the render vertices
-// (88 bytes each, made with their defaults) and KOB faces (80 bytes each), the per-part vertex
-// lists and spheres (a walk of every corner), and for DOB the grouping of faces (made as they
-// are decoded) and a plane per face.
+// interleaved repetitions, CPU time). They move with the machine's load, the read() most: it
+// rereads a file that stays in the processor's caches, and other builds push it out. At load
+// 5-10: load / decoder KOB 1.4-1.8, QOB 1.4-1.8, DOB 4.0-4.4; load / read() KOB 4.5-5.9, QOB
+// 4.4-5.4, DOB 8.5-9.5. On a quieter machine (load 2-3) the read() gets 2-3x faster and the load
+// about 1.7x, and load / read() is about 7-9 for KOB and QOB. KOB and QOB read each table
+// straight from the file into the model (a small buffer for the fields between), so the
+// kernel's copy out of the page cache (25-35 % of their load) is the only copy; beyond that and
+// the decoder they spend their time on the render vertices (88 bytes each) and KOB faces
+// (80 bytes each), each part's vertex lists and sphere (a walk of every corner, the sphere's
+// test four points at a time) and the model's box and sphere. DOB also groups its faces (as they
+// are decoded) and gives each a plane.
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -6,14 +6,25 @@
 // field of the file decoded with a bounds check into flat arrays (bench/SimCacheDecoder.h), no
 // objects built and no names looked up. Before timing, the decoded floors, walls, grid-cell lists,
 // path nodes and transition lines are checked equal to the scene the cache road built.
-// Same-run ratios of CPU time (release, one core pinned, medians of 3 repetitions, two runs at load
-// 2-10): map road / cache road 4.9-5.2 at 300 rooms, 4.9-5.1 at 50, 4.2-4.4 at 10 (3.6-4.8 at 300
-// before grid cells, surfaces, planning levels and names were read into their final storage);
-// cache road / plain decoding 5.6-5.8 at 300 rooms, 6.7-6.8 at 50, 12-13 at 10 (8.6-9.5 at 300
-// before). Not yet the 10 times the map road and 2 times the plain decoding it should be: a third
-// of the build is outside the cache (the light dump searched for, the scene's lighting, the room
-// light file), and the rest builds the rooms' objects, the planning levels' models and line meshes
-// (a third of the cache's part) object by object.
+// Same-run ratios of CPU time (release, one core pinned, medians of 3 to 9 repetitions, each run in
+// a TMPDIR of its own, at load 4-10 on a shared machine: the load moves single figures by half).
+// Two series on the same code, the first of three runs (and a fourth), the second the median of
+// four runs (and their range): map road / cache road 5.8-6.1 (3.7) and 6.9 (5.3-9.6) at 300 rooms,
+// 5.9 and 5.3 (4.9-6.4) at 50, 2.9 and 2.2 (1.7-2.6) at 10; cache road / plain decoding 3.8-6.6
+// (7.9) and 3.8 (3.6-4.2) at 300 rooms, 4.1 and 4.9 (4.8-7.7) at 50, 15 and 19 (18-21) at 10. The
+// binary before the cache readers' second pass and the kept folder listings of the missing-file
+// search, in the same sessions: 4.1-6.2 and 5.1 (4.5-5.4), 5.9-7.9 and 5.8 (5.2-6.9) at 300 rooms.
+// The cache reader's instruction count (callgrind, one read of the 300-room cache) is steadier:
+// 14.8 million, from 19.3 million before grid and voxel cells were decoded where they lie. Not yet
+// the 10 times the map road and 2 times the plain decoding it should be: the cache's part is 70 %
+// of the build (perf, 300 rooms), and in it the planning levels' floor models and line meshes (two
+// fifths of it) are made object by object, each mesh with its own render records, one allocation
+// per array; 30 % is outside it: the cache file's read() out of the page cache 6 %, the scene's
+// lighting 7 % (four walks over every lit model's colours), the room light file 5 %, placing
+// objects and room bounds 4 %, the missing light dump 2 %.
+//
+// peak_kb is the process's own peak (19.3-19.6 MB at 300 rooms run alone); a peak taken with its
+// children (time -v) is the level generator's, about 21.8 MB at 300 rooms.
 #include "bench/GeneratedLevel.h"
 #include "bench/LoadedLevel.h"
 #include "bench/SimCacheDecoder.h"
@@ -36,6 +47,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -91,6 +103,11 @@ void BuildRoad(benchmark::State& state, bool fromCache) {
     state.counters["bytes"] = static_cast<double>(
         fs::exists(benchlevel::CacheOf(path)) ? fs::file_size(benchlevel::CacheOf(path)) : 0);
     state.SetItemsProcessed(state.iterations() * rooms);
+    // The process's own peak so far, the level generator (a child) left out: the build's peak when
+    // the case runs alone. A peak taken with the child (time -v) is the generator's.
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) == 0)
+        state.counters["peak_kb"] = static_cast<double>(usage.ru_maxrss);
 }
 
 void BM_BuildFromMap(benchmark::State& state) {

@@ -8,6 +8,7 @@
 
 #include "foundation/MemoryStreamBuffer.h"
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 // Little-endian field reads from a binary stream (as a rule a MappedFileStream) that check every
@@ -40,7 +41,12 @@ public:
         std::streambuf* buffer = in.rdbuf();
         if (!buffer)
             return;
-        mMemory = dynamic_cast<MemoryStreamBuffer*>(buffer);
+        // Readers nest one per record part, so the exact type is tried first: comparing types
+        // costs far less than a cast, which is left for a type derived from the memory buffer.
+        if (typeid(*buffer) == typeid(MemoryStreamBuffer))
+            mMemory = static_cast<MemoryStreamBuffer*>(buffer);
+        else
+            mMemory = dynamic_cast<MemoryStreamBuffer*>(buffer);
         if (mMemory != nullptr)
             return;
         const auto here = buffer->pubseekoff(0, std::ios::cur, std::ios::in);
@@ -132,6 +138,19 @@ public:
         bytes = reinterpret_cast<const unsigned char*>(mMemory->Next());
         mMemory->Advance(size);
         return true;
+    }
+
+    // For a decoder of many small fields: over memory and a good stream, the bytes from the read
+    // position to the end where they lie (valid while the stream's bytes are), their number in
+    // available; the decoder checks every field against that number itself, then passes over what
+    // it used with Skip. Null, with available 0, on any other stream or state: the caller reads
+    // field by field.
+    const unsigned char* Peek(uint64_t& available) const {
+        available = 0;
+        if (mMemory == nullptr || mIn.rdstate() != std::ios::goodbit)
+            return nullptr;
+        available = mMemory->Available();
+        return reinterpret_cast<const unsigned char*>(mMemory->Next());
     }
 
     bool Skip(uint64_t size) {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 // A growable array that is resized in whole grow steps. It holds plain values: an array of
@@ -19,12 +21,12 @@ public:
     explicit GrowArray(int32_t initialSize)
         : mCapacity(std::max(initialSize, 0)), mGrowStep(initialSize < 1 ? 1 : initialSize) {
         if (mCapacity > 0)
-            mItems = new T[static_cast<std::size_t>(mCapacity)]();
+            mItems = MakeBlock<Init::Value>(static_cast<std::size_t>(mCapacity), true);
     }
 
     GrowArray(const GrowArray& other) : mCount(other.mCount), mGrowStep(other.mGrowStep) {
         if (other.mCapacity > 0) {
-            mItems = new T[static_cast<std::size_t>(other.mCapacity)]();
+            mItems = MakeBlock<Init::Value>(static_cast<std::size_t>(other.mCapacity), true);
             mCapacity = other.mCapacity;
             std::copy(other.mItems, other.mItems + other.mCount, mItems);
         }
@@ -51,17 +53,70 @@ public:
         return *this;
     }
 
-    virtual ~GrowArray() { delete[] mItems; }
+    virtual ~GrowArray() { FreeBlock(mItems, static_cast<std::size_t>(mCapacity)); }
 
     // Makes the count n (0 for a negative n). The capacity becomes the smallest whole number of
     // grow steps, at least one, that holds n, so the block shrinks as well as grows. Returns false,
     // with the array unchanged, when the block cannot be allocated.
-    bool SetSize(int32_t n) { return Resize(n, true); }
+    bool SetSize(int32_t n) { return Resize<Init::Value>(n); }
 
     // SetSize for an owner that writes every item past the old count before anything reads it
     // (a table about to be read whole from a file): a new block is default- rather than
     // value-initialised, so items of a type without a constructor are not zeroed first.
-    bool SetSizeForOverwrite(int32_t n) { return Resize(n, false); }
+    bool SetSizeForOverwrite(int32_t n) { return Resize<Init::Default>(n); }
+
+    // SetSizeForOverwrite for a table about to be filled whole from bytes (read() or memcpy):
+    // new items of a plain type are not made with their default member values either. Only for
+    // types that bytes may fill (trivially copyable and destructible).
+    bool SetSizeForBytes(int32_t n) {
+        static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
+                      "only plain records can be filled from bytes");
+        return Resize<Init::None>(n);
+    }
+
+    // SetSize, with each new item i (from the old count up to n) made as make(i) at once rather
+    // than made with its defaults and then assigned: a large table is written once. Items the
+    // array already holds are kept as they are. make returns a T; false as SetSize.
+    template <typename Make>
+    bool SetSizeWith(int32_t n, Make make) {
+        const int32_t old = mCount;
+        const int32_t m = std::max(n, 0);
+        if (StepCapacity(n) == mCapacity || m <= old) {
+            if (!Resize<Init::Value>(n))
+                return false;
+            for (int32_t i = old; i < m; ++i)
+                mItems[i] = make(i);
+            return true;
+        }
+        const int64_t capacity = StepCapacity(n);
+        if (capacity > std::numeric_limits<int32_t>::max())
+            return false;
+        const std::size_t size = static_cast<std::size_t>(capacity);
+        T* block = Allocate(size);
+        if (block == nullptr)
+            return false;
+        // As a value-initialised block would be made: kept items (moved over their value), the
+        // new ones from make, the spare capacity with its values.
+        std::size_t made = 0;
+        try {
+            for (; made < static_cast<std::size_t>(old); ++made)
+                ::new (static_cast<void*>(block + made)) T();
+            for (int32_t i = old; i < m; ++i, ++made)
+                ::new (static_cast<void*>(block + made)) T(make(i));
+            for (; made < size; ++made)
+                ::new (static_cast<void*>(block + made)) T();
+        } catch (...) {
+            FreeBlock(block, made);
+            throw;
+        }
+        for (int32_t i = 0; i < old; ++i)
+            block[i] = std::move(mItems[i]);
+        FreeBlock(mItems, static_cast<std::size_t>(mCapacity));
+        mItems = block;
+        mCapacity = static_cast<int32_t>(capacity);
+        mCount = m;
+        return true;
+    }
 
     // SetSize(Count() + 1), then the item at the new last index.
     bool Append(const T& item) {
@@ -90,21 +145,92 @@ public:
     const T* end() const { return mItems + mCount; }
 
 private:
-    bool Resize(int32_t n, bool valueInitialise) {
-        const int32_t m = std::max(n, 0);
+    // How a new block's items are made: value-initialised (T[n]()), default-initialised (T[n]),
+    // or not at all (plain records the owner fills from bytes).
+    enum class Init { Value, Default, None };
+
+    int64_t StepCapacity(int32_t n) const {
         const int64_t steps = n <= 0 ? 1 : (static_cast<int64_t>(n) - 1) / mGrowStep + 1;
-        const int64_t capacity = steps * mGrowStep;
+        return steps * mGrowStep;
+    }
+
+    // Blocks are raw storage with their items made in place, so that SetSizeWith can make each
+    // new item with its value; every item of a block is made, and destroyed with it.
+    static T* Allocate(std::size_t n) {
+        if constexpr (alignof(T) > __STDCPP_DEFAULT_NEW_ALIGNMENT__)
+            return static_cast<T*>(
+                ::operator new[](n * sizeof(T), std::align_val_t(alignof(T)), std::nothrow));
+        else
+            return static_cast<T*>(::operator new[](n * sizeof(T), std::nothrow));
+    }
+
+    // Destroys the first made items, last first (as delete[] does), and frees the block.
+    static void FreeBlock(T* block, std::size_t made) {
+        if (block == nullptr)
+            return;
+        if constexpr (!std::is_trivially_destructible_v<T>) {
+            while (made > 0)
+                block[--made].~T();
+        }
+        if constexpr (alignof(T) > __STDCPP_DEFAULT_NEW_ALIGNMENT__)
+            ::operator delete[](block, std::align_val_t(alignof(T)));
+        else
+            ::operator delete[](block);
+    }
+
+    // A block of n items made as init says; null when it cannot be allocated. With throwOnFail
+    // a failed allocation throws as new T[n]() does.
+    template <Init init>
+    static T* MakeBlock(std::size_t n, bool throwOnFail = false) {
+        T* block = Allocate(n);
+        if (block == nullptr) {
+            if (throwOnFail)
+                throw std::bad_alloc();
+            return nullptr;
+        }
+        if constexpr (init == Init::None)
+            return block;
+        std::size_t made = 0;
+        try {
+            if constexpr (init == Init::Value) {
+                for (; made < n; ++made)
+                    ::new (static_cast<void*>(block + made)) T();
+            } else {
+                for (; made < n; ++made)
+                    ::new (static_cast<void*>(block + made)) T;
+            }
+        } catch (...) {
+            FreeBlock(block, made);
+            throw;
+        }
+        return block;
+    }
+
+    template <Init init>
+    bool Resize(int32_t n) {
+        const int32_t m = std::max(n, 0);
+        const int64_t capacity = StepCapacity(n);
         if (capacity > std::numeric_limits<int32_t>::max())
             return false;
         if (capacity != mCapacity) {
             const std::size_t size = static_cast<std::size_t>(capacity);
-            T* block = valueInitialise ? new (std::nothrow) T[size]() : new (std::nothrow) T[size];
-            if (block == nullptr)
-                return false;
             const int32_t kept = std::min(mCount, m);
-            for (int32_t i = 0; i < kept; ++i)
-                block[i] = std::move(mItems[i]);
-            delete[] mItems;
+            T* block = nullptr;
+            if constexpr (init == Init::None) {
+                // Plain records: the kept ones copied over, the rest left for the owner.
+                block = MakeBlock<Init::None>(size);
+                if (block == nullptr)
+                    return false;
+                if (kept > 0)
+                    std::copy_n(mItems, kept, block);
+            } else {
+                block = MakeBlock<init>(size);
+                if (block == nullptr)
+                    return false;
+                for (int32_t i = 0; i < kept; ++i)
+                    block[i] = std::move(mItems[i]);
+            }
+            FreeBlock(mItems, static_cast<std::size_t>(mCapacity));
             mItems = block;
             mCapacity = static_cast<int32_t>(capacity);
         }

@@ -71,24 +71,33 @@ bool Within(float a, float b) {
 // library's, operation for operation, so the spheres come out the same to the bit.
 struct SphereExtremes {
     static constexpr float kBig = 3.4028235e38f;
-    Vector3 minX{kBig, kBig, kBig}, minY{kBig, kBig, kBig}, minZ{kBig, kBig, kBig};
-    Vector3 maxX{-kBig, -kBig, -kBig}, maxY{-kBig, -kBig, -kBig}, maxZ{-kBig, -kBig, -kBig};
-    bool any = false;
+    // Each extreme as its coordinate and the record that holds it; -1 while no point has gone
+    // past the starting value, whose point is then (kBig, kBig, kBig) or its negative.
+    float minX = kBig, minY = kBig, minZ = kBig;
+    float maxX = -kBig, maxY = -kBig, maxZ = -kBig;
+    int32_t minXAt = -1, minYAt = -1, minZAt = -1;
+    int32_t maxXAt = -1, maxYAt = -1, maxZAt = -1;
 
-    void Take(const Vector3& p) {
-        any = true;
-        if (p.x < minX.x)
-            minX = p;
-        if (p.x > maxX.x)
-            maxX = p;
-        if (p.y < minY.y)
-            minY = p;
-        if (p.y > maxY.y)
-            maxY = p;
-        if (p.z < minZ.z)
-            minZ = p;
-        if (p.z > maxZ.z)
-            maxZ = p;
+    // The point of record at: the first to go past the current extreme replaces it.
+    void Take(const Vector3& p, int32_t at) {
+        const bool belowX = p.x < minX;
+        const bool aboveX = p.x > maxX;
+        const bool belowY = p.y < minY;
+        const bool aboveY = p.y > maxY;
+        const bool belowZ = p.z < minZ;
+        const bool aboveZ = p.z > maxZ;
+        minX = belowX ? p.x : minX;
+        minXAt = belowX ? at : minXAt;
+        maxX = aboveX ? p.x : maxX;
+        maxXAt = aboveX ? at : maxXAt;
+        minY = belowY ? p.y : minY;
+        minYAt = belowY ? at : minYAt;
+        maxY = aboveY ? p.y : maxY;
+        maxYAt = aboveY ? at : maxYAt;
+        minZ = belowZ ? p.z : minZ;
+        minZAt = belowZ ? at : minZAt;
+        maxZ = aboveZ ? p.z : maxZ;
+        maxZAt = aboveZ ? at : maxZAt;
     }
 };
 
@@ -97,22 +106,29 @@ struct GrowingSphere {
     float radiusSquared = 0.0f;
     float r = 0.0f;
 
-    // The first guess: the widest pair of extremes. extremes.any must hold.
-    explicit GrowingSphere(const SphereExtremes& e) {
-        const float spanX = DistanceSquared(e.maxX, e.minX);
-        const float spanY = DistanceSquared(e.maxY, e.minY);
-        const float spanZ = DistanceSquared(e.maxZ, e.minZ);
-        Vector3 low = e.minX;
-        Vector3 high = e.maxX;
+    // The first guess: the widest pair of extremes, taken from at least one point of records.
+    GrowingSphere(const SphereExtremes& e, const TransformedVertex* records) {
+        constexpr float kBig = SphereExtremes::kBig;
+        auto point = [records](int32_t at, float start) {
+            return at < 0 ? Vector3(start, start, start) : records[at].mPosition;
+        };
+        const Vector3 minX = point(e.minXAt, kBig), maxX = point(e.maxXAt, -kBig);
+        const Vector3 minY = point(e.minYAt, kBig), maxY = point(e.maxYAt, -kBig);
+        const Vector3 minZ = point(e.minZAt, kBig), maxZ = point(e.maxZAt, -kBig);
+        const float spanX = DistanceSquared(maxX, minX);
+        const float spanY = DistanceSquared(maxY, minY);
+        const float spanZ = DistanceSquared(maxZ, minZ);
+        Vector3 low = minX;
+        Vector3 high = maxX;
         float span = spanX;
         if (spanY > span) {
-            low = e.minY;
-            high = e.maxY;
+            low = minY;
+            high = maxY;
             span = spanY;
         }
         if (spanZ > span) {
-            low = e.minZ;
-            high = e.maxZ;
+            low = minZ;
+            high = maxZ;
         }
         middle = (low + high) * 0.5f;
         radiusSquared = DistanceSquared(middle, high);
@@ -275,6 +291,14 @@ void LitModel::AddPart(std::unique_ptr<ModelMesh> part) {
 }
 
 bool LitModel::Read(std::istream& in) {
+    return ReadBody(in, false);
+}
+
+bool LitModel::ReadWithBounds(std::istream& in) {
+    return ReadBody(in, true);
+}
+
+bool LitModel::ReadBody(std::istream& in, bool withBounds) {
     if (!RenderObject::Read(in))
         return false;
     BoundedReader reader(in);
@@ -301,7 +325,7 @@ bool LitModel::Read(std::istream& in) {
         return reader.Fail();
     if (!reader.ReadArray(mStateChanges.Items(), partCount))
         return false;
-    if (!BuildPartVertexLists())
+    if (!(withBounds ? BuildVertexListsAndBounds() : BuildPartVertexLists()))
         return reader.Fail();
     return reader.Ok();
 }
@@ -459,7 +483,7 @@ bool LitModel::BuildPartList(ModelMesh& part, uint32_t recordCount, GrowArray<ui
             vertexOf[m] = static_cast<uint16_t>(distinct);
             records[distinct++] = m;
             if (withBounds)
-                extremes.Take(positions[m].mPosition);
+                extremes.Take(positions[m].mPosition, m);
         }
         const uint16_t v = vertexOf[m];
         cornerVertices[k] = v;
@@ -468,17 +492,27 @@ bool LitModel::BuildPartList(ModelMesh& part, uint32_t recordCount, GrowArray<ui
     if (gRenderer != nullptr && gRenderer->GetGeometryPipeline() != nullptr)
         gRenderer->GetGeometryPipeline()->Reserve(part.mTriangleCount);
 
+    // Corners sharing a model position share one render vertex; the last corner's part vertex
+    // stands for its colour and texture coordinates. The vertex array only grows (as
+    // RenderBatchContainer::ReserveVertices): the vertices it gains are made with their record
+    // and source at once, those it held keep their other members.
     RenderBatchContainer& batch = part.mBatch;
-    if (!batch.ReserveVertices(distinct) || !batch.ReserveFaceVertices(static_cast<uint32_t>(cornerCount)))
+    TransformedVertex* writable = mVertexRecords.Items();
+    const uint32_t held = static_cast<uint32_t>(batch.mVertices.Count());
+    if (distinct > held && !batch.mVertices.SetSizeWith(static_cast<int32_t>(distinct), [&](int32_t v) {
+            RenderVertex vertex;
+            vertex.mTransformed = &writable[records[v]];
+            vertex.mSourceIndex = sources[v];
+            return vertex;
+        }))
+        return false;
+    if (!batch.ReserveFaceVertices(static_cast<uint32_t>(cornerCount)))
         return false;
     batch.mVertexCount = distinct;
-    // Corners sharing a model position share one render vertex; the last corner's part vertex
-    // stands for its colour and texture coordinates.
     RenderVertex* vertices = batch.mVertices.Items();
     RenderVertex** faceVertices = batch.mFaceVertices.Items();
-    TransformedVertex* records32 = mVertexRecords.Items();
-    for (uint32_t v = 0; v < distinct; ++v) {
-        vertices[v].mTransformed = &records32[records[v]];
+    for (uint32_t v = 0; v < std::min(held, distinct); ++v) {
+        vertices[v].mTransformed = &writable[records[v]];
         vertices[v].mSourceIndex = sources[v];
     }
     for (uint64_t k = 0; k < cornerCount; ++k)
@@ -486,10 +520,10 @@ bool LitModel::BuildPartList(ModelMesh& part, uint32_t recordCount, GrowArray<ui
     part.mBuilt = 1;
 
     if (withBounds) {
-        if (!extremes.any) {
+        if (distinct == 0) {
             part.mLocalSphere = WithMargin(BoundingSphere());
         } else {
-            GrowingSphere sphere(extremes);
+            GrowingSphere sphere(extremes, positions);
             GrowOver(sphere, cornerCount, [positions, modelIndices](uint64_t k) -> const TransformedVertex& {
                 return positions[modelIndices[k]];
             });
@@ -662,14 +696,14 @@ void LitModel::ComputeModelBounds() {
         high.x = high.x < p.x ? p.x : high.x;
         high.y = high.y < p.y ? p.y : high.y;
         high.z = high.z < p.z ? p.z : high.z;
-        extremes.Take(p);
+        extremes.Take(p, i);
     }
     mVertexBox.min = low;
     mVertexBox.max = high;
-    if (!extremes.any) {
+    if (recordCount == 0) {
         mLocalSphere = WithMargin(BoundingSphere());
     } else {
-        GrowingSphere sphere(extremes);
+        GrowingSphere sphere(extremes, records);
         GrowOver(sphere, static_cast<uint64_t>(recordCount),
                  [records](uint64_t i) -> const TransformedVertex& { return records[i]; });
         mLocalSphere = WithMargin(sphere.Sphere());

@@ -26,6 +26,9 @@ public:
     // part that does not read whole, or a corner that names no vertex record; builds the part
     // vertex lists when it succeeds. Bounds and flags are taken as stored.
     bool Read(std::istream& in) override;
+    // Read, then the bounds as ComputeBounds gives them, worked out in the same walk of the
+    // corners as the part vertex lists.
+    bool ReadWithBounds(std::istream& in);
     bool Write(std::ostream& out) override;
 
     // Brings the world bounds up to date, culls the model and its parts against the camera's
@@ -105,6 +108,7 @@ public:
     uint32_t mRelightInterval = 1;
 
 private:
+    bool ReadBody(std::istream& in, bool withBounds);
     void DeleteParts();
     bool BuildPartLists(bool withBounds);
     bool BuildPartList(ModelMesh& part, uint32_t recordCount, GrowArray<uint8_t>& used,

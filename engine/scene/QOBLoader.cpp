@@ -13,6 +13,7 @@
 #include "renderer/Surface.h"
 #include "renderer/SurfaceManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <istream>
@@ -256,18 +257,23 @@ bool QOBLoader::ReadVertices(BoundedReader& in, LitModel& model) {
     if (!in.Read(count) || !CheckBodyCount(in, count, 12))
         return false;
     ++model.mChangeCounters[1];
-    // A record gives every member its default, so no zeroing pass is needed first.
-    if (!model.mVertexRecords.SetSizeForOverwrite(static_cast<int32_t>(count)))
-        return in.Fail();
-    // One read of the whole table, then the positions into their records.
+    // One read of the whole table (its size was checked against the bytes left), then each new
+    // record made with its position and the defaults of the rest; records the model held take
+    // the position only.
     mVertexScratch.resize(size_t{count} * 3);
     if (!in.ReadArray(mVertexScratch.data(), uint64_t{count} * 3))
         return false;
     const float* xyz = mVertexScratch.data();
-    for (TransformedVertex& record : model.mVertexRecords) {
-        record.mPosition = Vector3(xyz[0], xyz[1], xyz[2]);
-        xyz += 3;
-    }
+    const int32_t held = std::min(model.mVertexRecords.Count(), static_cast<int32_t>(count));
+    if (!model.mVertexRecords.SetSizeWith(static_cast<int32_t>(count), [xyz](int32_t i) {
+            TransformedVertex record;
+            record.mPosition = Vector3(xyz[size_t(i) * 3], xyz[size_t(i) * 3 + 1], xyz[size_t(i) * 3 + 2]);
+            return record;
+        }))
+        return in.Fail();
+    for (int32_t i = 0; i < held; ++i)
+        model.mVertexRecords[i].mPosition =
+            Vector3(xyz[size_t(i) * 3], xyz[size_t(i) * 3 + 1], xyz[size_t(i) * 3 + 2]);
     return true;
 }
 
@@ -317,7 +323,7 @@ bool QOBLoader::ReadPart(BoundedReader& in, LitModel& model, uint32_t, uint32_t)
     const int32_t corners = static_cast<int32_t>(uint64_t{faces} * 3);
     part.mTriangleCount = faces;
     // The reads below fill every entry: the counts were checked against the bytes left.
-    if (!part.mPlanes.SetSizeForOverwrite(static_cast<int32_t>(faces)) ||
+    if (!part.mPlanes.SetSizeForBytes(static_cast<int32_t>(faces)) ||
         !part.mModelIndices.SetSizeForOverwrite(corners) || !part.mPartIndices.SetSizeForOverwrite(corners))
         return in.Fail();
     static_assert(sizeof(Plane) == 16);
@@ -342,8 +348,8 @@ bool QOBLoader::ReadPart(BoundedReader& in, LitModel& model, uint32_t, uint32_t)
     part.mPartVertexCount = vertices;
     part.mLayerCount = 1;
     static_assert(sizeof(Vector3) == 12);
-    if (!part.mNormals.SetSizeForOverwrite(n) || !part.mTexCoords.SetSizeForOverwrite(n) ||
-        !part.mColours.SetSizeForOverwrite(n))
+    if (!part.mNormals.SetSizeForBytes(n) || !part.mTexCoords.SetSizeForBytes(n) ||
+        !part.mColours.SetSizeForBytes(n))
         return in.Fail();
     if (!in.ReadArray(reinterpret_cast<float*>(part.mNormals.Items()), uint64_t{vertices} * 3) ||
         !in.ReadArray(reinterpret_cast<float*>(part.mTexCoords.Items()), uint64_t{vertices} * 2) ||

@@ -76,6 +76,8 @@ inline bool Finite(const Plane& plane) {
 // text lands in a buffer sized as ReadString sizes it (the stored count, or the String's own
 // buffer when that is larger, cleared behind the text), and a count beyond the bytes left fails
 // the stream with the String unchanged.
+inline bool ReadNameText(BoundedReader& in, uint32_t count, String& text);
+
 inline bool ReadName(BoundedReader& in, String& text) {
     uint32_t count = 0;
     if (!in.Read(count))
@@ -84,6 +86,11 @@ inline bool ReadName(BoundedReader& in, String& text) {
         text.Clear();
         return true;
     }
+    return ReadNameText(in, count, text);
+}
+
+// ReadName's text once its count, not 0, is read.
+inline bool ReadNameText(BoundedReader& in, uint32_t count, String& text) {
     const unsigned char* bytes = nullptr;
     std::vector<unsigned char> unused;
     if (count > static_cast<uint32_t>(INT32_MAX) || !in.ReadView(bytes, count, unused))
@@ -93,6 +100,12 @@ inline bool ReadName(BoundedReader& in, String& text) {
     std::memcpy(text.Buffer(), bytes, count);
     std::memset(text.Buffer() + count, 0, static_cast<size_t>(text.Capacity() - count) + 1);
     return true;
+}
+
+// Whether two names hold the same, non-empty text byte for byte: the text a room lookup hashes and
+// compares, so that a name with the same text as one already looked up has the same answer.
+inline bool SameText(const String& a, const String& b) {
+    return a.HasBuffer() && b.HasBuffer() && a.Text()[0] != '\0' && std::strcmp(a.Text(), b.Text()) == 0;
 }
 
 // Where the points of a room's records may lie: the room's box, widened because the navigation

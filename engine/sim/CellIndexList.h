@@ -45,6 +45,20 @@ public:
         return true;
     }
 
+    // Makes the list the count 16-bit little-endian indices at bytes, which the caller has checked
+    // to hold them (0 for a negative count). False, with the list unchanged, when a block cannot be
+    // allocated.
+    bool AssignLittleEndian(const unsigned char* bytes, int32_t count) {
+        const int32_t m = std::max(count, 0);
+        if (m > mCapacity && !Reserve(m))
+            return false;
+        uint16_t* items = Items();
+        for (int32_t i = 0; i < m; ++i)
+            items[i] = static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+        mCount = m;
+        return true;
+    }
+
     bool Append(uint16_t index) {
         if (mCount == mCapacity && (mCapacity > INT32_MAX / 2 || !Reserve(mCapacity * 2)))
             return false;

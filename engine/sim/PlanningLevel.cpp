@@ -516,10 +516,9 @@ bool PlanningLevel::Read(std::istream& in, int32_t gameMode) {
             // The size bounds the model; the level goes on where the size says it ends.
             const uint64_t start = ReadPosition(in);
             auto model = std::make_unique<LitModel>();
-            if (!model->Read(in) || !SkipToSectionEnd(reader, start, floorSize))
+            // The read builds the part vertex lists and the bounds in one walk.
+            if (!model->ReadWithBounds(in) || !SkipToSectionEnd(reader, start, floorSize))
                 return reader.Fail();
-            // The read has built the part vertex lists already.
-            model->ComputeBounds();
             model->ComputePartStateChanges();
             BuildFloors(std::move(model));
         }

@@ -228,6 +228,19 @@ bool RoomGrid::Read(BoundedReader& in) {
     // value is damage.
     if (!(cellSize.x == mCellSize.x && cellSize.y == mCellSize.y))
         return in.Fail();
+    // Over memory the cells are decoded where they lie, a few instructions a field.
+    uint64_t available = 0;
+    if (const unsigned char* bytes = in.Peek(available)) {
+        const unsigned char* at = bytes;
+        for (RoomGridCell& cell : mCells) {
+            const Vector2 low = cell.mMin;
+            const Vector2 high = cell.mMax;
+            if (!cell.Decode(at, bytes + available) || !(cell.mMin.x == low.x && cell.mMin.y == low.y &&
+                                                         cell.mMax.x == high.x && cell.mMax.y == high.y))
+                return in.Fail();
+        }
+        return in.Skip(static_cast<uint64_t>(at - bytes));
+    }
     for (RoomGridCell& cell : mCells) {
         const Vector2 low = cell.mMin;
         const Vector2 high = cell.mMax;

@@ -43,6 +43,18 @@ bool ReadList(BoundedReader& in, CellIndexList& list) {
     return in.ReadArray(list.Items(), static_cast<uint64_t>(count));
 }
 
+bool DecodeList(const unsigned char*& at, const unsigned char* end, CellIndexList& list) {
+    if (end - at < 4)
+        return false;
+    const int32_t count = LittleEndianAt<int32_t>(at);
+    at += 4;
+    if (count < 0 || static_cast<uint64_t>(count) > static_cast<uint64_t>(end - at) / sizeof(uint16_t) ||
+        !list.AssignLittleEndian(at, count))
+        return false;
+    at += static_cast<std::ptrdiff_t>(count) * 2;
+    return true;
+}
+
 } // namespace
 
 bool RoomGridCell::Contains(float x, float z) const {
@@ -104,6 +116,18 @@ bool RoomGridCell::Write(std::ostream& out) const {
     writer.Write(mMax.x);
     writer.Write(mMax.y);
     return writer.Ok();
+}
+
+bool RoomGridCell::Decode(const unsigned char*& at, const unsigned char* end) {
+    if (!DecodeList(at, end, mWalls) || !DecodeList(at, end, mFloors) || !DecodeList(at, end, mPoints) ||
+        end - at < 16)
+        return false;
+    mMin.x = LittleEndianAt<float>(at);
+    mMin.y = LittleEndianAt<float>(at + 4);
+    mMax.x = LittleEndianAt<float>(at + 8);
+    mMax.y = LittleEndianAt<float>(at + 12);
+    at += 16;
+    return true;
 }
 
 bool RoomGridCell::Read(BoundedReader& in) {

@@ -7,6 +7,9 @@
 #include "engine/sim/SimScene.h"
 #include "engine/sim/TransitionLine.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <ostream>
 
 using simcache::Refuse;
@@ -26,7 +29,9 @@ bool ReadIndices(BoundedReader& in, GrowArray<uint16_t>& list, int32_t size, con
         return Refuse(in, "Level ", level, ": ", what, " count missing");
     if (count > static_cast<uint32_t>(RoomSurfaces::kMaxRecords) || !in.Fits(count, sizeof(uint16_t)))
         return Refuse(in, "Level ", level, ": ", what, " count ", count, " does not fit");
-    GrowArray<uint16_t> read(list.GrowStep());
+    // No first block: SetSize makes the one the list's grow step gives, as a first block would.
+    GrowArray<uint16_t> read(0);
+    read.SetGrowStep(list.GrowStep());
     if (!read.SetSize(static_cast<int32_t>(count)) || !in.ReadArray(read.Items(), count))
         return Refuse(in, "Level ", level, ": ", what, " indices cut short");
     for (uint16_t index : read) {
@@ -37,12 +42,47 @@ bool ReadIndices(BoundedReader& in, GrowArray<uint16_t>& list, int32_t size, con
     return true;
 }
 
-bool CellListFits(const CellIndexList& list, int32_t size) {
-    for (uint16_t index : list) {
-        if (index >= size)
-            return false;
+// The highest of the list's indices and highest itself.
+int32_t Highest(const CellIndexList& list, int32_t highest) {
+    const uint16_t* items = list.Items();
+    for (int32_t i = 0; i < list.Count(); ++i)
+        highest = std::max<int32_t>(highest, items[i]);
+    return highest;
+}
+
+// Whether every cell of the grid lies within reach and lists only walls, floors and points below
+// the counts. The corners' extremes and each kind's highest index decide for all cells at once:
+// a box holds every corner exactly when it holds the lowest and the highest coordinates.
+bool GridCellsFit(const RoomGrid& grid, const simcache::RoomReach& reach, int32_t walls, int32_t floors,
+                  int32_t points) {
+    if (grid.mColumns <= 0 || grid.mRows <= 0)
+        return true;
+    float low[2] = {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()};
+    float high[2] = {-low[0], -low[1]};
+    bool finite = true;
+    int32_t wall = -1;
+    int32_t floor = -1;
+    int32_t point = -1;
+    for (int32_t column = 0; column < grid.mColumns; ++column) {
+        for (int32_t row = 0; row < grid.mRows; ++row) {
+            const RoomGridCell* cell = grid.GetCell(column, row);
+            if (cell == nullptr)
+                return false;
+            const float x[2] = {cell->mMin.x, cell->mMax.x};
+            const float y[2] = {cell->mMin.y, cell->mMax.y};
+            finite = finite && std::isfinite(x[0]) && std::isfinite(x[1]) && std::isfinite(y[0]) &&
+                     std::isfinite(y[1]);
+            low[0] = std::min(low[0], std::min(x[0], x[1]));
+            low[1] = std::min(low[1], std::min(y[0], y[1]));
+            high[0] = std::max(high[0], std::max(x[0], x[1]));
+            high[1] = std::max(high[1], std::max(y[0], y[1]));
+            wall = Highest(cell->mWalls, wall);
+            floor = Highest(cell->mFloors, floor);
+            point = Highest(cell->mPoints, point);
+        }
     }
-    return true;
+    return finite && reach.HoldsPlan(Vector2(low[0], low[1])) && reach.HoldsPlan(Vector2(high[0], high[1])) &&
+           wall < walls && floor < floors && point < points;
 }
 
 } // namespace
@@ -78,13 +118,18 @@ bool SimLevel::WriteCache(std::ostream& out) const {
     return writer.Ok();
 }
 
-bool SimLevel::ReadCache(SimScene& scene, BoundedReader& in) {
+bool SimLevel::ReadCache(SimScene& scene, BoundedReader& in, const String* roomTakenBy) {
     if (!simcache::ReadName(in, mName))
         return Refuse(in, "Level name cut short");
     String roomName;
     if (!simcache::ReadName(in, roomName))
         return Refuse(in, "Level ", mName, ": room name cut short");
-    SimRoom* room = roomName.Length() > 0 ? scene.FindRoom(roomName) : nullptr;
+    // The lookup answers by the text alone, so the text the room was found by names it again.
+    SimRoom* room = nullptr;
+    if (mRoom != nullptr && roomTakenBy != nullptr && simcache::SameText(roomName, *roomTakenBy))
+        room = mRoom;
+    else if (roomName.Length() > 0)
+        room = scene.FindRoom(roomName);
     if (room == nullptr || (mRoom != nullptr && room != mRoom))
         return Refuse(in, "Level ", mName, ": room ", roomName, " is not the room that holds it");
     mRoom = room;
@@ -181,7 +226,7 @@ bool SimLevel::ReadCache(SimScene& scene, BoundedReader& in) {
         return Refuse(in, "Level ", mName, ": path-point count missing");
     if (count > static_cast<uint32_t>(kMaxPathPoints) || !in.Fits(count, PathPoint::kRecordSize))
         return Refuse(in, "Level ", mName, ": path-point count ", count, " does not fit");
-    GrowArray<PathPoint> points(1);
+    GrowArray<PathPoint> points(0);
     if (!points.SetSize(static_cast<int32_t>(count)))
         return Refuse(in, "Level ", mName, ": path-point count ", count, " does not fit");
     for (PathPoint& point : points) {
@@ -194,16 +239,9 @@ bool SimLevel::ReadCache(SimScene& scene, BoundedReader& in) {
     mPathPoints = std::move(points);
 
     // The grid's lists were read before the points they name.
-    for (int32_t column = 0; column < mGrid.mColumns; ++column) {
-        for (int32_t row = 0; row < mGrid.mRows; ++row) {
-            const RoomGridCell* cell = mGrid.GetCell(column, row);
-            if (cell == nullptr || !reach.HoldsPlan(cell->mMin) || !reach.HoldsPlan(cell->mMax) ||
-                !CellListFits(cell->mWalls, mSurfaces->mWalls.Count()) ||
-                !CellListFits(cell->mFloors, mSurfaces->mFloors.Count()) ||
-                !CellListFits(cell->mPoints, mPathPoints.Count()))
-                return Refuse(in, "Level ", mName, ": grid cell names a wall, floor or point out of range");
-        }
-    }
+    if (!GridCellsFit(mGrid, reach, mSurfaces->mWalls.Count(), mSurfaces->mFloors.Count(),
+                      mPathPoints.Count()))
+        return Refuse(in, "Level ", mName, ": grid cell names a wall, floor or point out of range");
 
     if (!in.Read(count))
         return Refuse(in, "Level ", mName, ": line-connection count missing");

@@ -4,6 +4,7 @@
 #include "engine/sim/PortalPolygon.h"
 
 #include <ostream>
+#include <vector>
 
 SimPortal::SimPortal() : mPolygon(std::make_unique<PortalPolygon>()) {}
 
@@ -66,12 +67,21 @@ bool ReadCells(BoundedReader& in, GrowArray<PortalCell>& cells, const int32_t co
     uint32_t count = 0;
     if (!in.Read(count) || !in.Fits(count, kCellRecordSize))
         return simcache::Refuse(in, "Portal ", name, ": cell count does not fit");
-    GrowArray<PortalCell> read(cells.GrowStep());
+    // No first block: SetSize makes the one the list's grow step gives, as a first block would.
+    GrowArray<PortalCell> read(0);
+    read.SetGrowStep(cells.GrowStep());
     if (!read.SetSize(static_cast<int32_t>(count)))
         return simcache::Refuse(in, "Portal ", name, ": cell count ", count, " does not fit");
+    // The records in one piece, decoded where they lie when the file is in memory.
+    const unsigned char* bytes = nullptr;
+    std::vector<unsigned char> scratch;
+    if (!in.ReadView(bytes, uint64_t{count} * kCellRecordSize, scratch))
+        return simcache::Refuse(in, "Portal ", name, ": cells cut short");
     for (PortalCell& cell : read) {
-        if (!in.Read(cell.i) || !in.Read(cell.j) || !in.Read(cell.k))
-            return simcache::Refuse(in, "Portal ", name, ": cells cut short");
+        cell.i = LittleEndianAt<int32_t>(bytes);
+        cell.j = LittleEndianAt<int32_t>(bytes + 4);
+        cell.k = LittleEndianAt<int32_t>(bytes + 8);
+        bytes += kCellRecordSize;
         if (cell.i < 0 || cell.i >= counts[0] || cell.j < 0 || cell.j >= counts[1] || cell.k < 0 ||
             cell.k >= counts[2])
             return simcache::Refuse(in, "Portal ", name, ": cell (", cell.i, ", ", cell.j, ", ", cell.k,

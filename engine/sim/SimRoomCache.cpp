@@ -117,7 +117,7 @@ bool SimRoom::WriteCache(std::ostream& out) const {
     return writer.Ok();
 }
 
-bool SimRoom::ReadCache(SimScene& scene, BoundedReader& in) {
+bool SimRoom::ReadCache(SimScene& scene, BoundedReader& in, const String* takenBy) {
     uint8_t flag0 = 0;
     uint8_t flag1 = 0;
     uint8_t flag2 = 0;
@@ -161,7 +161,7 @@ bool SimRoom::ReadCache(SimScene& scene, BoundedReader& in) {
             level.mSurfaces = &mSurfaces;
             level.mGrid.mSurfaces = &mSurfaces;
             level.mRoom = this;
-            if (!level.ReadCache(scene, in))
+            if (!level.ReadCache(scene, in, takenBy))
                 return false;
         }
     }

@@ -131,17 +131,20 @@ void SimScene::PlaceObjectsInRooms(SceneManager& manager) {
 }
 
 void SimScene::AttachDoorsToPortals() {
+    // A copy of a room's list keeps the walk steady whatever a door's attachment does to it.
+    std::vector<Actor*> actors;
     for (Portal* portal : mPortals) {
         auto* simPortal = dynamic_cast<SimPortal*>(portal);
         if (!simPortal || !simPortal->IsDoor())
             continue;
-        // The copies keep the walk steady whatever a door's attachment does to the room's list.
-        auto attach = [simPortal](Room* room, bool fromCentre) {
+        auto attach = [simPortal, &actors](Room* room, bool fromCentre) {
             if (!room)
                 return;
-            PtrList<Actor> actors(room->mActors);
-            for (auto* node = actors.Head(); node; node = node->Next()) {
-                auto* object = dynamic_cast<SimObject*>(node->Item());
+            actors.clear();
+            for (auto* node = room->mActors.Head(); node; node = node->Next())
+                actors.push_back(node->Item());
+            for (Actor* actor : actors) {
+                auto* object = dynamic_cast<SimObject*>(actor);
                 if (!object || object->GetKind() != simkind::kDoor)
                     continue;
                 const Vector3 position = object->GetWorldCentre();

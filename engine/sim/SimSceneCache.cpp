@@ -10,9 +10,11 @@
 #include "foundation/FileName.h"
 #include "foundation/ReplacingFile.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <ostream>
-#include <unordered_set>
+#include <vector>
 
 using simcache::Refuse;
 
@@ -29,20 +31,55 @@ void LogCacheRefused(const FileName& cacheName, const char* why) {
     Log().Emit();
 }
 
+// The rooms one pass over the room blocks has taken: open addressing over a table made once, at
+// least twice the size of the pass, so that taking a room allocates nothing.
+class TakenRooms {
+public:
+    explicit TakenRooms(uint32_t count) {
+        size_t size = 16;
+        while (size < 2 * size_t{count})
+            size *= 2;
+        mSlots.assign(size, nullptr);
+    }
+    // False when the room was taken before.
+    bool Take(const SimRoom* room) {
+        const size_t mask = mSlots.size() - 1;
+        size_t slot = ((reinterpret_cast<uintptr_t>(room) >> 4) * 0x9E3779B97F4A7C15ull >> 20) & mask;
+        while (mSlots[slot] != nullptr) {
+            if (mSlots[slot] == room)
+                return false;
+            slot = (slot + 1) & mask;
+        }
+        mSlots[slot] = room;
+        return true;
+    }
+    void Clear() { std::fill(mSlots.begin(), mSlots.end(), nullptr); }
+
+private:
+    std::vector<const SimRoom*> mSlots;
+};
+
 // The room of the name, once: a room named twice in a block, or a name the scene lacks, fails.
-SimRoom* TakeRoom(SimScene& scene, BoundedReader& in, std::unordered_set<const SimRoom*>& seen) {
-    String name;
+// The name is read into `name`. The level-link blocks name the rooms in the order the room blocks
+// did: where the name has the text `earlier` had, its room is `earlierRoom` without a second
+// lookup (the scene's rooms do not change while the cache is read).
+SimRoom* TakeRoom(SimScene& scene, BoundedReader& in, TakenRooms& seen, String& name,
+                  const String* earlier = nullptr, SimRoom* earlierRoom = nullptr) {
     if (!simcache::ReadName(in, name)) {
         Refuse(in, "Room name cut short");
         return nullptr;
     }
-    SimRoom* room = name.Length() > 0 ? scene.FindRoom(name) : nullptr;
+    SimRoom* room = nullptr;
+    if (earlier != nullptr && earlierRoom != nullptr && simcache::SameText(name, *earlier))
+        room = earlierRoom;
+    else if (name.Length() > 0)
+        room = scene.FindRoom(name);
     if (room == nullptr) {
         Refuse(in, "Room ", name, " is not in the map");
         return nullptr;
     }
     // A set, not a scan of the rooms taken: a level of many rooms would compare every pair.
-    if (!seen.insert(room).second) {
+    if (!seen.Take(room)) {
         Refuse(in, "Room ", name, " is named twice");
         return nullptr;
     }
@@ -96,13 +133,16 @@ bool SimScene::ReadCache(SceneManager* manager, BoundedReader& in) {
         return Refuse(in, "Room count missing");
     if (count != static_cast<uint32_t>(mRooms.Count()) || !in.Fits(count, kMinRoomBlock))
         return Refuse(in, "Cache holds ", count, " rooms, the map ", mRooms.Count());
-    std::unordered_set<const SimRoom*> seen;
-    seen.reserve(count);
+    TakenRooms seen(count);
+    // The names the room blocks found their rooms by, for the records that name the rooms again.
+    std::vector<String> takenNames(count);
+    std::vector<SimRoom*> takenRooms(count, nullptr);
     for (uint32_t i = 0; i < count; ++i) {
-        SimRoom* room = TakeRoom(*this, in, seen);
-        if (room == nullptr || !room->ReadCache(*this, in) || !room->ReadPlanningLevels(in) ||
+        SimRoom* room = TakeRoom(*this, in, seen, takenNames[i]);
+        if (room == nullptr || !room->ReadCache(*this, in, &takenNames[i]) || !room->ReadPlanningLevels(in) ||
             !room->ReadVoxelGrid(in))
             return false;
+        takenRooms[i] = room;
     }
 
     for (Portal* portal : mPortals) {
@@ -120,9 +160,10 @@ bool SimScene::ReadCache(SceneManager* manager, BoundedReader& in) {
     if (!in.Read(count) || !in.Fits(count, kMinLineRecord))
         return Refuse(in, "Transition-line count does not fit");
     ClearTransitionLines();
+    TransitionLine::RecordNames lineNames;
     for (uint32_t i = 0; i < count; ++i) {
         auto line = std::make_unique<TransitionLine>();
-        if (!line->Read(manager, in) || !in.Ok())
+        if (!line->Read(manager, in, lineNames) || !in.Ok())
             return Refuse(in, "Transition line ", i, " damaged");
         if (line->mId != static_cast<int32_t>(i) || line->mLevelA == nullptr || line->mLevelB == nullptr)
             return Refuse(in, "Transition line ", line->mName, " is not line ", i, " between two levels");
@@ -144,9 +185,10 @@ bool SimScene::ReadCache(SceneManager* manager, BoundedReader& in) {
         return Refuse(in, "Level-link room count missing");
     if (count != static_cast<uint32_t>(mRooms.Count()))
         return Refuse(in, "Level links of ", count, " rooms, the map has ", mRooms.Count());
-    seen.clear();
+    seen.Clear();
+    String name;
     for (uint32_t i = 0; i < count; ++i) {
-        SimRoom* room = TakeRoom(*this, in, seen);
+        SimRoom* room = TakeRoom(*this, in, seen, name, &takenNames[i], takenRooms[i]);
         if (room == nullptr || !room->ReadLevelLinks(*this, in))
             return false;
     }

@@ -11,6 +11,7 @@
 #include "foundation/LogStream.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -40,10 +41,34 @@ bool ReadText(BoundedReader& in, String& text) {
     return in.Ok() && simcache::ReadName(in, text);
 }
 
-// The level of that name in the room of that name, or null with a log line.
-SimLevel* FindLevel(const SceneManager* manager, const String& line, const String& level,
-                    const String& room) {
-    SimRoom* owner = manager != nullptr ? manager->FindRoomByName(room) : nullptr;
+// ReadText into a name kept from an earlier record, its buffer reused: a count of 0 leaves no
+// buffer, as it leaves a fresh name (a level lookup tells no buffer from an empty text).
+bool ReadKeptText(BoundedReader& in, String& text) {
+    uint32_t count = 0;
+    if (!in.Ok() || !in.Read(count))
+        return false;
+    if (count == 0) {
+        text.Free();
+        return true;
+    }
+    return simcache::ReadNameText(in, count, text);
+}
+
+// The manager's room of the name. A name with the text a room of the record before had is that
+// room again: the manager's rooms do not change while its lines are read.
+SimRoom* FindOwner(const SceneManager* manager, const String& room,
+                   const TransitionLine::RecordNames& names) {
+    if (manager == nullptr)
+        return nullptr;
+    if (names.lastFoundA != nullptr && simcache::SameText(room, names.lastRoomA))
+        return names.lastFoundA;
+    if (names.lastFoundB != nullptr && simcache::SameText(room, names.lastRoomB))
+        return names.lastFoundB;
+    return manager->FindRoomByName(room);
+}
+
+// The level of that name in the room owner found by that room name, or null with a log line.
+SimLevel* FindLevel(SimRoom* owner, const String& line, const String& level, const String& room) {
     SimLevel* found = owner != nullptr ? owner->FindLevel(level) : nullptr;
     if (found == nullptr) {
         Log() << "SIMSCENE ERROR: TransitionLine " << line << " names level " << level << " in room " << room
@@ -180,21 +205,34 @@ bool TransitionLine::Read(const SceneManager* manager, std::istream& in) {
 }
 
 bool TransitionLine::Read(const SceneManager* manager, BoundedReader& in) {
+    RecordNames names;
+    return Read(manager, in, names);
+}
+
+bool TransitionLine::Read(const SceneManager* manager, BoundedReader& in, RecordNames& names) {
     mDoorState = 0;
-    String levelA;
-    String roomA;
-    String levelB;
-    String roomB;
+    String& levelA = names.levelA;
+    String& roomA = names.roomA;
+    String& levelB = names.levelB;
+    String& roomB = names.roomB;
     if (!in.Read(mKind) || !ReadText(in, mName) || !in.Read(mId) || !in.Read(mHeight) || !in.Read(mLadder) ||
         !ReadVector2(in, mStart) || !ReadVector2(in, mEnd))
         return false;
     mLength = FastSqrt((mStart - mEnd).LengthSquared());
-    if (!ReadText(in, levelA) || !ReadText(in, roomA) || !ReadText(in, levelB) || !ReadText(in, roomB) ||
-        !in.Read(mLine.a) || !in.Read(mLine.b) || !in.Read(mLine.c) || !ReadVector2(in, mNormal) ||
-        !ReadVector3(in, mFloorPointA) || !ReadVector3(in, mFloorPointB) || !in.Read(mPathPointA) ||
-        !in.Read(mPathPointB))
+    if (!ReadKeptText(in, levelA) || !ReadKeptText(in, roomA) || !ReadKeptText(in, levelB) ||
+        !ReadKeptText(in, roomB) || !in.Read(mLine.a) || !in.Read(mLine.b) || !in.Read(mLine.c) ||
+        !ReadVector2(in, mNormal) || !ReadVector3(in, mFloorPointA) || !ReadVector3(in, mFloorPointB) ||
+        !in.Read(mPathPointA) || !in.Read(mPathPointB))
         return false;
-    mLevelA = FindLevel(manager, mName, levelA, roomA);
-    mLevelB = FindLevel(manager, mName, levelB, roomB);
+    SimRoom* ownerA = FindOwner(manager, roomA, names);
+    SimRoom* ownerB = FindOwner(manager, roomB, names);
+    mLevelA = FindLevel(ownerA, mName, levelA, roomA);
+    mLevelB = FindLevel(ownerB, mName, levelB, roomB);
+    // The names change places with the last ones, buffers and all: the next record reads into
+    // the older buffers.
+    std::swap(names.roomA, names.lastRoomA);
+    std::swap(names.roomB, names.lastRoomB);
+    names.lastFoundA = ownerA;
+    names.lastFoundB = ownerB;
     return mLevelA != nullptr && mLevelB != nullptr;
 }

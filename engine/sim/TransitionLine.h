@@ -12,6 +12,7 @@
 class BoundedReader;
 class SceneManager;
 class SimLevel;
+class SimRoom;
 
 // A segment of the floor plane across which a walker passes from one walkable level to another:
 // a doorway or window between rooms, the foot or head of a stair, a ladder. The scene owns its
@@ -58,6 +59,21 @@ public:
     // False, with the fields read so far kept, when the record is cut short; false with a log
     // line when it names a room or level the scene does not have (that level stays null).
     bool Read(const SceneManager* manager, BoundedReader& in);
+    // The level and room names a record holds. A reader of many records of one manager's scene
+    // keeps one set across them, so that the names' buffers are made once rather than per record,
+    // and a room named as in the record before is not looked up again.
+    struct RecordNames {
+        String levelA;
+        String roomA;
+        String levelB;
+        String roomB;
+        // The room names of the record before and the rooms the manager found for them.
+        String lastRoomA;
+        String lastRoomB;
+        SimRoom* lastFoundA = nullptr;
+        SimRoom* lastFoundB = nullptr;
+    };
+    bool Read(const SceneManager* manager, BoundedReader& in, RecordNames& names);
     bool Read(const SceneManager* manager, std::istream& in);
 
     uint32_t mKind = kPlain;

@@ -304,7 +304,7 @@ bool VoxelCell::Write(std::ostream& out) const {
 }
 
 bool VoxelCell::Read(BoundedReader& in, uint32_t faceLimit, uint32_t portalLimit) {
-    auto readList = [&in](GrowArray<uint16_t>& list, uint32_t limit) {
+    auto readList = [&in](CellIndexList& list, uint32_t limit) {
         uint16_t count = 0;
         if (!in.Read(count))
             return false;
@@ -313,8 +313,7 @@ bool VoxelCell::Read(BoundedReader& in, uint32_t faceLimit, uint32_t portalLimit
             return true;
         if (!in.Fits(count, sizeof(uint16_t)))
             return in.Fail();
-        // No first block: the one SetSize makes holds the list exactly.
-        GrowArray<uint16_t> read(0);
+        CellIndexList read;
         if (!read.SetSize(count) || !in.ReadArray(read.Items(), count))
             return in.Fail();
         for (uint16_t index : read) {
@@ -325,6 +324,26 @@ bool VoxelCell::Read(BoundedReader& in, uint32_t faceLimit, uint32_t portalLimit
         return true;
     };
     return readList(mFaces, faceLimit) && readList(mPortals, portalLimit);
+}
+
+bool VoxelCell::Decode(const unsigned char*& at, const unsigned char* end, uint32_t faceLimit,
+                       uint32_t portalLimit) {
+    auto decodeList = [&at, end](CellIndexList& list, uint32_t limit) {
+        if (end - at < 2)
+            return false;
+        const uint16_t count = LittleEndianAt<uint16_t>(at);
+        at += 2;
+        if (count == 0)
+            return true;
+        if (count > static_cast<uint64_t>(end - at) / sizeof(uint16_t) || !list.AssignLittleEndian(at, count))
+            return false;
+        at += 2 * static_cast<std::ptrdiff_t>(count);
+        int outside = 0;
+        for (uint16_t index : list)
+            outside |= index >= limit;
+        return outside == 0;
+    };
+    return decodeList(mFaces, faceLimit) && decodeList(mPortals, portalLimit);
 }
 
 bool VoxelCell::WriteText(std::ostream& out) const {
@@ -358,10 +377,10 @@ bool VoxelCell::ReadText(std::istream& in, uint32_t faceLimit, uint32_t portalLi
     BoundedReader bounds(in);
     if (!bounds.Fits(uint64_t{faceCount} + portalCount, 2))
         return false;
-    auto readList = [&in](GrowArray<uint16_t>& list, uint16_t count, uint32_t limit) {
+    auto readList = [&in](CellIndexList& list, uint16_t count, uint32_t limit) {
         if (!SkipKeyword(in))
             return false;
-        GrowArray<uint16_t> read(1);
+        CellIndexList read;
         if (!read.SetSize(count))
             return false;
         for (uint16_t& index : read) {
@@ -616,11 +635,24 @@ bool VoxelGrid::Read(BoundedReader& in, uint32_t faceLimit, uint32_t portalLimit
     mBox.SetFromCorners(min, max);
     LayOutCells(min, max);
     bool ok = true;
-    for (auto& row : mRows) {
-        for (int32_t k = 0; ok && k < mZCells; ++k)
-            ok = row[k].Read(in, faceLimit, portalLimit);
-        if (!ok)
-            break;
+    uint64_t available = 0;
+    // Over memory the cells are decoded where they lie, into the fresh cells just laid out.
+    if (const unsigned char* bytes = in.Peek(available)) {
+        const unsigned char* at = bytes;
+        for (auto& row : mRows) {
+            for (int32_t k = 0; ok && k < mZCells; ++k)
+                ok = row[k].Decode(at, bytes + available, faceLimit, portalLimit);
+            if (!ok)
+                break;
+        }
+        ok = ok && in.Skip(static_cast<uint64_t>(at - bytes));
+    } else {
+        for (auto& row : mRows) {
+            for (int32_t k = 0; ok && k < mZCells; ++k)
+                ok = row[k].Read(in, faceLimit, portalLimit);
+            if (!ok)
+                break;
+        }
     }
     uint8_t initialised = 0;
     if (!ok || !in.Read(initialised) || initialised > 1) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/sim/CellIndexList.h"
 #include "foundation/GrowArray.h"
 #include "foundation/maths/BoundingBox.h"
 #include "foundation/maths/Vector3.h"
@@ -44,14 +45,18 @@ public:
     bool Write(std::ostream& out) const;
     // Indices must lie below the limits; the cell is changed only when the whole record is good.
     bool Read(BoundedReader& in, uint32_t faceLimit, uint32_t portalLimit);
+    // The same record decoded from bytes in memory from at, short of end, into a cell whose lists
+    // are empty: at moves past it. The same checks as Read; false when it does not fit.
+    bool Decode(const unsigned char*& at, const unsigned char* end, uint32_t faceLimit, uint32_t portalLimit);
     bool WriteText(std::ostream& out) const;
     bool ReadText(std::istream& in, uint32_t faceLimit, uint32_t portalLimit);
     bool WriteLightPair(std::ostream& out) const;
     bool ReadLightPair(BoundedReader& in);
 
-    // Without a block until a first index is added or read.
-    GrowArray<uint16_t> mFaces{0};
-    GrowArray<uint16_t> mPortals{0};
+    // A cell lists a few faces and portals as a rule: those are held in the list itself, and a
+    // longer list takes one block of its own.
+    CellIndexList mFaces;
+    CellIndexList mPortals;
     BoundingBox mBox;
     // A cell no light has been assigned to yet has none.
     uint16_t mLights[2] = {kNoLight, kNoLight};

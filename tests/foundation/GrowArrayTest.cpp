@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "foundation/String.h"
 
@@ -189,4 +190,97 @@ TEST(GrowArray, SizeForOverwriteStillConstructsClassItems) {
     ASSERT_TRUE(array.SetSizeForOverwrite(6));
     EXPECT_TRUE(array[0] == "kept");
     EXPECT_FALSE(array[5].HasBuffer());
+}
+
+namespace {
+
+// A record with default member values, as the model tables hold.
+struct Record {
+    float value = 7.0f;
+    int32_t index = -1;
+};
+
+// Counts the items alive, so that every item a block makes is destroyed once.
+struct Counted {
+    static inline int alive = 0;
+    int32_t value = 0;
+    Counted() { ++alive; }
+    explicit Counted(int32_t v) : value(v) { ++alive; }
+    Counted(const Counted& other) : value(other.value) { ++alive; }
+    Counted& operator=(const Counted&) = default;
+    ~Counted() { --alive; }
+};
+
+} // namespace
+
+// Both new ways of sizing follow SetSize's counts, capacities and kept items, step by step,
+// over growing within and beyond the capacity and shrinking; SetSizeWith makes exactly the new
+// items, in order, with their values; a size no block can hold changes nothing.
+TEST(GrowArray, SizeForBytesAndSizeWithKeepTheRulesOfSetSize) {
+    for (const int32_t step : {1, 4}) {
+        SCOPED_TRACE(step);
+        GrowArray<Record> plain(step);
+        GrowArray<Record> bytes(step);
+        GrowArray<Record> made(step);
+        const int32_t sizes[] = {3, 11, 12, 2, 9, 0, 5};
+        for (const int32_t n : sizes) {
+            SCOPED_TRACE(n);
+            const int32_t kept = std::min(plain.Count(), n);
+            ASSERT_TRUE(plain.SetSize(n));
+            ASSERT_TRUE(bytes.SetSizeForBytes(n));
+            std::vector<int32_t> asked;
+            ASSERT_TRUE(made.SetSizeWith(n, [&asked](int32_t i) {
+                asked.push_back(i);
+                return Record{static_cast<float>(i) * 0.5f, i};
+            }));
+            for (GrowArray<Record>* array : {&bytes, &made}) {
+                EXPECT_EQ(array->Count(), plain.Count());
+                EXPECT_EQ(array->Capacity(), plain.Capacity());
+                for (int32_t i = 0; i < kept; ++i) {
+                    EXPECT_EQ((*array)[i].value, plain[i].value);
+                    EXPECT_EQ((*array)[i].index, plain[i].index);
+                }
+            }
+            std::vector<int32_t> expected;
+            for (int32_t i = kept; i < n; ++i)
+                expected.push_back(i);
+            EXPECT_EQ(asked, expected);
+            for (int32_t i = kept; i < n; ++i) {
+                EXPECT_EQ(made[i].value, static_cast<float>(i) * 0.5f);
+                EXPECT_EQ(made[i].index, i);
+                // Refill the others as an owner must before reading them.
+                plain[i] = Record{static_cast<float>(i) * 0.5f, i};
+                bytes[i] = plain[i];
+            }
+        }
+    }
+    // Four-item steps round this size past the integer range.
+    GrowArray<Record> bytes(4);
+    GrowArray<Record> made(4);
+    ASSERT_TRUE(bytes.SetSizeForBytes(5));
+    ASSERT_TRUE(made.SetSizeWith(5, [](int32_t i) { return Record{0.0f, i}; }));
+    EXPECT_FALSE(bytes.SetSizeForBytes(2147483647));
+    EXPECT_FALSE(made.SetSizeWith(2147483647, [](int32_t) { return Record{}; }));
+    EXPECT_EQ(bytes.Count(), 5);
+    EXPECT_EQ(made.Count(), 5);
+    EXPECT_EQ(made[4].index, 4);
+}
+
+TEST(GrowArray, SizeWithMakesAndDestroysEveryClassItemOnce) {
+    {
+        GrowArray<Counted> array(3);
+        EXPECT_EQ(Counted::alive, 3);
+        for (const int32_t n : {2, 8, 9, 1, 13}) {
+            SCOPED_TRACE(n);
+            const int32_t before = array.Count();
+            ASSERT_TRUE(array.SetSizeWith(n, [](int32_t i) { return Counted(i + 100); }));
+            // A block holds made items only, its spare capacity included.
+            EXPECT_EQ(Counted::alive, array.Capacity());
+            for (int32_t i = before; i < n; ++i)
+                EXPECT_EQ(array[i].value, i + 100);
+        }
+        GrowArray<Counted> copy(array);
+        EXPECT_EQ(Counted::alive, 2 * array.Capacity());
+    }
+    EXPECT_EQ(Counted::alive, 0);
 }
