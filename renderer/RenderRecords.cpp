@@ -2,7 +2,8 @@
 
 #include <limits>
 
-RenderBatchContainer::RenderBatchContainer() : mVertices(1), mFaceVertices(1) {
+// The corner list starts without a block: many batches (line meshes, sprites) never fill it.
+RenderBatchContainer::RenderBatchContainer() : mVertices(1) {
     mVertices.SetSize(1);
 }
 
