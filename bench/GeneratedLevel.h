@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstdlib>
-#include <stdlib.h>
 #include <filesystem>
+#include <stdlib.h>
 #include <string>
 #include <system_error>
 
