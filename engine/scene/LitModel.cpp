@@ -101,55 +101,16 @@ struct SphereExtremes {
     }
 };
 
-struct GrowingSphere {
-    Vector3 middle;
-    float radiusSquared = 0.0f;
-    float r = 0.0f;
-
-    // The first guess: the widest pair of extremes, taken from at least one point of records.
-    GrowingSphere(const SphereExtremes& e, const TransformedVertex* records) {
-        constexpr float kBig = SphereExtremes::kBig;
-        auto point = [records](int32_t at, float start) {
-            return at < 0 ? Vector3(start, start, start) : records[at].mPosition;
-        };
-        const Vector3 minX = point(e.minXAt, kBig), maxX = point(e.maxXAt, -kBig);
-        const Vector3 minY = point(e.minYAt, kBig), maxY = point(e.maxYAt, -kBig);
-        const Vector3 minZ = point(e.minZAt, kBig), maxZ = point(e.maxZAt, -kBig);
-        const float spanX = DistanceSquared(maxX, minX);
-        const float spanY = DistanceSquared(maxY, minY);
-        const float spanZ = DistanceSquared(maxZ, minZ);
-        Vector3 low = minX;
-        Vector3 high = maxX;
-        float span = spanX;
-        if (spanY > span) {
-            low = minY;
-            high = maxY;
-            span = spanY;
-        }
-        if (spanZ > span) {
-            low = minZ;
-            high = maxZ;
-        }
-        middle = (low + high) * 0.5f;
-        radiusSquared = DistanceSquared(middle, high);
-        r = FastSqrt(radiusSquared);
-    }
-
-    void Take(const Vector3& p) {
-        const float distanceSquared = DistanceSquared(p, middle);
-        if (!(distanceSquared > radiusSquared))
-            return;
-        const float distance = FastSqrt(distanceSquared);
-        if (!(distance > 0.0f))
-            return;
-        const float newRadius = (r + distance) * 0.5f;
-        radiusSquared = newRadius * newRadius;
-        middle = (middle * newRadius + p * (distance - newRadius)) * (1.0f / distance);
-        r = newRadius;
-    }
-
-    BoundingSphere Sphere() const { return BoundingSphere(middle, r); }
-};
+// The first guess of the growth: the widest pair of extremes, taken from at least one point of
+// records.
+SphereGrowth FirstGuess(const SphereExtremes& e, const TransformedVertex* records) {
+    constexpr float kBig = SphereExtremes::kBig;
+    auto point = [records](int32_t at, float start) {
+        return at < 0 ? Vector3(start, start, start) : records[at].mPosition;
+    };
+    return SphereGrowth(point(e.minXAt, kBig), point(e.maxXAt, -kBig), point(e.minYAt, kBig),
+                        point(e.maxYAt, -kBig), point(e.minZAt, kBig), point(e.maxZAt, -kBig));
+}
 
 using Lanes = float __attribute__((vector_size(16)));
 using LaneMask = int32_t __attribute__((vector_size(16)));
@@ -167,7 +128,7 @@ Lanes PositionLanes(const TransformedVertex& record) {
 // sphere at once, with the same arithmetic lane by lane; only a group where one lies outside is
 // taken point by point, and a point that is not outside leaves the sphere as it is.
 template <typename RecordAt>
-void GrowOver(GrowingSphere& sphere, uint64_t count, RecordAt recordAt) {
+void GrowOver(SphereGrowth& sphere, uint64_t count, RecordAt recordAt) {
     static_assert(sizeof(Vector3) == 12 &&
                   offsetof(TransformedVertex, mPosition) + 16 <= sizeof(TransformedVertex));
     uint64_t k = 0;
@@ -523,7 +484,7 @@ bool LitModel::BuildPartList(ModelMesh& part, uint32_t recordCount, GrowArray<ui
         if (distinct == 0) {
             part.mLocalSphere = WithMargin(BoundingSphere());
         } else {
-            GrowingSphere sphere(extremes, positions);
+            SphereGrowth sphere = FirstGuess(extremes, positions);
             GrowOver(sphere, cornerCount, [positions, modelIndices](uint64_t k) -> const TransformedVertex& {
                 return positions[modelIndices[k]];
             });
@@ -703,7 +664,7 @@ void LitModel::ComputeModelBounds() {
     if (recordCount == 0) {
         mLocalSphere = WithMargin(BoundingSphere());
     } else {
-        GrowingSphere sphere(extremes, records);
+        SphereGrowth sphere = FirstGuess(extremes, records);
         GrowOver(sphere, static_cast<uint64_t>(recordCount),
                  [records](uint64_t i) -> const TransformedVertex& { return records[i]; });
         mLocalSphere = WithMargin(sphere.Sphere());

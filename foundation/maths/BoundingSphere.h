@@ -61,6 +61,56 @@ inline float DistanceSquared(const Vector3& a, const Vector3& b) {
     return (a - b).LengthSquared();
 }
 
+// The growth of EncloseEach, for callers that find the extreme points their own way.
+struct SphereGrowth {
+    Vector3 middle;
+    float radiusSquared = 0.0f;
+    float r = 0.0f;
+
+    // The first guess: the widest of the three pairs of extreme points.
+    SphereGrowth(const Vector3& minX, const Vector3& maxX, const Vector3& minY, const Vector3& maxY,
+                 const Vector3& minZ, const Vector3& maxZ) {
+        const float spanX = DistanceSquared(maxX, minX);
+        const float spanY = DistanceSquared(maxY, minY);
+        const float spanZ = DistanceSquared(maxZ, minZ);
+        Vector3 low = minX;
+        Vector3 high = maxX;
+        float span = spanX;
+        if (spanY > span) {
+            low = minY;
+            high = maxY;
+            span = spanY;
+        }
+        if (spanZ > span) {
+            low = minZ;
+            high = maxZ;
+        }
+        middle = (low + high) * 0.5f;
+        radiusSquared = DistanceSquared(middle, high);
+        r = FastSqrt(radiusSquared);
+    }
+
+    // Grows the sphere to hold p when p lies outside it.
+    void Take(const Vector3& p) {
+        // Both tests are written so that a point with a NaN coordinate (a damaged model file)
+        // is passed over instead of turning the whole sphere into NaN.
+        const float distanceSquared = DistanceSquared(p, middle);
+        if (!(distanceSquared > radiusSquared))
+            return;
+        const float distance = FastSqrt(distanceSquared);
+        // The fast root is 0 below 2^-46: such a point is as good as on the centre, and
+        // dividing by it would spread a NaN through the sphere.
+        if (!(distance > 0.0f))
+            return;
+        const float newRadius = (r + distance) * 0.5f;
+        radiusSquared = newRadius * newRadius;
+        middle = (middle * newRadius + p * (distance - newRadius)) * (1.0f / distance);
+        r = newRadius;
+    }
+
+    BoundingSphere Sphere() const { return BoundingSphere(middle, r); }
+};
+
 template <typename ExtremeAt, typename PointAt>
 void BoundingSphere::EncloseEach(int32_t extremeCount, ExtremeAt extremeAt, int32_t count, PointAt pointAt) {
     constexpr float kBig = 3.4028235e38f;
@@ -97,48 +147,10 @@ void BoundingSphere::EncloseEach(int32_t extremeCount, ExtremeAt extremeAt, int3
         return;
     }
 
-    const float spanX = DistanceSquared(maxX, minX);
-    const float spanY = DistanceSquared(maxY, minY);
-    const float spanZ = DistanceSquared(maxZ, minZ);
-    Vector3 low = minX;
-    Vector3 high = maxX;
-    float span = spanX;
-    if (spanY > span) {
-        low = minY;
-        high = maxY;
-        span = spanY;
-    }
-    if (spanZ > span) {
-        low = minZ;
-        high = maxZ;
-    }
-
-    Vector3 middle = (low + high) * 0.5f;
-    float radiusSquared = DistanceSquared(middle, high);
-    float r = FastSqrt(radiusSquared);
-
+    SphereGrowth growth(minX, maxX, minY, maxY, minZ, maxZ);
     for (int32_t i = 0; i < count; ++i) {
-        const Vector3* p = pointAt(i);
-        if (p == nullptr) {
-            continue;
-        }
-        // Both tests are written so that a point with a NaN coordinate (a damaged model file)
-        // is passed over instead of turning the whole sphere into NaN.
-        const float distanceSquared = DistanceSquared(*p, middle);
-        if (!(distanceSquared > radiusSquared)) {
-            continue;
-        }
-        const float distance = FastSqrt(distanceSquared);
-        // The fast root is 0 below 2^-46: such a point is as good as on the centre, and
-        // dividing by it would spread a NaN through the sphere.
-        if (!(distance > 0.0f)) {
-            continue;
-        }
-        const float newRadius = (r + distance) * 0.5f;
-        radiusSquared = newRadius * newRadius;
-        middle = (middle * newRadius + *p * (distance - newRadius)) * (1.0f / distance);
-        r = newRadius;
+        if (const Vector3* p = pointAt(i))
+            growth.Take(*p);
     }
-    centre = middle;
-    radius = r;
+    *this = growth.Sphere();
 }

@@ -168,6 +168,27 @@ std::unique_ptr<ModelMesh> RandomPart(std::mt19937& random, uint32_t records, ui
     return part;
 }
 
+// A generated model loaded by the loader of its extension; null when the loader refuses it.
+std::unique_ptr<LitModel> LoadGenerated(const std::filesystem::path& path, const std::string& extension) {
+    const FileName name(path.c_str());
+    std::unique_ptr<LitModel> model;
+    bool ok = false;
+    if (extension == ".qob") {
+        QOBLoader loader;
+        model = std::make_unique<LitModel>();
+        ok = loader.Load(name, *model, false);
+    } else if (extension == ".kob") {
+        KOBLoader loader;
+        model = std::make_unique<KOBModel>();
+        ok = loader.Load(name, *model, false);
+    } else {
+        DOBLoader loader;
+        model = std::make_unique<LitModel>();
+        ok = loader.Load(name, *model, false);
+    }
+    return ok ? std::move(model) : nullptr;
+}
+
 } // namespace
 
 TEST(LitModelBounds, OnePassBuildGivesTheListsAndBoundsOfTheTwoCallsBitForBit) {
@@ -242,24 +263,9 @@ TEST(LitModelBounds, EveryGeneratedModelLoadsWithTheBoundsComputeBoundsGives) {
         if (extension != ".qob" && extension != ".kob" && extension != ".dob")
             continue;
         SCOPED_TRACE(entry.path().filename().string());
-        const FileName name(entry.path().c_str());
-        std::unique_ptr<LitModel> model;
-        bool ok = false;
-        if (extension == ".qob") {
-            QOBLoader loader;
-            model = std::make_unique<LitModel>();
-            ok = loader.Load(name, *model, false);
-        } else if (extension == ".kob") {
-            KOBLoader loader;
-            model = std::make_unique<KOBModel>();
-            ok = loader.Load(name, *model, false);
-        } else {
-            DOBLoader loader;
-            model = std::make_unique<LitModel>();
-            ok = loader.Load(name, *model, false);
-        }
+        const std::unique_ptr<LitModel> model = LoadGenerated(entry.path(), extension);
         // The damaged samples are refused; their bounds are no one's.
-        if (!ok)
+        if (model == nullptr)
             continue;
         ++loaded;
         const BoundingSphere sphere = model->mLocalSphere;
@@ -286,23 +292,8 @@ TEST(LitModelBounds, LoadedAndRandomModelsHoldThePlainListsBoxAndSpheres) {
         if (extension != ".qob" && extension != ".kob" && extension != ".dob")
             continue;
         SCOPED_TRACE(entry.path().filename().string());
-        const FileName name(entry.path().c_str());
-        std::unique_ptr<LitModel> model;
-        bool ok = false;
-        if (extension == ".qob") {
-            QOBLoader loader;
-            model = std::make_unique<LitModel>();
-            ok = loader.Load(name, *model, false);
-        } else if (extension == ".kob") {
-            KOBLoader loader;
-            model = std::make_unique<KOBModel>();
-            ok = loader.Load(name, *model, false);
-        } else {
-            DOBLoader loader;
-            model = std::make_unique<LitModel>();
-            ok = loader.Load(name, *model, false);
-        }
-        if (!ok)
+        const std::unique_ptr<LitModel> model = LoadGenerated(entry.path(), extension);
+        if (model == nullptr)
             continue;
         ++loaded;
         ExpectBuiltAsPlainly(*model, BoundingBox());
