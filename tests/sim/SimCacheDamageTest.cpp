@@ -31,15 +31,6 @@
 namespace simcachetest {
 namespace {
 
-std::string CacheBytes(Load& load) {
-    std::ostringstream out(std::ios::binary);
-    ByteWriter writer(out);
-    writer.Write(SimScene::kCacheVersion);
-    writer.Write<uint32_t>(0);
-    EXPECT_TRUE(load.scene->WriteCache(&load.manager, out));
-    return out.str();
-}
-
 // The first value of the world that no build gives, or "": a float that is not finite, a point
 // more than a room's own size outside its room, an index past the list it names. Written apart
 // from the reader's checks, with its own (wider) idea of where a room's points may lie.

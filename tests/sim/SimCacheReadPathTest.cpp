@@ -30,15 +30,6 @@ namespace simcachetest {
 // Named: the suite is built as one unit, where another file's helpers share these names.
 namespace readpath {
 
-std::string CacheBytes(Load& load) {
-    std::ostringstream out(std::ios::binary);
-    ByteWriter writer(out);
-    writer.Write(SimScene::kCacheVersion);
-    writer.Write<uint32_t>(0);
-    EXPECT_TRUE(load.scene->WriteCache(&load.manager, out));
-    return out.str();
-}
-
 // A fresh load of the map, its rooms bounded as the build bounds them, then the cache read into
 // it over memory or over a string stream: whether it was taken, and the log of the read.
 struct CacheRead {
@@ -97,25 +88,7 @@ void ExpectSameGridCells(SimScene& a, SimScene& b) {
     }
 }
 
-class SimCacheReadPath : public ::testing::Test {
-protected:
-    fs::path Generated(int rooms) {
-        const fs::path map = dir / ("line" + std::to_string(rooms) + ".map");
-        const std::string command = qvtest::Quoted(qvtest::Python3()) + ' ' +
-                                    qvtest::Quoted(qvtest::SourceDir() / "sampledata" / "generate_level.py") +
-                                    ' ' + qvtest::Quoted(map) + ' ' + std::to_string(rooms);
-        EXPECT_EQ(qvtest::RunCommand(command), 0) << command;
-        return map;
-    }
-    fs::path CopySample() {
-        const fs::path map = dir / "sample.map";
-        fs::copy_file(qvtest::SampleDataDir() / "data" / "map" / "sample.map", map,
-                      fs::copy_options::overwrite_existing);
-        return map;
-    }
-
-    qvtest::TempDir dir;
-};
+class SimCacheReadPath : public MapFolderTest {};
 
 TEST_F(SimCacheReadPath, MemoryAndStreamReadsBuildTheSameWorldAndWriteTheSameBytes) {
     for (const fs::path& map : {CopySample(), Generated(10)}) {

@@ -295,27 +295,7 @@ void ExpectSameRoutes(Load& a, Load& b) {
     }
 }
 
-class SimCache : public ::testing::Test {
-protected:
-    // A copy of the sample map in a folder of the test's own, so that caches written beside it
-    // never reach the shared data tree.
-    fs::path CopySample() {
-        const fs::path map = dir / "sample.map";
-        fs::copy_file(qvtest::SampleDataDir() / "data" / "map" / "sample.map", map,
-                      fs::copy_options::overwrite_existing);
-        return map;
-    }
-    fs::path Generated(int rooms) {
-        const fs::path map = dir / ("line" + std::to_string(rooms) + ".map");
-        const std::string command = qvtest::Quoted(qvtest::Python3()) + ' ' +
-                                    qvtest::Quoted(qvtest::SourceDir() / "sampledata" / "generate_level.py") +
-                                    ' ' + qvtest::Quoted(map) + ' ' + std::to_string(rooms);
-        EXPECT_EQ(qvtest::RunCommand(command), 0) << command;
-        return map;
-    }
-
-    qvtest::TempDir dir;
-};
+class SimCache : public MapFolderTest {};
 
 TEST_F(SimCache, MapRoadWritesTheCacheAndTheNextLoadReadsItWithTheSameWorld) {
     for (const fs::path& map : {CopySample(), Generated(50)}) {
