@@ -189,6 +189,24 @@ std::unique_ptr<LitModel> LoadGenerated(const std::filesystem::path& path, const
     return ok ? std::move(model) : nullptr;
 }
 
+// Every generated model its loader takes (the damaged samples are refused, and their bounds are
+// no one's), the large benchmark ones included; how many there were.
+template <typename Check>
+int ForEachLoadedModel(Check check) {
+    int loaded = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(scenetest::ModelDir())) {
+        const std::string extension = entry.path().extension().string();
+        if (extension != ".qob" && extension != ".kob" && extension != ".dob")
+            continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        if (const std::unique_ptr<LitModel> model = LoadGenerated(entry.path(), extension)) {
+            ++loaded;
+            check(*model);
+        }
+    }
+    return loaded;
+}
+
 } // namespace
 
 TEST(LitModelBounds, OnePassBuildGivesTheListsAndBoundsOfTheTwoCallsBitForBit) {
@@ -257,28 +275,18 @@ TEST(LitModelBounds, AModelWithoutRecordsKeepsItsBoundsAndBuildsOnlyEmptyParts) 
 // Every generated model, the large benchmark ones included: the loaders build the bounds in one
 // pass with the lists, and they must be what ComputeBounds finds from the loaded model.
 TEST(LitModelBounds, EveryGeneratedModelLoadsWithTheBoundsComputeBoundsGives) {
-    int loaded = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(scenetest::ModelDir())) {
-        const std::string extension = entry.path().extension().string();
-        if (extension != ".qob" && extension != ".kob" && extension != ".dob")
-            continue;
-        SCOPED_TRACE(entry.path().filename().string());
-        const std::unique_ptr<LitModel> model = LoadGenerated(entry.path(), extension);
-        // The damaged samples are refused; their bounds are no one's.
-        if (model == nullptr)
-            continue;
-        ++loaded;
-        const BoundingSphere sphere = model->mLocalSphere;
+    const int loaded = ForEachLoadedModel([](LitModel& model) {
+        const BoundingSphere sphere = model.mLocalSphere;
         std::vector<BoundingSphere> partSpheres;
-        for (uint32_t i = 0; i < model->GetPartCount(); ++i)
-            partSpheres.push_back(model->GetPart(i)->mLocalSphere);
-        model->ComputeBounds();
-        EXPECT_TRUE(SameBits(model->mLocalSphere, sphere)) << Describe(sphere);
-        for (uint32_t i = 0; i < model->GetPartCount(); ++i)
-            EXPECT_TRUE(SameBits(model->GetPart(i)->mLocalSphere, partSpheres[i]))
+        for (uint32_t i = 0; i < model.GetPartCount(); ++i)
+            partSpheres.push_back(model.GetPart(i)->mLocalSphere);
+        model.ComputeBounds();
+        EXPECT_TRUE(SameBits(model.mLocalSphere, sphere)) << Describe(sphere);
+        for (uint32_t i = 0; i < model.GetPartCount(); ++i)
+            EXPECT_TRUE(SameBits(model.GetPart(i)->mLocalSphere, partSpheres[i]))
                 << "part " << i << ": " << Describe(partSpheres[i]) << " vs "
-                << Describe(model->GetPart(i)->mLocalSphere);
-    }
+                << Describe(model.GetPart(i)->mLocalSphere);
+    });
     EXPECT_GE(loaded, 30);
 }
 
@@ -286,18 +294,8 @@ TEST(LitModelBounds, EveryGeneratedModelLoadsWithTheBoundsComputeBoundsGives) {
 // benchmark ones included) and on random models with repeats, ties, signed zeros and damaged
 // coordinates.
 TEST(LitModelBounds, LoadedAndRandomModelsHoldThePlainListsBoxAndSpheres) {
-    int loaded = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(scenetest::ModelDir())) {
-        const std::string extension = entry.path().extension().string();
-        if (extension != ".qob" && extension != ".kob" && extension != ".dob")
-            continue;
-        SCOPED_TRACE(entry.path().filename().string());
-        const std::unique_ptr<LitModel> model = LoadGenerated(entry.path(), extension);
-        if (model == nullptr)
-            continue;
-        ++loaded;
-        ExpectBuiltAsPlainly(*model, BoundingBox());
-    }
+    const int loaded =
+        ForEachLoadedModel([](LitModel& model) { ExpectBuiltAsPlainly(model, BoundingBox()); });
     EXPECT_GE(loaded, 30);
 
     std::mt19937 random(61);
