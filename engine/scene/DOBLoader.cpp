@@ -40,6 +40,13 @@ Colour ByteColour(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
                   static_cast<int32_t>(a));
 }
 
+// A colour word on the 0-255 scale as Colour's integer constructor takes it: the word as a
+// signed int, times the float 1/255.
+float ByteChannel(uint32_t word) {
+    constexpr float kByteScale = 0.003921569f;
+    return static_cast<float>(static_cast<int32_t>(word)) * kByteScale;
+}
+
 // Parts without material come first, then materials 0, 1, 2, ...
 // (kNoMaterial + 1 wraps to 0.)
 uint32_t MaterialOrder(uint32_t material) {
@@ -242,17 +249,25 @@ bool DOBLoader::ReadVertices(BoundedReader& in, LitModel& model) {
     if (!in.Read(count) || !CheckBodyCount(in, count, 12))
         return false;
     ++model.mChangeCounters[1];
-    // A record gives every member its default, so no zeroing pass is needed first.
-    if (!model.mVertexRecords.SetSizeForOverwrite(static_cast<int32_t>(count)))
-        return in.Fail();
     const unsigned char* bytes = nullptr;
     if (!in.ReadView(bytes, uint64_t{count} * 12, mScratch))
         return false;
+    const auto position = [bytes](int32_t i) {
+        const unsigned char* p = bytes + size_t{static_cast<uint32_t>(i)} * 12;
+        return Vector3(F32At(p), F32At(p + 4), F32At(p + 8));
+    };
+    // New records are made with their position at once; records the model held keep their
+    // other members.
+    const int32_t held = std::min(model.mVertexRecords.Count(), static_cast<int32_t>(count));
+    if (!model.mVertexRecords.SetSizeWith(static_cast<int32_t>(count), [&position](int32_t i) {
+            TransformedVertex record;
+            record.mPosition = position(i);
+            return record;
+        }))
+        return in.Fail();
     TransformedVertex* records = model.mVertexRecords.Items();
-    for (uint32_t i = 0; i < count; ++i) {
-        const unsigned char* p = bytes + size_t{i} * 12;
-        records[i].mPosition = Vector3(F32At(p), F32At(p + 4), F32At(p + 8));
-    }
+    for (int32_t i = 0; i < held; ++i)
+        records[i].mPosition = position(i);
     return true;
 }
 
@@ -593,13 +608,12 @@ bool DOBLoader::BuildParts(LitModel& model) {
             part.mVertexCount = vertices;
             part.mPartVertexCount = vertices;
             part.mLayerCount = 1;
-            // Every entry is written below.
-            if (!part.mPlanes.SetSizeForOverwrite(static_cast<int32_t>(faces)) ||
-                !part.mModelIndices.SetSizeForOverwrite(corners) ||
-                !part.mPartIndices.SetSizeForOverwrite(corners) ||
-                !part.mNormals.SetSizeForOverwrite(static_cast<int32_t>(vertices)) ||
-                !part.mTexCoords.SetSizeForOverwrite(static_cast<int32_t>(vertices)) ||
-                !part.mColours.SetSizeForOverwrite(static_cast<int32_t>(vertices)))
+            // Every entry is written below, so none is made with its defaults first.
+            if (!part.mPlanes.SetSizeForBytes(static_cast<int32_t>(faces)) ||
+                !part.mModelIndices.SetSizeForBytes(corners) || !part.mPartIndices.SetSizeForBytes(corners) ||
+                !part.mNormals.SetSizeForBytes(static_cast<int32_t>(vertices)) ||
+                !part.mTexCoords.SetSizeForBytes(static_cast<int32_t>(vertices)) ||
+                !part.mColours.SetSizeForBytes(static_cast<int32_t>(vertices)))
                 return false;
 
             if (gRenderer != nullptr) {
@@ -628,8 +642,8 @@ bool DOBLoader::BuildParts(LitModel& model) {
                 const unsigned char* r = mAttributeBytes + size_t{used[v]} * kAttributeRecordSize;
                 normals[v] = Vector3(F32At(r), F32At(r + 4), F32At(r + 8));
                 texCoords[v] = TexCoord{F32At(r + 12), F32At(r + 16)};
-                colours[v] = ByteColour(U32At(r + 24), U32At(r + 28), U32At(r + 32), 255);
-                colours[v].a = 1.0f;
+                colours[v] = Colour(ByteChannel(U32At(r + 24)), ByteChannel(U32At(r + 28)),
+                                    ByteChannel(U32At(r + 32)), 1.0f);
             }
 
             // The corners: their positions as the faces give them, their attributes' part
