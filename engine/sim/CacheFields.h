@@ -108,6 +108,25 @@ inline bool SameText(const String& a, const String& b) {
     return a.HasBuffer() && b.HasBuffer() && a.Text()[0] != '\0' && std::strcmp(a.Text(), b.Text()) == 0;
 }
 
+// Over memory, passes over a name record whose text is the non-empty text `known` holds (as
+// SameText finds the name ReadName would read there) and answers true. Reads nothing and answers
+// false otherwise, and on a stream not over memory, so that the caller reads the name as before;
+// the name is then never copied out of the file's bytes.
+inline bool SkipNameOf(BoundedReader& in, const String& known) {
+    uint64_t available = 0;
+    const unsigned char* bytes = in.Peek(available);
+    if (bytes == nullptr || available < sizeof(uint32_t) || !known.HasBuffer())
+        return false;
+    const uint32_t count = LittleEndianAt<uint32_t>(bytes);
+    if (count == 0 || count > static_cast<uint32_t>(INT32_MAX) || count > available - sizeof(uint32_t))
+        return false;
+    const char* text = reinterpret_cast<const char*>(bytes + sizeof(uint32_t));
+    const size_t length = strnlen(text, count);
+    if (length == 0 || std::strlen(known.Text()) != length || std::memcmp(text, known.Text(), length) != 0)
+        return false;
+    return in.Skip(sizeof(uint32_t) + uint64_t{count});
+}
+
 // Where the points of a room's records may lie: the room's box, widened because the navigation
 // data reaches past the geometry (a level's box and grid grow by a walker's radius and stand on
 // floors that may overhang). A point far outside comes from damage, not from a build.

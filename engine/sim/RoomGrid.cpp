@@ -7,6 +7,7 @@
 #include "foundation/ByteWriter.h"
 #include "foundation/GameSettings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 
@@ -197,7 +198,22 @@ bool RoomGrid::Write(std::ostream& out) const {
     return writer.Ok();
 }
 
-bool RoomGrid::Read(BoundedReader& in) {
+void RoomGrid::CellExtent::Add(const RoomGridCell& cell) {
+    const float x[2] = {cell.mMin.x, cell.mMax.x};
+    const float y[2] = {cell.mMin.y, cell.mMax.y};
+    low.x = std::min(low.x, std::min(x[0], x[1]));
+    low.y = std::min(low.y, std::min(y[0], y[1]));
+    high.x = std::max(high.x, std::max(x[0], x[1]));
+    high.y = std::max(high.y, std::max(y[0], y[1]));
+    for (uint16_t index : cell.mWalls)
+        wall = std::max<int32_t>(wall, index);
+    for (uint16_t index : cell.mFloors)
+        floor = std::max<int32_t>(floor, index);
+    for (uint16_t index : cell.mPoints)
+        point = std::max<int32_t>(point, index);
+}
+
+bool RoomGrid::Read(BoundedReader& in, CellExtent* extent) {
     Vector2 min, max, cellSize;
     int32_t columns = 0;
     int32_t rows = 0;
@@ -238,6 +254,8 @@ bool RoomGrid::Read(BoundedReader& in) {
             if (!cell.Decode(at, bytes + available) || !(cell.mMin.x == low.x && cell.mMin.y == low.y &&
                                                          cell.mMax.x == high.x && cell.mMax.y == high.y))
                 return in.Fail();
+            if (extent != nullptr)
+                extent->Add(cell);
         }
         return in.Skip(static_cast<uint64_t>(at - bytes));
     }
@@ -248,6 +266,8 @@ bool RoomGrid::Read(BoundedReader& in) {
             return false;
         if (!(cell.mMin.x == low.x && cell.mMin.y == low.y && cell.mMax.x == high.x && cell.mMax.y == high.y))
             return in.Fail();
+        if (extent != nullptr)
+            extent->Add(cell);
     }
     return true;
 }

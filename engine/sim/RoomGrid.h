@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <limits>
 #include <vector>
 
 class BoundedReader;
@@ -57,9 +58,23 @@ public:
 
     // The seven fields, then every cell, column by column.
     bool Write(std::ostream& out) const;
+    // What a read saw of the cells it read, for checks whose limits come later in the file: the
+    // lowest and highest corner coordinates and the highest wall, floor and point index (-1 where
+    // none is listed). A read takes in only cells whose corners equal the layout's, so no corner
+    // is NaN: every corner is finite exactly when the four extremes are.
+    struct CellExtent {
+        Vector2 low{std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()};
+        Vector2 high{-std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+        int32_t wall = -1;
+        int32_t floor = -1;
+        int32_t point = -1;
+
+        void Add(const RoomGridCell& cell);
+    };
+
     // Rebuilds the cells from the bounds and counts read, then reads each cell; counts beyond
-    // the grid's limit fail the read.
-    bool Read(BoundedReader& in);
+    // the grid's limit fail the read. The extent, when given, takes in every cell read.
+    bool Read(BoundedReader& in, CellExtent* extent = nullptr);
 
     RoomSurfaces* mSurfaces = nullptr;
     Vector2 mMin;

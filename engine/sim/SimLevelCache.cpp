@@ -7,10 +7,9 @@
 #include "engine/sim/SimScene.h"
 #include "engine/sim/TransitionLine.h"
 
-#include <algorithm>
-#include <cmath>
-#include <limits>
+#include <memory>
 #include <ostream>
+#include <utility>
 
 using simcache::Refuse;
 
@@ -42,47 +41,16 @@ bool ReadIndices(BoundedReader& in, GrowArray<uint16_t>& list, int32_t size, con
     return true;
 }
 
-// The highest of the list's indices and highest itself.
-int32_t Highest(const CellIndexList& list, int32_t highest) {
-    const uint16_t* items = list.Items();
-    for (int32_t i = 0; i < list.Count(); ++i)
-        highest = std::max<int32_t>(highest, items[i]);
-    return highest;
-}
-
-// Whether every cell of the grid lies within reach and lists only walls, floors and points below
-// the counts. The corners' extremes and each kind's highest index decide for all cells at once:
-// a box holds every corner exactly when it holds the lowest and the highest coordinates.
-bool GridCellsFit(const RoomGrid& grid, const simcache::RoomReach& reach, int32_t walls, int32_t floors,
-                  int32_t points) {
+// Whether every cell of the grid is finite, lies within reach and lists only walls, floors and
+// points below the counts. The corners' extremes and each kind's highest index, which the grid's
+// read took in cell by cell, decide for all cells at once: a box holds every corner exactly when
+// it holds the lowest and the highest coordinates, and it holds only finite points.
+bool GridCellsFit(const RoomGrid& grid, const RoomGrid::CellExtent& extent, const simcache::RoomReach& reach,
+                  int32_t walls, int32_t floors, int32_t points) {
     if (grid.mColumns <= 0 || grid.mRows <= 0)
         return true;
-    float low[2] = {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()};
-    float high[2] = {-low[0], -low[1]};
-    bool finite = true;
-    int32_t wall = -1;
-    int32_t floor = -1;
-    int32_t point = -1;
-    for (int32_t column = 0; column < grid.mColumns; ++column) {
-        for (int32_t row = 0; row < grid.mRows; ++row) {
-            const RoomGridCell* cell = grid.GetCell(column, row);
-            if (cell == nullptr)
-                return false;
-            const float x[2] = {cell->mMin.x, cell->mMax.x};
-            const float y[2] = {cell->mMin.y, cell->mMax.y};
-            finite = finite && std::isfinite(x[0]) && std::isfinite(x[1]) && std::isfinite(y[0]) &&
-                     std::isfinite(y[1]);
-            low[0] = std::min(low[0], std::min(x[0], x[1]));
-            low[1] = std::min(low[1], std::min(y[0], y[1]));
-            high[0] = std::max(high[0], std::max(x[0], x[1]));
-            high[1] = std::max(high[1], std::max(y[0], y[1]));
-            wall = Highest(cell->mWalls, wall);
-            floor = Highest(cell->mFloors, floor);
-            point = Highest(cell->mPoints, point);
-        }
-    }
-    return finite && reach.HoldsPlan(Vector2(low[0], low[1])) && reach.HoldsPlan(Vector2(high[0], high[1])) &&
-           wall < walls && floor < floors && point < points;
+    return reach.HoldsPlan(extent.low) && reach.HoldsPlan(extent.high) && extent.wall < walls &&
+           extent.floor < floors && extent.point < points;
 }
 
 } // namespace
@@ -121,17 +89,21 @@ bool SimLevel::WriteCache(std::ostream& out) const {
 bool SimLevel::ReadCache(SimScene& scene, BoundedReader& in, const String* roomTakenBy) {
     if (!simcache::ReadName(in, mName))
         return Refuse(in, "Level name cut short");
-    String roomName;
-    if (!simcache::ReadName(in, roomName))
-        return Refuse(in, "Level ", mName, ": room name cut short");
     // The lookup answers by the text alone, so the text the room was found by names it again.
     SimRoom* room = nullptr;
-    if (mRoom != nullptr && roomTakenBy != nullptr && simcache::SameText(roomName, *roomTakenBy))
+    if (mRoom != nullptr && roomTakenBy != nullptr && simcache::SkipNameOf(in, *roomTakenBy)) {
         room = mRoom;
-    else if (roomName.Length() > 0)
-        room = scene.FindRoom(roomName);
-    if (room == nullptr || (mRoom != nullptr && room != mRoom))
-        return Refuse(in, "Level ", mName, ": room ", roomName, " is not the room that holds it");
+    } else {
+        String roomName;
+        if (!simcache::ReadName(in, roomName))
+            return Refuse(in, "Level ", mName, ": room name cut short");
+        if (mRoom != nullptr && roomTakenBy != nullptr && simcache::SameText(roomName, *roomTakenBy))
+            room = mRoom;
+        else if (roomName.Length() > 0)
+            room = scene.FindRoom(roomName);
+        if (room == nullptr || (mRoom != nullptr && room != mRoom))
+            return Refuse(in, "Level ", mName, ": room ", roomName, " is not the room that holds it");
+    }
     mRoom = room;
     if (mSurfaces == nullptr)
         return Refuse(in, "Level ", mName, ": no surfaces to index");
@@ -187,7 +159,8 @@ bool SimLevel::ReadCache(SimScene& scene, BoundedReader& in, const String* roomT
     }
 
     mGrid.mSurfaces = mSurfaces;
-    if (!mGrid.Read(in))
+    RoomGrid::CellExtent extent;
+    if (!mGrid.Read(in, &extent))
         return Refuse(in, "Level ", mName, ": grid damaged");
     if (!reach.HoldsPlan(mGrid.mMin) || !reach.HoldsPlan(mGrid.mMax) || !simcache::Finite(mGrid.mCellSize))
         return Refuse(in, "Level ", mName, ": grid lies outside the room");
@@ -239,7 +212,7 @@ bool SimLevel::ReadCache(SimScene& scene, BoundedReader& in, const String* roomT
     mPathPoints = std::move(points);
 
     // The grid's lists were read before the points they name.
-    if (!GridCellsFit(mGrid, reach, mSurfaces->mWalls.Count(), mSurfaces->mFloors.Count(),
+    if (!GridCellsFit(mGrid, extent, reach, mSurfaces->mWalls.Count(), mSurfaces->mFloors.Count(),
                       mPathPoints.Count()))
         return Refuse(in, "Level ", mName, ": grid cell names a wall, floor or point out of range");
 

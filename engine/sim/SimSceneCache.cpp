@@ -61,27 +61,34 @@ private:
 };
 
 // The room of the name, once: a room named twice in a block, or a name the scene lacks, fails.
-// The name is read into `name`. The level-link blocks name the rooms in the order the room blocks
-// did: where the name has the text `earlier` had, its room is `earlierRoom` without a second
-// lookup (the scene's rooms do not change while the cache is read).
+// The name is read into `name`, unless it is `earlier`'s text. The level-link blocks name the rooms in the
+// order the room blocks did: where the name has the text `earlier` had, its room is `earlierRoom` without a
+// second lookup (the scene's rooms do not change while the cache is read).
 SimRoom* TakeRoom(SimScene& scene, BoundedReader& in, TakenRooms& seen, String& name,
                   const String* earlier = nullptr, SimRoom* earlierRoom = nullptr) {
-    if (!simcache::ReadName(in, name)) {
-        Refuse(in, "Room name cut short");
-        return nullptr;
-    }
     SimRoom* room = nullptr;
-    if (earlier != nullptr && earlierRoom != nullptr && simcache::SameText(name, *earlier))
+    // A name with the earlier text is passed over where it lies, not copied out.
+    const String* shown = &name;
+    if (earlier != nullptr && earlierRoom != nullptr && simcache::SkipNameOf(in, *earlier)) {
         room = earlierRoom;
-    else if (name.Length() > 0)
-        room = scene.FindRoom(name);
+        shown = earlier;
+    } else {
+        if (!simcache::ReadName(in, name)) {
+            Refuse(in, "Room name cut short");
+            return nullptr;
+        }
+        if (earlier != nullptr && earlierRoom != nullptr && simcache::SameText(name, *earlier))
+            room = earlierRoom;
+        else if (name.Length() > 0)
+            room = scene.FindRoom(name);
+    }
     if (room == nullptr) {
-        Refuse(in, "Room ", name, " is not in the map");
+        Refuse(in, "Room ", *shown, " is not in the map");
         return nullptr;
     }
     // A set, not a scan of the rooms taken: a level of many rooms would compare every pair.
     if (!seen.Take(room)) {
-        Refuse(in, "Room ", name, " is named twice");
+        Refuse(in, "Room ", *shown, " is named twice");
         return nullptr;
     }
     return room;
