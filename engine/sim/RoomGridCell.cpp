@@ -6,6 +6,8 @@
 #include "foundation/ByteWriter.h"
 #include "foundation/maths/GeometricQueries.h"
 
+#include <cstddef>
+#include <initializer_list>
 #include <ostream>
 
 namespace {
@@ -41,18 +43,6 @@ bool ReadList(BoundedReader& in, CellIndexList& list) {
     if (!in.Fits(static_cast<uint64_t>(count), sizeof(uint16_t)) || !list.SetSize(count))
         return in.Fail();
     return in.ReadArray(list.Items(), static_cast<uint64_t>(count));
-}
-
-bool DecodeList(const unsigned char*& at, const unsigned char* end, CellIndexList& list) {
-    if (end - at < 4)
-        return false;
-    const int32_t count = LittleEndianAt<int32_t>(at);
-    at += 4;
-    if (count < 0 || static_cast<uint64_t>(count) > static_cast<uint64_t>(end - at) / sizeof(uint16_t) ||
-        !list.AssignLittleEndian(at, count))
-        return false;
-    at += static_cast<std::ptrdiff_t>(count) * 2;
-    return true;
 }
 
 } // namespace
@@ -119,14 +109,27 @@ bool RoomGridCell::Write(std::ostream& out) const {
 }
 
 bool RoomGridCell::Decode(const unsigned char*& at, const unsigned char* end) {
-    if (!DecodeList(at, end, mWalls) || !DecodeList(at, end, mFloors) || !DecodeList(at, end, mPoints) ||
-        end - at < 16)
+    // The three lists in one loop rather than a call each: a grid holds thousands of cells, most
+    // of them listing nothing or an index or two.
+    const unsigned char* next = at;
+    for (CellIndexList* list : {&mWalls, &mFloors, &mPoints}) {
+        if (end - next < 4)
+            return false;
+        const int32_t count = LittleEndianAt<int32_t>(next);
+        next += 4;
+        if (count < 0 ||
+            static_cast<uint64_t>(count) > static_cast<uint64_t>(end - next) / sizeof(uint16_t) ||
+            !list->AssignLittleEndian(next, count))
+            return false;
+        next += static_cast<std::ptrdiff_t>(count) * 2;
+    }
+    if (end - next < 16)
         return false;
-    mMin.x = LittleEndianAt<float>(at);
-    mMin.y = LittleEndianAt<float>(at + 4);
-    mMax.x = LittleEndianAt<float>(at + 8);
-    mMax.y = LittleEndianAt<float>(at + 12);
-    at += 16;
+    mMin.x = LittleEndianAt<float>(next);
+    mMin.y = LittleEndianAt<float>(next + 4);
+    mMax.x = LittleEndianAt<float>(next + 8);
+    mMax.y = LittleEndianAt<float>(next + 12);
+    at = next + 16;
     return true;
 }
 

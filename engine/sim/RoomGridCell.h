@@ -35,8 +35,9 @@ public:
     bool Write(std::ostream& out) const;
     // Every count is checked against the bytes left before its list is sized.
     bool Read(BoundedReader& in);
-    // The same record decoded from bytes in memory from at, short of end: at moves past it. The
-    // same checks as Read; false when the record does not fit or a count is negative.
+    // The same record decoded from bytes in memory from at, short of end: at moves past it once it
+    // is decoded. The same checks as Read; false when the record does not fit or a count is
+    // negative.
     bool Decode(const unsigned char*& at, const unsigned char* end);
 
     Vector2 mMin;
