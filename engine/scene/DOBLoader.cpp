@@ -3,11 +3,11 @@
 #include "engine/scene/BodyCount.h"
 #include "engine/scene/ChunkHeader.h"
 #include "engine/scene/LitModel.h"
+#include "engine/scene/ModelFileBuffer.h"
 #include "engine/scene/ModelMesh.h"
 #include "engine/scene/QOBLoader.h"
 #include "foundation/BoundedReader.h"
 #include "foundation/FastSqrt.h"
-#include "foundation/FileBytes.h"
 #include "foundation/FileName.h"
 #include "renderer/Renderer.h"
 
@@ -26,6 +26,8 @@ constexpr uint32_t kIndexLimit = 0xFFFF;
 constexpr uint32_t kFaceRecordSize = 6 * 4 + 12 + 4 + 4;
 // Per attribute: a normal, (u, v, w) and three colour words.
 constexpr uint32_t kAttributeRecordSize = 12 + 12 + 12;
+// Tables decoded as they are read pass through a buffer of about this size.
+constexpr uint32_t kChunkBytes = 64 * 1024;
 
 uint32_t U32At(const unsigned char* p) {
     return LittleEndianAt<uint32_t>(p);
@@ -38,6 +40,13 @@ float F32At(const unsigned char* p) {
 Colour ByteColour(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
     return Colour(static_cast<int32_t>(r), static_cast<int32_t>(g), static_cast<int32_t>(b),
                   static_cast<int32_t>(a));
+}
+
+// A colour word on the 0-255 scale as Colour's integer constructor takes it: the word as a
+// signed int, times the float 1/255.
+float ByteChannel(uint32_t word) {
+    constexpr float kByteScale = 0.003921569f;
+    return static_cast<float>(static_cast<int32_t>(word)) * kByteScale;
 }
 
 // Parts without material come first, then materials 0, 1, 2, ...
@@ -142,14 +151,15 @@ bool DOBLoader::Load(const FileName& path, LitModel& model, bool resolve) {
     FileName file(path);
     if (resolve && (gRenderer == nullptr || !gRenderer->FindFile(file, path)))
         return false;
-    FileBytes bytes;
-    std::istream* stream = bytes.Open(file);
-    if (stream == nullptr) {
+    if (!mFile.Open(file)) {
         mSurfaces.SetSize(0);
         mMaterials.SetSize(0);
         return false;
     }
-    return LoadStream(*stream, model);
+    std::istream stream(&mFile);
+    const bool loaded = LoadStream(stream, model);
+    mFile.Close();
+    return loaded;
 }
 
 bool DOBLoader::LoadStream(std::istream& stream, LitModel& model) {
@@ -242,18 +252,39 @@ bool DOBLoader::ReadVertices(BoundedReader& in, LitModel& model) {
     if (!in.Read(count) || !CheckBodyCount(in, count, 12))
         return false;
     ++model.mChangeCounters[1];
-    // A record gives every member its default, so no zeroing pass is needed first.
-    if (!model.mVertexRecords.SetSizeForOverwrite(static_cast<int32_t>(count)))
+    // Records the model held keep their other members; new ones are made whole with their
+    // position, so none is made with its defaults first.
+    const uint32_t held = std::min(static_cast<uint32_t>(model.mVertexRecords.Count()), count);
+    if (!model.mVertexRecords.SetSizeForBytes(static_cast<int32_t>(count)))
         return in.Fail();
-    const unsigned char* bytes = nullptr;
-    if (!in.ReadView(bytes, uint64_t{count} * 12, mScratch))
-        return false;
     TransformedVertex* records = model.mVertexRecords.Items();
-    for (uint32_t i = 0; i < count; ++i) {
-        const unsigned char* p = bytes + size_t{i} * 12;
-        records[i].mPosition = Vector3(F32At(p), F32At(p + 4), F32At(p + 8));
+    const uint32_t perChunk = kChunkBytes / 12;
+    for (uint32_t first = 0; first < count; first += perChunk) {
+        const uint32_t end = first + std::min(count - first, perChunk);
+        const unsigned char* bytes = nullptr;
+        if (!ReadChunk(in, bytes, uint64_t{end - first} * 12))
+            return false;
+        for (uint32_t i = first; i < end; ++i, bytes += 12) {
+            const Vector3 position(F32At(bytes), F32At(bytes + 4), F32At(bytes + 8));
+            if (i < held) {
+                records[i].mPosition = position;
+            } else {
+                TransformedVertex record;
+                record.mPosition = position;
+                records[i] = record;
+            }
+        }
     }
     return true;
+}
+
+bool DOBLoader::ReadChunk(BoundedReader& in, const unsigned char*& bytes, uint64_t size) {
+    uint64_t available = 0;
+    if (in.Peek(available) != nullptr)
+        return in.ReadView(bytes, size, mScratch);
+    unsigned char* chunk = mChunk.Get(size);
+    bytes = chunk;
+    return in.ReadBytes(chunk, size);
 }
 
 // The attributes are decoded where they lie when their parts are built.
@@ -270,9 +301,6 @@ bool DOBLoader::ReadVertexAttributes(BoundedReader& in) {
 bool DOBLoader::ReadFaces(BoundedReader& in, LitModel& model) {
     uint32_t count = 0;
     if (!in.Read(count) || !CheckBodyCount(in, count, kFaceRecordSize))
-        return false;
-    const unsigned char* bytes = nullptr;
-    if (!in.ReadView(bytes, uint64_t{count} * kFaceRecordSize, mScratch))
         return false;
     const uint32_t positions = static_cast<uint32_t>(model.mVertexRecords.Count());
     const uint32_t attributes = mAttributeCount;
@@ -310,19 +338,22 @@ bool DOBLoader::ReadFaces(BoundedReader& in, LitModel& model) {
     uint32_t runGroup = kNoGroup;
     uint32_t runLength = 0;
     bool inGroupOrder = true;
-    for (uint32_t face = 0; face < count; ++face) {
-        const unsigned char* r = bytes + size_t{face} * kFaceRecordSize;
-        uint32_t p[3];
-        uint32_t a[3];
-        uint32_t outside = 0;
-        for (int k = 0; k < 3; ++k) {
-            p[k] = U32At(r + 4 * k);
-            a[k] = U32At(r + 12 + 4 * k);
-            outside |= (p[k] >= positionLimit) | (a[k] >= attributeLimit);
+    // The records come a chunk at a time, so a file read from disk passes through a buffer that
+    // stays in the processor's caches.
+    const unsigned char* r = nullptr;
+    uint32_t chunkEnd = 0;
+    for (uint32_t face = 0; face < count; ++face, r += kFaceRecordSize) {
+        if (face == chunkEnd) {
+            chunkEnd = face + std::min(count - face, kChunkBytes / kFaceRecordSize);
+            if (!ReadChunk(in, r, uint64_t{chunkEnd - face} * kFaceRecordSize))
+                return false;
         }
+        const uint32_t p[3] = {U32At(r), U32At(r + 4), U32At(r + 8)};
+        const uint32_t a[3] = {U32At(r + 12), U32At(r + 16), U32At(r + 20)};
         const uint32_t material = U32At(r + 40);
         const uint32_t order = MaterialOrder(material);
-        if (outside != 0 || order > materials)
+        if ((std::max(std::max(p[0], p[1]), p[2]) >= positionLimit) |
+            (std::max(std::max(a[0], a[1]), a[2]) >= attributeLimit) | (order > materials))
             return in.Fail();
         for (int k = 0; k < 3; ++k) {
             facePositions[size_t{face} * 3 + k] = static_cast<uint16_t>(p[k]);
@@ -355,14 +386,15 @@ bool DOBLoader::ReadFaces(BoundedReader& in, LitModel& model) {
             groupUsed = mGroupUsed.data();
             usedGroups = mUsedGroups;
         }
-        // In corner order, so that a position named twice keeps its first attribute.
         if (group < flatGroups) {
+            // The face fits: each of its positions is held with its corner's attribute or not at
+            // all, unless it names the position twice. Written last corner first, so that a
+            // position named twice keeps its first attribute.
             uint16_t* held = flatPairs + group * flatStride;
-            for (int k = 0; k < 3; ++k) {
-                if (held[p[k]] == kNoPair)
-                    held[p[k]] = static_cast<uint16_t>(a[k]);
-            }
+            for (int k = 2; k >= 0; --k)
+                held[p[k]] = static_cast<uint16_t>(a[k]);
         } else {
+            // In corner order, so that a position named twice keeps its first attribute.
             for (int k = 0; k < 3; ++k)
                 mGroupPairs.Add(uint64_t{group} << 16 | p[k], static_cast<uint16_t>(a[k]));
         }
@@ -593,13 +625,12 @@ bool DOBLoader::BuildParts(LitModel& model) {
             part.mVertexCount = vertices;
             part.mPartVertexCount = vertices;
             part.mLayerCount = 1;
-            // Every entry is written below.
-            if (!part.mPlanes.SetSizeForOverwrite(static_cast<int32_t>(faces)) ||
-                !part.mModelIndices.SetSizeForOverwrite(corners) ||
-                !part.mPartIndices.SetSizeForOverwrite(corners) ||
-                !part.mNormals.SetSizeForOverwrite(static_cast<int32_t>(vertices)) ||
-                !part.mTexCoords.SetSizeForOverwrite(static_cast<int32_t>(vertices)) ||
-                !part.mColours.SetSizeForOverwrite(static_cast<int32_t>(vertices)))
+            // Every entry is written below, so none is made with its defaults first.
+            if (!part.mPlanes.SetSizeForBytes(static_cast<int32_t>(faces)) ||
+                !part.mModelIndices.SetSizeForBytes(corners) || !part.mPartIndices.SetSizeForBytes(corners) ||
+                !part.mNormals.SetSizeForBytes(static_cast<int32_t>(vertices)) ||
+                !part.mTexCoords.SetSizeForBytes(static_cast<int32_t>(vertices)) ||
+                !part.mColours.SetSizeForBytes(static_cast<int32_t>(vertices)))
                 return false;
 
             if (gRenderer != nullptr) {
@@ -628,8 +659,8 @@ bool DOBLoader::BuildParts(LitModel& model) {
                 const unsigned char* r = mAttributeBytes + size_t{used[v]} * kAttributeRecordSize;
                 normals[v] = Vector3(F32At(r), F32At(r + 4), F32At(r + 8));
                 texCoords[v] = TexCoord{F32At(r + 12), F32At(r + 16)};
-                colours[v] = ByteColour(U32At(r + 24), U32At(r + 28), U32At(r + 32), 255);
-                colours[v].a = 1.0f;
+                colours[v] = Colour(ByteChannel(U32At(r + 24)), ByteChannel(U32At(r + 28)),
+                                    ByteChannel(U32At(r + 32)), 1.0f);
             }
 
             // The corners: their positions as the faces give them, their attributes' part
