@@ -99,16 +99,16 @@ inline Lanes RecordLanes(const TransformedVertex& record) {
     return lanes;
 }
 
-// FacePlane for four faces side by side, corner k of face i at corners[i][k]: the same
-// operations in the same order, lane by lane, so the same bits.
-inline void FourFacePlanes(const TransformedVertex* const (&corners)[4][3], Plane* planes) {
+// FacePlane for four faces side by side, corner k of face i at records[corners[i * 3 + k]]:
+// the same operations in the same order, lane by lane, so the same bits.
+inline void FourFacePlanes(const TransformedVertex* records, const uint16_t* corners, Plane* planes) {
     using namespace fastsqrt_detail;
     Lanes x[3], y[3], z[3];
     for (int k = 0; k < 3; ++k) {
-        Lanes stamps = RecordLanes(*corners[0][k]);
-        x[k] = RecordLanes(*corners[1][k]);
-        y[k] = RecordLanes(*corners[2][k]);
-        z[k] = RecordLanes(*corners[3][k]);
+        Lanes stamps = RecordLanes(records[corners[k]]);
+        x[k] = RecordLanes(records[corners[3 + k]]);
+        y[k] = RecordLanes(records[corners[6 + k]]);
+        z[k] = RecordLanes(records[corners[9 + k]]);
         Transpose(stamps, x[k], y[k], z[k]);
     }
     const Lanes e1x = x[1] - x[0], e1y = y[1] - y[0], e1z = z[1] - z[0];
@@ -352,8 +352,8 @@ bool DOBLoader::ReadFaces(BoundedReader& in, LitModel& model) {
         const uint32_t a[3] = {U32At(r + 12), U32At(r + 16), U32At(r + 20)};
         const uint32_t material = U32At(r + 40);
         const uint32_t order = MaterialOrder(material);
-        if ((std::max(std::max(p[0], p[1]), p[2]) >= positionLimit) |
-            (std::max(std::max(a[0], a[1]), a[2]) >= attributeLimit) | (order > materials))
+        if (p[0] >= positionLimit || p[1] >= positionLimit || p[2] >= positionLimit ||
+            a[0] >= attributeLimit || a[1] >= attributeLimit || a[2] >= attributeLimit || order > materials)
             return in.Fail();
         for (int k = 0; k < 3; ++k) {
             facePositions[size_t{face} * 3 + k] = static_cast<uint16_t>(p[k]);
@@ -678,14 +678,8 @@ bool DOBLoader::BuildParts(LitModel& model) {
             // A plane per face, four faces at a time.
             Plane* planes = part.mPlanes.Items();
             uint32_t f = 0;
-            for (; f + 4 <= faces; f += 4) {
-                const TransformedVertex* corners[4][3];
-                for (int i = 0; i < 4; ++i) {
-                    for (int k = 0; k < 3; ++k)
-                        corners[i][k] = records + modelIndices[size_t{f + i} * 3 + k];
-                }
-                FourFacePlanes(corners, planes + f);
-            }
+            for (; f + 4 <= faces; f += 4)
+                FourFacePlanes(records, modelIndices + size_t{f} * 3, planes + f);
             for (; f < faces; ++f) {
                 const uint16_t* m = modelIndices + size_t{f} * 3;
                 planes[f] =
