@@ -26,8 +26,10 @@ constexpr uint32_t kIndexLimit = 0xFFFF;
 constexpr uint32_t kFaceRecordSize = 6 * 4 + 12 + 4 + 4;
 // Per attribute: a normal, (u, v, w) and three colour words.
 constexpr uint32_t kAttributeRecordSize = 12 + 12 + 12;
-// Tables decoded as they are read pass through a buffer of about this size.
-constexpr uint32_t kChunkBytes = 64 * 1024;
+// Tables decoded as they are read pass through a buffer of about this size: within the
+// processor's second-level cache, and large enough that the calls to read them cost no more
+// than one read of the whole table.
+constexpr uint32_t kChunkBytes = 256 * 1024;
 
 uint32_t U32At(const unsigned char* p) {
     return LittleEndianAt<uint32_t>(p);
@@ -342,7 +344,7 @@ bool DOBLoader::ReadFaces(BoundedReader& in, LitModel& model) {
     // stays in the processor's caches. A piece's faces are decoded and checked first, then
     // grouped from their 16-bit indices.
     constexpr uint32_t kPieceFaces = kChunkBytes / kFaceRecordSize;
-    uint32_t orders[kPieceFaces];
+    uint32_t* orders = mPieceOrders.Get(kPieceFaces);
     for (uint32_t first = 0; first < count; first += kPieceFaces) {
         const uint32_t end = first + std::min(count - first, kPieceFaces);
         const unsigned char* r = nullptr;
