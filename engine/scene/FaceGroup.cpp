@@ -19,7 +19,8 @@ bool FaceGroup::Read(std::istream& in) {
         return false;
     if (!CheckBodyCount(reader, count, sizeof(uint16_t)))
         return false;
-    if (!mFaces.SetSize(static_cast<int32_t>(count)))
+    // The read fills every index.
+    if (!mFaces.SetSizeForBytes(static_cast<int32_t>(count)))
         return reader.Fail();
     return reader.ReadArray(mFaces.Items(), count);
 }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -21,6 +22,8 @@ void LogLine(const char* text) {
 }
 
 constexpr uint32_t kFaceRecordSize = 16;
+// Face records decoded from one read.
+constexpr uint32_t kFaceBlock = 2048;
 
 uint16_t U16At(const unsigned char* p) {
     return LittleEndianAt<uint16_t>(p);
@@ -108,9 +111,6 @@ bool KOBLoader::ReadExtras(BoundedReader& in, KOBModel& model) {
             gRenderer->ShowMessage(("Model: " + model.GetName() + " has no faces.").Text(),
                                    MessageIcon::Notice);
     } else {
-        const unsigned char* bytes = nullptr;
-        if (!in.ReadView(bytes, uint64_t{count} * kFaceRecordSize, mScratch))
-            return false;
         // Each part's texture, planes and plane count, looked up once rather than per face.
         const uint32_t parts = model.GetPartCount();
         mPartTextures.assign(parts, nullptr);
@@ -128,32 +128,49 @@ bool KOBLoader::ReadExtras(BoundedReader& in, KOBModel& model) {
         Surface* const* textures = mPartTextures.data();
         const Plane* const* planes = mPartPlanes.data();
         const uint32_t* planeCounts = mPartPlaneCounts.data();
-        // Each face is filled as it is made.
-        const bool filled = model.MakeFaces(count, [&](ModelFace& face, uint32_t i) {
-            const unsigned char* record = bytes + size_t{i} * kFaceRecordSize;
-            for (int k = 0; k < 3; ++k)
-                face.mVertexIndices[k] = U16At(record + 2 * k);
-            face.mPlaneIndex = U16At(record + 6);
+        // The records come a block at a time: from a file they pass through a small buffer that
+        // stays in the cache rather than a copy of the whole table.
+        const unsigned char* record = nullptr;
+        uint32_t blockEnd = 0;
+        const bool filled = model.BuildFaces(count, [&](void* at, uint32_t i) {
+            if (i == blockEnd) {
+                const uint32_t n = std::min(count - i, kFaceBlock);
+                if (!in.ReadView(record, uint64_t{n} * kFaceRecordSize, mScratch)) {
+                    new (at) ModelFace();
+                    return false;
+                }
+                blockEnd = i + n;
+            }
+            const uint16_t v0 = U16At(record);
+            const uint16_t v1 = U16At(record + 2);
+            const uint16_t v2 = U16At(record + 4);
+            const uint16_t plane = U16At(record + 6);
             // Only the low halves of the group and part words are used.
-            face.mGroupIndex = U16At(record + 8);
-            face.mPartIndex = U16At(record + 12);
-            const uint16_t p = face.mPartIndex;
+            const uint16_t group = U16At(record + 8);
+            const uint16_t p = U16At(record + 12);
+            record += kFaceRecordSize;
             // A face of a part that names what the part and the records hold resolves as
-            // ResolveFace would resolve it; any other face goes through ResolveFace.
-            if (p != ModelFace::kNone && p < parts && face.mPlaneIndex < planeCounts[p] &&
-                face.mVertexIndices[0] < records && face.mVertexIndices[1] < records &&
-                face.mVertexIndices[2] < records) {
-                face.mOwner = &model;
-                for (int k = 0; k < 3; ++k)
-                    face.mCorners[k] = &positions[face.mVertexIndices[k]].mPosition;
-                face.mPlane = &planes[p][face.mPlaneIndex];
-                face.mTexture = textures[p];
+            // ResolveFace would resolve it, and is written once; any other face goes through
+            // ResolveFace.
+            const bool resolved = p != ModelFace::kNone && p < parts && plane < planeCounts[p] &&
+                                  v0 < records && v1 < records && v2 < records;
+            if (resolved) {
+                new (at)
+                    ModelFace(v0, v1, v2, plane, p, group, &positions[v0].mPosition, &positions[v1].mPosition,
+                              &positions[v2].mPosition, &planes[p][plane], textures[p], &model);
                 return true;
             }
-            if (!model.ResolveFace(face))
+            ModelFace* face = new (at) ModelFace();
+            face->mVertexIndices[0] = v0;
+            face->mVertexIndices[1] = v1;
+            face->mVertexIndices[2] = v2;
+            face->mPlaneIndex = plane;
+            face->mGroupIndex = group;
+            face->mPartIndex = p;
+            if (!model.ResolveFace(*face))
                 return false;
             // A face that resolved names a part the model holds, or none.
-            face.mTexture = p != ModelFace::kNone && p < parts ? textures[p] : nullptr;
+            face->mTexture = p != ModelFace::kNone && p < parts ? textures[p] : nullptr;
             return true;
         });
         if (!filled)

@@ -83,11 +83,8 @@ bool KOBModel::ResolveFace(ModelFace& face) {
 bool KOBModel::GroupIsValid(const FaceGroup& group) const {
     if (static_cast<uint32_t>(group.mFaces.Count()) > kMaxListCount)
         return false;
-    for (uint16_t face : group.mFaces) {
-        if (face >= mFaceCount)
-            return false;
-    }
-    return true;
+    const uint64_t count = static_cast<uint64_t>(group.mFaces.Count());
+    return count == 0 || LargestIndex(group.mFaces.Items(), count) < mFaceCount;
 }
 
 bool KOBModel::Read(std::istream& in) {

@@ -52,6 +52,11 @@ public:
     // remaining faces are left as made and the answer is false.
     template <typename Fill>
     bool MakeFaces(uint32_t count, Fill fill);
+    // MakeFaces for a maker that makes each face itself: make(storage, index) constructs a
+    // ModelFace in storage, whatever it answers, so that a face is written once with its values.
+    // Once make returns false the remaining faces are made with their defaults.
+    template <typename Make>
+    bool BuildFaces(uint32_t count, Make make);
     bool SetGroupCount(uint32_t count);
     // Resizes the plane list; new entries are (0, 0, 1, 0).
     bool SetPlaneCount(uint32_t count);
@@ -76,6 +81,11 @@ private:
 
 template <typename Fill>
 bool KOBModel::MakeFaces(uint32_t count, Fill fill) {
+    return BuildFaces(count, [&fill](void* at, uint32_t i) { return fill(*new (at) ModelFace(), i); });
+}
+
+template <typename Make>
+bool KOBModel::BuildFaces(uint32_t count, Make make) {
     mFaces.reset();
     mFaceCount = 0;
     if (count == 0)
@@ -83,11 +93,12 @@ bool KOBModel::MakeFaces(uint32_t count, Fill fill) {
     ModelFace* faces = AllocateFaces(count);
     if (faces == nullptr)
         return false;
+    uint32_t i = 0;
     bool filled = true;
-    for (uint32_t i = 0; i < count; ++i) {
-        ModelFace* face = new (&faces[i]) ModelFace();
-        filled = filled && fill(*face, i);
-    }
+    for (; i < count && filled; ++i)
+        filled = make(static_cast<void*>(&faces[i]), i);
+    for (; i < count; ++i)
+        new (&faces[i]) ModelFace();
     mFaces = std::unique_ptr<ModelFace[], FaceListDeleter>(faces, FaceListDeleter{count});
     mFaceCount = count;
     return filled;

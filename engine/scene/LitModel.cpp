@@ -10,6 +10,7 @@
 #include "renderer/Renderer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -23,31 +24,28 @@ namespace {
 // The shortest stored part: empty name, no attributes, no vertices, layers or triangles.
 constexpr uint64_t kMinimumPartBytes = 8 + 39 + 10 + 12;
 
-// Scratch shared by every model's vertex-list build; they only grow. Main thread only.
-GrowArray<uint8_t>& UsedFlags() {
-    static GrowArray<uint8_t> flags;
-    return flags;
+} // namespace
+
+// Scratch shared by every model's vertex-list build; it only grows. Main thread only.
+struct LitModel::PartScratch {
+    // Per record, base plus its render vertex once the current part's walk has met it. Marks
+    // left by earlier parts are all below base, so nothing needs clearing between parts.
+    GrowArray<uint32_t> marks;
+    uint32_t base = 1;
+    // Each corner's render vertex.
+    GrowArray<uint16_t> corners;
+    // The records in order of first appearance.
+    GrowArray<uint16_t> records;
+    // Each render vertex's part vertex, from the last corner that names it.
+    GrowArray<uint16_t> sources;
+};
+
+LitModel::PartScratch& LitModel::Scratch() {
+    static PartScratch scratch;
+    return scratch;
 }
 
-GrowArray<uint16_t>& Remap() {
-    static GrowArray<uint16_t> remap;
-    return remap;
-}
-
-GrowArray<uint16_t>& Corners() {
-    static GrowArray<uint16_t> corners;
-    return corners;
-}
-
-GrowArray<uint16_t>& FirstSeen() {
-    static GrowArray<uint16_t> records;
-    return records;
-}
-
-GrowArray<uint16_t>& LastSource() {
-    static GrowArray<uint16_t> sources;
-    return sources;
-}
+namespace {
 
 // The clip-plane marks of the per-part sphere tests, shared by every model.
 uint8_t gPartClipMarks[16] = {};
@@ -66,38 +64,52 @@ bool Within(float a, float b) {
     return std::fabs(a - b) <= 0.0001f;
 }
 
+using Lanes = float __attribute__((vector_size(16)));
+using LaneMask = int32_t __attribute__((vector_size(16)));
+
+// x, y, z and the next float of a record, from where the position starts.
+Lanes PositionLanes(const TransformedVertex& record) {
+    static_assert(sizeof(Vector3) == 12 &&
+                  offsetof(TransformedVertex, mPosition) + 16 <= sizeof(TransformedVertex));
+    Lanes lanes;
+    std::memcpy(&lanes,
+                reinterpret_cast<const unsigned char*>(&record) + offsetof(TransformedVertex, mPosition),
+                sizeof(lanes));
+    return lanes;
+}
+
+// Lane by lane: a where mask is set, else b.
+Lanes Select(LaneMask mask, Lanes a, Lanes b) {
+    return std::bit_cast<Lanes>((mask & std::bit_cast<LaneMask>(a)) | (~mask & std::bit_cast<LaneMask>(b)));
+}
+
+LaneMask Select(LaneMask mask, LaneMask a, LaneMask b) {
+    return (mask & a) | (~mask & b);
+}
+
 // The two passes of BoundingSphere::EncloseEach, taken apart so that the extremes can be found
 // during another walk and the growth pass tested four points at a time. Every step is the
 // library's, operation for operation, so the spheres come out the same to the bit.
 struct SphereExtremes {
     static constexpr float kBig = 3.4028235e38f;
-    // Each extreme as its coordinate and the record that holds it; -1 while no point has gone
-    // past the starting value, whose point is then (kBig, kBig, kBig) or its negative.
-    float minX = kBig, minY = kBig, minZ = kBig;
-    float maxX = -kBig, maxY = -kBig, maxZ = -kBig;
-    int32_t minXAt = -1, minYAt = -1, minZAt = -1;
-    int32_t maxXAt = -1, maxYAt = -1, maxZAt = -1;
+    // Lanes x, y and z of the lowest and highest coordinates and the record that holds each (the
+    // fourth lane is the record's next float and means nothing); -1 while no point has gone past
+    // the starting value, whose point is then (kBig, kBig, kBig) or its negative.
+    Lanes low = {kBig, kBig, kBig, kBig};
+    Lanes high = {-kBig, -kBig, -kBig, -kBig};
+    LaneMask lowAt = {-1, -1, -1, -1};
+    LaneMask highAt = {-1, -1, -1, -1};
 
-    // The point of record at: the first to go past the current extreme replaces it.
-    void Take(const Vector3& p, int32_t at) {
-        const bool belowX = p.x < minX;
-        const bool aboveX = p.x > maxX;
-        const bool belowY = p.y < minY;
-        const bool aboveY = p.y > maxY;
-        const bool belowZ = p.z < minZ;
-        const bool aboveZ = p.z > maxZ;
-        minX = belowX ? p.x : minX;
-        minXAt = belowX ? at : minXAt;
-        maxX = aboveX ? p.x : maxX;
-        maxXAt = aboveX ? at : maxXAt;
-        minY = belowY ? p.y : minY;
-        minYAt = belowY ? at : minYAt;
-        maxY = aboveY ? p.y : maxY;
-        maxYAt = aboveY ? at : maxYAt;
-        minZ = belowZ ? p.z : minZ;
-        minZAt = belowZ ? at : minZAt;
-        maxZ = aboveZ ? p.z : maxZ;
-        maxZAt = aboveZ ? at : maxZAt;
+    // The point of record at, as PositionLanes gives it: the first to go past the current
+    // extreme replaces it.
+    void Take(Lanes p, int32_t at) {
+        const LaneMask below = p < low;
+        const LaneMask above = p > high;
+        const LaneMask atLanes = {at, at, at, at};
+        low = Select(below, p, low);
+        lowAt = Select(below, atLanes, lowAt);
+        high = Select(above, p, high);
+        highAt = Select(above, atLanes, highAt);
     }
 };
 
@@ -108,31 +120,22 @@ SphereGrowth FirstGuess(const SphereExtremes& e, const TransformedVertex* record
     auto point = [records](int32_t at, float start) {
         return at < 0 ? Vector3(start, start, start) : records[at].mPosition;
     };
-    return SphereGrowth(point(e.minXAt, kBig), point(e.maxXAt, -kBig), point(e.minYAt, kBig),
-                        point(e.maxYAt, -kBig), point(e.minZAt, kBig), point(e.maxZAt, -kBig));
+    return SphereGrowth(point(e.lowAt[0], kBig), point(e.highAt[0], -kBig), point(e.lowAt[1], kBig),
+                        point(e.highAt[1], -kBig), point(e.lowAt[2], kBig), point(e.highAt[2], -kBig));
 }
 
-using Lanes = float __attribute__((vector_size(16)));
-using LaneMask = int32_t __attribute__((vector_size(16)));
-
-// x, y, z and the next float of a record, from where the position starts.
-Lanes PositionLanes(const TransformedVertex& record) {
-    Lanes lanes;
-    std::memcpy(&lanes,
-                reinterpret_cast<const unsigned char*>(&record) + offsetof(TransformedVertex, mPosition),
-                sizeof(lanes));
-    return lanes;
-}
-
-// The growth pass over count records, recordAt(i) the i-th. Four points are tested against the
-// sphere at once, with the same arithmetic lane by lane; only a group where one lies outside is
-// taken point by point, and a point that is not outside leaves the sphere as it is.
-template <typename RecordAt>
-void GrowOver(SphereGrowth& sphere, uint64_t count, RecordAt recordAt) {
-    static_assert(sizeof(Vector3) == 12 &&
-                  offsetof(TransformedVertex, mPosition) + 16 <= sizeof(TransformedVertex));
+// The growth pass over count records, recordAt(i) the i-th, with visit(i) called once for each
+// i on the way. Four points are tested against the sphere at once, with the same arithmetic
+// lane by lane; only a group where one lies outside is taken point by point, and a point that
+// is not outside leaves the sphere as it is.
+template <typename RecordAt, typename Visit>
+void GrowOver(SphereGrowth& sphere, uint64_t count, RecordAt recordAt, Visit visit) {
     uint64_t k = 0;
     for (; k + 4 <= count; k += 4) {
+        visit(k);
+        visit(k + 1);
+        visit(k + 2);
+        visit(k + 3);
         const TransformedVertex& a = recordAt(k);
         const TransformedVertex& b = recordAt(k + 1);
         const TransformedVertex& c = recordAt(k + 2);
@@ -154,8 +157,10 @@ void GrowOver(SphereGrowth& sphere, uint64_t count, RecordAt recordAt) {
         sphere.Take(c.mPosition);
         sphere.Take(d.mPosition);
     }
-    for (; k < count; ++k)
+    for (; k < count; ++k) {
+        visit(k);
         sphere.Take(recordAt(k).mPosition);
+    }
 }
 
 // (model index, part index) of every corner, sorted and without repeats; reused, never shrunk.
@@ -389,13 +394,9 @@ bool LitModel::BuildVertexListsAndBounds() {
 
 bool LitModel::BuildPartLists(bool withBounds) {
     const uint32_t recordCount = static_cast<uint32_t>(mVertexRecords.Count());
-    GrowArray<uint8_t>& used = UsedFlags();
-    GrowArray<uint16_t>& remap = Remap();
-    GrowArray<uint16_t>& corners = Corners();
-    GrowArray<uint16_t>& firstSeen = FirstSeen();
-    GrowArray<uint16_t>& lastSource = LastSource();
-    if (!GrowToAtLeast(used, recordCount) || !GrowToAtLeast(remap, recordCount) ||
-        !GrowToAtLeast(firstSeen, recordCount) || !GrowToAtLeast(lastSource, recordCount)) {
+    PartScratch& scratch = Scratch();
+    if (!GrowToAtLeast(scratch.marks, recordCount) || !GrowToAtLeast(scratch.records, recordCount) ||
+        !GrowToAtLeast(scratch.sources, recordCount)) {
         for (uint32_t p = 0; withBounds && p < mPartCount; ++p)
             EnclosePart(*mParts[static_cast<int32_t>(p)]);
         return false;
@@ -404,7 +405,7 @@ bool LitModel::BuildPartLists(bool withBounds) {
     bool allBuilt = true;
     for (uint32_t p = 0; p < mPartCount; ++p) {
         ModelMesh& part = *mParts[static_cast<int32_t>(p)];
-        if (!BuildPartList(part, recordCount, used, remap, corners, firstSeen, lastSource, withBounds)) {
+        if (!BuildPartList(part, recordCount, scratch, withBounds)) {
             allBuilt = false;
             if (withBounds)
                 EnclosePart(part);
@@ -414,47 +415,54 @@ bool LitModel::BuildPartLists(bool withBounds) {
     return allBuilt;
 }
 
-bool LitModel::BuildPartList(ModelMesh& part, uint32_t recordCount, GrowArray<uint8_t>& used,
-                             GrowArray<uint16_t>& remap, GrowArray<uint16_t>& corners,
-                             GrowArray<uint16_t>& firstSeen, GrowArray<uint16_t>& lastSource,
-                             bool withBounds) {
+bool LitModel::BuildPartList(ModelMesh& part, uint32_t recordCount, PartScratch& scratch, bool withBounds) {
     const uint64_t cornerCount = uint64_t{part.mTriangleCount} * 3;
     if (cornerCount > static_cast<uint64_t>(part.mModelIndices.Count()) ||
         cornerCount > static_cast<uint64_t>(part.mPartIndices.Count()) ||
-        !GrowToAtLeast(corners, cornerCount))
+        !GrowToAtLeast(scratch.corners, cornerCount))
         return false;
     const uint16_t* modelIndices = part.mModelIndices.Items();
     const uint16_t* partIndices = part.mPartIndices.Items();
     const uint32_t partVertexCount = part.mPartVertexCount;
     const TransformedVertex* positions = mVertexRecords.Items();
 
-    // One walk of the corners, writing only the scratch lists until every index is known to be
-    // good: each record's render vertex in order of first appearance, the records in that
-    // order, the last corner's part vertex of each, and (for the bounds) the extremes, which
-    // the records in order of first appearance give as every corner would.
-    std::fill_n(used.Items(), recordCount, uint8_t{0});
+    // A part meets at most 2^16 records; when the marks could run out, start them again.
+    if (scratch.base > UINT32_MAX - 0x10000u) {
+        std::fill_n(scratch.marks.Items(), scratch.marks.Count(), 0u);
+        scratch.base = 1;
+    }
+    const uint32_t base = scratch.base;
+    uint32_t* marks = scratch.marks.Items();
+    uint16_t* cornerVertices = scratch.corners.Items();
+    uint16_t* records = scratch.records.Items();
+    uint16_t* sources = scratch.sources.Items();
+    // One walk of the corners, writing only scratch until every index is known to be good: each
+    // record's render vertex in order of first appearance, the records in that order, and the
+    // last corner's part vertex of each.
     uint32_t distinct = 0;
-    uint16_t* cornerVertices = corners.Items();
-    uint16_t* vertexOf = remap.Items();
-    uint16_t* records = firstSeen.Items();
-    uint16_t* sources = lastSource.Items();
-    uint8_t* seen = used.Items();
-    SphereExtremes extremes;
     for (uint64_t k = 0; k < cornerCount; ++k) {
         const uint16_t m = modelIndices[k];
         const uint16_t source = partIndices[k];
-        if (m >= recordCount || source >= partVertexCount)
+        if (m >= recordCount || source >= partVertexCount) {
+            scratch.base = base + distinct;
             return false;
-        if (seen[m] == 0) {
-            seen[m] = 1;
-            vertexOf[m] = static_cast<uint16_t>(distinct);
-            records[distinct++] = m;
-            if (withBounds)
-                extremes.Take(positions[m].mPosition, m);
         }
-        const uint16_t v = vertexOf[m];
-        cornerVertices[k] = v;
+        uint32_t mark = marks[m];
+        if (mark < base) {
+            mark = base + distinct;
+            marks[m] = mark;
+            records[distinct++] = m;
+        }
+        const uint32_t v = mark - base;
+        cornerVertices[k] = static_cast<uint16_t>(v);
         sources[v] = source;
+    }
+    scratch.base = base + distinct;
+    // The records in order of first appearance give the extremes every corner would.
+    SphereExtremes extremes;
+    if (withBounds) {
+        for (uint32_t v = 0; v < distinct; ++v)
+            extremes.Take(PositionLanes(positions[records[v]]), records[v]);
     }
     if (gRenderer != nullptr && gRenderer->GetGeometryPipeline() != nullptr)
         gRenderer->GetGeometryPipeline()->Reserve(part.mTriangleCount);
@@ -482,21 +490,28 @@ bool LitModel::BuildPartList(ModelMesh& part, uint32_t recordCount, GrowArray<ui
         vertices[v].mTransformed = &writable[records[v]];
         vertices[v].mSourceIndex = sources[v];
     }
-    for (uint64_t k = 0; k < cornerCount; ++k)
-        faceVertices[k] = &vertices[cornerVertices[k]];
     part.mBuilt = 1;
-
-    if (withBounds) {
-        if (distinct == 0) {
-            part.mLocalSphere = WithMargin(BoundingSphere());
-        } else {
-            SphereGrowth sphere = FirstGuess(extremes, positions);
-            GrowOver(sphere, cornerCount, [positions, modelIndices](uint64_t k) -> const TransformedVertex& {
-                return positions[modelIndices[k]];
-            });
-            part.mLocalSphere = WithMargin(sphere.Sphere());
-        }
+    const auto link = [faceVertices, vertices, cornerVertices](uint64_t k) {
+        faceVertices[k] = &vertices[cornerVertices[k]];
+    };
+    if (!withBounds) {
+        for (uint64_t k = 0; k < cornerCount; ++k)
+            link(k);
+        return true;
     }
+    if (distinct == 0) {
+        part.mLocalSphere = WithMargin(BoundingSphere());
+        return true;
+    }
+    // The corner list is written in the growth's walk of the corners.
+    SphereGrowth sphere = FirstGuess(extremes, positions);
+    GrowOver(
+        sphere, cornerCount,
+        [positions, modelIndices](uint64_t k) -> const TransformedVertex& {
+            return positions[modelIndices[k]];
+        },
+        link);
+    part.mLocalSphere = WithMargin(sphere.Sphere());
     return true;
 }
 
@@ -650,29 +665,26 @@ void LitModel::ComputeBounds() {
 void LitModel::ComputeModelBounds() {
     const int32_t recordCount = mVertexRecords.Count();
     const TransformedVertex* records = mVertexRecords.Items();
-    // The box's own test, inline: a corner moves only for a coordinate beyond it (never for NaN).
-    // The sphere's extremes in the same walk.
-    Vector3 low = mVertexBox.min;
-    Vector3 high = mVertexBox.max;
+    // The box's own test, lane by lane: a corner moves only for a coordinate beyond it (never for
+    // NaN). The sphere's extremes in the same walk.
+    Lanes low = {mVertexBox.min.x, mVertexBox.min.y, mVertexBox.min.z, 0.0f};
+    Lanes high = {mVertexBox.max.x, mVertexBox.max.y, mVertexBox.max.z, 0.0f};
     SphereExtremes extremes;
     for (int32_t i = 0; i < recordCount; ++i) {
-        const Vector3& p = records[i].mPosition;
-        low.x = low.x > p.x ? p.x : low.x;
-        low.y = low.y > p.y ? p.y : low.y;
-        low.z = low.z > p.z ? p.z : low.z;
-        high.x = high.x < p.x ? p.x : high.x;
-        high.y = high.y < p.y ? p.y : high.y;
-        high.z = high.z < p.z ? p.z : high.z;
+        const Lanes p = PositionLanes(records[i]);
+        low = Select(low > p, p, low);
+        high = Select(high < p, p, high);
         extremes.Take(p, i);
     }
-    mVertexBox.min = low;
-    mVertexBox.max = high;
+    mVertexBox.min = Vector3(low[0], low[1], low[2]);
+    mVertexBox.max = Vector3(high[0], high[1], high[2]);
     if (recordCount == 0) {
         mLocalSphere = WithMargin(BoundingSphere());
     } else {
         SphereGrowth sphere = FirstGuess(extremes, records);
-        GrowOver(sphere, static_cast<uint64_t>(recordCount),
-                 [records](uint64_t i) -> const TransformedVertex& { return records[i]; });
+        GrowOver(
+            sphere, static_cast<uint64_t>(recordCount),
+            [records](uint64_t i) -> const TransformedVertex& { return records[i]; }, [](uint64_t) {});
         mLocalSphere = WithMargin(sphere.Sphere());
     }
     mWorldBoundsDirty = 1;

@@ -114,9 +114,9 @@ private:
     bool ReadBody(std::istream& in, bool withBounds);
     void DeleteParts();
     bool BuildPartLists(bool withBounds);
-    bool BuildPartList(ModelMesh& part, uint32_t recordCount, GrowArray<uint8_t>& used,
-                       GrowArray<uint16_t>& remap, GrowArray<uint16_t>& corners,
-                       GrowArray<uint16_t>& firstSeen, GrowArray<uint16_t>& lastSource, bool withBounds);
+    struct PartScratch;
+    static PartScratch& Scratch();
+    bool BuildPartList(ModelMesh& part, uint32_t recordCount, PartScratch& scratch, bool withBounds);
     // The box and the model's sphere; the records are not empty.
     void ComputeModelBounds();
     void EnclosePart(ModelMesh& part) const;

@@ -15,6 +15,13 @@ public:
     static constexpr uint32_t kBodySize = 12;
 
     ModelFace() = default;
+    // A face of a part, resolved: its indices as read and the corners, plane and texture they
+    // name, written once.
+    ModelFace(uint16_t v0, uint16_t v1, uint16_t v2, uint16_t plane, uint16_t part, uint16_t group,
+              const Vector3* c0, const Vector3* c1, const Vector3* c2, const Plane* planeAt, Surface* texture,
+              KOBModel* owner)
+        : mCorners{c0, c1, c2}, mPlane(planeAt), mTexture(texture), mVertexIndices{v0, v1, v2},
+          mPlaneIndex(plane), mPartIndex(part), mGroupIndex(group), mOwner(owner) {}
     ModelFace(const ModelFace&) = delete;
     ModelFace& operator=(const ModelFace&) = delete;
     virtual ~ModelFace() = default;

@@ -7,6 +7,7 @@
 #include "renderer/MeshView.h"
 #include "renderer/ScrollingSurfaceList.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <iosfwd>
 
@@ -60,22 +61,27 @@ public:
     GrowArray<uint16_t> mPartIndices;
 };
 
-// Whether each of count corners names a model index below records and a part index below
-// partVertices. Checked in whole blocks without an early exit, so that a block's tests run side
-// by side.
-inline bool CornerIndicesWithin(const uint16_t* modelIndices, const uint16_t* partIndices, uint64_t count,
-                                uint32_t records, uint32_t partVertices) {
-    constexpr uint64_t kBlock = 16;
+// The largest of count indices, 0 for none. Taken in blocks of a fixed size with no exit, so
+// that each block's maximum is worked out in vector registers.
+inline uint16_t LargestIndex(const uint16_t* indices, uint64_t count) {
+    constexpr uint64_t kBlock = 64;
+    uint16_t largest = 0;
     uint64_t k = 0;
     for (; k + kBlock <= count; k += kBlock) {
-        int outside = 0;
+        uint16_t block = 0;
         for (uint64_t i = 0; i < kBlock; ++i)
-            outside |= (modelIndices[k + i] >= records) | (partIndices[k + i] >= partVertices);
-        if (outside != 0)
-            return false;
+            block = std::max(block, indices[k + i]);
+        largest = std::max(largest, block);
     }
-    int outside = 0;
     for (; k < count; ++k)
-        outside |= (modelIndices[k] >= records) | (partIndices[k] >= partVertices);
-    return outside == 0;
+        largest = std::max(largest, indices[k]);
+    return largest;
+}
+
+// Whether each of count corners names a model index below records and a part index below
+// partVertices.
+inline bool CornerIndicesWithin(const uint16_t* modelIndices, const uint16_t* partIndices, uint64_t count,
+                                uint32_t records, uint32_t partVertices) {
+    return count == 0 ||
+           (LargestIndex(modelIndices, count) < records && LargestIndex(partIndices, count) < partVertices);
 }

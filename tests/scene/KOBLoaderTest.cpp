@@ -2,6 +2,7 @@
 #include "engine/scene/ChunkHeader.h"
 #include "engine/scene/KOBModel.h"
 #include "foundation/BoundedReader.h"
+#include "foundation/MemoryStreamBuffer.h"
 #include "tests/scene/ModelFiles.h"
 
 #include <gtest/gtest.h>
@@ -188,6 +189,75 @@ TEST_F(KOBLoaderFiles, GeometryHeadersAndABodySmallerThanItsPartsFailWithTheirLi
         EXPECT_FALSE(LoadBytes(bytes, model, log));
         EXPECT_EQ(log, c.log);
     }
+}
+
+// big_50k.kob closes with 49,928 faces of 16 bytes and one group "all" of faces 0..39,999:
+// group count, name (4 + 4), id, face count and the indices.
+constexpr uint32_t kBigFaces = 49928;
+constexpr std::size_t kBigGroups = 4 + 8 + 4 + 4 + 2 * 40000;
+
+TEST_F(KOBLoaderFiles, ALargeFaceListIsCheckedToItsLastFaceAndGroupIndex) {
+    // Faces and group indices at the ends of the runs the reader may take them in.
+    struct Case {
+        const char* name;
+        bool group; // a group index rather than a face's part word
+        uint32_t index;
+    };
+    const Case cases[] = {
+        {"first face", false, 0},
+        {"face 2047", false, 2047},
+        {"face 2048", false, 2048},
+        {"face 4097", false, 4097},
+        {"last face", false, kBigFaces - 1},
+        {"first group index", true, 0},
+        {"group index 63", true, 63},
+        {"group index 64", true, 64},
+        {"group index 39,935", true, 39935},
+        {"last group index", true, 39999},
+    };
+    const std::string good = ModelBytes("big_50k.kob");
+    const std::size_t faces = good.size() - kBigGroups - std::size_t{kBigFaces} * 16;
+    ASSERT_EQ(LittleEndianAt<uint32_t>(reinterpret_cast<const unsigned char*>(good.data()) + faces - 4),
+              kBigFaces);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = good;
+        if (c.group)
+            PatchU16(bytes, good.size() - 2 * 40000 + 2 * c.index, static_cast<uint16_t>(kBigFaces));
+        else
+            PatchU32(bytes, faces + 16 * std::size_t{c.index} + 12, 2);
+        KOBModel fromFile;
+        std::string log;
+        EXPECT_FALSE(LoadBytes(bytes, fromFile, log));
+        EXPECT_EQ(log, "KOBLoader: Invalid model extras.|QOBLoader: Problem loading geometry.");
+        MemoryStreamBuffer memory(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        std::istream stream(&memory);
+        KOBModel fromMemory;
+        qvtest::LogCapture capture;
+        EXPECT_FALSE(mLoader.LoadStream(stream, fromMemory));
+    }
+    KOBModel control;
+    std::string log;
+    ASSERT_TRUE(LoadBytes(good, control, log));
+    EXPECT_EQ(log, "");
+    ASSERT_EQ(control.GetFaceCount(), kBigFaces);
+    // Face k is grid triangle k of part 0, its plane index k; the grid has 159 positions a row.
+    for (uint32_t k : {0u, 2047u, 2048u, kBigFaces - 1}) {
+        SCOPED_TRACE(k);
+        const ModelFace& face = *control.GetFace(k);
+        const uint32_t quad = k / 2;
+        const uint32_t a = quad / 158 * 159 + quad % 158;
+        const uint32_t first = k % 2 == 0 ? a : a + 1;
+        EXPECT_EQ(face.mVertexIndices[0], first);
+        EXPECT_EQ(face.mPlaneIndex, k % 65535);
+        EXPECT_EQ(face.mPartIndex, 0u);
+        EXPECT_EQ(face.mCorners[0], &control.mVertexRecords[static_cast<int32_t>(first)].mPosition);
+        EXPECT_EQ(face.mPlane, &control.GetPart(0)->mPlanes[static_cast<int32_t>(k)]);
+        EXPECT_EQ(face.mOwner, &control);
+    }
+    ASSERT_EQ(control.GetGroupCount(), 1u);
+    EXPECT_EQ(control.GetGroup(0)->mFaces.Count(), 40000);
+    EXPECT_EQ(control.GetGroup(0)->mFaces[39999], 39999);
 }
 
 // A loader that skips the extras, as the plain map loader does.

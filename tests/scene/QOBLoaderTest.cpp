@@ -1,5 +1,6 @@
 #include "engine/scene/QOBLoader.h"
 #include "engine/scene/ChunkHeader.h"
+#include "engine/scene/ModelMesh.h"
 #include "foundation/BoundedReader.h"
 #include "renderer/RenderAttribute.h"
 #include "tests/scene/ModelFiles.h"
@@ -9,6 +10,7 @@
 
 #include <cstring>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -289,6 +291,38 @@ TEST(ChunkHeader, SkippingPastTheEndStopsAtTheEnd) {
     SkipChunk(reader, header);
     EXPECT_TRUE(reader.Ok());
     EXPECT_EQ(reader.BytesLeft(), 0u);
+}
+
+TEST(CornerIndices, AnIndexOutOfRangeIsFoundWhereverItLiesInTheList) {
+    // Lengths about the runs the check may take the lists in; every position of each.
+    constexpr uint32_t kRecords = 500;
+    constexpr uint32_t kPartVertices = 300;
+    for (uint64_t count : {1u, 2u, 63u, 64u, 65u, 127u, 128u, 129u, 200u}) {
+        std::vector<uint16_t> model(count);
+        std::vector<uint16_t> part(count);
+        for (uint64_t i = 0; i < count; ++i) {
+            model[i] = static_cast<uint16_t>(i * 7 % (kRecords - 1));
+            part[i] = static_cast<uint16_t>(i * 11 % (kPartVertices - 1));
+        }
+        ASSERT_TRUE(CornerIndicesWithin(model.data(), part.data(), count, kRecords, kPartVertices));
+        for (uint64_t at = 0; at < count; ++at) {
+            SCOPED_TRACE(testing::Message() << count << " corners, corner " << at);
+            std::vector<uint16_t> m = model;
+            std::vector<uint16_t> p = part;
+            m[at] = kRecords - 1;
+            p[at] = kPartVertices - 1;
+            EXPECT_TRUE(CornerIndicesWithin(m.data(), p.data(), count, kRecords, kPartVertices));
+            m[at] = kRecords;
+            EXPECT_FALSE(CornerIndicesWithin(m.data(), p.data(), count, kRecords, kPartVertices));
+            m[at] = model[at];
+            p[at] = 0xFFFF;
+            EXPECT_FALSE(CornerIndicesWithin(m.data(), p.data(), count, kRecords, kPartVertices));
+            // Past 16 bits every index is in range; with nothing to name, none is.
+            EXPECT_TRUE(CornerIndicesWithin(m.data(), p.data(), count, 0x10000, 0x10000));
+            EXPECT_FALSE(CornerIndicesWithin(m.data(), p.data(), count, 0, kPartVertices));
+        }
+    }
+    EXPECT_TRUE(CornerIndicesWithin(nullptr, nullptr, 0, 0, 0));
 }
 
 } // namespace
