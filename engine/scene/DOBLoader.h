@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/scene/ColouredMesh.h"
+#include "engine/scene/ModelFileBuffer.h"
 #include "foundation/Colour.h"
 #include "foundation/GrowArray.h"
 #include "foundation/maths/Vector3.h"
@@ -63,6 +64,8 @@ private:
     bool ReadBody(BoundedReader& in, LitModel& model, uint32_t version);
     bool ReadVertices(BoundedReader& in, LitModel& model);
     bool ReadVertexAttributes(BoundedReader& in);
+    // The next size bytes of a table: where they lie over memory, else read into mChunk.
+    bool ReadChunk(BoundedReader& in, const unsigned char*& bytes, uint64_t size);
     // Decodes, checks and groups the faces in one pass, then builds the parts.
     bool ReadFaces(BoundedReader& in, LitModel& model);
     bool SkipTrailer(BoundedReader& in, uint32_t version);
@@ -77,13 +80,19 @@ private:
 
     static constexpr uint32_t kNoGroup = 0xFFFFFFFF;
 
+    // The file being loaded; its buffer is kept from load to load.
+    ModelFileBuffer mFile;
+
     // The file's attribute records, decoded where they lie when the parts are built. A stream
     // not held in memory is read into scratch tables: the attributes into their own, as their
-    // view must last to the end of the load.
+    // view must last to the end of the load, the other tables a chunk at a time.
     const unsigned char* mAttributeBytes = nullptr;
     uint32_t mAttributeCount = 0;
     std::vector<unsigned char> mAttributeScratch;
     std::vector<unsigned char> mScratch;
+    Scratch<unsigned char> mChunk;
+    // Each face's material order, for the faces of the piece being grouped.
+    Scratch<uint32_t> mPieceOrders;
     // Per face: three position indices; three attribute indices.
     Scratch<uint16_t> mFacePositions;
     Scratch<uint16_t> mFaceAttributes;

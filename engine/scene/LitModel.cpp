@@ -259,6 +259,11 @@ LitModel::LitModel() : mStateChanges(1) {
     mStateChanges[0] = 1;
 }
 
+LitModel::LitModel(RenderBatchContainer::WithoutRecords tag) : RenderObject(tag), mStateChanges(1) {
+    mStateChanges.SetSize(1);
+    mStateChanges[0] = 1;
+}
+
 LitModel::~LitModel() {
     DeleteParts();
 }
@@ -312,7 +317,8 @@ bool LitModel::ReadBody(std::istream& in, bool withBounds) {
         return false;
     DeleteParts();
     for (uint32_t i = 0; i < partCount; ++i) {
-        auto part = std::make_unique<ModelMesh>();
+        // The part lists below make each part's render vertices.
+        auto part = std::make_unique<ModelMesh>(RenderBatchContainer::WithoutRecords{});
         if (!part->Read(in))
             return reader.Fail();
         AddPart(std::move(part));

@@ -3,6 +3,7 @@
 #include "foundation/String.h"
 
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
@@ -62,13 +63,16 @@ public:
 
     // The slot holding the name, or -1.
     int32_t FindSlot(const String& name) const {
-        const int32_t start = NameTableHash::StartSlot(name, mSlotCount);
         if (IsEmpty(name))
-            return ProbeFrom(start, name);
+            return ProbeFrom(NameTableHash::StartSlot(name, mSlotCount), name);
+        const auto [first, last] = mIndex.equal_range(std::string_view(name.Text()));
+        // A name held once is found wherever the probe starts.
+        if (first == last || std::next(first) == last)
+            return first == last ? -1 : first->second;
         // The first holder in probe order is the one the fewest steps on from the start slot.
+        const int32_t start = NameTableHash::StartSlot(name, mSlotCount);
         int32_t best = -1;
         int32_t bestSteps = mSlotCount;
-        const auto [first, last] = mIndex.equal_range(std::string_view(name.Text()));
         for (auto it = first; it != last; ++it) {
             const int32_t steps = it->second >= start ? it->second - start : it->second + mSlotCount - start;
             if (steps < bestSteps) {

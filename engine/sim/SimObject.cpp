@@ -3,6 +3,7 @@
 #include "engine/scene/LitModel.h"
 #include "engine/sim/SimRoom.h"
 #include "engine/sim/SimState.h"
+#include "foundation/ExactCast.h"
 #include "foundation/maths/GeometricQueries.h"
 
 #include <cmath>
@@ -18,7 +19,7 @@ void SimObject::SetRoom(Room* room) {
 }
 
 void SimObject::UpdateCells() {
-    if (auto* room = dynamic_cast<SimRoom*>(GetRoom()))
+    if (auto* room = ExactOrDynamicCast<SimRoom>(GetRoom()))
         room->UpdateObjectCells(this);
 }
 

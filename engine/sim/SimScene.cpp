@@ -15,6 +15,7 @@
 #include "engine/sim/VarnekMAPLoader.h"
 #include "foundation/BoundedReader.h"
 #include "foundation/ByteWriter.h"
+#include "foundation/ExactCast.h"
 #include "foundation/FileBytes.h"
 #include "foundation/FileName.h"
 #include "foundation/GameSettings.h"
@@ -59,7 +60,7 @@ void SimScene::Build(SceneManager* manager, VarnekMAPLoader* loader, const FileN
     bool fromMap = cacheStream == nullptr;
 
     for (Room* room : mRooms) {
-        if (auto* simRoom = dynamic_cast<SimRoom*>(room))
+        if (auto* simRoom = ExactOrDynamicCast<SimRoom>(room))
             simRoom->ComputeBounds();
     }
 
@@ -123,7 +124,7 @@ void SimScene::Build(SceneManager* manager, VarnekMAPLoader* loader, const FileN
 
 void SimScene::PlaceObjectsInRooms(SceneManager& manager) {
     for (int32_t i = 0; i < manager.GetObjectCount(); ++i) {
-        auto* prop = dynamic_cast<SimProp*>(manager.GetObject(i));
+        auto* prop = ExactOrDynamicCast<SimProp>(manager.GetObject(i));
         if (!prop)
             continue;
         prop->SetRoom(FindRoom(prop->GetRoomName()));
@@ -134,7 +135,7 @@ void SimScene::AttachDoorsToPortals() {
     // A copy of a room's list keeps the walk steady whatever a door's attachment does to it.
     std::vector<Actor*> actors;
     for (Portal* portal : mPortals) {
-        auto* simPortal = dynamic_cast<SimPortal*>(portal);
+        auto* simPortal = ExactOrDynamicCast<SimPortal>(portal);
         if (!simPortal || !simPortal->IsDoor())
             continue;
         auto attach = [simPortal, &actors](Room* room, bool fromCentre) {

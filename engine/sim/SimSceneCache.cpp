@@ -6,6 +6,7 @@
 #include "engine/sim/SimRoom.h"
 #include "engine/sim/SimScene.h"
 #include "engine/sim/TransitionLine.h"
+#include "foundation/ExactCast.h"
 #include "foundation/FileBytes.h"
 #include "foundation/FileName.h"
 #include "foundation/ReplacingFile.h"
@@ -88,7 +89,7 @@ SimRoom* TakeRoom(SimScene& scene, BoundedReader& in, TakenRooms& seen, String& 
 
 // The voxel-cell counts of the room's grid along x, y and z.
 void VoxelCounts(const Room* room, int32_t counts[3]) {
-    const auto* simRoom = dynamic_cast<const SimRoom*>(room);
+    const auto* simRoom = ExactOrDynamicCast<const SimRoom>(room);
     counts[0] = simRoom ? simRoom->mVoxelGrid.GetXCells() : 0;
     counts[1] = simRoom ? simRoom->mVoxelGrid.GetYCells() : 0;
     counts[2] = simRoom ? simRoom->mVoxelGrid.GetZCells() : 0;
@@ -150,7 +151,7 @@ bool SimScene::ReadCache(SceneManager* manager, BoundedReader& in) {
         int32_t second[3];
         VoxelCounts(portal->mFirstRoom, first);
         VoxelCounts(portal->mSecondRoom, second);
-        auto* simPortal = dynamic_cast<SimPortal*>(portal);
+        auto* simPortal = ExactOrDynamicCast<SimPortal>(portal);
         if (simPortal == nullptr)
             return Refuse(in, "Portal ", portal->mName, " is not a simulation portal");
         if (!simPortal->ReadCache(in, first, second))

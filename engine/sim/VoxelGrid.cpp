@@ -16,6 +16,7 @@
 #include <locale>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -445,7 +446,7 @@ bool VoxelGrid::Init(int32_t xCells, int32_t yCells, int32_t zCells, const Vecto
 }
 
 void VoxelGrid::Clear() {
-    mRows.clear();
+    mCells.reset();
     mXCells = 0;
     mYCells = 0;
     mZCells = 0;
@@ -468,30 +469,29 @@ void VoxelGrid::LayOutCells(const Vector3& lo, const Vector3& hi) {
         Vector3((hi.x - lo.x) / static_cast<float>(mXCells), (hi.y - lo.y) / static_cast<float>(mYCells),
                 (hi.z - lo.z) / static_cast<float>(mZCells));
 
-    mRows.clear();
-    mRows.resize(static_cast<std::size_t>(mXCells * mYCells));
+    // One block for every cell, x-major then y then z: the order the file lists them in.
+    mCells = std::make_unique<VoxelCell[]>(static_cast<std::size_t>(GetCellCount()));
+    VoxelCell* cell = mCells.get();
     float x = lo.x;
     for (int32_t i = 0; i < mXCells; ++i, x += mCellSize.x) {
         float y = lo.y;
         for (int32_t j = 0; j < mYCells; ++j, y += mCellSize.y) {
-            auto row = std::make_unique<VoxelCell[]>(static_cast<std::size_t>(mZCells));
             float z = lo.z;
-            for (int32_t k = 0; k < mZCells; ++k, z += mCellSize.z)
-                row[k].mBox.SetFromCorners(Vector3(x, y, z),
-                                           Vector3(x + mCellSize.x, y + mCellSize.y, z + mCellSize.z));
-            mRows[static_cast<std::size_t>(i * mYCells + j)] = std::move(row);
+            for (int32_t k = 0; k < mZCells; ++k, z += mCellSize.z, ++cell)
+                cell->mBox.SetFromCorners(Vector3(x, y, z),
+                                          Vector3(x + mCellSize.x, y + mCellSize.y, z + mCellSize.z));
         }
     }
 }
 
 VoxelCell* VoxelGrid::GetCell(int32_t ix, int32_t iy, int32_t iz) const {
-    if (ix < 0 || iy < 0 || iz < 0 || ix >= mXCells || iy >= mYCells || iz >= mZCells || mRows.empty())
+    if (ix < 0 || iy < 0 || iz < 0 || ix >= mXCells || iy >= mYCells || iz >= mZCells || !mCells)
         return nullptr;
-    return &mRows[static_cast<std::size_t>(ix * mYCells + iy)][iz];
+    return &mCells[static_cast<std::size_t>((ix * mYCells + iy) * mZCells + iz)];
 }
 
 VoxelCell* VoxelGrid::GetCellIndices(const Vector3& point, int32_t& ix, int32_t& iy, int32_t& iz) const {
-    if (mRows.empty())
+    if (!mCells)
         return nullptr;
     ix = CellIndex(point.x - mBox.min.x, mCellSize.x, mXCells);
     iy = CellIndex(point.y - mBox.min.y, mCellSize.y, mYCells);
@@ -508,7 +508,7 @@ VoxelCell* VoxelGrid::GetCell(const Vector3& point) const {
 
 void VoxelGrid::GetCellRange(const Vector3& centre, float radius, int32_t& x0, int32_t& x1, int32_t& y0,
                              int32_t& y1, int32_t& z0, int32_t& z1) const {
-    if (mRows.empty()) {
+    if (!mCells) {
         x0 = y0 = z0 = 0;
         x1 = y1 = z1 = -1;
         return;
@@ -519,7 +519,7 @@ void VoxelGrid::GetCellRange(const Vector3& centre, float radius, int32_t& x0, i
 }
 
 bool VoxelGrid::AddModelFaces(const KOBModel& model) {
-    if (mRows.empty())
+    if (!mCells)
         return false;
     const uint32_t faceCount = model.GetFaceCount();
     if (faceCount == 0)
@@ -548,10 +548,8 @@ bool VoxelGrid::AddModelFaces(const KOBModel& model) {
         const Vector3 c = *face->mCorners[2];
         const auto index = static_cast<uint16_t>(i);
         bool taken = false;
-        for (auto& row : mRows) {
-            for (int32_t k = 0; k < mZCells; ++k)
-                taken = row[k].AddFace(a, b, c, index) || taken;
-        }
+        for (VoxelCell& cell : Cells())
+            taken = cell.AddFace(a, b, c, index) || taken;
         // A face outside the grid (a stray vertex far from the room) costs only itself.
         if (!taken) {
             Log() << "VoxelGrid: Face " << i << " lies in no cell; left out\n";
@@ -588,16 +586,14 @@ bool VoxelGrid::Write(std::ostream& out) const {
     w.Write(mZCells);
     WriteVector3(w, mBox.min);
     WriteVector3(w, mBox.max);
-    for (const auto& row : mRows) {
-        for (int32_t k = 0; k < mZCells; ++k)
-            row[k].Write(out);
-    }
+    for (const VoxelCell& cell : Cells())
+        cell.Write(out);
     w.Write(static_cast<uint8_t>(mInitialised ? 1 : 0));
     return w.Ok();
 }
 
 bool VoxelGrid::Read(BoundedReader& in, uint32_t faceLimit, uint32_t portalLimit) {
-    if (!mRows.empty()) {
+    if (mCells) {
         LogLine("Grid read over a grid that has cells");
         return in.Fail();
     }
@@ -639,17 +635,15 @@ bool VoxelGrid::Read(BoundedReader& in, uint32_t faceLimit, uint32_t portalLimit
     // Over memory the cells are decoded where they lie, into the fresh cells just laid out.
     if (const unsigned char* bytes = in.Peek(available)) {
         const unsigned char* at = bytes;
-        for (auto& row : mRows) {
-            for (int32_t k = 0; ok && k < mZCells; ++k)
-                ok = row[k].Decode(at, bytes + available, faceLimit, portalLimit);
+        for (VoxelCell& cell : Cells()) {
+            ok = cell.Decode(at, bytes + available, faceLimit, portalLimit);
             if (!ok)
                 break;
         }
         ok = ok && in.Skip(static_cast<uint64_t>(at - bytes));
     } else {
-        for (auto& row : mRows) {
-            for (int32_t k = 0; ok && k < mZCells; ++k)
-                ok = row[k].Read(in, faceLimit, portalLimit);
+        for (VoxelCell& cell : Cells()) {
+            ok = cell.Read(in, faceLimit, portalLimit);
             if (!ok)
                 break;
         }
@@ -673,10 +667,8 @@ bool VoxelGrid::WriteText(std::ostream& out) const {
     Vector3::Print(out, mBox.min) << '\n' << std::flush;
     out << "MAX_POINT ";
     Vector3::Print(out, mBox.max) << '\n' << std::flush;
-    for (const auto& row : mRows) {
-        for (int32_t k = 0; k < mZCells; ++k)
-            row[k].WriteText(out);
-    }
+    for (const VoxelCell& cell : Cells())
+        cell.WriteText(out);
     out << (mInitialised ? "INITIALIZED_TRUE" : "INITIALIZED_FALSE") << '\n' << std::flush;
     return !out.fail();
 }
@@ -713,13 +705,11 @@ bool VoxelGrid::ReadText(std::istream& in, uint32_t faceLimit, uint32_t portalLi
         // grown by 5.0 once more.
         mBox.SetFromCorners(min, max);
         LayOutCells(min, max);
-        for (auto& row : mRows) {
-            for (int32_t k = 0; k < mZCells; ++k) {
-                if (!row[k].ReadText(in, faceLimit, portalLimit)) {
-                    LogLine("Grid text cell damaged");
-                    Clear();
-                    return false;
-                }
+        for (VoxelCell& cell : Cells()) {
+            if (!cell.ReadText(in, faceLimit, portalLimit)) {
+                LogLine("Grid text cell damaged");
+                Clear();
+                return false;
             }
         }
     }
@@ -735,10 +725,8 @@ bool VoxelGrid::ReadText(std::istream& in, uint32_t faceLimit, uint32_t portalLi
 }
 
 bool VoxelGrid::WriteLightPairs(std::ostream& out) const {
-    for (const auto& row : mRows) {
-        for (int32_t k = 0; k < mZCells; ++k)
-            row[k].WriteLightPair(out);
-    }
+    for (const VoxelCell& cell : Cells())
+        cell.WriteLightPair(out);
     return !out.fail();
 }
 
@@ -761,12 +749,10 @@ bool VoxelGrid::ReadLightPairs(BoundedReader& in, uint32_t lightLimit) {
         }
     }
     const unsigned char* next = pairs;
-    for (auto& row : mRows) {
-        for (int32_t k = 0; k < mZCells; ++k) {
-            row[k].mLights[0] = LittleEndianAt<uint16_t>(next);
-            row[k].mLights[1] = LittleEndianAt<uint16_t>(next + sizeof(uint16_t));
-            next += 2 * sizeof(uint16_t);
-        }
+    for (VoxelCell& cell : Cells()) {
+        cell.mLights[0] = LittleEndianAt<uint16_t>(next);
+        cell.mLights[1] = LittleEndianAt<uint16_t>(next + sizeof(uint16_t));
+        next += 2 * sizeof(uint16_t);
     }
     return true;
 }

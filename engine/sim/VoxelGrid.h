@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
-#include <vector>
+#include <span>
 
 class BoundedReader;
 class KOBModel;
@@ -122,7 +122,7 @@ public:
     int32_t GetYCells() const { return mYCells; }
     int32_t GetZCells() const { return mZCells; }
     int32_t GetCellCount() const { return mXCells * mYCells * mZCells; }
-    bool HasCells() const { return !mRows.empty(); }
+    bool HasCells() const { return mCells != nullptr; }
     bool IsInitialised() const { return mInitialised; }
     const Vector3& GetCellSize() const { return mCellSize; }
     const BoundingBox& GetBox() const { return mBox; }
@@ -133,13 +133,19 @@ private:
     // Sizes the cells over [lo, hi] and sets their boxes by successive addition.
     void LayOutCells(const Vector3& lo, const Vector3& hi);
     bool CountsValid(int32_t x, int32_t y, int32_t z) const;
+    // The cells in file order; empty without cells.
+    std::span<VoxelCell> Cells() const {
+        return mCells ? std::span<VoxelCell>(mCells.get(), static_cast<std::size_t>(GetCellCount()))
+                      : std::span<VoxelCell>();
+    }
 
     int32_t mXCells = 0;
     int32_t mYCells = 0;
     int32_t mZCells = 0;
     Vector3 mCellSize{0.0f, 0.0f, 0.0f};
     // One z-row of cells per (x, y), row x * yCells + y.
-    std::vector<std::unique_ptr<VoxelCell[]>> mRows;
+    // Every cell in one block, x-major then y then z; null without cells.
+    std::unique_ptr<VoxelCell[]> mCells;
     BoundingBox mBox;
     bool mInitialised = false;
 };

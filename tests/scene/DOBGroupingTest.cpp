@@ -2,6 +2,7 @@
 #include "engine/scene/LitModel.h"
 #include "engine/scene/ModelMesh.h"
 #include "foundation/FastSqrt.h"
+#include "foundation/FileBytes.h"
 #include "foundation/FileName.h"
 #include "tests/scene/ModelFiles.h"
 #include "tests/support/ByteBuilder.h"
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -385,5 +387,51 @@ TEST_F(DOBLoadDigest, LoadedModelsKeepTheirStructuresToTheBit) {
         LitModel model;
         ASSERT_TRUE(loader.Load(FileName(file.c_str()), model, false));
         EXPECT_EQ(DigestOf(model), c.digest);
+    }
+}
+
+// A load reads its tables a piece at a time, from the file, from bytes in memory or from any
+// other stream: each gives the same structures, also for tables of many pieces (the random
+// file's faces come out of group order and end within a piece).
+TEST_F(DOBLoadDigest, LoadsFromTheFileFromMemoryAndFromAStreamAgree) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(scenetest::ModelDir())) {
+        if (entry.path().extension() == ".dob")
+            files.push_back(entry.path());
+    }
+    std::mt19937 random(31);
+    std::vector<Face> faces;
+    for (uint32_t f = 0; f < 9001; ++f) {
+        Face face{};
+        for (int k = 0; k < 3; ++k) {
+            face.positions[k] = static_cast<uint32_t>(random() % 4000);
+            face.attributes[k] = static_cast<uint32_t>(random() % 3000);
+        }
+        face.material = f % 5 == 4 ? kNone : f % 3;
+        faces.push_back(face);
+    }
+    qvtest::TempDir dir;
+    files.push_back(dir.Path() / "pieces.dob");
+    qvtest::WriteFileBytes(files.back(), DobFile(3, 4000, 3000, faces));
+    ASSERT_GE(files.size(), 10u);
+
+    DOBLoader loader;
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        LitModel fromFile;
+        const bool loaded = loader.Load(FileName(file.c_str()), fromFile, false);
+        FileBytes bytes;
+        std::istream* memory = bytes.Open(FileName(file.c_str()));
+        ASSERT_NE(memory, nullptr);
+        LitModel fromMemory;
+        EXPECT_EQ(loader.LoadStream(*memory, fromMemory), loaded);
+        std::istringstream stream(qvtest::ReadFileBytes(file));
+        LitModel fromStream;
+        EXPECT_EQ(loader.LoadStream(stream, fromStream), loaded);
+        if (!loaded)
+            continue;
+        EXPECT_GT(fromFile.GetPartCount(), 0u);
+        EXPECT_EQ(DigestOf(fromMemory), DigestOf(fromFile));
+        EXPECT_EQ(DigestOf(fromStream), DigestOf(fromFile));
     }
 }
