@@ -185,7 +185,9 @@ private:
                 mIn.setstate(std::ios::eofbit | std::ios::failbit);
                 return false;
             }
-            std::memcpy(data, mMemory->Next(), size);
+            // An empty table may have no storage at all.
+            if (size != 0)
+                std::memcpy(data, mMemory->Next(), size);
             mMemory->Advance(size);
             return true;
         }

@@ -303,35 +303,57 @@ std::ostream& WriteString(std::ostream& out, const String& s) {
 }
 
 std::istream& ReadString(std::istream& in, String& s) {
+    BoundedReader reader(in);
     uint32_t count = 0;
-    if (!BoundedReader(in).Read(count))
+    if (!reader.Read(count))
         return in;
     if (count == 0) {
         s.Clear();
         return in;
     }
-    // The count comes from the file: read it in pieces so that a count beyond the end of the
-    // stream fails the read instead of allocating what the file cannot hold.
+    // The text is taken aside so that a failed read leaves the string as it was: over memory
+    // where it lies, a short text (a name) through the stack, and a longer count, which comes
+    // from the file, in pieces, so that a count beyond the end of the stream fails the read
+    // instead of allocating what the file cannot hold.
+    constexpr uint32_t kShort = 256;
     constexpr uint32_t kPiece = 64 * 1024;
+    char shortText[kShort];
     std::vector<char> data;
-    while (data.size() < count) {
-        const size_t want = std::min<size_t>(kPiece, count - data.size());
-        const size_t have = data.size();
-        data.resize(have + want);
-        in.read(data.data() + have, static_cast<std::streamsize>(want));
-        if (static_cast<size_t>(in.gcount()) != want) {
+    uint64_t available = 0;
+    const unsigned char* inPlace = reader.Peek(available);
+    const bool whereItLies = inPlace != nullptr && available >= count;
+    const char* text = shortText;
+    if (whereItLies) {
+        text = reinterpret_cast<const char*>(inPlace);
+    } else if (count <= kShort) {
+        in.read(shortText, static_cast<std::streamsize>(count));
+        if (static_cast<size_t>(in.gcount()) != count) {
             in.setstate(std::ios::failbit);
             return in;
         }
+    } else {
+        while (data.size() < count) {
+            const size_t want = std::min<size_t>(kPiece, count - data.size());
+            const size_t have = data.size();
+            data.resize(have + want);
+            in.read(data.data() + have, static_cast<std::streamsize>(want));
+            if (static_cast<size_t>(in.gcount()) != want) {
+                in.setstate(std::ios::failbit);
+                return in;
+            }
+        }
+        text = data.data();
     }
     if (count > s.mCapacity) {
         delete[] s.mText;
         s.mText = AllocateZeroed(count);
         s.mCapacity = count;
     }
-    std::memcpy(s.mText, data.data(), count);
+    std::memcpy(s.mText, text, count);
     // Without a NUL among the bytes read, old text behind them must not become part of it; and
     // the rest of a roomier buffer is cleared so that no old text stays in its spare capacity.
     std::memset(s.mText + count, 0, static_cast<size_t>(s.mCapacity - count) + 1);
+    if (whereItLies)
+        reader.Skip(count);
     return in;
 }

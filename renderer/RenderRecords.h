@@ -58,8 +58,12 @@ struct RenderTriangle {
 class RenderBatchContainer {
 public:
     static constexpr uint32_t kNoSetup = 4;
+    // Asks for a batch without the first record: for an owner that sizes the vertex array itself
+    // (ReserveVertices, or a part's vertex list) before anything reads it.
+    struct WithoutRecords {};
 
     RenderBatchContainer();
+    explicit RenderBatchContainer(WithoutRecords) {}
 
     // Makes the vertex array hold at least n records. It is reallocated only to grow, so pointers
     // into it stay valid until a larger mesh asks for more; callers relink after growing.

@@ -24,3 +24,12 @@ bool GrowToAtLeast(GrowArray<T>& array, uint64_t n) {
         return false;
     return array.SetSize(static_cast<int32_t>(n));
 }
+
+// Sizes an array for a table about to be read whole. An array that never had a block keeps none
+// for an empty table: a size of 0 would still make one of a whole grow step.
+template <typename T>
+bool SizeForTable(GrowArray<T>& array, uint64_t n) {
+    if (n == 0 && array.Capacity() == 0)
+        return true;
+    return array.SetSize(static_cast<int32_t>(n));
+}

@@ -24,7 +24,7 @@ bool ColouredMesh::ReadColourLayers(std::istream& in, uint32_t& vertexCount, uin
     BoundedReader reader(in);
     if (!reader.Read(vertexCount) || !CheckBodyCount(reader, vertexCount, sizeof(Colour)))
         return false;
-    if (!mColours.SetSize(static_cast<int32_t>(vertexCount)))
+    if (!SizeForTable(mColours, vertexCount))
         return reader.Fail();
     if (!reader.ReadArray(reinterpret_cast<float*>(mColours.Items()), uint64_t{vertexCount} * 4))
         return false;
@@ -33,7 +33,7 @@ bool ColouredMesh::ReadColourLayers(std::istream& in, uint32_t& vertexCount, uin
     const uint64_t pairs = uint64_t{vertexCount} * layerCount;
     if (!CheckBodyCount(reader, pairs, sizeof(TexCoord)))
         return false;
-    if (!mTexCoords.SetSize(static_cast<int32_t>(pairs)))
+    if (!SizeForTable(mTexCoords, pairs))
         return reader.Fail();
     if (!reader.ReadArray(reinterpret_cast<float*>(mTexCoords.Items()), pairs * 2))
         return false;

@@ -23,6 +23,8 @@ static_assert(sizeof(Colour) == 16);
 class ColouredMesh : public Drawable {
 public:
     ColouredMesh() = default;
+    // A mesh whose draw record starts without its first render vertex (see RenderBatchContainer).
+    explicit ColouredMesh(RenderBatchContainer::WithoutRecords tag) : mBatch(tag) {}
     ColouredMesh(const ColouredMesh&) = delete;
     ColouredMesh& operator=(const ColouredMesh&) = delete;
     ~ColouredMesh() override = default;

@@ -26,8 +26,10 @@ constexpr uint32_t kIndexLimit = 0xFFFF;
 constexpr uint32_t kFaceRecordSize = 6 * 4 + 12 + 4 + 4;
 // Per attribute: a normal, (u, v, w) and three colour words.
 constexpr uint32_t kAttributeRecordSize = 12 + 12 + 12;
-// Tables decoded as they are read pass through a buffer of about this size.
-constexpr uint32_t kChunkBytes = 64 * 1024;
+// Tables decoded as they are read pass through a buffer of about this size: within the
+// processor's second-level cache, and large enough that the calls to read them cost no more
+// than one read of the whole table.
+constexpr uint32_t kChunkBytes = 256 * 1024;
 
 uint32_t U32At(const unsigned char* p) {
     return LittleEndianAt<uint32_t>(p);
@@ -99,16 +101,16 @@ inline Lanes RecordLanes(const TransformedVertex& record) {
     return lanes;
 }
 
-// FacePlane for four faces side by side, corner k of face i at corners[i][k]: the same
-// operations in the same order, lane by lane, so the same bits.
-inline void FourFacePlanes(const TransformedVertex* const (&corners)[4][3], Plane* planes) {
+// FacePlane for four faces side by side, corner k of face i at records[corners[i * 3 + k]]:
+// the same operations in the same order, lane by lane, so the same bits.
+inline void FourFacePlanes(const TransformedVertex* records, const uint16_t* corners, Plane* planes) {
     using namespace fastsqrt_detail;
     Lanes x[3], y[3], z[3];
     for (int k = 0; k < 3; ++k) {
-        Lanes stamps = RecordLanes(*corners[0][k]);
-        x[k] = RecordLanes(*corners[1][k]);
-        y[k] = RecordLanes(*corners[2][k]);
-        z[k] = RecordLanes(*corners[3][k]);
+        Lanes stamps = RecordLanes(records[corners[k]]);
+        x[k] = RecordLanes(records[corners[3 + k]]);
+        y[k] = RecordLanes(records[corners[6 + k]]);
+        z[k] = RecordLanes(records[corners[9 + k]]);
         Transpose(stamps, x[k], y[k], z[k]);
     }
     const Lanes e1x = x[1] - x[0], e1y = y[1] - y[0], e1z = z[1] - z[0];
@@ -338,91 +340,104 @@ bool DOBLoader::ReadFaces(BoundedReader& in, LitModel& model) {
     uint32_t runGroup = kNoGroup;
     uint32_t runLength = 0;
     bool inGroupOrder = true;
-    // The records come a chunk at a time, so a file read from disk passes through a buffer that
-    // stays in the processor's caches.
-    const unsigned char* r = nullptr;
-    uint32_t chunkEnd = 0;
-    for (uint32_t face = 0; face < count; ++face, r += kFaceRecordSize) {
-        if (face == chunkEnd) {
-            chunkEnd = face + std::min(count - face, kChunkBytes / kFaceRecordSize);
-            if (!ReadChunk(in, r, uint64_t{chunkEnd - face} * kFaceRecordSize))
-                return false;
+    // The records come a piece at a time, so a file read from disk passes through a buffer that
+    // stays in the processor's caches. A piece's faces are decoded and checked first, then
+    // grouped from their 16-bit indices.
+    constexpr uint32_t kPieceFaces = kChunkBytes / kFaceRecordSize;
+    uint32_t* orders = mPieceOrders.Get(kPieceFaces);
+    for (uint32_t first = 0; first < count; first += kPieceFaces) {
+        const uint32_t end = first + std::min(count - first, kPieceFaces);
+        const unsigned char* r = nullptr;
+        if (!ReadChunk(in, r, uint64_t{end - first} * kFaceRecordSize))
+            return false;
+        for (uint32_t face = first; face < end; ++face, r += kFaceRecordSize) {
+            const uint32_t p[3] = {U32At(r), U32At(r + 4), U32At(r + 8)};
+            const uint32_t a[3] = {U32At(r + 12), U32At(r + 16), U32At(r + 20)};
+            const uint32_t order = MaterialOrder(U32At(r + 40));
+            if (p[0] >= positionLimit || p[1] >= positionLimit || p[2] >= positionLimit ||
+                a[0] >= attributeLimit || a[1] >= attributeLimit || a[2] >= attributeLimit ||
+                order > materials)
+                return in.Fail();
+            uint16_t* positionsOut = facePositions + size_t{face} * 3;
+            uint16_t* attributesOut = faceAttributes + size_t{face} * 3;
+            positionsOut[0] = static_cast<uint16_t>(p[0]);
+            positionsOut[1] = static_cast<uint16_t>(p[1]);
+            positionsOut[2] = static_cast<uint16_t>(p[2]);
+            attributesOut[0] = static_cast<uint16_t>(a[0]);
+            attributesOut[1] = static_cast<uint16_t>(a[1]);
+            attributesOut[2] = static_cast<uint16_t>(a[2]);
+            orders[face - first] = order;
         }
-        const uint32_t p[3] = {U32At(r), U32At(r + 4), U32At(r + 8)};
-        const uint32_t a[3] = {U32At(r + 12), U32At(r + 16), U32At(r + 20)};
-        const uint32_t material = U32At(r + 40);
-        const uint32_t order = MaterialOrder(material);
-        if ((std::max(std::max(p[0], p[1]), p[2]) >= positionLimit) |
-            (std::max(std::max(a[0], a[1]), a[2]) >= attributeLimit) | (order > materials))
-            return in.Fail();
-        for (int k = 0; k < 3; ++k) {
-            facePositions[size_t{face} * 3 + k] = static_cast<uint16_t>(p[k]);
-            faceAttributes[size_t{face} * 3 + k] = static_cast<uint16_t>(a[k]);
-        }
-
-        uint32_t group = firstGroup[order];
-        for (; group != kNoGroup; group = nextGroup[group]) {
-            bool fits = true;
+        for (uint32_t face = first; face < end; ++face) {
+            const uint16_t* p = facePositions + size_t{face} * 3;
+            const uint16_t* a = faceAttributes + size_t{face} * 3;
+            const uint32_t order = orders[face - first];
+            // The inverse of MaterialOrder.
+            const uint32_t material = order - 1u;
+            uint32_t group = firstGroup[order];
+            for (; group != kNoGroup; group = nextGroup[group]) {
+                bool fits = true;
+                if (group < flatGroups) {
+                    const uint16_t* held = flatPairs + group * flatStride;
+                    for (int k = 0; k < 3; ++k) {
+                        const uint32_t pair = held[p[k]];
+                        fits &= pair == kNoPair || pair == a[k];
+                    }
+                } else {
+                    for (int k = 0; k < 3; ++k) {
+                        const int32_t held = mGroupPairs.Find(uint64_t{group} << 16 | p[k]);
+                        fits &= held < 0 || static_cast<uint32_t>(held) == a[k];
+                    }
+                }
+                if (fits)
+                    break;
+            }
+            if (group == kNoGroup) {
+                group = AddGroup(material, count);
+                nextGroup = mNextGroup.data();
+                flatPairs = mFlatPairs.data();
+                flatGroups = mFlatGroups;
+                groupUsed = mGroupUsed.data();
+                usedGroups = mUsedGroups;
+            }
             if (group < flatGroups) {
-                const uint16_t* held = flatPairs + group * flatStride;
-                for (int k = 0; k < 3; ++k) {
-                    const uint32_t pair = held[p[k]];
-                    fits &= pair == kNoPair || pair == a[k];
-                }
+                // The face fits: each of its positions is held with its corner's attribute or not at
+                // all, unless it names the position twice. Written last corner first, so that a
+                // position named twice keeps its first attribute.
+                uint16_t* held = flatPairs + group * flatStride;
+                for (int k = 2; k >= 0; --k)
+                    held[p[k]] = static_cast<uint16_t>(a[k]);
             } else {
-                for (int k = 0; k < 3; ++k) {
-                    const int32_t held = mGroupPairs.Find(uint64_t{group} << 16 | p[k]);
-                    fits &= held < 0 || static_cast<uint32_t>(held) == a[k];
-                }
+                // In corner order, so that a position named twice keeps its first attribute.
+                for (int k = 0; k < 3; ++k)
+                    mGroupPairs.Add(uint64_t{group} << 16 | p[k], static_cast<uint16_t>(a[k]));
             }
-            if (fits)
-                break;
-        }
-        if (group == kNoGroup) {
-            group = AddGroup(material, count);
-            nextGroup = mNextGroup.data();
-            flatPairs = mFlatPairs.data();
-            flatGroups = mFlatGroups;
-            groupUsed = mGroupUsed.data();
-            usedGroups = mUsedGroups;
-        }
-        if (group < flatGroups) {
-            // The face fits: each of its positions is held with its corner's attribute or not at
-            // all, unless it names the position twice. Written last corner first, so that a
-            // position named twice keeps its first attribute.
-            uint16_t* held = flatPairs + group * flatStride;
-            for (int k = 2; k >= 0; --k)
-                held[p[k]] = static_cast<uint16_t>(a[k]);
-        } else {
-            // In corner order, so that a position named twice keeps its first attribute.
-            for (int k = 0; k < 3; ++k)
-                mGroupPairs.Add(uint64_t{group} << 16 | p[k], static_cast<uint16_t>(a[k]));
-        }
-        if (group < usedGroups) {
-            uint8_t* used = groupUsed + group * size_t{attributes};
-            for (int k = 0; k < 3; ++k)
-                used[a[k]] = 1;
-        }
-        if (group != runGroup) {
-            if (runGroup != kNoGroup)
-                mGroupStarts[size_t{runGroup} + 1] += runLength;
-            // While each group is one run, the faces are in group order (the groups were made in
-            // the order of their first faces) and need no list of their groups; a group that
-            // comes back ends that, and the faces so far get theirs from the runs.
-            if (inGroupOrder && mGroupStarts[size_t{group} + 1] != 0) {
-                inGroupOrder = false;
-                uint32_t at = 0;
-                for (uint32_t g = 0; g < mGroupMaterials.size(); ++g) {
-                    std::fill_n(faceGroups + at, mGroupStarts[size_t{g} + 1], g);
-                    at += mGroupStarts[size_t{g} + 1];
-                }
+            if (group < usedGroups) {
+                uint8_t* used = groupUsed + group * size_t{attributes};
+                for (int k = 0; k < 3; ++k)
+                    used[a[k]] = 1;
             }
-            runGroup = group;
-            runLength = 0;
+            if (group != runGroup) {
+                if (runGroup != kNoGroup)
+                    mGroupStarts[size_t{runGroup} + 1] += runLength;
+                // While each group is one run, the faces are in group order (the groups were made in
+                // the order of their first faces) and need no list of their groups; a group that
+                // comes back ends that, and the faces so far get theirs from the runs.
+                if (inGroupOrder && mGroupStarts[size_t{group} + 1] != 0) {
+                    inGroupOrder = false;
+                    uint32_t at = 0;
+                    for (uint32_t g = 0; g < mGroupMaterials.size(); ++g) {
+                        std::fill_n(faceGroups + at, mGroupStarts[size_t{g} + 1], g);
+                        at += mGroupStarts[size_t{g} + 1];
+                    }
+                }
+                runGroup = group;
+                runLength = 0;
+            }
+            ++runLength;
+            if (!inGroupOrder)
+                faceGroups[face] = group;
         }
-        ++runLength;
-        if (!inGroupOrder)
-            faceGroups[face] = group;
     }
     if (runGroup != kNoGroup)
         mGroupStarts[size_t{runGroup} + 1] += runLength;
@@ -678,14 +693,8 @@ bool DOBLoader::BuildParts(LitModel& model) {
             // A plane per face, four faces at a time.
             Plane* planes = part.mPlanes.Items();
             uint32_t f = 0;
-            for (; f + 4 <= faces; f += 4) {
-                const TransformedVertex* corners[4][3];
-                for (int i = 0; i < 4; ++i) {
-                    for (int k = 0; k < 3; ++k)
-                        corners[i][k] = records + modelIndices[size_t{f + i} * 3 + k];
-                }
-                FourFacePlanes(corners, planes + f);
-            }
+            for (; f + 4 <= faces; f += 4)
+                FourFacePlanes(records, modelIndices + size_t{f} * 3, planes + f);
             for (; f < faces; ++f) {
                 const uint16_t* m = modelIndices + size_t{f} * 3;
                 planes[f] =

@@ -91,6 +91,8 @@ private:
     std::vector<unsigned char> mAttributeScratch;
     std::vector<unsigned char> mScratch;
     Scratch<unsigned char> mChunk;
+    // Each face's material order, for the faces of the piece being grouped.
+    Scratch<uint32_t> mPieceOrders;
     // Per face: three position indices; three attribute indices.
     Scratch<uint16_t> mFacePositions;
     Scratch<uint16_t> mFaceAttributes;

@@ -22,8 +22,6 @@ void LogLine(const char* text) {
 }
 
 constexpr uint32_t kFaceRecordSize = 16;
-// Face records decoded from one read.
-constexpr uint32_t kFaceBlock = 2048;
 
 uint16_t U16At(const unsigned char* p) {
     return LittleEndianAt<uint16_t>(p);
@@ -128,19 +126,12 @@ bool KOBLoader::ReadExtras(BoundedReader& in, KOBModel& model) {
         Surface* const* textures = mPartTextures.data();
         const Plane* const* planes = mPartPlanes.data();
         const uint32_t* planeCounts = mPartPlaneCounts.data();
-        // The records come a block at a time: from a file they pass through a small buffer that
-        // stays in the cache rather than a copy of the whole table.
+        // Decoded from one read of the whole table: a read costs far more than the bytes it
+        // copies, so the records are not taken in smaller pieces.
         const unsigned char* record = nullptr;
-        uint32_t blockEnd = 0;
-        const bool filled = model.BuildFaces(count, [&](void* at, uint32_t i) {
-            if (i == blockEnd) {
-                const uint32_t n = std::min(count - i, kFaceBlock);
-                if (!in.ReadView(record, uint64_t{n} * kFaceRecordSize, mScratch)) {
-                    new (at) ModelFace();
-                    return false;
-                }
-                blockEnd = i + n;
-            }
+        if (!in.ReadView(record, uint64_t{count} * kFaceRecordSize, mScratch))
+            return false;
+        const bool filled = model.BuildFaces(count, [&](void* at, uint32_t) {
             const uint16_t v0 = U16At(record);
             const uint16_t v1 = U16At(record + 2);
             const uint16_t v2 = U16At(record + 4);

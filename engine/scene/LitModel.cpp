@@ -19,6 +19,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 namespace {
 
 // The shortest stored part: empty name, no attributes, no vertices, layers or triangles.
@@ -87,6 +91,32 @@ LaneMask Select(LaneMask mask, LaneMask a, LaneMask b) {
     return (mask & a) | (~mask & b);
 }
 
+// Lane by lane, p where p < b, else b: the box's and the extremes' own test, NaN never taken.
+Lanes Lower(Lanes p, Lanes b) {
+#if defined(__SSE__)
+    return std::bit_cast<Lanes>(_mm_min_ps(std::bit_cast<__m128>(p), std::bit_cast<__m128>(b)));
+#else
+    return Select(p < b, p, b);
+#endif
+}
+
+// Lane by lane, p where p > b, else b.
+Lanes Higher(Lanes p, Lanes b) {
+#if defined(__SSE__)
+    return std::bit_cast<Lanes>(_mm_max_ps(std::bit_cast<__m128>(p), std::bit_cast<__m128>(b)));
+#else
+    return Select(p > b, p, b);
+#endif
+}
+
+bool AnyLane(LaneMask mask) {
+#if defined(__SSE__)
+    return _mm_movemask_ps(std::bit_cast<__m128>(mask)) != 0;
+#else
+    return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
+#endif
+}
+
 // The two passes of BoundingSphere::EncloseEach, taken apart so that the extremes can be found
 // during another walk and the growth pass tested four points at a time. Every step is the
 // library's, operation for operation, so the spheres come out the same to the bit.
@@ -106,9 +136,9 @@ struct SphereExtremes {
         const LaneMask below = p < low;
         const LaneMask above = p > high;
         const LaneMask atLanes = {at, at, at, at};
-        low = Select(below, p, low);
+        low = Lower(p, low);
         lowAt = Select(below, atLanes, lowAt);
-        high = Select(above, p, high);
+        high = Higher(p, high);
         highAt = Select(above, atLanes, highAt);
     }
 };
@@ -150,7 +180,7 @@ void GrowOver(SphereGrowth& sphere, uint64_t count, RecordAt recordAt, Visit vis
         const Lanes dy = __builtin_shufflevector(ab0, cd0, 2, 3, 6, 7) - sphere.middle.y;
         const Lanes dz = __builtin_shufflevector(ab1, cd1, 0, 1, 4, 5) - sphere.middle.z;
         const LaneMask outside = dx * dx + dy * dy + dz * dz > sphere.radiusSquared;
-        if ((outside[0] | outside[1] | outside[2] | outside[3]) == 0)
+        if (!AnyLane(outside))
             continue;
         sphere.Take(a.mPosition);
         sphere.Take(b.mPosition);
@@ -229,6 +259,11 @@ LitModel::LitModel() : mStateChanges(1) {
     mStateChanges[0] = 1;
 }
 
+LitModel::LitModel(RenderBatchContainer::WithoutRecords tag) : RenderObject(tag), mStateChanges(1) {
+    mStateChanges.SetSize(1);
+    mStateChanges[0] = 1;
+}
+
 LitModel::~LitModel() {
     DeleteParts();
 }
@@ -282,7 +317,8 @@ bool LitModel::ReadBody(std::istream& in, bool withBounds) {
         return false;
     DeleteParts();
     for (uint32_t i = 0; i < partCount; ++i) {
-        auto part = std::make_unique<ModelMesh>();
+        // The part lists below make each part's render vertices.
+        auto part = std::make_unique<ModelMesh>(RenderBatchContainer::WithoutRecords{});
         if (!part->Read(in))
             return reader.Fail();
         AddPart(std::move(part));
@@ -417,8 +453,10 @@ bool LitModel::BuildPartList(ModelMesh& part, uint32_t recordCount, PartScratch&
         return false;
     const uint16_t* modelIndices = part.mModelIndices.Items();
     const uint16_t* partIndices = part.mPartIndices.Items();
-    const uint32_t partVertexCount = part.mPartVertexCount;
     const TransformedVertex* positions = mVertexRecords.Items();
+    // Checked whole first, so that the walk below trusts every index and writes only scratch.
+    if (!CornerIndicesWithin(modelIndices, partIndices, cornerCount, recordCount, part.mPartVertexCount))
+        return false;
 
     // A part meets at most 2^16 records; when the marks could run out, start them again.
     if (scratch.base > UINT32_MAX - 0x10000u) {
@@ -430,34 +468,26 @@ bool LitModel::BuildPartList(ModelMesh& part, uint32_t recordCount, PartScratch&
     uint16_t* cornerVertices = scratch.corners.Items();
     uint16_t* records = scratch.records.Items();
     uint16_t* sources = scratch.sources.Items();
-    // One walk of the corners, writing only scratch until every index is known to be good: each
-    // record's render vertex in order of first appearance, the records in that order, and the
-    // last corner's part vertex of each.
+    // One walk of the corners: each record's render vertex in order of first appearance, the records in that
+    // order, and the last corner's part vertex of each.
     uint32_t distinct = 0;
+    SphereExtremes extremes;
     for (uint64_t k = 0; k < cornerCount; ++k) {
         const uint16_t m = modelIndices[k];
-        const uint16_t source = partIndices[k];
-        if (m >= recordCount || source >= partVertexCount) {
-            scratch.base = base + distinct;
-            return false;
-        }
         uint32_t mark = marks[m];
         if (mark < base) {
             mark = base + distinct;
             marks[m] = mark;
             records[distinct++] = m;
+            // The records in order of first appearance give the extremes every corner would.
+            if (withBounds)
+                extremes.Take(PositionLanes(positions[m]), m);
         }
         const uint32_t v = mark - base;
         cornerVertices[k] = static_cast<uint16_t>(v);
-        sources[v] = source;
+        sources[v] = partIndices[k];
     }
     scratch.base = base + distinct;
-    // The records in order of first appearance give the extremes every corner would.
-    SphereExtremes extremes;
-    if (withBounds) {
-        for (uint32_t v = 0; v < distinct; ++v)
-            extremes.Take(PositionLanes(positions[records[v]]), records[v]);
-    }
     if (gRenderer != nullptr && gRenderer->GetGeometryPipeline() != nullptr)
         gRenderer->GetGeometryPipeline()->Reserve(part.mTriangleCount);
 
@@ -666,8 +696,8 @@ void LitModel::ComputeModelBounds() {
     SphereExtremes extremes;
     for (int32_t i = 0; i < recordCount; ++i) {
         const Lanes p = PositionLanes(records[i]);
-        low = Select(low > p, p, low);
-        high = Select(high < p, p, high);
+        low = Lower(p, low);
+        high = Higher(p, high);
         extremes.Take(p, i);
     }
     mVertexBox.min = Vector3(low[0], low[1], low[2]);

@@ -19,6 +19,9 @@ class ModelMesh;
 class LitModel : public RenderObject, public ScrollableModel {
 public:
     LitModel();
+    // The model's own draw record is never drawn (its parts are): a model that is only read need
+    // not make its first render vertex.
+    explicit LitModel(RenderBatchContainer::WithoutRecords tag);
     ~LitModel() override;
 
     // Body after the RenderObject body: vertex count N, N 32-byte vertex records, part count P,

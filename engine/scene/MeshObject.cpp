@@ -17,7 +17,7 @@ bool MeshObject::Read(std::istream& in) {
     uint32_t vertexCount = 0;
     if (!reader.Read(vertexCount) || !CheckBodyCount(reader, vertexCount, sizeof(Vector3)))
         return false;
-    if (!mPositions.SetSize(static_cast<int32_t>(vertexCount)))
+    if (!SizeForTable(mPositions, vertexCount))
         return reader.Fail();
     if (!reader.ReadArray(reinterpret_cast<float*>(mPositions.Items()), uint64_t{vertexCount} * 3))
         return false;
@@ -33,7 +33,7 @@ bool MeshObject::Read(std::istream& in) {
     uint32_t lineCount = 0;
     if (!reader.Read(lineCount) || !CheckBodyCount(reader, uint64_t{lineCount} * 2, sizeof(uint16_t)))
         return false;
-    if (!mLineIndices.SetSize(static_cast<int32_t>(lineCount * 2)))
+    if (!SizeForTable(mLineIndices, uint64_t{lineCount} * 2))
         return reader.Fail();
     if (!reader.ReadArray(mLineIndices.Items(), uint64_t{lineCount} * 2))
         return false;

@@ -15,6 +15,9 @@
 class MeshObject : public RenderObject {
 public:
     MeshObject() = default;
+    // BuildDrawLists sizes the render vertices; a mesh that is read or filled before it is drawn
+    // need not make the first one beforehand.
+    explicit MeshObject(RenderBatchContainer::WithoutRecords tag) : RenderObject(tag) {}
     ~MeshObject() override = default;
 
     // Body after the RenderObject body: vertex count N, N positions (3 f32), line count M, 2M

@@ -2,6 +2,7 @@
 
 #include "foundation/MappedFile.h"
 
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +28,8 @@ bool ModelFileBuffer::Open(const FileName& name) {
     }
     mFd = fd;
     mSize = size;
+    mBufferStart = 0;
+    mBuffered = 0;
     MoveTo(0);
     return true;
 }
@@ -36,13 +39,21 @@ void ModelFileBuffer::Close() {
         ::close(mFd);
     mFd = -1;
     mSize = 0;
+    mGetStart = 0;
     mBufferStart = 0;
+    mBuffered = 0;
     setg(nullptr, nullptr, nullptr);
 }
 
 void ModelFileBuffer::MoveTo(uint64_t offset) {
-    mBufferStart = offset;
-    setg(mBuffer.get(), mBuffer.get(), mBuffer.get());
+    char* buffer = mBuffer.get();
+    if (offset >= mBufferStart && offset - mBufferStart <= mBuffered) {
+        mGetStart = mBufferStart;
+        setg(buffer, buffer + (offset - mBufferStart), buffer + mBuffered);
+    } else {
+        mGetStart = offset;
+        setg(buffer, buffer, buffer);
+    }
 }
 
 bool ModelFileBuffer::ReadAt(char* into, uint64_t n, uint64_t offset) {
@@ -59,6 +70,27 @@ bool ModelFileBuffer::ReadAt(char* into, uint64_t n, uint64_t offset) {
     return true;
 }
 
+bool ModelFileBuffer::ReadTable(char* into, uint64_t n, uint64_t offset) {
+    // The fields after a table come in the same read, so that they cost no read of their own: a
+    // read costs far more than the few bytes it adds.
+    const uint64_t end = offset + n;
+    const uint64_t ahead = std::min<uint64_t>(kReadAhead, mSize - std::min<uint64_t>(end, mSize));
+    mBuffered = 0;
+    iovec pieces[2] = {{into, n}, {mBuffer.get(), ahead}};
+    ssize_t got = -1;
+    do {
+        got = ::preadv(mFd, pieces, ahead > 0 ? 2 : 1, static_cast<off_t>(offset));
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0)
+        return false;
+    const uint64_t read = static_cast<uint64_t>(got);
+    if (read < n)
+        return ReadAt(into + read, n - read, offset + read);
+    mBufferStart = end;
+    mBuffered = read - n;
+    return true;
+}
+
 ModelFileBuffer::int_type ModelFileBuffer::underflow() {
     if (mFd < 0)
         return traits_type::eof();
@@ -68,10 +100,14 @@ ModelFileBuffer::int_type ModelFileBuffer::underflow() {
     if (at >= mSize)
         return traits_type::eof();
     const uint64_t n = std::min<uint64_t>(kBufferSize, mSize - at);
+    // The buffer is overwritten: until the read is whole it holds nothing.
+    mBuffered = 0;
     MoveTo(at);
     if (!ReadAt(mBuffer.get(), n, at))
         return traits_type::eof();
-    setg(mBuffer.get(), mBuffer.get(), mBuffer.get() + n);
+    mBufferStart = at;
+    mBuffered = n;
+    MoveTo(at);
     return traits_type::to_int_type(*gptr());
 }
 
@@ -92,7 +128,7 @@ std::streamsize ModelFileBuffer::xsgetn(char* s, std::streamsize n) {
     const uint64_t want = std::min<uint64_t>(static_cast<uint64_t>(n - done), left);
     if (want >= kBufferSize) {
         // A table: straight into the caller's memory.
-        if (!ReadAt(s + done, want, at))
+        if (!ReadTable(s + done, want, at))
             return done;
         MoveTo(at + want);
         return done + static_cast<std::streamsize>(want);
@@ -124,11 +160,7 @@ ModelFileBuffer::pos_type ModelFileBuffer::seekoff(off_type offset, std::ios::se
     if ((offset < 0 && -offset > base) || (offset > 0 && offset > size - base))
         return pos_type(off_type(-1));
     const uint64_t target = static_cast<uint64_t>(base + offset);
-    // Within the buffer: only the read position moves.
-    if (target >= mBufferStart && target <= mBufferStart + static_cast<uint64_t>(egptr() - eback()))
-        setg(eback(), eback() + (target - mBufferStart), egptr());
-    else
-        MoveTo(target);
+    MoveTo(target);
     return pos_type(static_cast<off_type>(target));
 }
 

@@ -33,17 +33,26 @@ protected:
 
 private:
     static constexpr uint32_t kBufferSize = 16 * 1024;
+    // What a table's read takes of the bytes after it.
+    static constexpr uint32_t kReadAhead = 4 * 1024;
 
     // The file offset of the next byte the stream gives.
-    uint64_t Position() const { return mBufferStart + static_cast<uint64_t>(gptr() - eback()); }
+    uint64_t Position() const { return mGetStart + static_cast<uint64_t>(gptr() - eback()); }
     // Reads n bytes at the offset into memory; false on an error or a short read.
     bool ReadAt(char* into, uint64_t n, uint64_t offset);
-    // Empties the buffer with the stream at the offset.
+    // ReadAt for a table, with the bytes after it read into the buffer at the same time.
+    bool ReadTable(char* into, uint64_t n, uint64_t offset);
+    // Puts the stream at the offset: within the buffered bytes when they hold it, otherwise with
+    // an empty get area. The buffered bytes stay, so that a seek away and back (a reader asking
+    // for the file's length) costs no read.
     void MoveTo(uint64_t offset);
 
     int mFd = -1;
     uint32_t mSize = 0;
-    // The file offset of the buffer's first byte.
+    // The file offset of the get area's first byte.
+    uint64_t mGetStart = 0;
+    // The bytes the buffer holds: their file offset and number.
     uint64_t mBufferStart = 0;
+    uint64_t mBuffered = 0;
     std::unique_ptr<char[]> mBuffer;
 };

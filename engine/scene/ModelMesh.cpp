@@ -27,6 +27,8 @@ bool SizePlanes(GrowArray<Plane>& planes, uint32_t n) {
 
 ModelMesh::ModelMesh() = default;
 
+ModelMesh::ModelMesh(RenderBatchContainer::WithoutRecords tag) : ColouredMesh(tag) {}
+
 bool ModelMesh::Read(std::istream& in) {
     if (!ColouredMesh::Read(in))
         return false;

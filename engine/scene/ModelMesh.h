@@ -17,6 +17,8 @@
 class ModelMesh : public ColouredMesh, public ScrollablePart {
 public:
     ModelMesh();
+    // For a part whose model builds its vertex list before it is drawn (a part read whole).
+    explicit ModelMesh(RenderBatchContainer::WithoutRecords tag);
     ~ModelMesh() override = default;
 
     // Body after the ColouredMesh body: part vertex count V, V colours, layer count L, V × L

@@ -19,6 +19,7 @@ public:
     static constexpr int32_t kPlaceByMatrix = 1;
 
     RenderObject() = default;
+    explicit RenderObject(RenderBatchContainer::WithoutRecords tag) : ColouredMesh(tag) {}
     ~RenderObject() override = default;
 
     // World centre = scale × (rotation matrix × local centre) + position, world radius = scale ×

@@ -234,8 +234,8 @@ void PlanningLevel::BuildFloors(std::unique_ptr<LitModel> floorModel) {
     if (!floorModel)
         return;
     mFloorModel = std::move(floorModel);
-    mFloor = std::make_unique<Actor>();
-    mFloor->SetModel(mFloorModel.get());
+    // The actor is made when first asked for (MakeFloor).
+    mFloor.reset();
     GiveColourMode(*mFloorModel);
 
     // The dimmed copy is made when first asked for (MakeDimmedFloor).
@@ -245,6 +245,18 @@ void PlanningLevel::BuildFloors(std::unique_ptr<LitModel> floorModel) {
 
     for (MeshObject* mesh : {&mWallLines, &mWindowLines, &mLockedDoorLines, &mUnlockedDoorLines})
         GiveColourMode(*mesh);
+}
+
+void PlanningLevel::MakeFloor() const {
+    if (mFloor || !mFloorModel)
+        return;
+    mFloor = std::make_unique<Actor>();
+    mFloor->SetModel(mFloorModel.get());
+}
+
+Actor* PlanningLevel::GetFloor() const {
+    MakeFloor();
+    return mFloor.get();
 }
 
 void PlanningLevel::MakeDimmedFloor() const {
@@ -395,6 +407,7 @@ void PlanningLevel::GetWallLine(int32_t index, Vector2& start, Vector2& end) con
 }
 
 void PlanningLevel::DrawFloor(Camera& camera) {
+    MakeFloor();
     if (mFloor)
         mFloor->Draw(camera, static_cast<uint32_t>(-1));
 }
@@ -515,7 +528,7 @@ bool PlanningLevel::Read(std::istream& in, int32_t gameMode) {
         } else {
             // The size bounds the model; the level goes on where the size says it ends.
             const uint64_t start = ReadPosition(in);
-            auto model = std::make_unique<LitModel>();
+            auto model = std::make_unique<LitModel>(RenderBatchContainer::WithoutRecords{});
             // The read builds the part vertex lists and the bounds in one walk.
             if (!model->ReadWithBounds(in) || !SkipToSectionEnd(reader, start, floorSize))
                 return reader.Fail();

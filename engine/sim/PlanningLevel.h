@@ -95,7 +95,9 @@ public:
     bool mSelected = false;
     bool mFromCache = false;
 
-    Actor* GetFloor() const { return mFloor.get(); }
+    // The floor actor is made at the first of these calls or at the first floor draw, as the
+    // dimmed copy is: a level read from the cache may never be drawn.
+    Actor* GetFloor() const;
     // The dimmed copy of the floor is made at the first of these calls or at the first dimmed
     // draw, so that building or reading a level does not pay for it before the plan map does.
     Actor* GetDimmedFloor() const;
@@ -117,17 +119,20 @@ private:
     bool ReadIcons(std::istream& in, uint32_t sectionSize);
 
     std::unique_ptr<LitModel> mFloorModel;
-    std::unique_ptr<Actor> mFloor;
+    mutable std::unique_ptr<Actor> mFloor;
+    void MakeFloor() const;
     void MakeDimmedFloor() const;
 
     mutable std::unique_ptr<LitModel> mDimmedFloorModel;
     mutable std::unique_ptr<Actor> mDimmedFloor;
     // Whether the floor was given its colour mode, which the dimmed copy then gets as well.
     bool mDimmedColourMode = false;
-    MeshObject mUnlockedDoorLines;
-    MeshObject mLockedDoorLines;
-    MeshObject mWindowLines;
-    MeshObject mWallLines;
+    // Every draw and write of a line mesh builds its draw lists first, which size its render
+    // vertices.
+    MeshObject mUnlockedDoorLines{RenderBatchContainer::WithoutRecords{}};
+    MeshObject mLockedDoorLines{RenderBatchContainer::WithoutRecords{}};
+    MeshObject mWindowLines{RenderBatchContainer::WithoutRecords{}};
+    MeshObject mWallLines{RenderBatchContainer::WithoutRecords{}};
     PtrList<Actor> mModels;
     std::vector<std::unique_ptr<Actor>> mIcons;
 };

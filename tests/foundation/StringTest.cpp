@@ -1,7 +1,10 @@
 #include "foundation/String.h"
 
+#include "foundation/MemoryStreamBuffer.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -353,6 +356,47 @@ TEST(String, ReadStringRefusesACountBeyondTheStream) {
         EXPECT_EQ(s, "keep");
         EXPECT_EQ(s.Text(), buffer);
         EXPECT_EQ(s.Capacity(), 5u);
+    }
+}
+
+// Over a memory buffer the text is taken from where it lies; over any other stream it is read
+// aside. Both give the same text and capacity, the same refusal, and leave the next field next.
+TEST(String, ReadStringOverMemoryReadsAsOverAnyStream) {
+    const std::string longText(300, 'x');
+    const std::string longCount("\x2c\x01\0\0", 4); // 300
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* text; // null: refused, the old text kept
+    };
+    const Case cases[] = {
+        {"a name, then a field", std::string("\x04\0\0\0abc\0*", 9), "abc"},
+        {"no NUL, then a field", std::string("\x03\0\0\0abc*", 8), "abc"},
+        {"past the stack buffer", longCount + longText + "*", longText.c_str()},
+        {"the text ends the bytes", std::string("\x02\0\0\0z\0", 6), "z"},
+        {"a count beyond the bytes", std::string("\x09\0\0\0abc\0", 8), nullptr},
+        {"a long count beyond the bytes", longCount + std::string(100, 'y'), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::istringstream stream(c.bytes, std::ios::binary);
+        MemoryStreamBuffer buffer(c.bytes.data(), static_cast<uint32_t>(c.bytes.size()));
+        std::istream memory(&buffer);
+        for (std::istream* in : {static_cast<std::istream*>(&stream), &memory}) {
+            SCOPED_TRACE(in == &memory ? "memory" : "stream");
+            String s("previous");
+            ReadString(*in, s);
+            EXPECT_EQ(in->fail(), c.text == nullptr);
+            EXPECT_EQ(s, c.text != nullptr ? c.text : "previous");
+            if (c.text == nullptr)
+                continue;
+            // The old buffer (9 bytes) is kept when the stored count fits in it.
+            uint32_t count = 0;
+            std::memcpy(&count, c.bytes.data(), sizeof count);
+            EXPECT_EQ(s.Capacity(), std::max(count, 9u));
+            const bool fieldFollows = c.bytes.back() == '*';
+            EXPECT_EQ(in->get(), fieldFollows ? '*' : std::char_traits<char>::eof());
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -91,6 +92,39 @@ TEST(MeshObject, AMeshWithoutLinesHasNoDrawPairs) {
     ASSERT_TRUE(mesh.BuildDrawLists());
     EXPECT_EQ(mesh.mDrawPairCount, 0u);
     EXPECT_EQ(mesh.MakeView().mLineCount, 0u);
+}
+
+// A mesh whose draw record starts without a render vertex (as the plan map's line meshes do)
+// gets its render vertices from its draw lists alone, whether it is filled or read; an empty body
+// leaves its tables without storage, and it still builds, draws nothing and writes what it read.
+TEST(MeshObject, AMeshStartedWithoutRenderVerticesBuildsReadsAndWritesAsAnyOther) {
+    MeshObject byHand;
+    FillOutline(byHand);
+    ASSERT_TRUE(byHand.BuildDrawLists());
+    std::stringstream outline(std::ios::in | std::ios::out | std::ios::binary);
+    ASSERT_TRUE(byHand.Write(outline));
+    std::stringstream empty(std::ios::in | std::ios::out | std::ios::binary);
+    ASSERT_TRUE(MeshObject().Write(empty));
+
+    MeshObject filled(RenderBatchContainer::WithoutRecords{});
+    EXPECT_EQ(filled.mBatch.mVertices.Count(), 0);
+    FillOutline(filled);
+    ASSERT_TRUE(filled.BuildDrawLists());
+    ExpectOutline(filled);
+
+    MeshObject read(RenderBatchContainer::WithoutRecords{});
+    ASSERT_TRUE(read.Read(outline));
+    ExpectOutline(read);
+
+    MeshObject nothing(RenderBatchContainer::WithoutRecords{});
+    const std::string emptyBytes = empty.str();
+    ASSERT_TRUE(nothing.Read(empty));
+    EXPECT_EQ(nothing.mBuilt, 1);
+    EXPECT_EQ(nothing.mBatch.mVertexCount, 0u);
+    EXPECT_EQ(nothing.MakeView().mLineCount, 0u);
+    std::stringstream again(std::ios::in | std::ios::out | std::ios::binary);
+    ASSERT_TRUE(nothing.Write(again));
+    EXPECT_EQ(again.str(), emptyBytes);
 }
 
 TEST(MeshObject, DrawListsRefuseALineThatNamesNoVertex) {

@@ -100,6 +100,53 @@ TEST(ModelFileBuffer, ReadsAndSeeksAsAStreamOverTheFileBytes) {
     EXPECT_EQ(reader.BytesLeft(), 0u);
 }
 
+// A table's read also takes the bytes after it, and a seek away and back keeps what is held:
+// reads of the bytes after tables, seeks into and out of them, tables ending just before the
+// end and at it, a reader asking for the length between fields. Each step as a string stream.
+TEST(ModelFileBuffer, BytesReadAfterATableAndKeptOverSeeksAreTheFilesBytes) {
+    std::string bytes(150000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>((i * 13 + 5) % 253);
+    qvtest::TempDir dir;
+    qvtest::WriteFileBytes(dir / "model.bin", bytes);
+
+    const Step steps[] = {
+        {"a field", false, 8, std::ios::cur},
+        {"a table", false, 40000, std::ios::cur},
+        {"the fields after it", false, 10, std::ios::cur},
+        {"to the end and back into them", true, 40010, std::ios::beg},
+        {"one of them again", false, 4, std::ios::cur},
+        {"back into the table", true, -5000, std::ios::cur},
+        {"a read there", false, 100, std::ios::cur},
+        {"a table from there", false, 50000, std::ios::cur},
+        {"across the bytes after it", false, 9000, std::ios::cur},
+        {"to 41000 before the end", true, -41000, std::ios::end},
+        {"a table ending 1000 before the end", false, 40000, std::ios::cur},
+        {"the last 1000 and past", false, 2000, std::ios::cur},
+        {"to 40000 before the end", true, -40000, std::ios::end},
+        {"a table to the end", false, 40000, std::ios::cur},
+        {"a byte past it", false, 1, std::ios::cur},
+    };
+    ModelFileBuffer buffer;
+    ASSERT_TRUE(buffer.Open(FileName((dir / "model.bin").c_str())));
+    std::istream file(&buffer);
+    std::istringstream memory(bytes);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        EXPECT_EQ(Outcome(file, step), Outcome(memory, step));
+        if (step.seek) {
+            // A bounded reader asks for the length between fields.
+            file.clear();
+            memory.clear();
+            const std::streampos here = file.tellg();
+            file.seekg(0, std::ios::end);
+            file.seekg(here);
+            EXPECT_EQ(Outcome(file, {"after the length", false, 3, std::ios::cur}),
+                      Outcome(memory, {"after the length", false, 3, std::ios::cur}));
+        }
+    }
+}
+
 TEST(ModelFileBuffer, RefusesWhatCannotBeReadWhole) {
     qvtest::TempDir dir;
     qvtest::WriteFileBytes(dir / "empty.qob", "");
