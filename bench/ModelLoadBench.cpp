@@ -8,17 +8,17 @@
 // face groups, planes, bounds). A third line, the read after a walk over the caches, is there
 // to read the figures by, not a goal's baseline.
 //
-// Figures (release build, one pinned core on a machine shared with several builds, medians of
-// interleaved repetitions, CPU time). They move with the machine's load, the read() most: it
-// rereads a file that stays in the processor's caches, and other builds push it out. At load
-// 5-10: load / decoder KOB 1.4-1.8, QOB 1.4-1.8, DOB 4.0-4.4; load / read() KOB 4.5-5.9, QOB
-// 4.4-5.4, DOB 8.5-9.5. On a quieter machine (load 2-3) the read() gets 2-3x faster and the load
-// about 1.7x, and load / read() is about 7-9 for KOB and QOB. KOB and QOB read each table
-// straight from the file into the model (a small buffer for the fields between), so the
-// kernel's copy out of the page cache (25-35 % of their load) is the only copy; beyond that and
-// the decoder they spend their time on the render vertices (88 bytes each) and KOB faces
-// (80 bytes each), each part's vertex lists and sphere (a walk of every corner, the sphere's
-// test four points at a time) and the model's box and sphere. DOB also groups its faces (as they
+// Figures (release build, one pinned core, medians of interleaved repetitions, CPU time, five
+// rounds on a quiet machine): load / decoder KOB 1.4-1.6, QOB 1.15-1.4, DOB 3.8-4.2; load /
+// read() KOB 3.8-6.1, QOB 3.2-5.3, DOB 13-18; load / cold read KOB 3.4-3.9, QOB 3.0-3.1, DOB
+// 10-11. The read() moves most: it rereads a file that stays in the processor's caches, and the
+// same binary's read() ran 0.10 to 0.36 ms from run to run with how the allocator hands back its
+// buffer. The loaders read each table straight from the file into the model (DOB in 256 KB
+// pieces, a small buffer for the fields between), so the kernel's copy out of the page cache is
+// the only copy; beyond that and the decoder they spend their time on the render vertices and
+// KOB faces (80 bytes each, written once), each part's vertex lists and sphere (one walk of every
+// corner for the lists and extremes, one for the sphere's growth, which writes the corner list)
+// and the model's box and sphere, four coordinates at a time. DOB also groups its faces (as they
 // are decoded) and gives each a plane.
 
 #include <fcntl.h>

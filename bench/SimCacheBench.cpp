@@ -6,25 +6,23 @@
 // field of the file decoded with a bounds check into flat arrays (bench/SimCacheDecoder.h), no
 // objects built and no names looked up. Before timing, the decoded floors, walls, grid-cell lists,
 // path nodes and transition lines are checked equal to the scene the cache road built.
-// Same-run ratios of CPU time (release, one core pinned, medians of 3 to 9 repetitions, each run in
-// a TMPDIR of its own, at load 4-10 on a shared machine: the load moves single figures by half).
-// Two series on the same code, the first of three runs (and a fourth), the second the median of
-// four runs (and their range): map road / cache road 5.8-6.1 (3.7) and 6.9 (5.3-9.6) at 300 rooms,
-// 5.9 and 5.3 (4.9-6.4) at 50, 2.9 and 2.2 (1.7-2.6) at 10; cache road / plain decoding 3.8-6.6
-// (7.9) and 3.8 (3.6-4.2) at 300 rooms, 4.1 and 4.9 (4.8-7.7) at 50, 15 and 19 (18-21) at 10. The
-// binary before the cache readers' second pass and the kept folder listings of the missing-file
-// search, in the same sessions: 4.1-6.2 and 5.1 (4.5-5.4), 5.9-7.9 and 5.8 (5.2-6.9) at 300 rooms.
-// The cache reader's instruction count (callgrind, one read of the 300-room cache) is steadier:
-// 14.8 million, from 19.3 million before grid and voxel cells were decoded where they lie. Not yet
-// the 10 times the map road and 2 times the plain decoding it should be: the cache's part is 70 %
-// of the build (perf, 300 rooms), and in it the planning levels' floor models and line meshes (two
-// fifths of it) are made object by object, each mesh with its own render records, one allocation
-// per array; 30 % is outside it: the cache file's read() out of the page cache 6 %, the scene's
-// lighting 7 % (four walks over every lit model's colours), the room light file 5 %, placing
-// objects and room bounds 4 %, the missing light dump 2 %.
+// Same-run ratios of CPU time (release, one core pinned, medians of 5 repetitions, each run in a
+// TMPDIR of its own, three rounds interleaved with the code of a morning before on a quiet machine
+// whose speed drifted 1.8x between the rounds): map road / cache road 7.0-8.0 at 300 rooms (the
+// code before 6.2-7.0), cache road / plain decoding 3.0-3.4 (before 3.2-5.9). The instruction
+// counts (callgrind, one cache-road build of the 300-room level) are steadier: 14.8 million, from
+// 16.0 million before voxel cells were kept in one block, grid cells checked as they are read and
+// the planning levels' line meshes and floor models started without render records (23 allocations
+// a level, from 40). Not yet the 10 times the map road and 2 times the plain decoding it should
+// be: the cache's part is 70 % of the build, a third of it the planning levels (allocation about
+// 28 % of theirs, one per table: the floor model has 14 tables, the wall lines 6), the rest rooms,
+// grids and voxels; outside it the cache file's read() out of the page cache 7-8 %, the scene's
+// lighting 7 % (first touches of every room model's colours, then the colour table's rounding),
+// the room light file 7 %, finding and checking the cache, map, dump and light files 5 %.
 //
-// peak_kb is the process's own peak (19.3-19.6 MB at 300 rooms run alone); a peak taken with its
-// children (time -v) is the level generator's, about 21.8 MB at 300 rooms.
+// peak_kb is the process's own peak (18.8 MB at 300 rooms run alone, from 19.2 MB the code
+// before); a peak taken with its children (time -v) is the level generator's, about 21.8 MB at
+// 300 rooms.
 #include "bench/GeneratedLevel.h"
 #include "bench/LoadedLevel.h"
 #include "bench/SimCacheDecoder.h"
