@@ -6,6 +6,7 @@
 #include <cstring>
 #include <istream>
 
+#include "foundation/ExactCast.h"
 #include "foundation/MemoryStreamBuffer.h"
 #include <type_traits>
 #include <typeinfo>
@@ -41,12 +42,8 @@ public:
         std::streambuf* buffer = in.rdbuf();
         if (!buffer)
             return;
-        // Readers nest one per record part, so the exact type is tried first: comparing types
-        // costs far less than a cast, which is left for a type derived from the memory buffer.
-        if (typeid(*buffer) == typeid(MemoryStreamBuffer))
-            mMemory = static_cast<MemoryStreamBuffer*>(buffer);
-        else
-            mMemory = dynamic_cast<MemoryStreamBuffer*>(buffer);
+        // Readers nest one per record part, so the exact type is tried before the cast.
+        mMemory = ExactOrDynamicCast<MemoryStreamBuffer>(buffer);
         if (mMemory != nullptr)
             return;
         const auto here = buffer->pubseekoff(0, std::ios::cur, std::ios::in);
