@@ -714,9 +714,7 @@ void DOBLoader::ListGroupFaces(uint32_t faceCount, bool inGroupOrder) {
     mGroupAttributes = groupAttributes;
 }
 
-void DOBLoader::FindPartVertices(uint32_t group) {
-    std::vector<uint16_t>& used = mUsed;
-    used.clear();
+uint32_t DOBLoader::FindPartVertices(uint32_t group) {
     const uint16_t* groupAttributes = mGroupAttributes + size_t{mGroupStarts[group]} * 3;
     const uint32_t faces = mGroupStarts[size_t{group} + 1] - mGroupStarts[group];
     const size_t attributes = mAttributeCount;
@@ -734,33 +732,35 @@ void DOBLoader::FindPartVertices(uint32_t group) {
             marks[groupAttributes[k + 2]] = 1;
         }
     }
-    if (marks != nullptr) {
-        // Eight marks at a time, and each one cleared for the next part.
-        size_t at = 0;
-        for (; at + 8 <= attributes; at += 8) {
-            uint64_t word;
-            std::memcpy(&word, marks + at, sizeof word);
-            if (word == 0)
-                continue;
-            for (size_t i = 0; i < 8; ++i) {
-                if (marks[at + i] != 0)
-                    used.push_back(static_cast<uint16_t>(at + i));
-            }
-            std::memset(marks + at, 0, 8);
-        }
-        for (; at < attributes; ++at) {
-            if (marks[at] != 0)
-                used.push_back(static_cast<uint16_t>(at));
-            marks[at] = 0;
-        }
-    } else {
-        used.assign(groupAttributes, groupAttributes + size_t{faces} * 3);
-        std::sort(used.begin(), used.end());
-        used.erase(std::unique(used.begin(), used.end()), used.end());
+    if (marks == nullptr) {
+        mUsed.assign(groupAttributes, groupAttributes + size_t{faces} * 3);
+        std::sort(mUsed.begin(), mUsed.end());
+        return static_cast<uint32_t>(std::unique(mUsed.begin(), mUsed.end()) - mUsed.begin());
     }
-    uint16_t* remap = mRemap.data();
-    for (size_t v = 0; v < used.size(); ++v)
-        remap[used[v]] = static_cast<uint16_t>(v);
+    // Eight marks at a time, and each one cleared for the next part. Every attribute is written
+    // and counted when marked (a mark is 1), so the list has room for one past the last.
+    if (mUsed.size() < attributes + 1)
+        mUsed.resize(attributes + 1);
+    uint16_t* used = mUsed.data();
+    uint32_t count = 0;
+    size_t at = 0;
+    for (; at + 8 <= attributes; at += 8) {
+        uint64_t word;
+        std::memcpy(&word, marks + at, sizeof word);
+        if (word == 0)
+            continue;
+        for (size_t i = 0; i < 8; ++i) {
+            used[count] = static_cast<uint16_t>(at + i);
+            count += marks[at + i];
+        }
+        std::memset(marks + at, 0, 8);
+    }
+    for (; at < attributes; ++at) {
+        used[count] = static_cast<uint16_t>(at);
+        count += marks[at];
+        marks[at] = 0;
+    }
+    return count;
 }
 
 bool DOBLoader::BuildParts(LitModel& model) {
@@ -782,10 +782,8 @@ bool DOBLoader::BuildParts(LitModel& model) {
 
             // Every attribute the group's corners use, in increasing order (a face may name one
             // position twice with two attributes, and only the first pair is held).
-            FindPartVertices(g);
-            const std::vector<uint16_t>& used = mUsed;
-            const uint16_t* remap = mRemap.data();
-            const uint32_t vertices = static_cast<uint32_t>(used.size());
+            const uint32_t vertices = FindPartVertices(g);
+            const uint16_t* used = mUsed.data();
             const int32_t corners = static_cast<int32_t>(faces * 3);
             part.mTriangleCount = faces;
             part.mVertexCount = vertices;
@@ -838,6 +836,9 @@ bool DOBLoader::BuildParts(LitModel& model) {
             if (vertices == mAttributeCount) {
                 std::memcpy(partIndices, groupAttributes, cornerCount * sizeof(uint16_t));
             } else {
+                uint16_t* remap = mRemap.data();
+                for (uint32_t v = 0; v < vertices; ++v)
+                    remap[used[v]] = static_cast<uint16_t>(v);
                 for (size_t k = 0; k < cornerCount; ++k)
                     partIndices[k] = remap[groupAttributes[k]];
             }
