@@ -19,6 +19,10 @@
 #include <istream>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr uint32_t kIndexLimit = 0xFFFF;
@@ -180,6 +184,17 @@ template <bool kFirstPairs>
     uint32_t clash = 0;
     uint32_t mixed = 0;
     const uint32_t firstOrder = count > 0 ? MaterialOrder(U32At(r + 40)) : 0;
+#if defined(__SSE2__)
+    // Unsigned compares as signed ones, both sides moved down by 2^31.
+    const __m128i bias = _mm_set1_epi32(INT32_MIN);
+    const auto limits = [&](uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+        return _mm_xor_si128(_mm_setr_epi32(static_cast<int32_t>(a), static_cast<int32_t>(b),
+                                            static_cast<int32_t>(c), static_cast<int32_t>(d)),
+                             bias);
+    };
+    const __m128i frontLimits = limits(positionLimit, positionLimit, positionLimit, attributeLimit);
+    const __m128i backLimits = limits(positionLimit, attributeLimit, attributeLimit, attributeLimit);
+#endif
     // In corner order, so that a face naming one position with two attributes clashes.
     const auto keepFirst = [&](uint32_t p, uint32_t a) {
         const uint32_t held = firstPairs[p];
@@ -191,9 +206,19 @@ template <bool kFirstPairs>
         const uint32_t p0 = U32At(r), p1 = U32At(r + 4), p2 = U32At(r + 8);
         const uint32_t a0 = U32At(r + 12), a1 = U32At(r + 16), a2 = U32At(r + 20);
         const uint32_t order = MaterialOrder(U32At(r + 40));
+#if defined(__SSE2__)
+        // The six indices as (p0, p1, p2, a0) and (p2, a0, a1, a2), each below its limit.
+        const __m128i front = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r)), bias);
+        const __m128i back = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r + 8)), bias);
+        const __m128i below =
+            _mm_and_si128(_mm_cmpgt_epi32(frontLimits, front), _mm_cmpgt_epi32(backLimits, back));
+        if (_mm_movemask_epi8(below) != 0xFFFF || order > materials)
+            return false;
+#else
         if (p0 >= positionLimit || p1 >= positionLimit || p2 >= positionLimit || a0 >= attributeLimit ||
             a1 >= attributeLimit || a2 >= attributeLimit || order > materials)
             return false;
+#endif
         uint16_t* p = positions + size_t{face} * 3;
         uint16_t* a = attributes + size_t{face} * 3;
         p[0] = static_cast<uint16_t>(p0);
