@@ -9,6 +9,7 @@
 #include "foundation/ExactCast.h"
 #include "foundation/FileBytes.h"
 #include "foundation/FileName.h"
+#include "foundation/FoundFile.h"
 #include "foundation/ReplacingFile.h"
 
 #include <algorithm>
@@ -226,13 +227,15 @@ bool SimScene::WriteCacheFile(SceneManager* manager, const FileName& cacheName) 
 }
 
 std::istream* SimScene::OpenCache(const FileName& cacheName, const FileName& mapPath, FileBytes& file) {
-    if (!cacheName.Exists())
+    // Found once: asking whether it is there, its age and its bytes would search for it each time.
+    const FoundFile cache(cacheName);
+    if (!cache.Exists())
         return nullptr;
-    if (cacheName.IsOlderThan(mapPath)) {
+    if (cache.IsOlderThan(FoundFile(mapPath))) {
         LogCacheRefused(cacheName, "is older than the map");
         return nullptr;
     }
-    std::istream* stream = file.Open(cacheName);
+    std::istream* stream = cache.Open(file);
     if (stream == nullptr) {
         LogCacheRefused(cacheName, "cannot be opened");
         return nullptr;
