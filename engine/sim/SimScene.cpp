@@ -53,6 +53,9 @@ void SimScene::Build(SceneManager* manager, VarnekMAPLoader* loader, const FileN
     if (texturePath && gRenderer)
         gRenderer->AddSearchPath(*texturePath);
 
+    // Names a direct ReadCache call may have left belong to no build.
+    mCacheRoomNames.clear();
+    mCacheRooms.clear();
     FileName cacheName(mapPath);
     cacheName.SetExtension("DKC");
     // Read whole rather than mapped: one copy costs less than setting up and tearing down a map.
@@ -121,6 +124,8 @@ void SimScene::Build(SceneManager* manager, VarnekMAPLoader* loader, const FileN
     }
 
     CollectWalkableLines();
+    std::vector<String>().swap(mCacheRoomNames);
+    std::vector<SimRoom*>().swap(mCacheRooms);
 }
 
 void SimScene::PlaceObjectsInRooms(SceneManager& manager) {
@@ -249,9 +254,16 @@ bool SimScene::ReadRoomLightFile(const FoundFile& lightFile) {
     bool inOrder = true;
     String name;
     for (uint32_t i = 0; i < count; ++i) {
-        if (!simcache::ReadName(in, name) || !in.Ok())
-            return false;
-        SimRoom* room = name.Length() > 0 ? FindRoom(name) : nullptr;
+        SimRoom* room = nullptr;
+        // The cache's block i was read under a name of this text: its room, without a lookup.
+        if (i < mCacheRooms.size() && mCacheRooms[i] != nullptr &&
+            simcache::SkipNameOf(in, mCacheRoomNames[i])) {
+            room = mCacheRooms[i];
+        } else {
+            if (!simcache::ReadName(in, name) || !in.Ok())
+                return false;
+            room = name.Length() > 0 ? FindRoom(name) : nullptr;
+        }
         if (room == nullptr)
             return false;
         inOrder = inOrder && static_cast<Room*>(room) == mRooms[static_cast<int32_t>(i)];

@@ -186,5 +186,10 @@ private:
     std::vector<TransitionLine*> mWalkableLines;
     // Set while Build runs: the levels of the map's lines are found through it.
     SceneManager* mBuildManager = nullptr;
+    // While Build runs after a cache read: the name each room block was read under and the room it
+    // found, in block order. The room light file names the rooms in the same order, and a name with
+    // the same text finds the same room.
+    std::vector<String> mCacheRoomNames;
+    std::vector<SimRoom*> mCacheRooms;
     uint32_t mNextObjectId = 0;
 };

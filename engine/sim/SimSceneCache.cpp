@@ -144,8 +144,10 @@ bool SimScene::ReadCache(SceneManager* manager, BoundedReader& in) {
         return Refuse(in, "Cache holds ", count, " rooms, the map ", mRooms.Count());
     TakenRooms seen(count);
     // The names the room blocks found their rooms by, for the records that name the rooms again.
-    std::vector<String> takenNames(count);
-    std::vector<SimRoom*> takenRooms(count, nullptr);
+    std::vector<String>& takenNames = mCacheRoomNames;
+    std::vector<SimRoom*>& takenRooms = mCacheRooms;
+    takenNames.assign(count, String());
+    takenRooms.assign(count, nullptr);
     for (uint32_t i = 0; i < count; ++i) {
         SimRoom* room = TakeRoom(*this, in, seen, takenNames[i]);
         if (room == nullptr || !room->ReadCache(*this, in, &takenNames[i]) || !room->ReadPlanningLevels(in) ||
@@ -255,6 +257,8 @@ std::istream* SimScene::OpenCache(const FileName& cacheName, const FileName& map
 }
 
 void SimScene::ClearCacheData() {
+    mCacheRoomNames.clear();
+    mCacheRooms.clear();
     for (Room* room : mRooms) {
         if (auto* simRoom = dynamic_cast<SimRoom*>(room))
             simRoom->ClearSimData();
