@@ -306,7 +306,7 @@ bool LitModel::ReadBody(std::istream& in, bool withBounds) {
     uint32_t vertexCount = 0;
     if (!reader.Read(vertexCount) || !CheckBodyCount(reader, vertexCount, sizeof(TransformedVertex)))
         return false;
-    if (!mVertexRecords.SetSize(static_cast<int32_t>(vertexCount)))
+    if (!SizeTable(mVertexRecords, vertexCount))
         return reader.Fail();
     // Records are stored whole, eight 32-bit little-endian fields each, as they lie in memory.
     if (!reader.ReadBytes(mVertexRecords.Items(), uint64_t{vertexCount} * sizeof(TransformedVertex)))
