@@ -11,6 +11,14 @@
 #include <ostream>
 
 bool MeshObject::Read(std::istream& in) {
+    return ReadBody(in, true);
+}
+
+bool MeshObject::ReadWithoutDrawLists(std::istream& in) {
+    return ReadBody(in, false);
+}
+
+bool MeshObject::ReadBody(std::istream& in, bool buildDrawLists) {
     if (!RenderObject::Read(in))
         return false;
     BoundedReader reader(in);
@@ -38,7 +46,14 @@ bool MeshObject::Read(std::istream& in) {
     if (!reader.ReadArray(mLineIndices.Items(), uint64_t{lineCount} * 2))
         return false;
     mLineCount = lineCount;
-    if (!BuildDrawLists())
+    if (buildDrawLists) {
+        if (!BuildDrawLists())
+            return reader.Fail();
+        return reader.Ok();
+    }
+    mBuilt = 0;
+    mDrawPairCount = 0;
+    if (!LinesNameVertices())
         return reader.Fail();
     return reader.Ok();
 }
@@ -83,18 +98,24 @@ void MeshObject::ComputeBounds() {
     mWorldBoundsDirty = 1;
 }
 
+bool MeshObject::LinesNameVertices() const {
+    const uint64_t indexCount = uint64_t{mLineCount} * 2;
+    if (mVertexCount > static_cast<uint32_t>(mPositions.Count()) ||
+        indexCount > static_cast<uint64_t>(mLineIndices.Count()))
+        return false;
+    // The largest index decides; taken without a branch per index.
+    uint16_t highest = 0;
+    for (uint64_t i = 0; i < indexCount; ++i)
+        highest = std::max(highest, mLineIndices[static_cast<int32_t>(i)]);
+    return indexCount == 0 || highest < mVertexCount;
+}
+
 bool MeshObject::BuildDrawLists() {
     mBuilt = 0;
     mDrawPairCount = 0;
-    const uint32_t vertexCount = mVertexCount;
-    const uint64_t indexCount = uint64_t{mLineCount} * 2;
-    if (vertexCount > static_cast<uint32_t>(mPositions.Count()) ||
-        indexCount > static_cast<uint64_t>(mLineIndices.Count()))
+    if (!LinesNameVertices())
         return false;
-    for (uint64_t i = 0; i < indexCount; ++i) {
-        if (mLineIndices[static_cast<int32_t>(i)] >= vertexCount)
-            return false;
-    }
+    const uint32_t vertexCount = mVertexCount;
 
     if (!mBatch.ReserveVertices(vertexCount) || !GrowToAtLeast(mTransformed, vertexCount) ||
         !GrowToAtLeast(mDrawPairs, mLineCount))

@@ -24,6 +24,10 @@ public:
     // vertex indices (u16). Fails on a count the stream cannot hold and on an index that names
     // no vertex; builds the draw lists when it succeeds.
     bool Read(std::istream& in) override;
+    // Read, with the lines' vertex indices checked as BuildDrawLists checks them but the draw
+    // lists left unbuilt (built flag clear, no draw pairs): for a mesh that builds them before
+    // its first draw or write, and may never be drawn.
+    bool ReadWithoutDrawLists(std::istream& in);
     bool Write(std::ostream& out) override;
 
     // World bounds, placement, sphere test, render state, the line batch and its flush; then the
@@ -41,6 +45,8 @@ public:
     // Links render vertices, draw pairs and position records; sets the built flag. Refuses (draw
     // pairs 0, built flag clear) when a line names a vertex the mesh does not have.
     bool BuildDrawLists();
+    // Whether every line's indices name one of the mesh's vertices: what BuildDrawLists refuses.
+    bool LinesNameVertices() const;
     // RenderObject::CopyFrom, the lines and positions, then the draw lists.
     void CopyFrom(const MeshObject& other);
 
@@ -54,4 +60,7 @@ public:
     GrowArray<RenderVertexPair> mDrawPairs;
     GrowArray<Vector3> mPositions;
     GrowArray<TransformedVertex> mTransformed;
+
+private:
+    bool ReadBody(std::istream& in, bool buildDrawLists);
 };

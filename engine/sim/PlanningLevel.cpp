@@ -119,16 +119,17 @@ bool SkipToSectionEnd(BoundedReader& reader, uint64_t start, uint64_t size) {
     return reader.Skip(size - used);
 }
 
-// The mesh read on its own, so that a mesh that does not read whole leaves the level's as it was.
 // Read straight into the level's mesh, each array sized to what it holds as a fresh mesh's would
 // be. The name keeps a buffer of its text's size, as a copy of it would (the file stores the
-// buffer's size). A mesh that does not read whole is left without lines or vertices.
+// buffer's size). A mesh that does not read whole is left without lines or vertices. The draw
+// lists are left to the first draw or write, which finish the mesh (NeedsFinishing): a level read
+// from the cache may never be drawn.
 bool ReadLineMesh(std::istream& in, MeshObject& mesh) {
     mesh.mPositions.SetGrowStep(1);
     mesh.mColours.SetGrowStep(1);
     mesh.mTexCoords.SetGrowStep(1);
     mesh.mLineIndices.SetGrowStep(1);
-    if (!mesh.Read(in)) {
+    if (!mesh.ReadWithoutDrawLists(in)) {
         EmptyLineMesh(mesh);
         PrepareLineMesh(mesh);
         return false;

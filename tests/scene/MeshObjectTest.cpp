@@ -150,3 +150,60 @@ TEST(MeshObject, CloneHasItsOwnDrawListsAndFreshVersions) {
     EXPECT_EQ(clone->mPlacementMode, 1);
     EXPECT_EQ(clone->mColourVersion, 1u);
 }
+
+// A mesh read without its draw lists accepts and refuses the bodies a full read does, holds the
+// same lines, positions and sphere, and builds the lists of the full read when asked.
+TEST(MeshObject, ReadingWithoutDrawListsKeepsTheFullReadsChecksAndLeavesTheListsForLater) {
+    struct Case {
+        const char* what;
+        int badIndexAt;
+        bool lines;
+    };
+    const Case cases[] = {
+        {"outline", -1, true},
+        {"a line naming no vertex", 7, true},
+        {"a first line naming no vertex", 0, true},
+        {"no lines", -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MeshObject source;
+        if (c.lines)
+            FillOutline(source);
+        if (c.badIndexAt >= 0)
+            source.mLineIndices[c.badIndexAt] = 4;
+        source.ComputeBounds();
+        std::stringstream body(std::ios::in | std::ios::out | std::ios::binary);
+        ASSERT_TRUE(source.Write(body));
+        const std::string bytes = body.str();
+
+        MeshObject full(RenderBatchContainer::WithoutRecords{});
+        std::istringstream fullIn(bytes, std::ios::binary);
+        const bool fullRead = full.Read(fullIn);
+        EXPECT_EQ(fullRead, c.badIndexAt < 0);
+
+        MeshObject later(RenderBatchContainer::WithoutRecords{});
+        std::istringstream laterIn(bytes, std::ios::binary);
+        EXPECT_EQ(later.ReadWithoutDrawLists(laterIn), fullRead);
+        EXPECT_EQ(laterIn.tellg(), fullIn.tellg());
+        EXPECT_EQ(later.mBuilt, 0);
+        EXPECT_EQ(later.mDrawPairCount, 0u);
+        EXPECT_EQ(later.mBatch.mVertices.Count(), 0);
+        if (!fullRead)
+            continue;
+        EXPECT_EQ(later.mLineCount, full.mLineCount);
+        ASSERT_EQ(later.mPositions.Count(), full.mPositions.Count());
+        for (int32_t i = 0; i < full.mPositions.Count(); ++i) {
+            EXPECT_EQ(later.mPositions[i].x, full.mPositions[i].x);
+            EXPECT_EQ(later.mPositions[i].y, full.mPositions[i].y);
+            EXPECT_EQ(later.mPositions[i].z, full.mPositions[i].z);
+        }
+        EXPECT_TRUE(later.mLocalSphere == full.mLocalSphere);
+        ASSERT_TRUE(later.BuildDrawLists());
+        if (c.lines)
+            ExpectOutline(later);
+        std::stringstream again(std::ios::in | std::ios::out | std::ios::binary);
+        ASSERT_TRUE(later.Write(again));
+        EXPECT_EQ(again.str(), bytes);
+    }
+}
