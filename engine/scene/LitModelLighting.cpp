@@ -13,6 +13,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The baking knows the ambient, directional and first two point kinds, and lights
@@ -100,6 +104,7 @@ void AddLocalLight(ModelMesh& part, const GrowArray<TransformedVertex>& records,
     }
 }
 
+#if !defined(__SSE2__)
 // std::lround of a scaled channel (0 to 255) without the library call, which the colour pass
 // spends most of its time in: the part below the point is exact in a float this small, and
 // halves go up as lround takes them away from zero.
@@ -107,6 +112,7 @@ inline int RoundScaledChannel(float scaled) {
     const int whole = static_cast<int>(scaled);
     return (whole + (scaled - static_cast<float>(whole) >= 0.5f ? 1 : 0)) & 0xFF;
 }
+#endif
 
 } // namespace
 
@@ -130,20 +136,24 @@ bool LitModel::UseSelfLitTexture(uint32_t partIndex) {
 }
 
 void LitModel::AddLight(const Light& light, const Matrix43& model) {
-    Matrix43 inverse(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-    const float determinant = Matrix3(model).Determinant();
-    if (std::fabs(determinant) > kSingular) {
-        model.Adjoint(inverse);
-        for (float& element : inverse.m)
-            element /= determinant;
-    }
     LocalLight local;
     local.kind = light.mKind;
-    inverse.TransformPoint(local.position, light.mPosition);
-    inverse.TransformVector(local.direction, light.mDirection);
-    local.range2 = light.mRange * light.mRange;
-    local.halfAngle = light.mConeAngle * kDegreesToRadians * 0.5f;
-    local.diffuse = light.mDiffuse;
+    // The ambient rule never looks at the light in the model's frame; every model of a scene takes
+    // the ambient light, so its inverse placement is not worked out for it.
+    if (local.kind != Light::kAmbient) {
+        Matrix43 inverse(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+        const float determinant = Matrix3(model).Determinant();
+        if (std::fabs(determinant) > kSingular) {
+            model.Adjoint(inverse);
+            for (float& element : inverse.m)
+                element /= determinant;
+        }
+        inverse.TransformPoint(local.position, light.mPosition);
+        inverse.TransformVector(local.direction, light.mDirection);
+        local.range2 = light.mRange * light.mRange;
+        local.halfAngle = light.mConeAngle * kDegreesToRadians * 0.5f;
+        local.diffuse = light.mDiffuse;
+    }
 
     for (uint32_t i = 0; i < mPartCount; ++i) {
         if (UseSelfLitTexture(i))
@@ -179,6 +189,42 @@ void LitModel::AddLight(const Light& light, const Matrix43& model) {
 
 void LitModel::ApplyColourTable() {
     const uint8_t* table = gRenderer != nullptr ? gRenderer->GetGammaTable() : nullptr;
+#if defined(__SSE2__)
+    // A colour's three channels at once, each through the scalar rule's own steps (clamp, product,
+    // truncation, half test, entry, product), so every channel keeps its bits and alpha is left.
+    static_assert(sizeof(Colour) == 4 * sizeof(float));
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 scale = _mm_set1_ps(255.0f);
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 unit = _mm_set1_ps(0.003921569f);
+    const __m128i low = _mm_set1_epi32(0xFF);
+    const __m128 rgb = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+    for (uint32_t i = 0; i < mPartCount; ++i) {
+        ModelMesh& part = *mParts[static_cast<int32_t>(i)];
+        for (Colour& colour : part.mColours) {
+            const __m128 channels = _mm_loadu_ps(&colour.r);
+            // max takes 0 where the channel is NaN (its test fails), as the scalar clamp does; a
+            // -0 comes out as +0, which rounds to the same entry.
+            const __m128 value = _mm_min_ps(_mm_max_ps(channels, zero), one);
+            const __m128 scaled = _mm_mul_ps(value, scale);
+            const __m128i whole = _mm_cvttps_epi32(scaled);
+            const __m128 up = _mm_cmpge_ps(_mm_sub_ps(scaled, _mm_cvtepi32_ps(whole)), half);
+            const __m128i entry = _mm_and_si128(_mm_sub_epi32(whole, _mm_castps_si128(up)), low);
+            __m128 mapped;
+            if (table != nullptr) {
+                alignas(16) int32_t n[4];
+                _mm_store_si128(reinterpret_cast<__m128i*>(n), entry);
+                mapped = _mm_setr_ps(static_cast<float>(table[n[0]]), static_cast<float>(table[n[1]]),
+                                     static_cast<float>(table[n[2]]), 0.0f);
+            } else {
+                mapped = _mm_cvtepi32_ps(entry);
+            }
+            const __m128 result = _mm_mul_ps(mapped, unit);
+            _mm_storeu_ps(&colour.r, _mm_or_ps(_mm_and_ps(rgb, result), _mm_andnot_ps(rgb, channels)));
+        }
+    }
+#else
     auto apply = [table](float& channel) {
         // NaN counts as 0, so the table index is always 0..255.
         const float value = channel > 1.0f ? 1.0f : (channel >= 0.0f ? channel : 0.0f);
@@ -194,6 +240,7 @@ void LitModel::ApplyColourTable() {
             apply(colour.b);
         }
     }
+#endif
     // The clamped colours differ from what the last fill saw.
     ColoursChanged();
 }

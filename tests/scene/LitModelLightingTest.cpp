@@ -3,6 +3,7 @@
 #include "foundation/maths/Matrix43.h"
 #include "renderer/Light.h"
 #include "renderer/RenderAttribute.h"
+#include "renderer/Renderer.h"
 #include "tests/scene/SceneRecorder.h"
 #include "tests/support/render/FakeSurface.h"
 
@@ -11,8 +12,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -383,6 +388,61 @@ TEST(LitModelLighting, ColourTableRoundsEachChannelAsTheLibraryRoundsHalves) {
             const long entry = std::lround(got[i] * 255.0f);
             SCOPED_TRACE(testing::Message() << std::hexfloat << got[i] << " entry " << entry);
             EXPECT_EQ(result, table[entry] * 0.003921569f);
+        }
+    }
+}
+
+TEST(LitModelLighting, ColourTableGivesChannelsOfEveryKindTheLibrarysEntryToTheBit) {
+    // Channels from all over the float range (a stride through every bit pattern, so negatives,
+    // NaNs, infinities and denormals too), the clamp's edges and both sides of every half between
+    // entries; without a renderer the entry itself is scaled back. Alpha is left as it was.
+    std::vector<float> channels;
+    for (uint64_t bits = 0; bits < (uint64_t{1} << 32); bits += 0xFFFFBu)
+        channels.push_back(std::bit_cast<float>(static_cast<uint32_t>(bits)));
+    for (float v : {0.0f, -0.0f, 1.0f, std::nextafter(1.0f, 2.0f), std::nextafter(1.0f, 0.0f),
+                    std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                    std::numeric_limits<float>::denorm_min(), -std::numeric_limits<float>::denorm_min(),
+                    std::nanf(""), -std::nanf("")})
+        channels.push_back(v);
+    for (int entry = 0; entry < 256; ++entry) {
+        const float half = static_cast<float>((entry + 0.5) / 255.0);
+        for (float v : {std::nextafter(half, 0.0f), half, std::nextafter(half, 1.0f)})
+            channels.push_back(v);
+    }
+    const auto colours = static_cast<int32_t>((channels.size() + 2) / 3);
+    auto channel = [&channels](std::size_t i) { return channels[i % channels.size()]; };
+    auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+    for (bool withTable : {false, true}) {
+        SCOPED_TRACE(withTable ? "gamma table" : "no renderer");
+        std::optional<scenetest::RecordingRenderer> renderer;
+        if (withTable) {
+            renderer.emplace();
+            renderer->SetGamma(2.2f);
+        }
+        ASSERT_EQ(gRenderer != nullptr, withTable);
+        const uint8_t* table = withTable ? renderer->GetGammaTable() : nullptr;
+        auto model = MakeQuad();
+        ModelMesh& part = *model->GetPart(0);
+        part.mColours.SetSize(colours);
+        for (int32_t v = 0; v < colours; ++v) {
+            const auto k = static_cast<std::size_t>(v) * 3;
+            part.mColours[v] = Colour(channel(k), channel(k + 1), channel(k + 2), channel(7 * k + 5));
+        }
+        model->ApplyColourTable();
+        for (int32_t v = 0; v < colours; ++v) {
+            const auto k = static_cast<std::size_t>(v) * 3;
+            const Colour& c = part.mColours[v];
+            const float got[3] = {c.r, c.g, c.b};
+            for (std::size_t i = 0; i < 3; ++i) {
+                const float in = channel(k + i);
+                const float clamped = std::isnan(in) ? 0.0f : std::clamp(in, 0.0f, 1.0f);
+                const long entry = std::lround(clamped * 255.0f);
+                const float mapped =
+                    table != nullptr ? static_cast<float>(table[entry]) : static_cast<float>(entry);
+                ASSERT_EQ(bits(got[i]), bits(mapped * 0.003921569f))
+                    << std::hexfloat << in << " in colour " << v << " channel " << i;
+            }
+            ASSERT_EQ(bits(c.a), bits(channel(7 * k + 5))) << "alpha of colour " << v;
         }
     }
 }
