@@ -59,6 +59,25 @@ public:
         return true;
     }
 
+    // AssignLittleEndian, also raising highest to the largest index assigned (left as it is for
+    // an empty list): a reader checks every index against a limit known only later.
+    bool AssignLittleEndian(const unsigned char* bytes, int32_t count, int32_t& highest) {
+        const int32_t m = std::max(count, 0);
+        if (m > mCapacity && !Reserve(m))
+            return false;
+        uint16_t* items = Items();
+        uint16_t top = 0;
+        for (int32_t i = 0; i < m; ++i) {
+            const auto index = static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+            items[i] = index;
+            top = std::max(top, index);
+        }
+        mCount = m;
+        if (m > 0)
+            highest = std::max<int32_t>(highest, top);
+        return true;
+    }
+
     bool Append(uint16_t index) {
         if (mCount == mCapacity && (mCapacity > INT32_MAX / 2 || !Reserve(mCapacity * 2)))
             return false;

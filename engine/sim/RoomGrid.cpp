@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <ostream>
 
 namespace {
@@ -33,6 +34,41 @@ void WriteVector(ByteWriter& writer, const Vector2& v) {
 
 bool ReadVector(BoundedReader& in, Vector2& v) {
     return in.Read(v.x) && in.Read(v.y);
+}
+
+// A cell record's lists in their order in the file.
+constexpr CellIndexList RoomGridCell::*kCellLists[3] = {&RoomGridCell::mWalls, &RoomGridCell::mFloors,
+                                                        &RoomGridCell::mPoints};
+
+// One cell record (RoomGridCell::Read's) from bytes in memory from at, short of end, with the
+// same checks: at moves past it once it is decoded; false when it does not fit or a count is
+// negative. Each list's highest index raises highest[kind]. Here rather than in the cell, so
+// that it joins the grid's loop: a grid holds thousands of cells, most of them listing nothing
+// or an index or two.
+bool DecodeCell(RoomGridCell& cell, const unsigned char*& at, const unsigned char* end, int32_t highest[3]) {
+    // The fixed part is checked once; each list then only against the bytes beyond it.
+    if (end - at < static_cast<std::ptrdiff_t>(RoomGridCell::kFixedRecordSize))
+        return false;
+    uint64_t spare = static_cast<uint64_t>(end - at) - RoomGridCell::kFixedRecordSize;
+    const unsigned char* next = at;
+    for (int kind = 0; kind < 3; ++kind) {
+        const int32_t count = LittleEndianAt<int32_t>(next);
+        next += 4;
+        // The cells come fresh from Build, listing nothing: an empty list is passed over.
+        if (count == 0)
+            continue;
+        if (count < 0 || static_cast<uint64_t>(count) > spare / sizeof(uint16_t) ||
+            !(cell.*kCellLists[kind]).AssignLittleEndian(next, count, highest[kind]))
+            return false;
+        next += static_cast<std::ptrdiff_t>(count) * 2;
+        spare -= static_cast<uint64_t>(count) * 2;
+    }
+    cell.mMin.x = LittleEndianAt<float>(next);
+    cell.mMin.y = LittleEndianAt<float>(next + 4);
+    cell.mMax.x = LittleEndianAt<float>(next + 8);
+    cell.mMax.y = LittleEndianAt<float>(next + 12);
+    at = next + 16;
+    return true;
 }
 
 } // namespace
@@ -248,15 +284,30 @@ bool RoomGrid::Read(BoundedReader& in, CellExtent* extent) {
     uint64_t available = 0;
     if (const unsigned char* bytes = in.Peek(available)) {
         const unsigned char* at = bytes;
+        // The highest indices are taken as the lists are copied, the extremes as the corners are
+        // compared, not in a second walk of the cells.
+        CellExtent local;
+        CellExtent& taken = extent != nullptr ? *extent : local;
+        int32_t highest[3] = {taken.wall, taken.floor, taken.point};
+        Vector2 lowest = taken.low;
+        Vector2 highestCorner = taken.high;
         for (RoomGridCell& cell : mCells) {
             const Vector2 low = cell.mMin;
             const Vector2 high = cell.mMax;
-            if (!cell.Decode(at, bytes + available) || !(cell.mMin.x == low.x && cell.mMin.y == low.y &&
-                                                         cell.mMax.x == high.x && cell.mMax.y == high.y))
+            if (!DecodeCell(cell, at, bytes + available, highest) ||
+                !(cell.mMin.x == low.x && cell.mMin.y == low.y && cell.mMax.x == high.x &&
+                  cell.mMax.y == high.y))
                 return in.Fail();
-            if (extent != nullptr)
-                extent->Add(cell);
+            lowest.x = std::min(lowest.x, std::min(cell.mMin.x, cell.mMax.x));
+            lowest.y = std::min(lowest.y, std::min(cell.mMin.y, cell.mMax.y));
+            highestCorner.x = std::max(highestCorner.x, std::max(cell.mMin.x, cell.mMax.x));
+            highestCorner.y = std::max(highestCorner.y, std::max(cell.mMin.y, cell.mMax.y));
         }
+        taken.low = lowest;
+        taken.high = highestCorner;
+        taken.wall = highest[0];
+        taken.floor = highest[1];
+        taken.point = highest[2];
         return in.Skip(static_cast<uint64_t>(at - bytes));
     }
     for (RoomGridCell& cell : mCells) {

@@ -7,7 +7,6 @@
 #include "foundation/maths/GeometricQueries.h"
 
 #include <cstddef>
-#include <initializer_list>
 #include <ostream>
 
 namespace {
@@ -106,31 +105,6 @@ bool RoomGridCell::Write(std::ostream& out) const {
     writer.Write(mMax.x);
     writer.Write(mMax.y);
     return writer.Ok();
-}
-
-bool RoomGridCell::Decode(const unsigned char*& at, const unsigned char* end) {
-    // The three lists in one loop rather than a call each: a grid holds thousands of cells, most
-    // of them listing nothing or an index or two.
-    const unsigned char* next = at;
-    for (CellIndexList* list : {&mWalls, &mFloors, &mPoints}) {
-        if (end - next < 4)
-            return false;
-        const int32_t count = LittleEndianAt<int32_t>(next);
-        next += 4;
-        if (count < 0 ||
-            static_cast<uint64_t>(count) > static_cast<uint64_t>(end - next) / sizeof(uint16_t) ||
-            !list->AssignLittleEndian(next, count))
-            return false;
-        next += static_cast<std::ptrdiff_t>(count) * 2;
-    }
-    if (end - next < 16)
-        return false;
-    mMin.x = LittleEndianAt<float>(next);
-    mMin.y = LittleEndianAt<float>(next + 4);
-    mMax.x = LittleEndianAt<float>(next + 8);
-    mMax.y = LittleEndianAt<float>(next + 12);
-    at = next + 16;
-    return true;
 }
 
 bool RoomGridCell::Read(BoundedReader& in) {

@@ -33,12 +33,9 @@ public:
 
     // Wall, floor and point lists (an i32 count, then u16 indices each), then the corners.
     bool Write(std::ostream& out) const;
-    // Every count is checked against the bytes left before its list is sized.
+    // Every count is checked against the bytes left before its list is sized. (RoomGrid::Read
+    // decodes the same record over memory itself, a grid's cells in one loop.)
     bool Read(BoundedReader& in);
-    // The same record decoded from bytes in memory from at, short of end: at moves past it once it
-    // is decoded. The same checks as Read; false when the record does not fit or a count is
-    // negative.
-    bool Decode(const unsigned char*& at, const unsigned char* end);
 
     Vector2 mMin;
     Vector2 mMax;

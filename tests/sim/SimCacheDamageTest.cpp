@@ -373,5 +373,70 @@ TEST(SimCacheDamage, GridOffTheLevelsLayoutIsRebuiltFromTheMap) {
     }
 }
 
+// Where the first level's grid cells first list a wall, a floor and a path point (0 where none
+// does), walked from the file's layout: the offset of that list's count.
+struct FirstCellLists {
+    size_t list[3] = {0, 0, 0};
+};
+
+FirstCellLists FirstListingCells(const std::string& cache, const LevelLists& lists) {
+    FirstCellLists found;
+    const uint32_t cells = U32At(cache, lists.grid + 24) * U32At(cache, lists.grid + 28);
+    size_t at = lists.grid + 33;
+    for (uint32_t cell = 0; cell < cells; ++cell) {
+        for (size_t& first : found.list) {
+            const uint32_t count = U32At(cache, at);
+            if (count != 0 && first == 0)
+                first = at;
+            at += 4 + 2 * size_t{count};
+        }
+        at += 16; // the corners
+    }
+    return found;
+}
+
+// A grid cell's list read where it lies in memory: a count below zero or past the file, or an
+// index beyond the room's walls or floors or the level's path points, is damage; the last index
+// of a list is checked as the first is.
+TEST(SimCacheDamage, GridCellListOutOfRangeIsRebuiltFromTheMap) {
+    qvtest::TempDir dir;
+    const fs::path map = dir / "sample.map";
+    fs::copy_file(qvtest::SampleDataDir() / "data" / "map" / "sample.map", map);
+    std::unique_ptr<Load> reference = std::make_unique<Load>(map);
+    const std::string good = qvtest::ReadFileBytes(CacheOf(map));
+    const LevelLists lists = FirstLevelLists(good);
+    const FirstCellLists cells = FirstListingCells(good, lists);
+    ASSERT_NE(cells.list[0], 0u);
+    ASSERT_NE(cells.list[1], 0u);
+    const size_t lastWall = cells.list[0] + 2 + 2 * size_t{U32At(good, cells.list[0])};
+    struct Case {
+        const char* name;
+        size_t at;
+        uint32_t value;
+        size_t size;
+    };
+    std::vector<Case> cases = {
+        {"wall count below zero", cells.list[0], 0xFFFFFFFFu, 4},
+        {"wall count past the file", cells.list[0], 0x7FFFFFFFu, 4},
+        {"first wall index equal to the wall count", cells.list[0] + 4, lists.walls, 2},
+        {"last wall index equal to the wall count", lastWall, lists.walls, 2},
+        {"floor index equal to the floor count", cells.list[1] + 4, lists.floors, 2},
+    };
+    if (cells.list[2] != 0)
+        cases.push_back({"point index beyond the level's points", cells.list[2] + 4, 0xFFFFu, 2});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = good;
+        std::memcpy(bytes.data() + c.at, &c.value, c.size);
+        qvtest::WriteFileBytes(CacheOf(map), bytes);
+        Load load(map);
+        ASSERT_NE(load.scene, nullptr);
+        EXPECT_TRUE(load.FromMap());
+        EXPECT_TRUE(HasLine(load.log, "abandoned, building from .MAP"));
+        ExpectSameWorld(*reference->scene, *load.scene);
+        EXPECT_EQ(qvtest::ReadFileBytes(CacheOf(map)), good);
+    }
+}
+
 } // namespace
 } // namespace simcachetest
