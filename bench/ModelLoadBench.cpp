@@ -20,6 +20,12 @@
 // corner for the lists and extremes, one for the sphere's growth, which writes the corner list)
 // and the model's box and sphere, four coordinates at a time. DOB also groups its faces (as they
 // are decoded) and gives each a plane.
+//
+// DOB again, after its faces were grouped by material alone while each position comes with one
+// attribute (the general grouping takes over at the first position with a second): six to eight
+// rounds on a busy machine, beside the loader without that: load / decoder 2.5-2.7 (2.85-2.95
+// without), load / read() 4.6-5.0 (5.5), load / cold read 4.0-4.3 (4.6); callgrind, one load of
+// the model 20.3 M instructions before, 15.7 M after.
 
 #include <fcntl.h>
 #include <unistd.h>
