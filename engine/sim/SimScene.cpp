@@ -26,12 +26,21 @@
 
 #include <algorithm>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 namespace {
 // A door stands in a portal when it is at most 10 units from it.
 constexpr float kDoorDistanceSquared = 100.0f;
 constexpr const char* kAmbientName = "lightAmbient";
+
+// The simulation object the actor is, if any. Nearly every actor in a room is exactly a prop, whose
+// type answers without the cast's walk through the class hierarchy.
+SimObject* SimObjectOf(Actor* actor) {
+    if (actor != nullptr && typeid(*actor) == typeid(SimProp))
+        return static_cast<SimProp*>(actor);
+    return dynamic_cast<SimObject*>(actor);
+}
 } // namespace
 
 bool SimScene::sBuildBinary = false;
@@ -151,7 +160,7 @@ void SimScene::AttachDoorsToPortals() {
             for (auto* node = room->mActors.Head(); node; node = node->Next())
                 actors.push_back(node->Item());
             for (Actor* actor : actors) {
-                auto* object = dynamic_cast<SimObject*>(actor);
+                SimObject* object = SimObjectOf(actor);
                 if (!object || object->GetKind() != simkind::kDoor)
                     continue;
                 const Vector3 position = object->GetWorldCentre();
