@@ -122,6 +122,15 @@ bool AnyLane(LaneMask mask) {
 #endif
 }
 
+// Whether lane x, y or z of the mask is set.
+bool AnyOfXyz(LaneMask mask) {
+#if defined(__SSE__)
+    return (_mm_movemask_ps(std::bit_cast<__m128>(mask)) & 7) != 0;
+#else
+    return (mask[0] | mask[1] | mask[2]) != 0;
+#endif
+}
+
 // Render vertices are made whole, as six 16-byte stores: the defaults (padding zero) with the
 // record and source put in, rather than member by member.
 #if defined(__SSE2__)
@@ -191,6 +200,9 @@ struct SphereExtremes {
     void Take(Lanes p, int32_t at) {
         const LaneMask below = p < low;
         const LaneMask above = p > high;
+        // Most points go past no extreme, and then nothing below would change x, y or z.
+        if (!AnyOfXyz(below | above))
+            return;
         const LaneMask atLanes = {at, at, at, at};
         low = Lower(p, low);
         lowAt = Select(below, atLanes, lowAt);
