@@ -46,8 +46,10 @@ struct LitModel::PartScratch {
     // The records in order of first appearance.
     GrowArray<uint16_t> records;
     // Each record's position as PositionLanes gives it, 16 bytes rather than 32 apart, written
-    // by ComputeModelBounds for the part walks after it.
+    // by ComputeModelBounds for the part walks after it, and the records it was taken from (null
+    // when there was no room for it).
     GrowArray<Lanes> points;
+    const TransformedVertex* pointsOf = nullptr;
     // Each render vertex's part vertex, from the last corner that names it.
     GrowArray<uint16_t> sources;
 };
@@ -228,9 +230,9 @@ Vector3 PointOf(Lanes p) {
 }
 
 // The growth pass over count points, pointAt(i) the i-th as PositionLanes gives it, with
-// visit(i) called once for each i on the way. Four points are tested against the sphere at once, with the
-// same arithmetic lane by lane; only a group where one lies outside is taken point by point, and a point that
-// is not outside leaves the sphere as it is.
+// visit(i) called once for each i on the way. Four points are tested against the sphere at once,
+// with the same arithmetic lane by lane; only a group where one lies outside is taken point by
+// point, and a point that is not outside leaves the sphere as it is.
 template <typename PointAt, typename Visit>
 void GrowOver(SphereGrowth& sphere, uint64_t count, PointAt pointAt, Visit visit) {
     // The sphere in every lane, spread again only after it grows.
@@ -504,7 +506,7 @@ bool LitModel::BuildPartLists(bool withBounds) {
     PartScratch& scratch = Scratch();
     if (!GrowToAtLeast(scratch.marks, recordCount) || !GrowToAtLeast(scratch.records, recordCount) ||
         !GrowToAtLeast(scratch.sources, recordCount) ||
-        (withBounds && !GrowToAtLeast(scratch.points, recordCount))) {
+        (withBounds && scratch.pointsOf != mVertexRecords.Items())) {
         for (uint32_t p = 0; withBounds && p < mPartCount; ++p)
             EnclosePart(*mParts[static_cast<int32_t>(p)]);
         return false;
@@ -773,6 +775,7 @@ void LitModel::ComputeModelBounds() {
     PartScratch& scratch = Scratch();
     Lanes* points =
         GrowToAtLeast(scratch.points, static_cast<uint64_t>(recordCount)) ? scratch.points.Items() : nullptr;
+    scratch.pointsOf = points != nullptr ? records : nullptr;
     // The box's own test, lane by lane: a corner moves only for a coordinate beyond it (never for
     // NaN). The sphere's extremes in the same walk.
     Lanes low = {mVertexBox.min.x, mVertexBox.min.y, mVertexBox.min.z, 0.0f};
