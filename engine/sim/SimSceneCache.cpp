@@ -168,6 +168,8 @@ bool SimScene::ReadCache(SceneManager* manager, BoundedReader& in) {
     if (!in.Read(count) || !in.Fits(count, kMinLineRecord))
         return Refuse(in, "Transition-line count does not fit");
     ClearTransitionLines();
+    // The count fits the bytes left, a record each at least.
+    mLines.reserve(count);
     TransitionLine::RecordNames lineNames;
     for (uint32_t i = 0; i < count; ++i) {
         auto line = std::make_unique<TransitionLine>();
@@ -175,12 +177,12 @@ bool SimScene::ReadCache(SceneManager* manager, BoundedReader& in) {
             return Refuse(in, "Transition line ", i, " damaged");
         if (line->mId != static_cast<int32_t>(i) || line->mLevelA == nullptr || line->mLevelB == nullptr)
             return Refuse(in, "Transition line ", line->mName, " is not line ", i, " between two levels");
+        const simcache::RoomReach reachA(line->mLevelA->mRoom->mBounds);
+        const simcache::RoomReach reachB(line->mLevelB->mRoom->mBounds);
         if (!simcache::Finite(line->mHeight) || !simcache::Finite(line->mLine) ||
-            !simcache::Finite(line->mNormal) ||
-            !simcache::RoomReach(line->mLevelA->mRoom->mBounds).Holds(line->mFloorPointA) ||
-            !simcache::RoomReach(line->mLevelB->mRoom->mBounds).Holds(line->mFloorPointB) ||
-            !simcache::RoomReach(line->mLevelA->mRoom->mBounds).HoldsPlan(line->mStart) ||
-            !simcache::RoomReach(line->mLevelA->mRoom->mBounds).HoldsPlan(line->mEnd))
+            !simcache::Finite(line->mNormal) || !reachA.Holds(line->mFloorPointA) ||
+            !reachB.Holds(line->mFloorPointB) || !reachA.HoldsPlan(line->mStart) ||
+            !reachA.HoldsPlan(line->mEnd))
             return Refuse(in, "Transition line ", line->mName, " lies outside its rooms");
         if (line->mPathPointA < -1 || line->mPathPointA >= line->mLevelA->PathNodeCount() ||
             line->mPathPointB < -1 || line->mPathPointB >= line->mLevelB->PathNodeCount())
