@@ -87,18 +87,18 @@ bool SimLevel::WriteCache(std::ostream& out) const {
     return writer.Ok();
 }
 
-bool SimLevel::ReadCache(SimScene& scene, BoundedReader& in, const String* roomTakenBy) {
+bool SimLevel::ReadCache(SimScene& scene, BoundedReader& in, std::string_view roomTakenBy) {
     if (!simcache::ReadName(in, mName))
         return Refuse(in, "Level name cut short");
     // The lookup answers by the text alone, so the text the room was found by names it again.
     SimRoom* room = nullptr;
-    if (mRoom != nullptr && roomTakenBy != nullptr && simcache::SkipNameOf(in, *roomTakenBy)) {
+    if (mRoom != nullptr && simcache::SkipNameOf(in, roomTakenBy)) {
         room = mRoom;
     } else {
         String roomName;
         if (!simcache::ReadName(in, roomName))
             return Refuse(in, "Level ", mName, ": room name cut short");
-        if (mRoom != nullptr && roomTakenBy != nullptr && simcache::SameText(roomName, *roomTakenBy))
+        if (mRoom != nullptr && simcache::SameText(roomName, roomTakenBy))
             room = mRoom;
         else if (roomName.Length() > 0)
             room = scene.FindRoom(roomName);

@@ -118,7 +118,7 @@ bool SimRoom::WriteCache(std::ostream& out) const {
     return writer.Ok();
 }
 
-bool SimRoom::ReadCache(SimScene& scene, BoundedReader& in, const String* takenBy) {
+bool SimRoom::ReadCache(SimScene& scene, BoundedReader& in, std::string_view takenBy) {
     uint8_t flag0 = 0;
     uint8_t flag1 = 0;
     uint8_t flag2 = 0;

@@ -53,6 +53,8 @@ public:
     ~SimScene() override;
 
     SimRoom* FindRoom(const String& name) const { return mRoomTable.Find(name); }
+    // FindRoom for a name given as its text (no zero byte inside), as a cache read holds it.
+    SimRoom* FindRoomByText(std::string_view name) const { return mRoomTable.FindText(name); }
     Portal* FindPortal(const String& name) const { return mPortalTable.Find(name); }
     // False, with a log line, when the table is full.
     bool EnterRoom(const String& name, SimRoom* room) { return mRoomTable.Insert(name, room); }

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <ostream>
+#include <string_view>
 #include <vector>
 
 using simcache::Refuse;
@@ -60,35 +61,42 @@ private:
     std::vector<const SimRoom*> mSlots;
 };
 
+// The name a room block found its room by: its text where it lies in the cache's bytes, or in
+// storage when the stream is not over memory.
+struct TakenName {
+    std::string_view text;
+    String storage;
+};
+
 // The room of the name, once: a room named twice in a block, or a name the scene lacks, fails.
-// The name is read into `name`, unless it is `earlier`'s text. The level-link blocks name the rooms in the
-// order the room blocks did: where the name has the text `earlier` had, its room is `earlierRoom` without a
-// second lookup (the scene's rooms do not change while the cache is read).
-SimRoom* TakeRoom(SimScene& scene, BoundedReader& in, TakenRooms& seen, String& name,
-                  const String* earlier = nullptr, SimRoom* earlierRoom = nullptr) {
+// The name's text is taken into `name`, unless it is `earlier`'s text. The level-link blocks name
+// the rooms in the order the room blocks did: where the name has the text `earlier` had, its room
+// is `earlierRoom` without a second lookup (the scene's rooms do not change while the cache is
+// read).
+SimRoom* TakeRoom(SimScene& scene, BoundedReader& in, TakenRooms& seen, TakenName& name,
+                  std::string_view earlier = {}, SimRoom* earlierRoom = nullptr) {
     SimRoom* room = nullptr;
-    // A name with the earlier text is passed over where it lies, not copied out.
-    const String* shown = &name;
-    if (earlier != nullptr && earlierRoom != nullptr && simcache::SkipNameOf(in, *earlier)) {
+    // A name with the earlier text is passed over where it lies.
+    if (earlierRoom != nullptr && simcache::SkipNameOf(in, earlier)) {
         room = earlierRoom;
-        shown = earlier;
+        name.text = earlier;
     } else {
-        if (!simcache::ReadName(in, name)) {
+        if (!simcache::ReadNameView(in, name.text, name.storage)) {
             Refuse(in, "Room name cut short");
             return nullptr;
         }
-        if (earlier != nullptr && earlierRoom != nullptr && simcache::SameText(name, *earlier))
+        if (earlierRoom != nullptr && !name.text.empty() && name.text == earlier)
             room = earlierRoom;
-        else if (name.Length() > 0)
-            room = scene.FindRoom(name);
+        else if (!name.text.empty())
+            room = scene.FindRoomByText(name.text);
     }
     if (room == nullptr) {
-        Refuse(in, "Room ", *shown, " is not in the map");
+        Refuse(in, "Room ", name.text, " is not in the map");
         return nullptr;
     }
     // A set, not a scan of the rooms taken: a level of many rooms would compare every pair.
     if (!seen.Take(room)) {
-        Refuse(in, "Room ", *shown, " is named twice");
+        Refuse(in, "Room ", name.text, " is named twice");
         return nullptr;
     }
     return room;
@@ -143,12 +151,12 @@ bool SimScene::ReadCache(SceneManager* manager, BoundedReader& in) {
         return Refuse(in, "Cache holds ", count, " rooms, the map ", mRooms.Count());
     TakenRooms seen(count);
     // The names the room blocks found their rooms by, for the records that name the rooms again.
-    std::vector<String> takenNames(count);
+    std::vector<TakenName> takenNames(count);
     std::vector<SimRoom*> takenRooms(count, nullptr);
     for (uint32_t i = 0; i < count; ++i) {
         SimRoom* room = TakeRoom(*this, in, seen, takenNames[i]);
-        if (room == nullptr || !room->ReadCache(*this, in, &takenNames[i]) || !room->ReadPlanningLevels(in) ||
-            !room->ReadVoxelGrid(in))
+        if (room == nullptr || !room->ReadCache(*this, in, takenNames[i].text) ||
+            !room->ReadPlanningLevels(in) || !room->ReadVoxelGrid(in))
             return false;
         takenRooms[i] = room;
     }
@@ -172,9 +180,11 @@ bool SimScene::ReadCache(SceneManager* manager, BoundedReader& in) {
     mLines.reserve(count);
     TransitionLine::RecordNames lineNames;
     for (uint32_t i = 0; i < count; ++i) {
-        auto line = std::make_unique<TransitionLine>();
+        auto line = std::make_unique<TransitionLine>(TransitionLine::NameFromRecord{});
         if (!line->Read(manager, in, lineNames) || !in.Ok())
             return Refuse(in, "Transition line ", i, " damaged");
+        if (!line->mName.HasBuffer())
+            line->mName = "";
         if (line->mId != static_cast<int32_t>(i) || line->mLevelA == nullptr || line->mLevelB == nullptr)
             return Refuse(in, "Transition line ", line->mName, " is not line ", i, " between two levels");
         const simcache::RoomReach reachA(line->mLevelA->mRoom->mBounds);
@@ -196,9 +206,9 @@ bool SimScene::ReadCache(SceneManager* manager, BoundedReader& in) {
     if (count != static_cast<uint32_t>(mRooms.Count()))
         return Refuse(in, "Level links of ", count, " rooms, the map has ", mRooms.Count());
     seen.Clear();
-    String name;
+    TakenName name;
     for (uint32_t i = 0; i < count; ++i) {
-        SimRoom* room = TakeRoom(*this, in, seen, name, &takenNames[i], takenRooms[i]);
+        SimRoom* room = TakeRoom(*this, in, seen, name, takenNames[i].text, takenRooms[i]);
         if (room == nullptr || !room->ReadLevelLinks(*this, in))
             return false;
     }
