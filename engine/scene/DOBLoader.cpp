@@ -147,6 +147,74 @@ inline void FourFacePlanes(const TransformedVertex* records, const uint16_t* cor
     std::memcpy(static_cast<void*>(planes + 3), &d, sizeof d);
 }
 
+// What a piece of face records may name (indices below these, a material order up to
+// materials), where its decoded values go, and what was found on the way.
+struct FacePiece {
+    uint32_t positionLimit;
+    uint32_t attributeLimit;
+    uint32_t materials;
+    uint16_t* positions;
+    uint16_t* attributes;
+    uint32_t* orders;
+    // Each position's first attribute plus one (0: none yet).
+    uint16_t* firstPairs;
+    // Not 0: a position came with a second attribute.
+    uint32_t clash;
+    // Not 0: the piece holds more than one material.
+    uint32_t mixed;
+};
+
+// Decodes and checks count face records into the piece's 16-bit corner tables and material
+// orders; false at the first index past its limit. With kFirstPairs, each position's first
+// attribute is kept, and a second one is a clash. Out of line: the grouping's many live values
+// would otherwise crowd this loop's registers.
+template <bool kFirstPairs>
+[[gnu::noinline]] bool DecodeFaces(const unsigned char* r, uint32_t count, FacePiece& piece) {
+    const uint32_t positionLimit = piece.positionLimit;
+    const uint32_t attributeLimit = piece.attributeLimit;
+    const uint32_t materials = piece.materials;
+    uint16_t* firstPairs = piece.firstPairs;
+    uint16_t* positions = piece.positions;
+    uint16_t* attributes = piece.attributes;
+    uint32_t* orders = piece.orders;
+    uint32_t clash = 0;
+    uint32_t mixed = 0;
+    const uint32_t firstOrder = count > 0 ? MaterialOrder(U32At(r + 40)) : 0;
+    // In corner order, so that a face naming one position with two attributes clashes.
+    const auto keepFirst = [&](uint32_t p, uint32_t a) {
+        const uint32_t held = firstPairs[p];
+        // Zero when nothing is held or the same attribute; both factors are below 2^16.
+        clash |= held * (held ^ (a + 1));
+        firstPairs[p] = static_cast<uint16_t>(a + 1);
+    };
+    for (uint32_t face = 0; face < count; ++face, r += kFaceRecordSize) {
+        const uint32_t p0 = U32At(r), p1 = U32At(r + 4), p2 = U32At(r + 8);
+        const uint32_t a0 = U32At(r + 12), a1 = U32At(r + 16), a2 = U32At(r + 20);
+        const uint32_t order = MaterialOrder(U32At(r + 40));
+        if (p0 >= positionLimit || p1 >= positionLimit || p2 >= positionLimit || a0 >= attributeLimit ||
+            a1 >= attributeLimit || a2 >= attributeLimit || order > materials)
+            return false;
+        uint16_t* p = positions + size_t{face} * 3;
+        uint16_t* a = attributes + size_t{face} * 3;
+        p[0] = static_cast<uint16_t>(p0);
+        p[1] = static_cast<uint16_t>(p1);
+        p[2] = static_cast<uint16_t>(p2);
+        a[0] = static_cast<uint16_t>(a0);
+        a[1] = static_cast<uint16_t>(a1);
+        a[2] = static_cast<uint16_t>(a2);
+        orders[face] = order;
+        mixed |= order ^ firstOrder;
+        if constexpr (kFirstPairs) {
+            keepFirst(p0, a0);
+            keepFirst(p1, a1);
+            keepFirst(p2, a2);
+        }
+    }
+    piece.clash |= clash;
+    piece.mixed = mixed;
+    return true;
+}
+
 } // namespace
 
 bool DOBLoader::Load(const FileName& path, LitModel& model, bool resolve) {
@@ -300,6 +368,12 @@ bool DOBLoader::ReadVertexAttributes(BoundedReader& in) {
 
 // A face goes into the first group of its material that holds each of its positions with the
 // corner's attribute or not at all; a group holds the first pair of a position it is given.
+//
+// While no position has come with two attributes, each group holds its positions with their one
+// attribute, so every face fits the first group of its material: the faces are grouped by
+// material alone, and only each position's first attribute is kept, in one table for all groups.
+// A position that comes with a second attribute ends that: the groups' own tables are then filled
+// from the faces so far, and the rest are grouped one by one.
 bool DOBLoader::ReadFaces(BoundedReader& in, LitModel& model) {
     uint32_t count = 0;
     if (!in.Read(count) || !CheckBodyCount(in, count, kFaceRecordSize))
@@ -327,6 +401,12 @@ bool DOBLoader::ReadFaces(BoundedReader& in, LitModel& model) {
     // An index at or past these is past its table or past the 16 bits that parts index with.
     const uint32_t positionLimit = std::min<uint32_t>(positions, kIndexLimit + 1);
     const uint32_t attributeLimit = std::min<uint32_t>(attributes, kIndexLimit + 1);
+    bool onePairEach = mFlatStride != 0;
+    uint16_t* firstPairs = nullptr;
+    if (onePairEach) {
+        mFirstPairs.assign(positionLimit, 0);
+        firstPairs = mFirstPairs.data();
+    }
     // The tables' addresses and sizes held where no store to a table can change them; new groups
     // move them.
     const uint32_t* firstGroup = mFirstGroup.data();
@@ -336,37 +416,79 @@ bool DOBLoader::ReadFaces(BoundedReader& in, LitModel& model) {
     const size_t flatStride = mFlatStride;
     uint8_t* groupUsed = nullptr;
     uint32_t usedGroups = 0;
+    const auto holdTables = [&] {
+        nextGroup = mNextGroup.data();
+        flatPairs = mFlatPairs.data();
+        flatGroups = mFlatGroups;
+        groupUsed = mGroupUsed.data();
+        usedGroups = mUsedGroups;
+    };
     // Faces of one group often follow each other: their count is kept apart until the run ends.
     uint32_t runGroup = kNoGroup;
     uint32_t runLength = 0;
     bool inGroupOrder = true;
+    const auto startRun = [&](uint32_t group) {
+        if (runGroup != kNoGroup)
+            mGroupStarts[size_t{runGroup} + 1] += runLength;
+        // While each group is one run, the faces are in group order (the groups were made in
+        // the order of their first faces) and need no list of their groups; a group that comes
+        // back ends that, and the faces so far get theirs from the runs.
+        if (inGroupOrder && mGroupStarts[size_t{group} + 1] != 0) {
+            inGroupOrder = false;
+            uint32_t at = 0;
+            for (uint32_t g = 0; g < mGroupMaterials.size(); ++g) {
+                std::fill_n(faceGroups + at, mGroupStarts[size_t{g} + 1], g);
+                at += mGroupStarts[size_t{g} + 1];
+            }
+        }
+        runGroup = group;
+        runLength = 0;
+    };
     // The records come a piece at a time, so a file read from disk passes through a buffer that
     // stays in the processor's caches. A piece's faces are decoded and checked first, then
     // grouped from their 16-bit indices.
     constexpr uint32_t kPieceFaces = kChunkBytes / kFaceRecordSize;
     uint32_t* orders = mPieceOrders.Get(kPieceFaces);
+    FacePiece piece{positionLimit, attributeLimit, materials, nullptr, nullptr, orders, firstPairs, 0, 0};
     for (uint32_t first = 0; first < count; first += kPieceFaces) {
         const uint32_t end = first + std::min(count - first, kPieceFaces);
         const unsigned char* r = nullptr;
         if (!ReadChunk(in, r, uint64_t{end - first} * kFaceRecordSize))
             return false;
-        for (uint32_t face = first; face < end; ++face, r += kFaceRecordSize) {
-            const uint32_t p[3] = {U32At(r), U32At(r + 4), U32At(r + 8)};
-            const uint32_t a[3] = {U32At(r + 12), U32At(r + 16), U32At(r + 20)};
-            const uint32_t order = MaterialOrder(U32At(r + 40));
-            if (p[0] >= positionLimit || p[1] >= positionLimit || p[2] >= positionLimit ||
-                a[0] >= attributeLimit || a[1] >= attributeLimit || a[2] >= attributeLimit ||
-                order > materials)
+        piece.positions = facePositions + size_t{first} * 3;
+        piece.attributes = faceAttributes + size_t{first} * 3;
+        if (onePairEach) {
+            if (!DecodeFaces<true>(r, end - first, piece))
                 return in.Fail();
-            uint16_t* positionsOut = facePositions + size_t{face} * 3;
-            uint16_t* attributesOut = faceAttributes + size_t{face} * 3;
-            positionsOut[0] = static_cast<uint16_t>(p[0]);
-            positionsOut[1] = static_cast<uint16_t>(p[1]);
-            positionsOut[2] = static_cast<uint16_t>(p[2]);
-            attributesOut[0] = static_cast<uint16_t>(a[0]);
-            attributesOut[1] = static_cast<uint16_t>(a[1]);
-            attributesOut[2] = static_cast<uint16_t>(a[2]);
-            orders[face - first] = order;
+            if (piece.clash != 0) {
+                onePairEach = false;
+                HoldPairsSoFar(first, count, inGroupOrder, runGroup, runLength);
+                holdTables();
+            }
+        } else if (!DecodeFaces<false>(r, end - first, piece)) {
+            return in.Fail();
+        }
+        if (onePairEach) {
+            // A run of one material at a time.
+            for (uint32_t face = first; face < end;) {
+                const uint32_t order = orders[face - first];
+                uint32_t group = firstGroup[order];
+                if (group == kNoGroup)
+                    group = AddGroup(order - 1u);
+                uint32_t next = end;
+                if (piece.mixed != 0) {
+                    next = face + 1;
+                    while (next < end && orders[next - first] == order)
+                        ++next;
+                }
+                if (group != runGroup)
+                    startRun(group);
+                runLength += next - face;
+                if (!inGroupOrder)
+                    std::fill(faceGroups + face, faceGroups + next, group);
+                face = next;
+            }
+            continue;
         }
         for (uint32_t face = first; face < end; ++face) {
             const uint16_t* p = facePositions + size_t{face} * 3;
@@ -393,12 +515,9 @@ bool DOBLoader::ReadFaces(BoundedReader& in, LitModel& model) {
                     break;
             }
             if (group == kNoGroup) {
-                group = AddGroup(material, count);
-                nextGroup = mNextGroup.data();
-                flatPairs = mFlatPairs.data();
-                flatGroups = mFlatGroups;
-                groupUsed = mGroupUsed.data();
-                usedGroups = mUsedGroups;
+                group = AddGroup(material);
+                GiveGroupTables(group, count);
+                holdTables();
             }
             if (group < flatGroups) {
                 // The face fits: each of its positions is held with its corner's attribute or not at
@@ -417,23 +536,8 @@ bool DOBLoader::ReadFaces(BoundedReader& in, LitModel& model) {
                 for (int k = 0; k < 3; ++k)
                     used[a[k]] = 1;
             }
-            if (group != runGroup) {
-                if (runGroup != kNoGroup)
-                    mGroupStarts[size_t{runGroup} + 1] += runLength;
-                // While each group is one run, the faces are in group order (the groups were made in
-                // the order of their first faces) and need no list of their groups; a group that
-                // comes back ends that, and the faces so far get theirs from the runs.
-                if (inGroupOrder && mGroupStarts[size_t{group} + 1] != 0) {
-                    inGroupOrder = false;
-                    uint32_t at = 0;
-                    for (uint32_t g = 0; g < mGroupMaterials.size(); ++g) {
-                        std::fill_n(faceGroups + at, mGroupStarts[size_t{g} + 1], g);
-                        at += mGroupStarts[size_t{g} + 1];
-                    }
-                }
-                runGroup = group;
-                runLength = 0;
-            }
+            if (group != runGroup)
+                startRun(group);
             ++runLength;
             if (!inGroupOrder)
                 faceGroups[face] = group;
@@ -443,6 +547,46 @@ bool DOBLoader::ReadFaces(BoundedReader& in, LitModel& model) {
         mGroupStarts[size_t{runGroup} + 1] += runLength;
     ListGroupFaces(count, inGroupOrder);
     return BuildParts(model) || in.Fail();
+}
+
+// Every face so far fitted the first group of its material. The groups get the tables they
+// would have had, in the order they were made, and hold the pairs of their faces: each position
+// with its one attribute, so the order they are written in does not matter.
+void DOBLoader::HoldPairsSoFar(uint32_t faces, uint32_t faceCount, bool inGroupOrder, uint32_t runGroup,
+                               uint32_t runLength) {
+    const uint32_t groups = static_cast<uint32_t>(mGroupMaterials.size());
+    for (uint32_t g = 0; g < groups; ++g)
+        GiveGroupTables(g, faceCount);
+    const auto hold = [this](uint32_t group, uint32_t face) {
+        const uint16_t* p = mFacePositions.Items() + size_t{face} * 3;
+        const uint16_t* a = mFaceAttributes.Items() + size_t{face} * 3;
+        if (group < mFlatGroups) {
+            uint16_t* held = mFlatPairs.data() + group * size_t{mFlatStride};
+            for (int k = 0; k < 3; ++k)
+                held[p[k]] = a[k];
+        } else {
+            for (int k = 0; k < 3; ++k)
+                mGroupPairs.Add(uint64_t{group} << 16 | p[k], a[k]);
+        }
+        if (group < mUsedGroups) {
+            uint8_t* used = mGroupUsed.data() + group * size_t{mAttributeCount};
+            for (int k = 0; k < 3; ++k)
+                used[a[k]] = 1;
+        }
+    };
+    if (!inGroupOrder) {
+        const uint32_t* faceGroups = mFaceGroups.Items();
+        for (uint32_t face = 0; face < faces; ++face)
+            hold(faceGroups[face], face);
+        return;
+    }
+    // Each group is one run, in the order the groups were made; the last run's count is kept apart.
+    uint32_t face = 0;
+    for (uint32_t g = 0; g < groups; ++g) {
+        const uint32_t end = face + mGroupStarts[size_t{g} + 1] + (g == runGroup ? runLength : 0);
+        for (; face < end; ++face)
+            hold(g, face);
+    }
 }
 
 bool DOBLoader::SkipTrailer(BoundedReader& in, uint32_t version) {
@@ -511,7 +655,7 @@ void DOBLoader::PairTable::Grow() {
     }
 }
 
-uint32_t DOBLoader::AddGroup(uint32_t material, uint32_t faceCount) {
+uint32_t DOBLoader::AddGroup(uint32_t material) {
     const uint32_t group = static_cast<uint32_t>(mGroupMaterials.size());
     mGroupMaterials.push_back(material);
     mGroupStarts.push_back(0);
@@ -522,6 +666,10 @@ uint32_t DOBLoader::AddGroup(uint32_t material, uint32_t faceCount) {
     else
         mNextGroup[mLastGroup[order]] = group;
     mLastGroup[order] = group;
+    return group;
+}
+
+void DOBLoader::GiveGroupTables(uint32_t group, uint32_t faceCount) {
     // A flat table while the tables stay within a few times the size of the face table; the
     // groups after that share the pair table.
     const uint64_t budget = uint64_t{9} * faceCount + 65536;
@@ -534,7 +682,6 @@ uint32_t DOBLoader::AddGroup(uint32_t material, uint32_t faceCount) {
         mGroupUsed.resize(size_t{group + 1} * mAttributeCount, 0);
         ++mUsedGroups;
     }
-    return group;
 }
 
 void DOBLoader::ListGroupFaces(uint32_t faceCount, bool inGroupOrder) {
@@ -580,8 +727,12 @@ void DOBLoader::FindPartVertices(uint32_t group) {
         marks = mGroupUsed.data() + group * attributes;
     } else if (attributes <= size_t{faces} * 3 * 16) {
         marks = mUsedMarks.data();
-        for (size_t k = 0; k < size_t{faces} * 3; ++k)
+        // A face's three corners at a time.
+        for (size_t k = 0; k < size_t{faces} * 3; k += 3) {
             marks[groupAttributes[k]] = 1;
+            marks[groupAttributes[k + 1]] = 1;
+            marks[groupAttributes[k + 2]] = 1;
+        }
     }
     if (marks != nullptr) {
         // Eight marks at a time, and each one cleared for the next part.

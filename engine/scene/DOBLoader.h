@@ -70,7 +70,12 @@ private:
     bool ReadFaces(BoundedReader& in, LitModel& model);
     bool SkipTrailer(BoundedReader& in, uint32_t version);
     // A new group of that material, after the material's other groups; its index.
-    uint32_t AddGroup(uint32_t material, uint32_t faceCount);
+    uint32_t AddGroup(uint32_t material);
+    // The group's flat pair table and used-attribute marks, while they fit beside the faces.
+    void GiveGroupTables(uint32_t group, uint32_t faceCount);
+    // Gives the groups made so far their tables and holds there the pairs of the first faces.
+    void HoldPairsSoFar(uint32_t faces, uint32_t faceCount, bool inGroupOrder, uint32_t runGroup,
+                        uint32_t runLength);
     // Each group's faces' corners in face order, one table for all.
     void ListGroupFaces(uint32_t faceCount, bool inGroupOrder);
     bool BuildParts(LitModel& model);
@@ -136,6 +141,9 @@ private:
     // position is not held), as many as fit in memory of the order of the face table's.
     static constexpr uint16_t kNoPair = 0xFFFF;
     std::vector<uint16_t> mFlatPairs;
+    // Each position's first attribute plus one (0: none), whatever its group, while no position
+    // has two.
+    std::vector<uint16_t> mFirstPairs;
     uint32_t mFlatGroups = 0;
     uint32_t mFlatStride = 0;
     // Attribute index -> part vertex of the part being built; set for its used attributes only.

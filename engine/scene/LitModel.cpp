@@ -36,8 +36,6 @@ struct LitModel::PartScratch {
     // left by earlier parts are all below base, so nothing needs clearing between parts.
     GrowArray<uint32_t> marks;
     uint32_t base = 1;
-    // Each corner's render vertex.
-    GrowArray<uint16_t> corners;
     // The records in order of first appearance.
     GrowArray<uint16_t> records;
     // Each render vertex's part vertex, from the last corner that names it.
@@ -160,6 +158,10 @@ SphereGrowth FirstGuess(const SphereExtremes& e, const TransformedVertex* record
 // is not outside leaves the sphere as it is.
 template <typename RecordAt, typename Visit>
 void GrowOver(SphereGrowth& sphere, uint64_t count, RecordAt recordAt, Visit visit) {
+    // The sphere in every lane, spread again only after it grows.
+    const auto spread = [](float value) { return Lanes{value, value, value, value}; };
+    Lanes middleX = spread(sphere.middle.x), middleY = spread(sphere.middle.y),
+          middleZ = spread(sphere.middle.z), radiusSquared = spread(sphere.radiusSquared);
     uint64_t k = 0;
     for (; k + 4 <= count; k += 4) {
         visit(k);
@@ -176,16 +178,20 @@ void GrowOver(SphereGrowth& sphere, uint64_t count, RecordAt recordAt, Visit vis
         const Lanes cd0 = __builtin_shufflevector(rc, rd, 0, 4, 1, 5);
         const Lanes ab1 = __builtin_shufflevector(ra, rb, 2, 6, 3, 7);
         const Lanes cd1 = __builtin_shufflevector(rc, rd, 2, 6, 3, 7);
-        const Lanes dx = __builtin_shufflevector(ab0, cd0, 0, 1, 4, 5) - sphere.middle.x;
-        const Lanes dy = __builtin_shufflevector(ab0, cd0, 2, 3, 6, 7) - sphere.middle.y;
-        const Lanes dz = __builtin_shufflevector(ab1, cd1, 0, 1, 4, 5) - sphere.middle.z;
-        const LaneMask outside = dx * dx + dy * dy + dz * dz > sphere.radiusSquared;
+        const Lanes dx = __builtin_shufflevector(ab0, cd0, 0, 1, 4, 5) - middleX;
+        const Lanes dy = __builtin_shufflevector(ab0, cd0, 2, 3, 6, 7) - middleY;
+        const Lanes dz = __builtin_shufflevector(ab1, cd1, 0, 1, 4, 5) - middleZ;
+        const LaneMask outside = dx * dx + dy * dy + dz * dz > radiusSquared;
         if (!AnyLane(outside))
             continue;
         sphere.Take(a.mPosition);
         sphere.Take(b.mPosition);
         sphere.Take(c.mPosition);
         sphere.Take(d.mPosition);
+        middleX = spread(sphere.middle.x);
+        middleY = spread(sphere.middle.y);
+        middleZ = spread(sphere.middle.z);
+        radiusSquared = spread(sphere.radiusSquared);
     }
     for (; k < count; ++k) {
         visit(k);
@@ -306,7 +312,7 @@ bool LitModel::ReadBody(std::istream& in, bool withBounds) {
     uint32_t vertexCount = 0;
     if (!reader.Read(vertexCount) || !CheckBodyCount(reader, vertexCount, sizeof(TransformedVertex)))
         return false;
-    if (!mVertexRecords.SetSize(static_cast<int32_t>(vertexCount)))
+    if (!SizeTable(mVertexRecords, vertexCount))
         return reader.Fail();
     // Records are stored whole, eight 32-bit little-endian fields each, as they lie in memory.
     if (!reader.ReadBytes(mVertexRecords.Items(), uint64_t{vertexCount} * sizeof(TransformedVertex)))
@@ -448,8 +454,7 @@ bool LitModel::BuildPartLists(bool withBounds) {
 bool LitModel::BuildPartList(ModelMesh& part, uint32_t recordCount, PartScratch& scratch, bool withBounds) {
     const uint64_t cornerCount = uint64_t{part.mTriangleCount} * 3;
     if (cornerCount > static_cast<uint64_t>(part.mModelIndices.Count()) ||
-        cornerCount > static_cast<uint64_t>(part.mPartIndices.Count()) ||
-        !GrowToAtLeast(scratch.corners, cornerCount))
+        cornerCount > static_cast<uint64_t>(part.mPartIndices.Count()))
         return false;
     const uint16_t* modelIndices = part.mModelIndices.Items();
     const uint16_t* partIndices = part.mPartIndices.Items();
@@ -465,11 +470,11 @@ bool LitModel::BuildPartList(ModelMesh& part, uint32_t recordCount, PartScratch&
     }
     const uint32_t base = scratch.base;
     uint32_t* marks = scratch.marks.Items();
-    uint16_t* cornerVertices = scratch.corners.Items();
     uint16_t* records = scratch.records.Items();
     uint16_t* sources = scratch.sources.Items();
-    // One walk of the corners: each record's render vertex in order of first appearance, the records in that
-    // order, and the last corner's part vertex of each.
+    // One walk of the corners: each record's render vertex in order of first appearance (kept in
+    // its mark, where the corner list reads it back), the records in that order, and the last
+    // corner's part vertex of each.
     uint32_t distinct = 0;
     SphereExtremes extremes;
     for (uint64_t k = 0; k < cornerCount; ++k) {
@@ -484,7 +489,6 @@ bool LitModel::BuildPartList(ModelMesh& part, uint32_t recordCount, PartScratch&
                 extremes.Take(PositionLanes(positions[m]), m);
         }
         const uint32_t v = mark - base;
-        cornerVertices[k] = static_cast<uint16_t>(v);
         sources[v] = partIndices[k];
     }
     scratch.base = base + distinct;
@@ -515,8 +519,8 @@ bool LitModel::BuildPartList(ModelMesh& part, uint32_t recordCount, PartScratch&
         vertices[v].mSourceIndex = sources[v];
     }
     part.mBuilt = 1;
-    const auto link = [faceVertices, vertices, cornerVertices](uint64_t k) {
-        faceVertices[k] = &vertices[cornerVertices[k]];
+    const auto link = [faceVertices, vertices, marks, modelIndices, base](uint64_t k) {
+        faceVertices[k] = &vertices[marks[modelIndices[k]] - base];
     };
     if (!withBounds) {
         for (uint64_t k = 0; k < cornerCount; ++k)

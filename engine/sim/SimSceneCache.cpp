@@ -9,6 +9,7 @@
 #include "foundation/ExactCast.h"
 #include "foundation/FileBytes.h"
 #include "foundation/FileName.h"
+#include "foundation/FoundFile.h"
 #include "foundation/ReplacingFile.h"
 
 #include <algorithm>
@@ -61,42 +62,36 @@ private:
     std::vector<const SimRoom*> mSlots;
 };
 
-// The name a room block found its room by: its text where it lies in the cache's bytes, or in
-// storage when the stream is not over memory.
-struct TakenName {
-    std::string_view text;
-    String storage;
-};
-
 // The room of the name, once: a room named twice in a block, or a name the scene lacks, fails.
-// The name's text is taken into `name`, unless it is `earlier`'s text. The level-link blocks name
+// The name's text is taken into `name`, where it lies in the cache's bytes (in `storage` when the
+// stream is not over memory), unless it is `earlier`'s text. The level-link blocks name
 // the rooms in the order the room blocks did: where the name has the text `earlier` had, its room
 // is `earlierRoom` without a second lookup (the scene's rooms do not change while the cache is
 // read).
-SimRoom* TakeRoom(SimScene& scene, BoundedReader& in, TakenRooms& seen, TakenName& name,
-                  std::string_view earlier = {}, SimRoom* earlierRoom = nullptr) {
+SimRoom* TakeRoom(SimScene& scene, BoundedReader& in, TakenRooms& seen, std::string_view& name,
+                  String& storage, std::string_view earlier = {}, SimRoom* earlierRoom = nullptr) {
     SimRoom* room = nullptr;
     // A name with the earlier text is passed over where it lies.
     if (earlierRoom != nullptr && simcache::SkipNameOf(in, earlier)) {
         room = earlierRoom;
-        name.text = earlier;
+        name = earlier;
     } else {
-        if (!simcache::ReadNameView(in, name.text, name.storage)) {
+        if (!simcache::ReadNameView(in, name, storage)) {
             Refuse(in, "Room name cut short");
             return nullptr;
         }
-        if (earlierRoom != nullptr && !name.text.empty() && name.text == earlier)
+        if (earlierRoom != nullptr && !name.empty() && name == earlier)
             room = earlierRoom;
-        else if (!name.text.empty())
-            room = scene.FindRoomByText(name.text);
+        else if (!name.empty())
+            room = scene.FindRoomByText(name);
     }
     if (room == nullptr) {
-        Refuse(in, "Room ", name.text, " is not in the map");
+        Refuse(in, "Room ", name, " is not in the map");
         return nullptr;
     }
     // A set, not a scan of the rooms taken: a level of many rooms would compare every pair.
     if (!seen.Take(room)) {
-        Refuse(in, "Room ", name.text, " is named twice");
+        Refuse(in, "Room ", name, " is named twice");
         return nullptr;
     }
     return room;
@@ -151,12 +146,16 @@ bool SimScene::ReadCache(SceneManager* manager, BoundedReader& in) {
         return Refuse(in, "Cache holds ", count, " rooms, the map ", mRooms.Count());
     TakenRooms seen(count);
     // The names the room blocks found their rooms by, for the records that name the rooms again.
-    std::vector<TakenName> takenNames(count);
-    std::vector<SimRoom*> takenRooms(count, nullptr);
+    std::vector<std::string_view>& takenNames = mCacheRoomNames;
+    std::vector<SimRoom*>& takenRooms = mCacheRooms;
+    takenNames.assign(count, std::string_view());
+    takenRooms.assign(count, nullptr);
+    // Names without a buffer until a stream not over memory needs one.
+    mCacheRoomNameStorage.assign(count, String());
     for (uint32_t i = 0; i < count; ++i) {
-        SimRoom* room = TakeRoom(*this, in, seen, takenNames[i]);
-        if (room == nullptr || !room->ReadCache(*this, in, takenNames[i].text) ||
-            !room->ReadPlanningLevels(in) || !room->ReadVoxelGrid(in))
+        SimRoom* room = TakeRoom(*this, in, seen, takenNames[i], mCacheRoomNameStorage[i]);
+        if (room == nullptr || !room->ReadCache(*this, in, takenNames[i]) || !room->ReadPlanningLevels(in) ||
+            !room->ReadVoxelGrid(in))
             return false;
         takenRooms[i] = room;
     }
@@ -206,9 +205,10 @@ bool SimScene::ReadCache(SceneManager* manager, BoundedReader& in) {
     if (count != static_cast<uint32_t>(mRooms.Count()))
         return Refuse(in, "Level links of ", count, " rooms, the map has ", mRooms.Count());
     seen.Clear();
-    TakenName name;
+    std::string_view name;
+    String storage;
     for (uint32_t i = 0; i < count; ++i) {
-        SimRoom* room = TakeRoom(*this, in, seen, name, takenNames[i].text, takenRooms[i]);
+        SimRoom* room = TakeRoom(*this, in, seen, name, storage, takenNames[i], takenRooms[i]);
         if (room == nullptr || !room->ReadLevelLinks(*this, in))
             return false;
     }
@@ -238,13 +238,15 @@ bool SimScene::WriteCacheFile(SceneManager* manager, const FileName& cacheName) 
 }
 
 std::istream* SimScene::OpenCache(const FileName& cacheName, const FileName& mapPath, FileBytes& file) {
-    if (!cacheName.Exists())
+    // Found once: asking whether it is there, its age and its bytes would search for it each time.
+    const FoundFile cache(cacheName);
+    if (!cache.Exists())
         return nullptr;
-    if (cacheName.IsOlderThan(mapPath)) {
+    if (cache.IsOlderThan(FoundFile(mapPath))) {
         LogCacheRefused(cacheName, "is older than the map");
         return nullptr;
     }
-    std::istream* stream = file.Open(cacheName);
+    std::istream* stream = cache.Open(file);
     if (stream == nullptr) {
         LogCacheRefused(cacheName, "cannot be opened");
         return nullptr;
@@ -264,6 +266,9 @@ std::istream* SimScene::OpenCache(const FileName& cacheName, const FileName& map
 }
 
 void SimScene::ClearCacheData() {
+    mCacheRoomNames.clear();
+    mCacheRoomNameStorage.clear();
+    mCacheRooms.clear();
     for (Room* room : mRooms) {
         if (auto* simRoom = dynamic_cast<SimRoom*>(room))
             simRoom->ClearSimData();

@@ -254,6 +254,76 @@ TEST(DOBGrouping, PartsFollowTheGroupingRuleWithMaterialRunsAndLongAttributeTabl
     }
 }
 
+// Faces whose positions each come with one attribute for a long while (over several of the
+// loader's pieces of about 6,000 faces), until one position comes with a second attribute: the
+// faces before must hold their groups' positions as if grouped one by one. Materials in runs
+// (faces in group order) or mixed face by face; 60,000 positions leave the later groups to the
+// pair table. The second attribute comes in another face, or in the same face (a position named
+// twice); a new position named twice that comes back later with its second attribute alone must
+// not join its first group.
+TEST(DOBGrouping, PartsFollowTheGroupingRuleWhenAPositionComesWithASecondAttributeLate) {
+    enum class Clash { BetweenFaces, WithinAFace, NewPositionWithinAFace };
+    struct Case {
+        const char* name;
+        uint32_t positions;
+        uint32_t faces;
+        uint32_t clashAt;
+        // Attributes at random from here on.
+        uint32_t randomFrom;
+        bool materialRuns;
+        Clash clash;
+    };
+    const Case cases[] = {
+        {"runs", 900, 14000, 12500, 12500, true, Clash::BetweenFaces},
+        {"mixed", 900, 14000, 12500, 12500, false, Clash::BetweenFaces},
+        {"pair table", 60000, 8000, 7000, 7000, false, Clash::BetweenFaces},
+        {"within a face", 900, 14000, 6100, 6100, true, Clash::WithinAFace},
+        {"new position within a face", 900, 14000, 100, 14000, true, Clash::NewPositionWithinAFace},
+        {"first face", 900, 300, 0, 0, false, Clash::WithinAFace},
+        {"never", 900, 14000, 14000, 14000, false, Clash::BetweenFaces},
+    };
+    std::mt19937 random(37);
+    qvtest::TempDir dir;
+    DOBLoader loader;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t attributes = 700;
+        // Not named by any face but the ones below.
+        const uint32_t newPosition = c.positions - 1;
+        std::vector<Face> faces;
+        for (uint32_t f = 0; f < c.faces; ++f) {
+            Face face{};
+            const uint32_t base = static_cast<uint32_t>(random() % 40) * (c.positions / 40);
+            for (int k = 0; k < 3; ++k) {
+                face.positions[k] = base + static_cast<uint32_t>(random() % 30);
+                // Before, one attribute per position (several positions may share one).
+                face.attributes[k] = f < c.randomFrom ? face.positions[k] % attributes
+                                                      : static_cast<uint32_t>(random() % attributes);
+            }
+            if (f == c.clashAt && c.clash == Clash::BetweenFaces) {
+                face.positions[0] = faces[f / 2].positions[0];
+                face.attributes[0] = (face.positions[0] + 1) % attributes;
+            } else if (f == c.clashAt) {
+                const uint32_t named = c.clash == Clash::WithinAFace ? face.positions[0] : newPosition;
+                face.positions = {named, named, face.positions[2]};
+                face.attributes = {named % attributes, (named + 1) % attributes, face.attributes[2]};
+            } else if (f > c.clashAt && f % 500 == 0 && c.clash == Clash::NewPositionWithinAFace) {
+                face.positions[0] = newPosition;
+                face.attributes[0] = (newPosition + 1) % attributes;
+            }
+            const uint32_t m = c.materialRuns ? f * 3 / c.faces : static_cast<uint32_t>(random() % 4);
+            face.material = m >= 2 ? kNone : m;
+            faces.push_back(face);
+        }
+        const auto file = dir.Path() / "late.dob";
+        qvtest::WriteFileBytes(file, DobFile(2, c.positions, attributes, faces));
+        LitModel model;
+        ASSERT_TRUE(loader.Load(FileName(file.c_str()), model, false));
+        ExpectPartsOfRule(model, faces);
+        EXPECT_EQ(model.mBuilt, 1);
+    }
+}
+
 namespace {
 
 // FNV-1a over the bytes of everything the DOB loader puts into a model: the position records,
