@@ -13,6 +13,7 @@
 class BoundedReader;
 class FileName;
 class FileBytes;
+class FoundFile;
 class Portal;
 class SceneManager;
 class LineConnectionList;
@@ -130,14 +131,14 @@ public:
     // The light dump beside the map: the ambient colour and each room's lights; then the
     // scene's vertex lighting.
     void ReadLightDump(const FileName& mapPath);
-    // The same, given the dump's name and whether it exists, which Build finds out once.
-    void ReadLightDump(const FileName& dumpName, bool dumpExists);
+    // The same, given the dump as Build found it once.
+    void ReadLightDump(const FoundFile& dump);
     // Every voxel cell's two strongest lights: read from the room light file beside the map when
     // the rooms came from the cache and the file is not older than the light dump; otherwise, or
     // when the file does not match the rooms and their cells, computed and the file rewritten.
-    void LoadRoomLightPairs(const FileName& mapPath, bool rebuild, bool dumpExists);
+    void LoadRoomLightPairs(const FileName& mapPath, bool rebuild, const FoundFile& dump);
     // False, with a log line, unless the file names every room once with its whole cell count.
-    bool ReadRoomLightFile(const FileName& lightName);
+    bool ReadRoomLightFile(const FoundFile& lightFile);
     bool WriteRoomLightFile(const FileName& lightName);
 
     // The navigation graph of every walkable level, in five passes over all rooms in room order
@@ -185,5 +186,10 @@ private:
     std::vector<TransitionLine*> mWalkableLines;
     // Set while Build runs: the levels of the map's lines are found through it.
     SceneManager* mBuildManager = nullptr;
+    // While Build runs after a cache read: the name each room block was read under and the room it
+    // found, in block order. The room light file names the rooms in the same order, and a name with
+    // the same text finds the same room.
+    std::vector<String> mCacheRoomNames;
+    std::vector<SimRoom*> mCacheRooms;
     uint32_t mNextObjectId = 0;
 };

@@ -9,6 +9,7 @@
 #include "foundation/ExactCast.h"
 #include "foundation/FileBytes.h"
 #include "foundation/FileName.h"
+#include "foundation/FoundFile.h"
 #include "foundation/ReplacingFile.h"
 
 #include <algorithm>
@@ -143,8 +144,10 @@ bool SimScene::ReadCache(SceneManager* manager, BoundedReader& in) {
         return Refuse(in, "Cache holds ", count, " rooms, the map ", mRooms.Count());
     TakenRooms seen(count);
     // The names the room blocks found their rooms by, for the records that name the rooms again.
-    std::vector<String> takenNames(count);
-    std::vector<SimRoom*> takenRooms(count, nullptr);
+    std::vector<String>& takenNames = mCacheRoomNames;
+    std::vector<SimRoom*>& takenRooms = mCacheRooms;
+    takenNames.assign(count, String());
+    takenRooms.assign(count, nullptr);
     for (uint32_t i = 0; i < count; ++i) {
         SimRoom* room = TakeRoom(*this, in, seen, takenNames[i]);
         if (room == nullptr || !room->ReadCache(*this, in, &takenNames[i]) || !room->ReadPlanningLevels(in) ||
@@ -226,13 +229,15 @@ bool SimScene::WriteCacheFile(SceneManager* manager, const FileName& cacheName) 
 }
 
 std::istream* SimScene::OpenCache(const FileName& cacheName, const FileName& mapPath, FileBytes& file) {
-    if (!cacheName.Exists())
+    // Found once: asking whether it is there, its age and its bytes would search for it each time.
+    const FoundFile cache(cacheName);
+    if (!cache.Exists())
         return nullptr;
-    if (cacheName.IsOlderThan(mapPath)) {
+    if (cache.IsOlderThan(FoundFile(mapPath))) {
         LogCacheRefused(cacheName, "is older than the map");
         return nullptr;
     }
-    std::istream* stream = file.Open(cacheName);
+    std::istream* stream = cache.Open(file);
     if (stream == nullptr) {
         LogCacheRefused(cacheName, "cannot be opened");
         return nullptr;
@@ -252,6 +257,8 @@ std::istream* SimScene::OpenCache(const FileName& cacheName, const FileName& map
 }
 
 void SimScene::ClearCacheData() {
+    mCacheRoomNames.clear();
+    mCacheRooms.clear();
     for (Room* room : mRooms) {
         if (auto* simRoom = dynamic_cast<SimRoom*>(room))
             simRoom->ClearSimData();
