@@ -4,6 +4,7 @@
 #include "engine/scene/ModelMesh.h"
 #include "foundation/ByteWriter.h"
 #include "foundation/FastSqrt.h"
+#include "foundation/TableSlab.h"
 #include "renderer/Camera.h"
 #include "renderer/GeometryPipeline.h"
 #include "renderer/RenderStateManager.h"
@@ -15,6 +16,7 @@
 #include <cstddef>
 #include <cstring>
 #include <istream>
+#include <new>
 #include <ostream>
 #include <utility>
 #include <vector>
@@ -265,8 +267,10 @@ LitModel::LitModel() : mStateChanges(1) {
     mStateChanges[0] = 1;
 }
 
-LitModel::LitModel(RenderBatchContainer::WithoutRecords tag) : RenderObject(tag), mStateChanges(1) {
-    mStateChanges.SetSize(1);
+LitModel::LitModel(RenderBatchContainer::WithoutRecords tag) : RenderObject(tag) {
+    // The one flag of GrowArray(1), from the table slab in use when there is one.
+    if (!mStateChanges.SetSizeIn(TableSlab::Current(), 1))
+        throw std::bad_alloc();
     mStateChanges[0] = 1;
 }
 
@@ -321,6 +325,9 @@ bool LitModel::ReadBody(std::istream& in, bool withBounds) {
     uint32_t partCount = 0;
     if (!reader.Read(partCount) || !CheckBodyCount(reader, partCount, kMinimumPartBytes + 1))
         return false;
+    // A fresh model's part table (the grow step DeleteParts makes) from the table slab in use.
+    if (mParts.Capacity() == 0)
+        mParts.SetSizeIn(TableSlab::Current(), 0);
     DeleteParts();
     for (uint32_t i = 0; i < partCount; ++i) {
         // The part lists below make each part's render vertices.
