@@ -9,10 +9,20 @@
 #include <new>
 
 std::istream* FileBytes::Open(const FileName& name) {
-    mStream.reset();
-    mBytes.reset();
     uint32_t size = 0;
     const int fd = OpenWholeFile(name, size);
+    return ReadWhole(fd, size);
+}
+
+std::istream* FileBytes::OpenFound(const std::filesystem::path& path) {
+    uint32_t size = 0;
+    const int fd = OpenWholeFileAt(path.c_str(), size);
+    return ReadWhole(fd, size);
+}
+
+std::istream* FileBytes::ReadWhole(int fd, uint32_t size) {
+    mStream.reset();
+    mBytes.reset();
     if (fd < 0)
         return nullptr;
     // Left uninitialised: the read fills it, and a short read refuses the file.

@@ -2,6 +2,7 @@
 
 #include "foundation/MemoryStreamBuffer.h"
 
+#include <filesystem>
 #include <istream>
 #include <memory>
 
@@ -20,8 +21,13 @@ public:
     // The stream over the bytes, or null when the file cannot be read whole. Nothing is logged;
     // the readers log their own messages.
     std::istream* Open(const FileName& name);
+    // The same for a file already found: a native path as qvplatform::ResolvePath gives it.
+    std::istream* OpenFound(const std::filesystem::path& path);
 
 private:
+    // The open descriptor's `size` bytes (the descriptor is closed); null when it is -1.
+    std::istream* ReadWhole(int fd, uint32_t size);
+
     std::unique_ptr<char[]> mBytes;
     MemoryStreamBuffer mBuffer;
     std::unique_ptr<std::istream> mStream;

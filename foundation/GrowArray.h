@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/TableSlab.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -34,7 +36,8 @@ public:
 
     GrowArray(GrowArray&& other) noexcept
         : mItems(std::exchange(other.mItems, nullptr)), mCapacity(std::exchange(other.mCapacity, 0)),
-          mCount(std::exchange(other.mCount, 0)), mGrowStep(other.mGrowStep) {}
+          mCount(std::exchange(other.mCount, 0)), mGrowStep(other.mGrowStep),
+          mInSlab(std::exchange(other.mInSlab, false)) {}
 
     // Copies the whole array: capacity, count, grow step and items.
     GrowArray& operator=(const GrowArray& other) {
@@ -53,7 +56,7 @@ public:
         return *this;
     }
 
-    virtual ~GrowArray() { FreeBlock(mItems, static_cast<std::size_t>(mCapacity)); }
+    virtual ~GrowArray() { FreeItems(); }
 
     // Makes the count n (0 for a negative n). The capacity becomes the smallest whole number of
     // grow steps, at least one, that holds n, so the block shrinks as well as grows. Returns false,
@@ -72,6 +75,37 @@ public:
         static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
                       "only plain records can be filled from bytes");
         return Resize<Init::None>(n);
+    }
+
+    // SetSize for an array without a block: the block, of the capacity SetSize would give it,
+    // is carved from slab when there is one and the items' alignment allows; its items are
+    // value-initialised as SetSize makes them. Any other array, or a slab without room, SetSize.
+    bool SetSizeIn(TableSlab* slab, int32_t n) {
+        if constexpr (alignof(T) <= TableSlab::kAlignment) {
+            if (slab != nullptr && mItems == nullptr) {
+                const int64_t capacity = StepCapacity(n);
+                if (capacity > std::numeric_limits<int32_t>::max())
+                    return false;
+                const std::size_t size = static_cast<std::size_t>(capacity);
+                if (void* storage = slab->Take(size * sizeof(T))) {
+                    T* block = static_cast<T*>(storage);
+                    std::size_t made = 0;
+                    try {
+                        for (; made < size; ++made)
+                            ::new (static_cast<void*>(block + made)) T();
+                    } catch (...) {
+                        FreeBlock(block, made, true);
+                        throw;
+                    }
+                    mItems = block;
+                    mCapacity = static_cast<int32_t>(capacity);
+                    mCount = std::max(n, 0);
+                    mInSlab = true;
+                    return true;
+                }
+            }
+        }
+        return SetSize(n);
     }
 
     // SetSize, with each new item i (from the old count up to n) made as make(i) at once rather
@@ -106,12 +140,12 @@ public:
             for (; made < size; ++made)
                 ::new (static_cast<void*>(block + made)) T();
         } catch (...) {
-            FreeBlock(block, made);
+            FreeBlock(block, made, false);
             throw;
         }
         for (int32_t i = 0; i < old; ++i)
             block[i] = std::move(mItems[i]);
-        FreeBlock(mItems, static_cast<std::size_t>(mCapacity));
+        FreeItems();
         mItems = block;
         mCapacity = static_cast<int32_t>(capacity);
         mCount = m;
@@ -164,18 +198,27 @@ private:
             return static_cast<T*>(::operator new[](n * sizeof(T), std::nothrow));
     }
 
-    // Destroys the first made items, last first (as delete[] does), and frees the block.
-    static void FreeBlock(T* block, std::size_t made) {
+    // Destroys the first made items, last first (as delete[] does), and frees the block or lets
+    // go of it in its slab.
+    static void FreeBlock(T* block, std::size_t made, bool inSlab) {
         if (block == nullptr)
             return;
         if constexpr (!std::is_trivially_destructible_v<T>) {
             while (made > 0)
                 block[--made].~T();
         }
-        if constexpr (alignof(T) > __STDCPP_DEFAULT_NEW_ALIGNMENT__)
+        if (inSlab)
+            TableSlab::Release(block);
+        else if constexpr (alignof(T) > __STDCPP_DEFAULT_NEW_ALIGNMENT__)
             ::operator delete[](block, std::align_val_t(alignof(T)));
         else
             ::operator delete[](block);
+    }
+
+    // The array's own block; the new block that replaces it is the array's alone.
+    void FreeItems() {
+        FreeBlock(mItems, static_cast<std::size_t>(mCapacity), mInSlab);
+        mInSlab = false;
     }
 
     // A block of n items made as init says; null when it cannot be allocated. With throwOnFail
@@ -200,7 +243,7 @@ private:
                     ::new (static_cast<void*>(block + made)) T;
             }
         } catch (...) {
-            FreeBlock(block, made);
+            FreeBlock(block, made, false);
             throw;
         }
         return block;
@@ -230,7 +273,7 @@ private:
                 for (int32_t i = 0; i < kept; ++i)
                     block[i] = std::move(mItems[i]);
             }
-            FreeBlock(mItems, static_cast<std::size_t>(mCapacity));
+            FreeItems();
             mItems = block;
             mCapacity = static_cast<int32_t>(capacity);
         }
@@ -243,10 +286,13 @@ private:
         std::swap(mCapacity, other.mCapacity);
         std::swap(mCount, other.mCount);
         std::swap(mGrowStep, other.mGrowStep);
+        std::swap(mInSlab, other.mInSlab);
     }
 
     T* mItems = nullptr;
     int32_t mCapacity = 0;
     int32_t mCount = 0;
     int32_t mGrowStep = 1;
+    // The block was carved from a TableSlab (SetSizeIn).
+    bool mInSlab = false;
 };

@@ -20,7 +20,12 @@ int OpenWholeFile(const FileName& name, uint32_t& size) {
     const auto path = qvplatform::ResolvePath(name.Text());
     if (!path)
         return -1;
-    const int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
+    return OpenWholeFileAt(path->c_str(), size);
+}
+
+int OpenWholeFileAt(const char* path, uint32_t& size) {
+    size = 0;
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return -1;
     struct stat info {};

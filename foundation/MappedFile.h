@@ -7,6 +7,8 @@ class FileName;
 // Opens a file for reading whole: its descriptor, or -1 when it is missing, is not a regular
 // file, is empty or is larger than a 32-bit size. The caller closes the descriptor.
 int OpenWholeFile(const FileName& name, uint32_t& size);
+// The same for a native path already resolved (qvplatform::ResolvePath).
+int OpenWholeFileAt(const char* path, uint32_t& size);
 
 // A whole file mapped read-only into memory. The descriptor is closed as soon as the view
 // exists; the view keeps the bytes reachable until Close.

@@ -2,6 +2,7 @@
 
 #include "foundation/BoundedReader.h"
 #include "foundation/GrowArray.h"
+#include "foundation/TableSlab.h"
 
 #include <cstdint>
 #include <limits>
@@ -25,11 +26,18 @@ bool GrowToAtLeast(GrowArray<T>& array, uint64_t n) {
     return array.SetSize(static_cast<int32_t>(n));
 }
 
+// SetSize for a table about to be read whole: an array without a block takes it from the table
+// slab open on this thread, if any (TableSlab::Use).
+template <typename T>
+bool SizeTable(GrowArray<T>& array, uint64_t n) {
+    return array.SetSizeIn(TableSlab::Current(), static_cast<int32_t>(n));
+}
+
 // Sizes an array for a table about to be read whole. An array that never had a block keeps none
 // for an empty table: a size of 0 would still make one of a whole grow step.
 template <typename T>
 bool SizeForTable(GrowArray<T>& array, uint64_t n) {
     if (n == 0 && array.Capacity() == 0)
         return true;
-    return array.SetSize(static_cast<int32_t>(n));
+    return SizeTable(array, n);
 }

@@ -4,6 +4,7 @@
 #include "engine/scene/ModelMesh.h"
 #include "foundation/ByteWriter.h"
 #include "foundation/FastSqrt.h"
+#include "foundation/TableSlab.h"
 #include "renderer/Camera.h"
 #include "renderer/GeometryPipeline.h"
 #include "renderer/RenderStateManager.h"
@@ -337,8 +338,10 @@ LitModel::LitModel() : mStateChanges(1) {
     mStateChanges[0] = 1;
 }
 
-LitModel::LitModel(RenderBatchContainer::WithoutRecords tag) : RenderObject(tag), mStateChanges(1) {
-    mStateChanges.SetSize(1);
+LitModel::LitModel(RenderBatchContainer::WithoutRecords tag) : RenderObject(tag) {
+    // The one flag of GrowArray(1), from the table slab in use when there is one.
+    if (!mStateChanges.SetSizeIn(TableSlab::Current(), 1))
+        throw std::bad_alloc();
     mStateChanges[0] = 1;
 }
 
@@ -384,7 +387,7 @@ bool LitModel::ReadBody(std::istream& in, bool withBounds) {
     uint32_t vertexCount = 0;
     if (!reader.Read(vertexCount) || !CheckBodyCount(reader, vertexCount, sizeof(TransformedVertex)))
         return false;
-    if (!mVertexRecords.SetSize(static_cast<int32_t>(vertexCount)))
+    if (!SizeTable(mVertexRecords, vertexCount))
         return reader.Fail();
     // Records are stored whole, eight 32-bit little-endian fields each, as they lie in memory.
     if (!reader.ReadBytes(mVertexRecords.Items(), uint64_t{vertexCount} * sizeof(TransformedVertex)))
@@ -393,6 +396,9 @@ bool LitModel::ReadBody(std::istream& in, bool withBounds) {
     uint32_t partCount = 0;
     if (!reader.Read(partCount) || !CheckBodyCount(reader, partCount, kMinimumPartBytes + 1))
         return false;
+    // A fresh model's part table (the grow step DeleteParts makes) from the table slab in use.
+    if (mParts.Capacity() == 0)
+        mParts.SetSizeIn(TableSlab::Current(), 0);
     DeleteParts();
     for (uint32_t i = 0; i < partCount; ++i) {
         // The part lists below make each part's render vertices.

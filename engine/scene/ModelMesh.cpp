@@ -16,7 +16,7 @@ const Plane kNewPlane(Vector3(0.0f, 0.0f, 1.0f), 0.0f);
 // Sizes the plane array to n; entries the enlargement adds start as (0, 0, 1, 0).
 bool SizePlanes(GrowArray<Plane>& planes, uint32_t n) {
     const int32_t old = planes.Count();
-    if (!planes.SetSize(static_cast<int32_t>(n)))
+    if (!SizeTable(planes, n))
         return false;
     for (int32_t i = old; i < planes.Count(); ++i)
         planes[i] = kNewPlane;
@@ -40,7 +40,7 @@ bool ModelMesh::Read(std::istream& in) {
     mVertexCount = vertexCount;
 
     BoundedReader reader(in);
-    if (!mNormals.SetSize(static_cast<int32_t>(vertexCount)))
+    if (!SizeTable(mNormals, vertexCount))
         return reader.Fail();
     if (!reader.ReadArray(reinterpret_cast<float*>(mNormals.Items()), uint64_t{vertexCount} * 3))
         return false;
@@ -53,8 +53,8 @@ bool ModelMesh::Read(std::istream& in) {
     const uint64_t corners = uint64_t{triangleCount} * 3;
     if (!CheckBodyCount(reader, corners, 2 * sizeof(uint16_t)))
         return false;
-    if (!SizePlanes(mPlanes, triangleCount) || !mModelIndices.SetSize(static_cast<int32_t>(corners)) ||
-        !mPartIndices.SetSize(static_cast<int32_t>(corners)))
+    if (!SizePlanes(mPlanes, triangleCount) || !SizeTable(mModelIndices, corners) ||
+        !SizeTable(mPartIndices, corners))
         return reader.Fail();
     if (!reader.ReadArray(reinterpret_cast<float*>(mPlanes.Items()), uint64_t{triangleCount} * 4) ||
         !reader.ReadArray(mModelIndices.Items(), corners) || !reader.ReadArray(mPartIndices.Items(), corners))

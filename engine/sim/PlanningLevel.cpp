@@ -10,12 +10,14 @@
 #include "foundation/DataFile.h"
 #include "foundation/GameSettings.h"
 #include "foundation/LogStream.h"
+#include "foundation/TableSlab.h"
 #include "foundation/maths/Transform.h"
 #include "renderer/Renderer.h"
 
 #include <algorithm>
 #include <istream>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <sstream>
 
@@ -33,6 +35,9 @@ constexpr const char* kLockedDoorColour = "QVC_PMAP_LOCKED_DOOR_COLOR";
 constexpr float kDimmed = 0.5f;
 // Line meshes grow by whole blocks: a level of many lines must not copy its arrays per line.
 constexpr int32_t kLineGrowStep = 256;
+// Beside the floor model's bytes, the tables of a wall mesh of a few lines read into the same
+// slab (a wall line takes 60 bytes of tables); a longer mesh takes a chunk of its own.
+constexpr std::size_t kLineSlabBytes = 512;
 
 ModelManager* gIconModels = nullptr;
 
@@ -519,10 +524,14 @@ bool PlanningLevel::Read(std::istream& in, int32_t gameMode) {
     uint8_t hasFloor = 0;
     if (!reader.Read(hasFloor))
         return false;
+    // The floor model's and line meshes' tables are carved from one slab: the stored model's size
+    // (checked against the bytes left) bounds what its tables take.
+    uint32_t floorSize = 0;
+    if (hasFloor == 1 && (!reader.Read(floorSize) || !reader.Fits(floorSize, 1)))
+        return reader.Fail();
+    TableSlab slab((gameMode == kGameModeWithoutPlanMap ? 0 : floorSize) + kLineSlabBytes);
+    std::optional<TableSlab::Use> tables(slab);
     if (hasFloor == 1) {
-        uint32_t floorSize = 0;
-        if (!reader.Read(floorSize) || !reader.Fits(floorSize, 1))
-            return reader.Fail();
         if (gameMode == kGameModeWithoutPlanMap) {
             if (!reader.Skip(floorSize))
                 return false;
@@ -540,6 +549,8 @@ bool PlanningLevel::Read(std::istream& in, int32_t gameMode) {
 
     if (!ReadLineMesh(in, mWallLines) || !ReadLineMesh(in, mWindowLines))
         return reader.Fail();
+    // Icon models may be loaded now; they keep tables of their own.
+    tables.reset();
 
     uint32_t sectionSize = 0;
     if (!reader.Read(sectionSize) || !reader.Fits(sectionSize, 1))

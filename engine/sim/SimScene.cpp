@@ -18,6 +18,7 @@
 #include "foundation/ExactCast.h"
 #include "foundation/FileBytes.h"
 #include "foundation/FileName.h"
+#include "foundation/FoundFile.h"
 #include "foundation/GameSettings.h"
 #include "foundation/LogStream.h"
 #include "foundation/ReplacingFile.h"
@@ -52,6 +53,10 @@ void SimScene::Build(SceneManager* manager, VarnekMAPLoader* loader, const FileN
     if (texturePath && gRenderer)
         gRenderer->AddSearchPath(*texturePath);
 
+    // Names a direct ReadCache call may have left belong to no build.
+    mCacheRoomNames.clear();
+    mCacheRoomNameStorage.clear();
+    mCacheRooms.clear();
     FileName cacheName(mapPath);
     cacheName.SetExtension("DKC");
     // Read whole rather than mapped: one copy costs less than setting up and tearing down a map.
@@ -98,9 +103,9 @@ void SimScene::Build(SceneManager* manager, VarnekMAPLoader* loader, const FileN
     // Both light steps ask after the dump; a missing one costs a search of every folder above it.
     FileName dumpName(mapPath);
     dumpName.SetExtension("dmp");
-    const bool dumpExists = dumpName.Exists();
-    ReadLightDump(dumpName, dumpExists);
-    LoadRoomLightPairs(mapPath, fromMap, dumpExists);
+    const FoundFile dump(dumpName);
+    ReadLightDump(dump);
+    LoadRoomLightPairs(mapPath, fromMap, dump);
 
     // Lines, floor plans, icons and the navigation graph come ready from a cache.
     if (fromMap && loader) {
@@ -120,6 +125,9 @@ void SimScene::Build(SceneManager* manager, VarnekMAPLoader* loader, const FileN
     }
 
     CollectWalkableLines();
+    std::vector<std::string_view>().swap(mCacheRoomNames);
+    std::vector<String>().swap(mCacheRoomNameStorage);
+    std::vector<SimRoom*>().swap(mCacheRooms);
 }
 
 void SimScene::PlaceObjectsInRooms(SceneManager& manager) {
@@ -165,12 +173,12 @@ void SimScene::AttachDoorsToPortals() {
 void SimScene::ReadLightDump(const FileName& mapPath) {
     FileName dumpName(mapPath);
     dumpName.SetExtension("dmp");
-    ReadLightDump(dumpName, dumpName.Exists());
+    ReadLightDump(FoundFile(dumpName));
 }
 
-void SimScene::ReadLightDump(const FileName& dumpName, bool dumpExists) {
+void SimScene::ReadLightDump(const FoundFile& dump) {
     FileBytes file;
-    std::istream* stream = dumpExists ? file.Open(dumpName) : nullptr;
+    std::istream* stream = dump.Exists() ? dump.Open(file) : nullptr;
     if (stream != nullptr) {
         BoundedReader in(*stream);
         uint32_t ignored = 0;
@@ -209,18 +217,19 @@ void SimScene::ReadLightDump(const FileName& dumpName, bool dumpExists) {
     ComputeLighting(1);
 }
 
-void SimScene::LoadRoomLightPairs(const FileName& mapPath, bool rebuild, bool dumpExists) {
+void SimScene::LoadRoomLightPairs(const FileName& mapPath, bool rebuild, const FoundFile& dump) {
     FileName lightName(mapPath);
     lightName.SetExtension("rlv");
-    FileName dumpName(mapPath);
-    dumpName.SetExtension("dmp");
-    // Nothing is older than a dump that is not there.
-    if (!rebuild && lightName.Exists() && !(dumpExists && lightName.IsOlderThan(dumpName))) {
-        if (ReadRoomLightFile(lightName))
-            return;
-        Log() << "SimScene::Build() - Room light file " << lightName
-              << " does not match the rooms, rebuilding it\n";
-        Log().Emit();
+    if (!rebuild) {
+        // Nothing is older than a dump that is not there.
+        const FoundFile lightFile(lightName);
+        if (lightFile.Exists() && !(dump.Exists() && lightFile.IsOlderThan(dump))) {
+            if (ReadRoomLightFile(lightFile))
+                return;
+            Log() << "SimScene::Build() - Room light file " << lightName
+                  << " does not match the rooms, rebuilding it\n";
+            Log().Emit();
+        }
     }
     for (Room* room : mRooms) {
         if (auto* simRoom = dynamic_cast<SimRoom*>(room))
@@ -229,9 +238,9 @@ void SimScene::LoadRoomLightPairs(const FileName& mapPath, bool rebuild, bool du
     WriteRoomLightFile(lightName);
 }
 
-bool SimScene::ReadRoomLightFile(const FileName& lightName) {
+bool SimScene::ReadRoomLightFile(const FoundFile& lightFile) {
     FileBytes file;
-    std::istream* stream = file.Open(lightName);
+    std::istream* stream = lightFile.Open(file);
     if (stream == nullptr)
         return false;
     BoundedReader in(*stream);
@@ -247,9 +256,16 @@ bool SimScene::ReadRoomLightFile(const FileName& lightName) {
     bool inOrder = true;
     String name;
     for (uint32_t i = 0; i < count; ++i) {
-        if (!simcache::ReadName(in, name) || !in.Ok())
-            return false;
-        SimRoom* room = name.Length() > 0 ? FindRoom(name) : nullptr;
+        SimRoom* room = nullptr;
+        // The cache's block i was read under a name of this text: its room, without a lookup.
+        if (i < mCacheRooms.size() && mCacheRooms[i] != nullptr &&
+            simcache::SkipNameOf(in, mCacheRoomNames[i])) {
+            room = mCacheRooms[i];
+        } else {
+            if (!simcache::ReadName(in, name) || !in.Ok())
+                return false;
+            room = name.Length() > 0 ? FindRoom(name) : nullptr;
+        }
         if (room == nullptr)
             return false;
         inOrder = inOrder && static_cast<Room*>(room) == mRooms[static_cast<int32_t>(i)];

@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 class BoundedReader;
 class FileName;
 class FileBytes;
+class FoundFile;
 class Portal;
 class SceneManager;
 class LineConnectionList;
@@ -53,6 +55,8 @@ public:
     ~SimScene() override;
 
     SimRoom* FindRoom(const String& name) const { return mRoomTable.Find(name); }
+    // FindRoom for a name given as its text (no zero byte inside), as a cache read holds it.
+    SimRoom* FindRoomByText(std::string_view name) const { return mRoomTable.FindText(name); }
     Portal* FindPortal(const String& name) const { return mPortalTable.Find(name); }
     // False, with a log line, when the table is full.
     bool EnterRoom(const String& name, SimRoom* room) { return mRoomTable.Insert(name, room); }
@@ -130,14 +134,14 @@ public:
     // The light dump beside the map: the ambient colour and each room's lights; then the
     // scene's vertex lighting.
     void ReadLightDump(const FileName& mapPath);
-    // The same, given the dump's name and whether it exists, which Build finds out once.
-    void ReadLightDump(const FileName& dumpName, bool dumpExists);
+    // The same, given the dump as Build found it once.
+    void ReadLightDump(const FoundFile& dump);
     // Every voxel cell's two strongest lights: read from the room light file beside the map when
     // the rooms came from the cache and the file is not older than the light dump; otherwise, or
     // when the file does not match the rooms and their cells, computed and the file rewritten.
-    void LoadRoomLightPairs(const FileName& mapPath, bool rebuild, bool dumpExists);
+    void LoadRoomLightPairs(const FileName& mapPath, bool rebuild, const FoundFile& dump);
     // False, with a log line, unless the file names every room once with its whole cell count.
-    bool ReadRoomLightFile(const FileName& lightName);
+    bool ReadRoomLightFile(const FoundFile& lightFile);
     bool WriteRoomLightFile(const FileName& lightName);
 
     // The navigation graph of every walkable level, in five passes over all rooms in room order
@@ -185,5 +189,12 @@ private:
     std::vector<TransitionLine*> mWalkableLines;
     // Set while Build runs: the levels of the map's lines are found through it.
     SceneManager* mBuildManager = nullptr;
+    // While Build runs after a cache read: the name each room block was read under and the room it
+    // found, in block order. The room light file names the rooms in the same order, and a name with
+    // the same text finds the same room. The texts lie in the cache's bytes, which Build keeps until
+    // it ends (in mCacheRoomNameStorage when the cache was not read over memory).
+    std::vector<std::string_view> mCacheRoomNames;
+    std::vector<String> mCacheRoomNameStorage;
+    std::vector<SimRoom*> mCacheRooms;
     uint32_t mNextObjectId = 0;
 };
