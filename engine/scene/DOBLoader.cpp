@@ -19,6 +19,10 @@
 #include <istream>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr uint32_t kIndexLimit = 0xFFFF;
@@ -180,6 +184,17 @@ template <bool kFirstPairs>
     uint32_t clash = 0;
     uint32_t mixed = 0;
     const uint32_t firstOrder = count > 0 ? MaterialOrder(U32At(r + 40)) : 0;
+#if defined(__SSE2__)
+    // Unsigned compares as signed ones, both sides moved down by 2^31.
+    const __m128i bias = _mm_set1_epi32(INT32_MIN);
+    const auto limits = [&](uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+        return _mm_xor_si128(_mm_setr_epi32(static_cast<int32_t>(a), static_cast<int32_t>(b),
+                                            static_cast<int32_t>(c), static_cast<int32_t>(d)),
+                             bias);
+    };
+    const __m128i frontLimits = limits(positionLimit, positionLimit, positionLimit, attributeLimit);
+    const __m128i backLimits = limits(positionLimit, attributeLimit, attributeLimit, attributeLimit);
+#endif
     // In corner order, so that a face naming one position with two attributes clashes.
     const auto keepFirst = [&](uint32_t p, uint32_t a) {
         const uint32_t held = firstPairs[p];
@@ -191,9 +206,19 @@ template <bool kFirstPairs>
         const uint32_t p0 = U32At(r), p1 = U32At(r + 4), p2 = U32At(r + 8);
         const uint32_t a0 = U32At(r + 12), a1 = U32At(r + 16), a2 = U32At(r + 20);
         const uint32_t order = MaterialOrder(U32At(r + 40));
+#if defined(__SSE2__)
+        // The six indices as (p0, p1, p2, a0) and (p2, a0, a1, a2), each below its limit.
+        const __m128i front = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r)), bias);
+        const __m128i back = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r + 8)), bias);
+        const __m128i below =
+            _mm_and_si128(_mm_cmpgt_epi32(frontLimits, front), _mm_cmpgt_epi32(backLimits, back));
+        if (_mm_movemask_epi8(below) != 0xFFFF || order > materials)
+            return false;
+#else
         if (p0 >= positionLimit || p1 >= positionLimit || p2 >= positionLimit || a0 >= attributeLimit ||
             a1 >= attributeLimit || a2 >= attributeLimit || order > materials)
             return false;
+#endif
         uint16_t* p = positions + size_t{face} * 3;
         uint16_t* a = attributes + size_t{face} * 3;
         p[0] = static_cast<uint16_t>(p0);
@@ -714,9 +739,7 @@ void DOBLoader::ListGroupFaces(uint32_t faceCount, bool inGroupOrder) {
     mGroupAttributes = groupAttributes;
 }
 
-void DOBLoader::FindPartVertices(uint32_t group) {
-    std::vector<uint16_t>& used = mUsed;
-    used.clear();
+uint32_t DOBLoader::FindPartVertices(uint32_t group) {
     const uint16_t* groupAttributes = mGroupAttributes + size_t{mGroupStarts[group]} * 3;
     const uint32_t faces = mGroupStarts[size_t{group} + 1] - mGroupStarts[group];
     const size_t attributes = mAttributeCount;
@@ -734,33 +757,35 @@ void DOBLoader::FindPartVertices(uint32_t group) {
             marks[groupAttributes[k + 2]] = 1;
         }
     }
-    if (marks != nullptr) {
-        // Eight marks at a time, and each one cleared for the next part.
-        size_t at = 0;
-        for (; at + 8 <= attributes; at += 8) {
-            uint64_t word;
-            std::memcpy(&word, marks + at, sizeof word);
-            if (word == 0)
-                continue;
-            for (size_t i = 0; i < 8; ++i) {
-                if (marks[at + i] != 0)
-                    used.push_back(static_cast<uint16_t>(at + i));
-            }
-            std::memset(marks + at, 0, 8);
-        }
-        for (; at < attributes; ++at) {
-            if (marks[at] != 0)
-                used.push_back(static_cast<uint16_t>(at));
-            marks[at] = 0;
-        }
-    } else {
-        used.assign(groupAttributes, groupAttributes + size_t{faces} * 3);
-        std::sort(used.begin(), used.end());
-        used.erase(std::unique(used.begin(), used.end()), used.end());
+    if (marks == nullptr) {
+        mUsed.assign(groupAttributes, groupAttributes + size_t{faces} * 3);
+        std::sort(mUsed.begin(), mUsed.end());
+        return static_cast<uint32_t>(std::unique(mUsed.begin(), mUsed.end()) - mUsed.begin());
     }
-    uint16_t* remap = mRemap.data();
-    for (size_t v = 0; v < used.size(); ++v)
-        remap[used[v]] = static_cast<uint16_t>(v);
+    // Eight marks at a time, and each one cleared for the next part. Every attribute is written
+    // and counted when marked (a mark is 1), so the list has room for one past the last.
+    if (mUsed.size() < attributes + 1)
+        mUsed.resize(attributes + 1);
+    uint16_t* used = mUsed.data();
+    uint32_t count = 0;
+    size_t at = 0;
+    for (; at + 8 <= attributes; at += 8) {
+        uint64_t word;
+        std::memcpy(&word, marks + at, sizeof word);
+        if (word == 0)
+            continue;
+        for (size_t i = 0; i < 8; ++i) {
+            used[count] = static_cast<uint16_t>(at + i);
+            count += marks[at + i];
+        }
+        std::memset(marks + at, 0, 8);
+    }
+    for (; at < attributes; ++at) {
+        used[count] = static_cast<uint16_t>(at);
+        count += marks[at];
+        marks[at] = 0;
+    }
+    return count;
 }
 
 bool DOBLoader::BuildParts(LitModel& model) {
@@ -782,10 +807,8 @@ bool DOBLoader::BuildParts(LitModel& model) {
 
             // Every attribute the group's corners use, in increasing order (a face may name one
             // position twice with two attributes, and only the first pair is held).
-            FindPartVertices(g);
-            const std::vector<uint16_t>& used = mUsed;
-            const uint16_t* remap = mRemap.data();
-            const uint32_t vertices = static_cast<uint32_t>(used.size());
+            const uint32_t vertices = FindPartVertices(g);
+            const uint16_t* used = mUsed.data();
             const int32_t corners = static_cast<int32_t>(faces * 3);
             part.mTriangleCount = faces;
             part.mVertexCount = vertices;
@@ -838,6 +861,9 @@ bool DOBLoader::BuildParts(LitModel& model) {
             if (vertices == mAttributeCount) {
                 std::memcpy(partIndices, groupAttributes, cornerCount * sizeof(uint16_t));
             } else {
+                uint16_t* remap = mRemap.data();
+                for (uint32_t v = 0; v < vertices; ++v)
+                    remap[used[v]] = static_cast<uint16_t>(v);
                 for (size_t k = 0; k < cornerCount; ++k)
                     partIndices[k] = remap[groupAttributes[k]];
             }

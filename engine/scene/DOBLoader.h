@@ -79,9 +79,9 @@ private:
     // Each group's faces' corners in face order, one table for all.
     void ListGroupFaces(uint32_t faceCount, bool inGroupOrder);
     bool BuildParts(LitModel& model);
-    // The attributes the group's corners use, in increasing order, into mUsed, and each one's
-    // part vertex into mRemap.
-    void FindPartVertices(uint32_t group);
+    // The attributes the group's corners use, in increasing order, at the start of mUsed; their
+    // count.
+    uint32_t FindPartVertices(uint32_t group);
 
     static constexpr uint32_t kNoGroup = 0xFFFFFFFF;
 

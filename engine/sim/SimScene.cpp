@@ -64,6 +64,7 @@ void SimScene::Build(SceneManager* manager, VarnekMAPLoader* loader, const FileN
 
     // Names a direct ReadCache call may have left belong to no build.
     mCacheRoomNames.clear();
+    mCacheRoomNameStorage.clear();
     mCacheRooms.clear();
     FileName cacheName(mapPath);
     cacheName.SetExtension("DKC");
@@ -133,7 +134,8 @@ void SimScene::Build(SceneManager* manager, VarnekMAPLoader* loader, const FileN
     }
 
     CollectWalkableLines();
-    std::vector<String>().swap(mCacheRoomNames);
+    std::vector<std::string_view>().swap(mCacheRoomNames);
+    std::vector<String>().swap(mCacheRoomNameStorage);
     std::vector<SimRoom*>().swap(mCacheRooms);
 }
 

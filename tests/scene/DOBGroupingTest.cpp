@@ -324,6 +324,61 @@ TEST(DOBGrouping, PartsFollowTheGroupingRuleWhenAPositionComesWithASecondAttribu
     }
 }
 
+// Every index of a face is checked against its table, whatever its value (at and past the
+// limit, 16 bits and past, with the top bit set), in the first face, the first of the loader's
+// second piece and the last; a value just within each limit loads.
+TEST(DOBGrouping, EachIndexOfAFaceIsCheckedAgainstItsTable) {
+    constexpr uint32_t kPositions = 50, kAttributes = 40, kMaterials = 2, kFaces = 6000;
+    std::mt19937 random(41);
+    std::vector<Face> faces;
+    for (uint32_t f = 0; f < kFaces; ++f) {
+        Face face{};
+        for (int k = 0; k < 3; ++k) {
+            face.positions[k] = static_cast<uint32_t>(random() % kPositions);
+            face.attributes[k] = static_cast<uint32_t>(random() % kAttributes);
+        }
+        face.material = f % 3 == 2 ? kNone : f % 3;
+        faces.push_back(face);
+    }
+    const std::string good = DobFile(kMaterials, kPositions, kAttributes, faces);
+    // The face records (44 bytes each) end before the trailer's count.
+    const size_t records = good.size() - 4 - size_t{kFaces} * 44;
+    const auto loads = [](const std::string& bytes) {
+        std::istringstream stream(bytes);
+        LitModel model;
+        DOBLoader loader;
+        return loader.LoadStream(stream, model);
+    };
+    ASSERT_TRUE(loads(good));
+    struct Field {
+        const char* name;
+        size_t at;
+        uint32_t limit;
+    };
+    const Field fields[] = {
+        {"position 0", 0, kPositions},    {"position 1", 4, kPositions},    {"position 2", 8, kPositions},
+        {"attribute 0", 12, kAttributes}, {"attribute 1", 16, kAttributes}, {"attribute 2", 20, kAttributes},
+        {"material", 40, kMaterials},
+    };
+    for (const Field& field : fields) {
+        for (const uint32_t face : {0u, 5957u, kFaces - 1}) {
+            SCOPED_TRACE(std::string(field.name) + " of face " + std::to_string(face));
+            const auto patched = [&](uint32_t value) {
+                std::string bytes = good;
+                for (int b = 0; b < 4; ++b)
+                    bytes[records + size_t{face} * 44 + field.at + b] = static_cast<char>(value >> (8 * b));
+                return bytes;
+            };
+            EXPECT_TRUE(loads(patched(field.limit - 1)));
+            for (const uint32_t value :
+                 {field.limit, field.limit + 1, 0x10000u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFEu}) {
+                SCOPED_TRACE(value);
+                EXPECT_FALSE(loads(patched(value)));
+            }
+        }
+    }
+}
+
 namespace {
 
 // FNV-1a over the bytes of everything the DOB loader puts into a model: the position records,
