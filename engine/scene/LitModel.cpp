@@ -24,11 +24,17 @@
 #if defined(__SSE__)
 #include <xmmintrin.h>
 #endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
 // The shortest stored part: empty name, no attributes, no vertices, layers or triangles.
 constexpr uint64_t kMinimumPartBytes = 8 + 39 + 10 + 12;
+
+using Lanes = float __attribute__((vector_size(16)));
+using LaneMask = int32_t __attribute__((vector_size(16)));
 
 } // namespace
 
@@ -40,6 +46,11 @@ struct LitModel::PartScratch {
     uint32_t base = 1;
     // The records in order of first appearance.
     GrowArray<uint16_t> records;
+    // Each record's position as PositionLanes gives it, 16 bytes rather than 32 apart, written
+    // by ComputeModelBounds for the part walks after it, and the records it was taken from (null
+    // when there was no room for it).
+    GrowArray<Lanes> points;
+    const TransformedVertex* pointsOf = nullptr;
     // Each render vertex's part vertex, from the last corner that names it.
     GrowArray<uint16_t> sources;
 };
@@ -67,9 +78,6 @@ const RenderAttribute* TextureOf(const ModelMesh& part) {
 bool Within(float a, float b) {
     return std::fabs(a - b) <= 0.0001f;
 }
-
-using Lanes = float __attribute__((vector_size(16)));
-using LaneMask = int32_t __attribute__((vector_size(16)));
 
 // x, y, z and the next float of a record, from where the position starts.
 Lanes PositionLanes(const TransformedVertex& record) {
@@ -117,6 +125,66 @@ bool AnyLane(LaneMask mask) {
 #endif
 }
 
+// Whether lane x, y or z of the mask is set.
+bool AnyOfXyz(LaneMask mask) {
+#if defined(__SSE__)
+    return (_mm_movemask_ps(std::bit_cast<__m128>(mask)) & 7) != 0;
+#else
+    return (mask[0] | mask[1] | mask[2]) != 0;
+#endif
+}
+
+// Render vertices are made whole, as six 16-byte stores: the defaults (padding zero) with the
+// record and source put in, rather than member by member.
+#if defined(__SSE2__)
+struct VertexWords {
+    __m128i words[6];
+};
+
+constexpr bool kVertexAsWords =
+    std::endian::native == std::endian::little && sizeof(RenderVertex) == sizeof(VertexWords) &&
+    offsetof(RenderVertex, mSourceIndex) == 72 && offsetof(RenderVertex, mTransformed) == 80 &&
+    sizeof(RenderVertex::mTransformed) == sizeof(int64_t);
+#else
+struct VertexWords {};
+constexpr bool kVertexAsWords = false;
+#endif
+
+VertexWords PlainVertexWords() {
+    VertexWords words{};
+    if constexpr (kVertexAsWords) {
+        alignas(RenderVertex) unsigned char bytes[sizeof(RenderVertex)] = {};
+        const RenderVertex* plain = ::new (static_cast<void*>(bytes)) RenderVertex;
+        std::memcpy(&words, plain, sizeof(words));
+    }
+    return words;
+}
+
+// Makes the render vertex at out: the defaults but for its record and source.
+void MakeRenderVertex(const VertexWords& plain, RenderVertex* out, TransformedVertex* transformed,
+                      uint16_t source) {
+#if defined(__SSE2__)
+    if constexpr (kVertexAsWords) {
+        __m128i* to = reinterpret_cast<__m128i*>(out);
+        _mm_storeu_si128(to, plain.words[0]);
+        _mm_storeu_si128(to + 1, plain.words[1]);
+        _mm_storeu_si128(to + 2, plain.words[2]);
+        _mm_storeu_si128(to + 3, plain.words[3]);
+        // The source is the fifth 16-bit lane of word 4 (bytes 72-73), the record the low half
+        // of word 5 (bytes 80-87).
+        _mm_storeu_si128(to + 4, _mm_insert_epi16(plain.words[4], source, 4));
+        const __m128i record =
+            _mm_cvtsi64_si128(static_cast<int64_t>(reinterpret_cast<uintptr_t>(transformed)));
+        _mm_storeu_si128(to + 5,
+                         _mm_unpacklo_epi64(record, _mm_unpackhi_epi64(plain.words[5], plain.words[5])));
+        return;
+    }
+#endif
+    RenderVertex* vertex = ::new (static_cast<void*>(out)) RenderVertex;
+    vertex->mTransformed = transformed;
+    vertex->mSourceIndex = source;
+}
+
 // The two passes of BoundingSphere::EncloseEach, taken apart so that the extremes can be found
 // during another walk and the growth pass tested four points at a time. Every step is the
 // library's, operation for operation, so the spheres come out the same to the bit.
@@ -135,6 +203,9 @@ struct SphereExtremes {
     void Take(Lanes p, int32_t at) {
         const LaneMask below = p < low;
         const LaneMask above = p > high;
+        // Most points go past no extreme, and then nothing below would change x, y or z.
+        if (!AnyOfXyz(below | above))
+            return;
         const LaneMask atLanes = {at, at, at, at};
         low = Lower(p, low);
         lowAt = Select(below, atLanes, lowAt);
@@ -154,12 +225,17 @@ SphereGrowth FirstGuess(const SphereExtremes& e, const TransformedVertex* record
                         point(e.highAt[1], -kBig), point(e.lowAt[2], kBig), point(e.highAt[2], -kBig));
 }
 
-// The growth pass over count records, recordAt(i) the i-th, with visit(i) called once for each
-// i on the way. Four points are tested against the sphere at once, with the same arithmetic
-// lane by lane; only a group where one lies outside is taken point by point, and a point that
-// is not outside leaves the sphere as it is.
-template <typename RecordAt, typename Visit>
-void GrowOver(SphereGrowth& sphere, uint64_t count, RecordAt recordAt, Visit visit) {
+// The point of lanes x, y and z.
+Vector3 PointOf(Lanes p) {
+    return Vector3(p[0], p[1], p[2]);
+}
+
+// The growth pass over count points, pointAt(i) the i-th as PositionLanes gives it, with
+// visit(i) called once for each i on the way. Four points are tested against the sphere at once,
+// with the same arithmetic lane by lane; only a group where one lies outside is taken point by
+// point, and a point that is not outside leaves the sphere as it is.
+template <typename PointAt, typename Visit>
+void GrowOver(SphereGrowth& sphere, uint64_t count, PointAt pointAt, Visit visit) {
     // The sphere in every lane, spread again only after it grows.
     const auto spread = [](float value) { return Lanes{value, value, value, value}; };
     Lanes middleX = spread(sphere.middle.x), middleY = spread(sphere.middle.y),
@@ -170,12 +246,7 @@ void GrowOver(SphereGrowth& sphere, uint64_t count, RecordAt recordAt, Visit vis
         visit(k + 1);
         visit(k + 2);
         visit(k + 3);
-        const TransformedVertex& a = recordAt(k);
-        const TransformedVertex& b = recordAt(k + 1);
-        const TransformedVertex& c = recordAt(k + 2);
-        const TransformedVertex& d = recordAt(k + 3);
-        const Lanes ra = PositionLanes(a), rb = PositionLanes(b), rc = PositionLanes(c),
-                    rd = PositionLanes(d);
+        const Lanes ra = pointAt(k), rb = pointAt(k + 1), rc = pointAt(k + 2), rd = pointAt(k + 3);
         const Lanes ab0 = __builtin_shufflevector(ra, rb, 0, 4, 1, 5);
         const Lanes cd0 = __builtin_shufflevector(rc, rd, 0, 4, 1, 5);
         const Lanes ab1 = __builtin_shufflevector(ra, rb, 2, 6, 3, 7);
@@ -186,10 +257,10 @@ void GrowOver(SphereGrowth& sphere, uint64_t count, RecordAt recordAt, Visit vis
         const LaneMask outside = dx * dx + dy * dy + dz * dz > radiusSquared;
         if (!AnyLane(outside))
             continue;
-        sphere.Take(a.mPosition);
-        sphere.Take(b.mPosition);
-        sphere.Take(c.mPosition);
-        sphere.Take(d.mPosition);
+        sphere.Take(PointOf(ra));
+        sphere.Take(PointOf(rb));
+        sphere.Take(PointOf(rc));
+        sphere.Take(PointOf(rd));
         middleX = spread(sphere.middle.x);
         middleY = spread(sphere.middle.y);
         middleZ = spread(sphere.middle.z);
@@ -197,7 +268,7 @@ void GrowOver(SphereGrowth& sphere, uint64_t count, RecordAt recordAt, Visit vis
     }
     for (; k < count; ++k) {
         visit(k);
-        sphere.Take(recordAt(k).mPosition);
+        sphere.Take(PointOf(pointAt(k)));
     }
 }
 
@@ -430,6 +501,7 @@ bool LitModel::BuildPartVertexLists() {
 
 bool LitModel::BuildVertexListsAndBounds() {
     const bool withBounds = mVertexRecords.Count() > 0;
+    // The part lists read the points the model's bounds keep.
     if (withBounds)
         ComputeModelBounds();
     return BuildPartLists(withBounds);
@@ -439,7 +511,8 @@ bool LitModel::BuildPartLists(bool withBounds) {
     const uint32_t recordCount = static_cast<uint32_t>(mVertexRecords.Count());
     PartScratch& scratch = Scratch();
     if (!GrowToAtLeast(scratch.marks, recordCount) || !GrowToAtLeast(scratch.records, recordCount) ||
-        !GrowToAtLeast(scratch.sources, recordCount)) {
+        !GrowToAtLeast(scratch.sources, recordCount) ||
+        (withBounds && scratch.pointsOf != mVertexRecords.Items())) {
         for (uint32_t p = 0; withBounds && p < mPartCount; ++p)
             EnclosePart(*mParts[static_cast<int32_t>(p)]);
         return false;
@@ -479,6 +552,7 @@ bool LitModel::BuildPartList(ModelMesh& part, uint32_t recordCount, PartScratch&
     uint32_t* marks = scratch.marks.Items();
     uint16_t* records = scratch.records.Items();
     uint16_t* sources = scratch.sources.Items();
+    const Lanes* points = scratch.points.Items();
     // One walk of the corners: each record's render vertex in order of first appearance (kept in
     // its mark, where the corner list reads it back), the records in that order, and the last
     // corner's part vertex of each.
@@ -493,7 +567,7 @@ bool LitModel::BuildPartList(ModelMesh& part, uint32_t recordCount, PartScratch&
             records[distinct++] = m;
             // The records in order of first appearance give the extremes every corner would.
             if (withBounds)
-                extremes.Take(PositionLanes(positions[m]), m);
+                extremes.Take(points[m], m);
         }
         const uint32_t v = mark - base;
         sources[v] = partIndices[k];
@@ -504,18 +578,24 @@ bool LitModel::BuildPartList(ModelMesh& part, uint32_t recordCount, PartScratch&
 
     // Corners sharing a model position share one render vertex; the last corner's part vertex
     // stands for its colour and texture coordinates. The vertex array only grows (as
-    // RenderBatchContainer::ReserveVertices): the vertices it gains are made with their record
-    // and source at once, those it held keep their other members.
+    // RenderBatchContainer::ReserveVertices): the vertices it gains are made whole with their
+    // record and source, those it held keep their other members.
     RenderBatchContainer& batch = part.mBatch;
     TransformedVertex* writable = mVertexRecords.Items();
     const uint32_t held = static_cast<uint32_t>(batch.mVertices.Count());
-    if (distinct > held && !batch.mVertices.SetSizeWith(static_cast<int32_t>(distinct), [&](int32_t v) {
-            RenderVertex vertex;
-            vertex.mTransformed = &writable[records[v]];
-            vertex.mSourceIndex = sources[v];
-            return vertex;
-        }))
-        return false;
+    if (distinct > held) {
+        // Every vertex the array gains is made below before anything reads it. With grow step 1
+        // (as every batch has) the block holds exactly the count, so no item is left unmade;
+        // otherwise the spare ones are made with their defaults as before.
+        GrowArray<RenderVertex>& array = batch.mVertices;
+        if (!(array.GrowStep() == 1 ? array.SetSizeForBytes(static_cast<int32_t>(distinct))
+                                    : array.SetSize(static_cast<int32_t>(distinct))))
+            return false;
+        const VertexWords plain = PlainVertexWords();
+        RenderVertex* gained = array.Items();
+        for (uint32_t v = held; v < distinct; ++v)
+            MakeRenderVertex(plain, &gained[v], &writable[records[v]], sources[v]);
+    }
     if (!batch.ReserveFaceVertices(static_cast<uint32_t>(cornerCount)))
         return false;
     batch.mVertexCount = distinct;
@@ -541,11 +621,7 @@ bool LitModel::BuildPartList(ModelMesh& part, uint32_t recordCount, PartScratch&
     // The corner list is written in the growth's walk of the corners.
     SphereGrowth sphere = FirstGuess(extremes, positions);
     GrowOver(
-        sphere, cornerCount,
-        [positions, modelIndices](uint64_t k) -> const TransformedVertex& {
-            return positions[modelIndices[k]];
-        },
-        link);
+        sphere, cornerCount, [points, modelIndices](uint64_t k) { return points[modelIndices[k]]; }, link);
     part.mLocalSphere = WithMargin(sphere.Sphere());
     return true;
 }
@@ -700,6 +776,12 @@ void LitModel::ComputeBounds() {
 void LitModel::ComputeModelBounds() {
     const int32_t recordCount = mVertexRecords.Count();
     const TransformedVertex* records = mVertexRecords.Items();
+    // The points are kept for the part walks that follow; without room for them the records are
+    // read again, to the same bits.
+    PartScratch& scratch = Scratch();
+    Lanes* points =
+        GrowToAtLeast(scratch.points, static_cast<uint64_t>(recordCount)) ? scratch.points.Items() : nullptr;
+    scratch.pointsOf = points != nullptr ? records : nullptr;
     // The box's own test, lane by lane: a corner moves only for a coordinate beyond it (never for
     // NaN). The sphere's extremes in the same walk.
     Lanes low = {mVertexBox.min.x, mVertexBox.min.y, mVertexBox.min.z, 0.0f};
@@ -707,6 +789,8 @@ void LitModel::ComputeModelBounds() {
     SphereExtremes extremes;
     for (int32_t i = 0; i < recordCount; ++i) {
         const Lanes p = PositionLanes(records[i]);
+        if (points != nullptr)
+            points[i] = p;
         low = Lower(p, low);
         high = Higher(p, high);
         extremes.Take(p, i);
@@ -717,9 +801,14 @@ void LitModel::ComputeModelBounds() {
         mLocalSphere = WithMargin(BoundingSphere());
     } else {
         SphereGrowth sphere = FirstGuess(extremes, records);
-        GrowOver(
-            sphere, static_cast<uint64_t>(recordCount),
-            [records](uint64_t i) -> const TransformedVertex& { return records[i]; }, [](uint64_t) {});
+        const uint64_t count = static_cast<uint64_t>(recordCount);
+        const auto none = [](uint64_t) {};
+        if (points != nullptr)
+            GrowOver(
+                sphere, count, [points](uint64_t i) { return points[i]; }, none);
+        else
+            GrowOver(
+                sphere, count, [records](uint64_t i) { return PositionLanes(records[i]); }, none);
         mLocalSphere = WithMargin(sphere.Sphere());
     }
     mWorldBoundsDirty = 1;

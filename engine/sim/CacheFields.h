@@ -13,6 +13,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 // Field helpers shared by the readers and writers of the simulation cache file.
@@ -102,27 +103,50 @@ inline bool ReadNameText(BoundedReader& in, uint32_t count, String& text) {
     return true;
 }
 
-// Whether two names hold the same, non-empty text byte for byte: the text a room lookup hashes and
-// compares, so that a name with the same text as one already looked up has the same answer.
-inline bool SameText(const String& a, const String& b) {
-    return a.HasBuffer() && b.HasBuffer() && a.Text()[0] != '\0' && std::strcmp(a.Text(), b.Text()) == 0;
+// Whether a name holds the same, non-empty text as `known` byte for byte: the text a room lookup
+// hashes and compares, so that a name with the same text as one already looked up has the same
+// answer.
+inline bool SameText(const String& a, std::string_view known) {
+    return a.HasBuffer() && a.Text()[0] != '\0' && !known.empty() && std::string_view(a.Text()) == known;
+}
+inline bool SameText(const String& a, const String& known) {
+    return known.HasBuffer() && SameText(a, std::string_view(known.Text()));
 }
 
-// Over memory, passes over a name record whose text is the non-empty text `known` holds (as
-// SameText finds the name ReadName would read there) and answers true. Reads nothing and answers
-// false otherwise, and on a stream not over memory, so that the caller reads the name as before;
-// the name is then never copied out of the file's bytes.
-inline bool SkipNameOf(BoundedReader& in, const String& known) {
+// The text of the name record (as ReadName reads it, up to its first zero byte) where it lies in
+// the file's bytes, valid while they are: over memory the text is never copied out. On any other
+// stream, or a record ReadName would refuse, the name is read into storage as before and the text
+// is storage's (empty without a buffer); false as ReadName.
+inline bool ReadNameView(BoundedReader& in, std::string_view& text, String& storage) {
     uint64_t available = 0;
     const unsigned char* bytes = in.Peek(available);
-    if (bytes == nullptr || available < sizeof(uint32_t) || !known.HasBuffer())
+    const uint32_t count =
+        bytes != nullptr && available >= sizeof(uint32_t) ? LittleEndianAt<uint32_t>(bytes) : 0;
+    if (count == 0 || count > static_cast<uint32_t>(INT32_MAX) || count > available - sizeof(uint32_t)) {
+        if (!ReadName(in, storage))
+            return false;
+        text = storage.HasBuffer() ? std::string_view(storage.Text()) : std::string_view();
+        return true;
+    }
+    const char* start = reinterpret_cast<const char*>(bytes + sizeof(uint32_t));
+    text = std::string_view(start, strnlen(start, count));
+    return in.Skip(sizeof(uint32_t) + uint64_t{count});
+}
+
+// Over memory, passes over a name record whose text is the non-empty text `known` (as SameText
+// finds the name ReadName would read there) and answers true. Reads nothing and answers false
+// otherwise, and on a stream not over memory, so that the caller reads the name as before; the
+// name is then never copied out of the file's bytes.
+inline bool SkipNameOf(BoundedReader& in, std::string_view known) {
+    uint64_t available = 0;
+    const unsigned char* bytes = in.Peek(available);
+    if (bytes == nullptr || available < sizeof(uint32_t) || known.empty())
         return false;
     const uint32_t count = LittleEndianAt<uint32_t>(bytes);
     if (count == 0 || count > static_cast<uint32_t>(INT32_MAX) || count > available - sizeof(uint32_t))
         return false;
     const char* text = reinterpret_cast<const char*>(bytes + sizeof(uint32_t));
-    const size_t length = strnlen(text, count);
-    if (length == 0 || std::strlen(known.Text()) != length || std::memcmp(text, known.Text(), length) != 0)
+    if (std::string_view(text, strnlen(text, count)) != known)
         return false;
     return in.Skip(sizeof(uint32_t) + uint64_t{count});
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
@@ -59,6 +60,20 @@ public:
     T* Find(const String& name) const {
         const int32_t slot = FindSlot(name);
         return slot < 0 ? nullptr : mValues[slot];
+    }
+
+    // Find for a name given as its text, no zero byte inside: the same answer as Find of a String
+    // holding that text, without one made for a name held once.
+    T* FindText(std::string_view text) const {
+        if (!text.empty()) {
+            const auto [first, last] = mIndex.equal_range(text);
+            if (first == last)
+                return nullptr;
+            if (std::next(first) == last)
+                return mValues[first->second];
+        }
+        // Several holders go by probe order, which the String's hash gives.
+        return Find(String(std::string(text).c_str()));
     }
 
     // The slot holding the name, or -1.

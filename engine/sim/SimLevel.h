@@ -63,8 +63,8 @@ public:
     // The room's surfaces must be set. Every count is bounded by its limit and the bytes left,
     // the room name must name the room that reads the level, and every index must name a
     // floor, wall, face, node or point that exists; otherwise false, with a log line.
-    // roomTakenBy, when given, is the name the scene found the level's room by (mRoom).
-    bool ReadCache(SimScene& scene, BoundedReader& in, const String* roomTakenBy = nullptr);
+    // roomTakenBy, when not empty, is the text the scene found the level's room (mRoom) by.
+    bool ReadCache(SimScene& scene, BoundedReader& in, std::string_view roomTakenBy = {});
     // The ids of the level's transition lines in the scene's list.
     bool WriteLinks(std::ostream& out) const;
     // Every id must name one of the scene's lines, and the line connections must then name

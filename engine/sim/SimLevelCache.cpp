@@ -1,3 +1,4 @@
+#include "engine/scene/BodyCount.h"
 #include "engine/scene/KOBModel.h"
 #include "engine/scene/LitModel.h"
 #include "engine/sim/CacheFields.h"
@@ -86,18 +87,18 @@ bool SimLevel::WriteCache(std::ostream& out) const {
     return writer.Ok();
 }
 
-bool SimLevel::ReadCache(SimScene& scene, BoundedReader& in, const String* roomTakenBy) {
+bool SimLevel::ReadCache(SimScene& scene, BoundedReader& in, std::string_view roomTakenBy) {
     if (!simcache::ReadName(in, mName))
         return Refuse(in, "Level name cut short");
     // The lookup answers by the text alone, so the text the room was found by names it again.
     SimRoom* room = nullptr;
-    if (mRoom != nullptr && roomTakenBy != nullptr && simcache::SkipNameOf(in, *roomTakenBy)) {
+    if (mRoom != nullptr && simcache::SkipNameOf(in, roomTakenBy)) {
         room = mRoom;
     } else {
         String roomName;
         if (!simcache::ReadName(in, roomName))
             return Refuse(in, "Level ", mName, ": room name cut short");
-        if (mRoom != nullptr && roomTakenBy != nullptr && simcache::SameText(roomName, *roomTakenBy))
+        if (mRoom != nullptr && simcache::SameText(roomName, roomTakenBy))
             room = mRoom;
         else if (roomName.Length() > 0)
             room = scene.FindRoom(roomName);
@@ -116,8 +117,9 @@ bool SimLevel::ReadCache(SimScene& scene, BoundedReader& in, const String* roomT
     uint32_t count = 0;
     if (!in.Read(count) || !in.Fits(count, sizeof(float)))
         return Refuse(in, "Level ", mName, ": planning-level count does not fit");
+    // An empty table keeps no block (SetSize(0) would make one of a grow step).
     GrowArray<float> planning(0);
-    if (!planning.SetSize(static_cast<int32_t>(count)) || !in.ReadArray(planning.Items(), count))
+    if (!SizeForTable(planning, count) || !in.ReadArray(planning.Items(), count))
         return Refuse(in, "Level ", mName, ": planning levels cut short");
     for (float number : planning) {
         if (!simcache::Finite(number))
@@ -131,7 +133,7 @@ bool SimLevel::ReadCache(SimScene& scene, BoundedReader& in, const String* roomT
 
     if (!in.Read(count))
         return Refuse(in, "Level ", mName, ": own-floor count missing");
-    mOwnFloor.SetSize(0);
+    SizeForTable(mOwnFloor, 0);
     mOwnFloorModel.reset();
     mHasOwnFloor = 0;
     if (count != 0) {
@@ -199,17 +201,17 @@ bool SimLevel::ReadCache(SimScene& scene, BoundedReader& in, const String* roomT
         return Refuse(in, "Level ", mName, ": path-point count missing");
     if (count > static_cast<uint32_t>(kMaxPathPoints) || !in.Fits(count, PathPoint::kRecordSize))
         return Refuse(in, "Level ", mName, ": path-point count ", count, " does not fit");
-    GrowArray<PathPoint> points(0);
-    if (!points.SetSize(static_cast<int32_t>(count)))
+    // Into the level's own block where it fits (a fresh level's holds one point); a refused
+    // cache leaves the level to be cleared.
+    if (!mPathPoints.SetSize(static_cast<int32_t>(count)))
         return Refuse(in, "Level ", mName, ": path-point count ", count, " does not fit");
-    for (PathPoint& point : points) {
+    for (PathPoint& point : mPathPoints) {
         if (!point.Read(in))
             return Refuse(in, "Level ", mName, ": path point cut short");
         if (!reach.Holds(point.mPosition) || !simcache::Finite(point.mFirstEdge) ||
             !simcache::Finite(point.mSecondEdge))
             return Refuse(in, "Level ", mName, ": path point lies outside the room");
     }
-    mPathPoints = std::move(points);
 
     // The grid's lists were read before the points they name.
     if (!GridCellsFit(mGrid, extent, reach, mSurfaces->mWalls.Count(), mSurfaces->mFloors.Count(),

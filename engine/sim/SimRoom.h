@@ -126,9 +126,9 @@ public:
     // The readers check every count and index and fail, with a log line, on the first that does
     // not fit.
     bool WriteCache(std::ostream& out) const;
-    // takenBy is the name the scene's cache read found this room by: a level record naming the
+    // takenBy is the text the scene's cache read found this room by: a level record naming the
     // room by the same text needs no lookup of its own.
-    bool ReadCache(SimScene& scene, BoundedReader& in, const String* takenBy = nullptr);
+    bool ReadCache(SimScene& scene, BoundedReader& in, std::string_view takenBy = {});
     bool WritePlanningLevels(std::ostream& out) const;
     bool ReadPlanningLevels(BoundedReader& in);
     bool WriteLevelLinks(std::ostream& out) const;

@@ -1,4 +1,5 @@
 #include "engine/scene/Actor.h"
+#include "engine/scene/BodyCount.h"
 #include "engine/scene/KOBModel.h"
 #include "engine/scene/MeshObject.h"
 #include "engine/scene/ModelMesh.h"
@@ -117,7 +118,7 @@ bool SimRoom::WriteCache(std::ostream& out) const {
     return writer.Ok();
 }
 
-bool SimRoom::ReadCache(SimScene& scene, BoundedReader& in, const String* takenBy) {
+bool SimRoom::ReadCache(SimScene& scene, BoundedReader& in, std::string_view takenBy) {
     uint8_t flag0 = 0;
     uint8_t flag1 = 0;
     uint8_t flag2 = 0;
@@ -168,8 +169,10 @@ bool SimRoom::ReadCache(SimScene& scene, BoundedReader& in, const String* takenB
 
     if (!in.Read(count) || !in.Fits(count, sizeof(float)))
         return Refuse(in, "Room ", GetName(), ": hidden-level count does not fit");
-    GrowArray<float> hidden(mHiddenLevels.GrowStep());
-    if (!hidden.SetSize(static_cast<int32_t>(count)) || !in.ReadArray(hidden.Items(), count))
+    // No first block: sized from the count, an empty table keeps none.
+    GrowArray<float> hidden(0);
+    hidden.SetGrowStep(mHiddenLevels.GrowStep());
+    if (!SizeForTable(hidden, count) || !in.ReadArray(hidden.Items(), count))
         return Refuse(in, "Room ", GetName(), ": hidden levels cut short");
     for (float height : hidden) {
         if (!simcache::Finite(height))

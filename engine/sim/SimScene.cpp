@@ -26,12 +26,21 @@
 
 #include <algorithm>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 namespace {
 // A door stands in a portal when it is at most 10 units from it.
 constexpr float kDoorDistanceSquared = 100.0f;
 constexpr const char* kAmbientName = "lightAmbient";
+
+// The simulation object the actor is, if any. Nearly every actor in a room is exactly a prop, whose
+// type answers without the cast's walk through the class hierarchy.
+SimObject* SimObjectOf(Actor* actor) {
+    if (actor != nullptr && typeid(*actor) == typeid(SimProp))
+        return static_cast<SimProp*>(actor);
+    return dynamic_cast<SimObject*>(actor);
+}
 } // namespace
 
 bool SimScene::sBuildBinary = false;
@@ -55,6 +64,7 @@ void SimScene::Build(SceneManager* manager, VarnekMAPLoader* loader, const FileN
 
     // Names a direct ReadCache call may have left belong to no build.
     mCacheRoomNames.clear();
+    mCacheRoomNameStorage.clear();
     mCacheRooms.clear();
     FileName cacheName(mapPath);
     cacheName.SetExtension("DKC");
@@ -124,7 +134,8 @@ void SimScene::Build(SceneManager* manager, VarnekMAPLoader* loader, const FileN
     }
 
     CollectWalkableLines();
-    std::vector<String>().swap(mCacheRoomNames);
+    std::vector<std::string_view>().swap(mCacheRoomNames);
+    std::vector<String>().swap(mCacheRoomNameStorage);
     std::vector<SimRoom*>().swap(mCacheRooms);
 }
 
@@ -151,7 +162,7 @@ void SimScene::AttachDoorsToPortals() {
             for (auto* node = room->mActors.Head(); node; node = node->Next())
                 actors.push_back(node->Item());
             for (Actor* actor : actors) {
-                auto* object = dynamic_cast<SimObject*>(actor);
+                SimObject* object = SimObjectOf(actor);
                 if (!object || object->GetKind() != simkind::kDoor)
                     continue;
                 const Vector3 position = object->GetWorldCentre();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 class BoundedReader;
@@ -54,6 +55,8 @@ public:
     ~SimScene() override;
 
     SimRoom* FindRoom(const String& name) const { return mRoomTable.Find(name); }
+    // FindRoom for a name given as its text (no zero byte inside), as a cache read holds it.
+    SimRoom* FindRoomByText(std::string_view name) const { return mRoomTable.FindText(name); }
     Portal* FindPortal(const String& name) const { return mPortalTable.Find(name); }
     // False, with a log line, when the table is full.
     bool EnterRoom(const String& name, SimRoom* room) { return mRoomTable.Insert(name, room); }
@@ -188,8 +191,10 @@ private:
     SceneManager* mBuildManager = nullptr;
     // While Build runs after a cache read: the name each room block was read under and the room it
     // found, in block order. The room light file names the rooms in the same order, and a name with
-    // the same text finds the same room.
-    std::vector<String> mCacheRoomNames;
+    // the same text finds the same room. The texts lie in the cache's bytes, which Build keeps until
+    // it ends (in mCacheRoomNameStorage when the cache was not read over memory).
+    std::vector<std::string_view> mCacheRoomNames;
+    std::vector<String> mCacheRoomNameStorage;
     std::vector<SimRoom*> mCacheRooms;
     uint32_t mNextObjectId = 0;
 };

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <ostream>
+#include <string_view>
 #include <vector>
 
 using simcache::Refuse;
@@ -62,34 +63,35 @@ private:
 };
 
 // The room of the name, once: a room named twice in a block, or a name the scene lacks, fails.
-// The name is read into `name`, unless it is `earlier`'s text. The level-link blocks name the rooms in the
-// order the room blocks did: where the name has the text `earlier` had, its room is `earlierRoom` without a
-// second lookup (the scene's rooms do not change while the cache is read).
-SimRoom* TakeRoom(SimScene& scene, BoundedReader& in, TakenRooms& seen, String& name,
-                  const String* earlier = nullptr, SimRoom* earlierRoom = nullptr) {
+// The name's text is taken into `name`, where it lies in the cache's bytes (in `storage` when the
+// stream is not over memory), unless it is `earlier`'s text. The level-link blocks name
+// the rooms in the order the room blocks did: where the name has the text `earlier` had, its room
+// is `earlierRoom` without a second lookup (the scene's rooms do not change while the cache is
+// read).
+SimRoom* TakeRoom(SimScene& scene, BoundedReader& in, TakenRooms& seen, std::string_view& name,
+                  String& storage, std::string_view earlier = {}, SimRoom* earlierRoom = nullptr) {
     SimRoom* room = nullptr;
-    // A name with the earlier text is passed over where it lies, not copied out.
-    const String* shown = &name;
-    if (earlier != nullptr && earlierRoom != nullptr && simcache::SkipNameOf(in, *earlier)) {
+    // A name with the earlier text is passed over where it lies.
+    if (earlierRoom != nullptr && simcache::SkipNameOf(in, earlier)) {
         room = earlierRoom;
-        shown = earlier;
+        name = earlier;
     } else {
-        if (!simcache::ReadName(in, name)) {
+        if (!simcache::ReadNameView(in, name, storage)) {
             Refuse(in, "Room name cut short");
             return nullptr;
         }
-        if (earlier != nullptr && earlierRoom != nullptr && simcache::SameText(name, *earlier))
+        if (earlierRoom != nullptr && !name.empty() && name == earlier)
             room = earlierRoom;
-        else if (name.Length() > 0)
-            room = scene.FindRoom(name);
+        else if (!name.empty())
+            room = scene.FindRoomByText(name);
     }
     if (room == nullptr) {
-        Refuse(in, "Room ", *shown, " is not in the map");
+        Refuse(in, "Room ", name, " is not in the map");
         return nullptr;
     }
     // A set, not a scan of the rooms taken: a level of many rooms would compare every pair.
     if (!seen.Take(room)) {
-        Refuse(in, "Room ", *shown, " is named twice");
+        Refuse(in, "Room ", name, " is named twice");
         return nullptr;
     }
     return room;
@@ -144,13 +146,15 @@ bool SimScene::ReadCache(SceneManager* manager, BoundedReader& in) {
         return Refuse(in, "Cache holds ", count, " rooms, the map ", mRooms.Count());
     TakenRooms seen(count);
     // The names the room blocks found their rooms by, for the records that name the rooms again.
-    std::vector<String>& takenNames = mCacheRoomNames;
+    std::vector<std::string_view>& takenNames = mCacheRoomNames;
     std::vector<SimRoom*>& takenRooms = mCacheRooms;
-    takenNames.assign(count, String());
+    takenNames.assign(count, std::string_view());
     takenRooms.assign(count, nullptr);
+    // Names without a buffer until a stream not over memory needs one.
+    mCacheRoomNameStorage.assign(count, String());
     for (uint32_t i = 0; i < count; ++i) {
-        SimRoom* room = TakeRoom(*this, in, seen, takenNames[i]);
-        if (room == nullptr || !room->ReadCache(*this, in, &takenNames[i]) || !room->ReadPlanningLevels(in) ||
+        SimRoom* room = TakeRoom(*this, in, seen, takenNames[i], mCacheRoomNameStorage[i]);
+        if (room == nullptr || !room->ReadCache(*this, in, takenNames[i]) || !room->ReadPlanningLevels(in) ||
             !room->ReadVoxelGrid(in))
             return false;
         takenRooms[i] = room;
@@ -171,19 +175,23 @@ bool SimScene::ReadCache(SceneManager* manager, BoundedReader& in) {
     if (!in.Read(count) || !in.Fits(count, kMinLineRecord))
         return Refuse(in, "Transition-line count does not fit");
     ClearTransitionLines();
+    // The count fits the bytes left, a record each at least.
+    mLines.reserve(count);
     TransitionLine::RecordNames lineNames;
     for (uint32_t i = 0; i < count; ++i) {
-        auto line = std::make_unique<TransitionLine>();
+        auto line = std::make_unique<TransitionLine>(TransitionLine::NameFromRecord{});
         if (!line->Read(manager, in, lineNames) || !in.Ok())
             return Refuse(in, "Transition line ", i, " damaged");
+        if (!line->mName.HasBuffer())
+            line->mName = "";
         if (line->mId != static_cast<int32_t>(i) || line->mLevelA == nullptr || line->mLevelB == nullptr)
             return Refuse(in, "Transition line ", line->mName, " is not line ", i, " between two levels");
+        const simcache::RoomReach reachA(line->mLevelA->mRoom->mBounds);
+        const simcache::RoomReach reachB(line->mLevelB->mRoom->mBounds);
         if (!simcache::Finite(line->mHeight) || !simcache::Finite(line->mLine) ||
-            !simcache::Finite(line->mNormal) ||
-            !simcache::RoomReach(line->mLevelA->mRoom->mBounds).Holds(line->mFloorPointA) ||
-            !simcache::RoomReach(line->mLevelB->mRoom->mBounds).Holds(line->mFloorPointB) ||
-            !simcache::RoomReach(line->mLevelA->mRoom->mBounds).HoldsPlan(line->mStart) ||
-            !simcache::RoomReach(line->mLevelA->mRoom->mBounds).HoldsPlan(line->mEnd))
+            !simcache::Finite(line->mNormal) || !reachA.Holds(line->mFloorPointA) ||
+            !reachB.Holds(line->mFloorPointB) || !reachA.HoldsPlan(line->mStart) ||
+            !reachA.HoldsPlan(line->mEnd))
             return Refuse(in, "Transition line ", line->mName, " lies outside its rooms");
         if (line->mPathPointA < -1 || line->mPathPointA >= line->mLevelA->PathNodeCount() ||
             line->mPathPointB < -1 || line->mPathPointB >= line->mLevelB->PathNodeCount())
@@ -197,9 +205,10 @@ bool SimScene::ReadCache(SceneManager* manager, BoundedReader& in) {
     if (count != static_cast<uint32_t>(mRooms.Count()))
         return Refuse(in, "Level links of ", count, " rooms, the map has ", mRooms.Count());
     seen.Clear();
-    String name;
+    std::string_view name;
+    String storage;
     for (uint32_t i = 0; i < count; ++i) {
-        SimRoom* room = TakeRoom(*this, in, seen, name, &takenNames[i], takenRooms[i]);
+        SimRoom* room = TakeRoom(*this, in, seen, name, storage, takenNames[i], takenRooms[i]);
         if (room == nullptr || !room->ReadLevelLinks(*this, in))
             return false;
     }
@@ -258,6 +267,7 @@ std::istream* SimScene::OpenCache(const FileName& cacheName, const FileName& map
 
 void SimScene::ClearCacheData() {
     mCacheRoomNames.clear();
+    mCacheRoomNameStorage.clear();
     mCacheRooms.clear();
     for (Room* room : mRooms) {
         if (auto* simRoom = dynamic_cast<SimRoom*>(room))

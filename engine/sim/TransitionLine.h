@@ -29,6 +29,11 @@ public:
 
     TransitionLine() = default;
     TransitionLine(const Vector2& start, const Vector2& end);
+    // A line about to be read from a record, whose name the record gives: the name starts without
+    // a buffer, so that reading it makes one buffer rather than two. A record with an empty name
+    // leaves it without one; the reader then gives it the empty text a default line has.
+    struct NameFromRecord {};
+    explicit TransitionLine(NameFromRecord) : mName() {}
 
     String GetName() const { return mName; }
     // The ends, the line through them, the unit normal (the direction start to end turned a

@@ -336,13 +336,13 @@ bool VoxelCell::Decode(const unsigned char*& at, const unsigned char* end, uint3
         at += 2;
         if (count == 0)
             return true;
-        if (count > static_cast<uint64_t>(end - at) / sizeof(uint16_t) || !list.AssignLittleEndian(at, count))
+        // Every index is below the limit exactly when the highest is.
+        int32_t highest = -1;
+        if (count > static_cast<uint64_t>(end - at) / sizeof(uint16_t) ||
+            !list.AssignLittleEndian(at, count, highest))
             return false;
         at += 2 * static_cast<std::ptrdiff_t>(count);
-        int outside = 0;
-        for (uint16_t index : list)
-            outside |= index >= limit;
-        return outside == 0;
+        return static_cast<int64_t>(highest) < static_cast<int64_t>(limit);
     };
     return decodeList(mFaces, faceLimit) && decodeList(mPortals, portalLimit);
 }

@@ -334,3 +334,33 @@ TEST(LitModelBounds, LoadedAndRandomModelsHoldThePlainListsBoxAndSpheres) {
         ExpectBuiltAsPlainly(model, before);
     }
 }
+
+// A vertex array that grows in steps of more than one: the vertices it gains are made whole and
+// the spare ones past the count hold the defaults.
+TEST(LitModelBounds, VerticesGainedInStepsAreMadeWholeAndSpareOnesKeepTheirDefaults) {
+    std::mt19937 random(5);
+    LitModel model;
+    for (int i = 0; i < 40; ++i) {
+        TransformedVertex record;
+        record.mPosition = Vector3(static_cast<float>(i), static_cast<float>(i % 7), -static_cast<float>(i));
+        model.mVertexRecords.Append(record);
+    }
+    auto part = RandomPart(random, 40, 30);
+    part->mBatch.mVertices.SetGrowStep(16);
+    model.AddPart(std::move(part));
+    ASSERT_TRUE(model.BuildVertexListsAndBounds());
+    ExpectBuiltAsPlainly(model, BoundingBox());
+
+    const RenderBatchContainer& batch = model.GetPart(0)->mBatch;
+    ASSERT_GT(batch.mVertices.Capacity(), batch.mVertices.Count());
+    const RenderVertex plain;
+    int different = 0;
+    for (int32_t v = batch.mVertices.Count(); v < batch.mVertices.Capacity(); ++v) {
+        const RenderVertex& x = batch.mVertices.Items()[v];
+        different += x.mTransformed != nullptr || x.mSourceIndex != 0 ||
+                     std::memcmp(x.mColour, plain.mColour, sizeof(plain.mColour)) != 0 ||
+                     x.mSpecular != plain.mSpecular || x.mInside != plain.mInside ||
+                     x.mBatchStamp != plain.mBatchStamp || x.mPackedColour != plain.mPackedColour;
+    }
+    EXPECT_EQ(different, 0);
+}

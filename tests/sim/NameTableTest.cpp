@@ -159,6 +159,8 @@ TEST(NameTable, LookupsAnswerAsAScanInProbeOrderWouldThroughInsertsAndRemovals) 
                 const int32_t slot = scan(probe, probe);
                 ASSERT_EQ(table.FindSlot(probe), slot) << probe << " after step " << i;
                 EXPECT_EQ(table.Find(probe), slot >= 0 ? value[static_cast<size_t>(slot)] : nullptr);
+                // By its text, as the cache's room names are looked up.
+                EXPECT_EQ(table.FindText(probe), slot >= 0 ? value[static_cast<size_t>(slot)] : nullptr);
             }
         }
     }
