@@ -3,6 +3,10 @@
 // heap allocations per level. The bytes are the ones the map road wrote for every room, taken
 // from the scene after a build, so the floor models, line meshes and icons are the real ones.
 // Baseline in the same run: BM_CopyPlanningLevelBytes, one copy of the same bytes per room.
+// Figures (release, one core pinned, medians of 5, three rounds interleaved with the code before on
+// a machine at load 10-12): 8 allocations a level, from 23, since line meshes read from the cache
+// leave their draw lists to the first draw and the floor model's and line meshes' tables are carved
+// from one table slab; reading all levels 57-65 times the copy, from 66-78 (new / old 0.74-0.92).
 #include "bench/AllocationCounting.h"
 #include "bench/GeneratedLevel.h"
 #include "bench/LoadedLevel.h"
