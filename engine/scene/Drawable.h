@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <iosfwd>
 
+class BoundedReader;
 class Camera;
 class RenderAttribute;
 class Surface;
@@ -61,4 +62,9 @@ public:
 
 protected:
     RenderAttributeList mAttributes;
+
+private:
+    // Over memory, the fields before the attributes decoded where they lie when they are all
+    // there; false, with nothing read, otherwise.
+    bool ReadFixedFieldsInPlace(BoundedReader& reader, uint32_t& attributeCount);
 };
