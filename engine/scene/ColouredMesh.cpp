@@ -8,9 +8,13 @@
 #include <ostream>
 
 bool ColouredMesh::Read(std::istream& in) {
-    if (!Drawable::Read(in))
-        return false;
     BoundedReader reader(in);
+    return ReadColouredMesh(reader);
+}
+
+bool ColouredMesh::ReadColouredMesh(BoundedReader& reader) {
+    if (!ReadDrawable(reader))
+        return false;
     if (!reader.Read(mHasColours) || !reader.Read(mHasTexCoords))
         return false;
     uint32_t vertexCount = 0;

@@ -71,6 +71,11 @@ bool Drawable::ReadFixedFieldsInPlace(BoundedReader& reader, uint32_t& attribute
 
 bool Drawable::Read(std::istream& in) {
     BoundedReader reader(in);
+    return ReadDrawable(reader);
+}
+
+bool Drawable::ReadDrawable(BoundedReader& reader) {
+    std::istream& in = reader.Stream();
     uint32_t count = 0;
     if (!ReadFixedFieldsInPlace(reader, count)) {
         // Field by field, failing where the bytes run out.

@@ -61,6 +61,9 @@ public:
     BoundingSphere mWorldSphere;
 
 protected:
+    // Read through a reader the caller made for the whole body.
+    bool ReadDrawable(BoundedReader& reader);
+
     RenderAttributeList mAttributes;
 
 private:

@@ -20,10 +20,8 @@ bool MeshObject::ReadWithoutDrawLists(std::istream& in) {
 }
 
 bool MeshObject::ReadBody(std::istream& in, bool buildDrawLists) {
-    if (!RenderObject::Read(in))
-        return false;
     BoundedReader reader(in);
-    if (!ReadTables(reader))
+    if (!ReadColouredMesh(reader) || !ReadTables(reader))
         return false;
     if (buildDrawLists) {
         if (!BuildDrawLists())

@@ -31,9 +31,9 @@ ModelMesh::ModelMesh() = default;
 ModelMesh::ModelMesh(RenderBatchContainer::WithoutRecords tag) : ColouredMesh(tag) {}
 
 bool ModelMesh::Read(std::istream& in) {
-    if (!ColouredMesh::Read(in))
-        return false;
     BoundedReader reader(in);
+    if (!ReadColouredMesh(reader))
+        return false;
     uint32_t vertexCount = 0;
     uint32_t layerCount = 0;
     if (!ReadColourLayers(reader, vertexCount, layerCount))
