@@ -87,6 +87,10 @@ public:
     // When the part's texture is self-lit, every colour of the part becomes the texture's self-lit
     // colour and the answer is true.
     bool UseSelfLitTexture(uint32_t partIndex);
+    // ClearColours, then AddLight of the ambient light when one is given (its kind must be
+    // Light::kAmbient), then ApplyColourTable when asked: the colours and change counts those
+    // passes leave, with each colour written once.
+    void ClearToAmbient(const Light* ambient, bool applyTable);
 
     uint32_t GetPartCount() const { return mPartCount; }
     ModelMesh* GetPart(uint32_t index) const {

@@ -114,6 +114,69 @@ inline int RoundScaledChannel(float scaled) {
 }
 #endif
 
+// The colour table's rule for one colour: red, green and blue clamped to 0..1 and mapped through
+// the gamma table (or kept as their 0..255 step without one), alpha left.
+inline void ThroughColourTable(Colour& colour, const uint8_t* table) {
+#if defined(__SSE2__)
+    // A colour's three channels at once, each through the scalar rule's own steps (clamp, product,
+    // truncation, half test, entry, product), so every channel keeps its bits and alpha is left.
+    static_assert(sizeof(Colour) == 4 * sizeof(float));
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 scale = _mm_set1_ps(255.0f);
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 unit = _mm_set1_ps(0.003921569f);
+    const __m128i low = _mm_set1_epi32(0xFF);
+    const __m128 rgb = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+    const __m128 channels = _mm_loadu_ps(&colour.r);
+    // max takes 0 where the channel is NaN (its test fails), as the scalar clamp does; a -0 comes
+    // out as +0, which rounds to the same entry.
+    const __m128 value = _mm_min_ps(_mm_max_ps(channels, zero), one);
+    const __m128 scaled = _mm_mul_ps(value, scale);
+    const __m128i whole = _mm_cvttps_epi32(scaled);
+    const __m128 up = _mm_cmpge_ps(_mm_sub_ps(scaled, _mm_cvtepi32_ps(whole)), half);
+    const __m128i entry = _mm_and_si128(_mm_sub_epi32(whole, _mm_castps_si128(up)), low);
+    __m128 mapped;
+    if (table != nullptr) {
+        alignas(16) int32_t n[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(n), entry);
+        mapped = _mm_setr_ps(static_cast<float>(table[n[0]]), static_cast<float>(table[n[1]]),
+                             static_cast<float>(table[n[2]]), 0.0f);
+    } else {
+        mapped = _mm_cvtepi32_ps(entry);
+    }
+    const __m128 result = _mm_mul_ps(mapped, unit);
+    _mm_storeu_ps(&colour.r, _mm_or_ps(_mm_and_ps(rgb, result), _mm_andnot_ps(rgb, channels)));
+#else
+    auto apply = [table](float& channel) {
+        // NaN counts as 0, so the table index is always 0..255.
+        const float value = channel > 1.0f ? 1.0f : (channel >= 0.0f ? channel : 0.0f);
+        const int n = RoundScaledChannel(value * 255.0f);
+        const float mapped = table != nullptr ? static_cast<float>(table[n]) : static_cast<float>(n);
+        channel = mapped * 0.003921569f;
+    };
+    apply(colour.r);
+    apply(colour.g);
+    apply(colour.b);
+#endif
+}
+
+// The self-lit colour of the part's texture, when it has one.
+bool SelfLitColour(const ModelMesh* part, Colour& colour) {
+    if (part == nullptr)
+        return false;
+    const auto* texture =
+        AttributeCast<TextureAttribute>(part->GetAttributes().Find(TextureAttribute::kType));
+    if (texture == nullptr || texture->mTexture == nullptr || !texture->mTexture->HasFlatColour())
+        return false;
+    colour = texture->mTexture->GetFlatColour();
+    return true;
+}
+
+void Fill(GrowArray<Colour>& colours, int32_t from, int32_t to, const Colour& colour) {
+    std::fill(colours.begin() + from, colours.begin() + to, colour);
+}
+
 } // namespace
 
 void LitModel::ClearColours() {
@@ -123,16 +186,46 @@ void LitModel::ClearColours() {
 
 bool LitModel::UseSelfLitTexture(uint32_t partIndex) {
     ModelMesh* part = GetPart(partIndex);
-    if (part == nullptr)
+    Colour colour;
+    if (!SelfLitColour(part, colour))
         return false;
-    const auto* texture =
-        AttributeCast<TextureAttribute>(part->GetAttributes().Find(TextureAttribute::kType));
-    if (texture == nullptr || texture->mTexture == nullptr || !texture->mTexture->HasFlatColour())
-        return false;
-    const Colour colour = texture->mTexture->GetFlatColour();
     for (Colour& c : part->mColours)
         c = colour;
     return true;
+}
+
+void LitModel::ClearToAmbient(const Light* ambient, bool applyTable) {
+    const uint8_t* table = gRenderer != nullptr ? gRenderer->GetGammaTable() : nullptr;
+    // Every colour starts cleared and takes the same steps as every other of its kind: a colour
+    // the ambient rule adds to, a self-lit colour, a colour past the part's vertices. Each kind's
+    // value is worked out once, by the passes' own operations, and written to its colours.
+    Colour cleared(0.0f, 0.0f, 0.0f, 1.0f);
+    Colour lit = cleared;
+    if (ambient != nullptr)
+        AddRgb(lit, ambient->mAmbient, 1.0f);
+    if (applyTable) {
+        ThroughColourTable(cleared, table);
+        ThroughColourTable(lit, table);
+    }
+    for (uint32_t i = 0; i < mPartCount; ++i) {
+        ModelMesh& part = *mParts[static_cast<int32_t>(i)];
+        const int32_t count = part.mColours.Count();
+        Colour flat;
+        if (ambient != nullptr && SelfLitColour(&part, flat)) {
+            if (applyTable)
+                ThroughColourTable(flat, table);
+            Fill(part.mColours, 0, count, flat);
+            continue;
+        }
+        const int32_t reached = ambient != nullptr ? static_cast<int32_t>(ColouredVertices(part)) : 0;
+        Fill(part.mColours, 0, reached, lit);
+        Fill(part.mColours, reached, count, cleared);
+    }
+    // The change counts of the passes: one for the light, one for the table.
+    if (ambient != nullptr)
+        ColoursChanged();
+    if (applyTable)
+        ColoursChanged();
 }
 
 void LitModel::AddLight(const Light& light, const Matrix43& model) {
@@ -189,58 +282,11 @@ void LitModel::AddLight(const Light& light, const Matrix43& model) {
 
 void LitModel::ApplyColourTable() {
     const uint8_t* table = gRenderer != nullptr ? gRenderer->GetGammaTable() : nullptr;
-#if defined(__SSE2__)
-    // A colour's three channels at once, each through the scalar rule's own steps (clamp, product,
-    // truncation, half test, entry, product), so every channel keeps its bits and alpha is left.
-    static_assert(sizeof(Colour) == 4 * sizeof(float));
-    const __m128 zero = _mm_setzero_ps();
-    const __m128 one = _mm_set1_ps(1.0f);
-    const __m128 scale = _mm_set1_ps(255.0f);
-    const __m128 half = _mm_set1_ps(0.5f);
-    const __m128 unit = _mm_set1_ps(0.003921569f);
-    const __m128i low = _mm_set1_epi32(0xFF);
-    const __m128 rgb = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
     for (uint32_t i = 0; i < mPartCount; ++i) {
         ModelMesh& part = *mParts[static_cast<int32_t>(i)];
-        for (Colour& colour : part.mColours) {
-            const __m128 channels = _mm_loadu_ps(&colour.r);
-            // max takes 0 where the channel is NaN (its test fails), as the scalar clamp does; a
-            // -0 comes out as +0, which rounds to the same entry.
-            const __m128 value = _mm_min_ps(_mm_max_ps(channels, zero), one);
-            const __m128 scaled = _mm_mul_ps(value, scale);
-            const __m128i whole = _mm_cvttps_epi32(scaled);
-            const __m128 up = _mm_cmpge_ps(_mm_sub_ps(scaled, _mm_cvtepi32_ps(whole)), half);
-            const __m128i entry = _mm_and_si128(_mm_sub_epi32(whole, _mm_castps_si128(up)), low);
-            __m128 mapped;
-            if (table != nullptr) {
-                alignas(16) int32_t n[4];
-                _mm_store_si128(reinterpret_cast<__m128i*>(n), entry);
-                mapped = _mm_setr_ps(static_cast<float>(table[n[0]]), static_cast<float>(table[n[1]]),
-                                     static_cast<float>(table[n[2]]), 0.0f);
-            } else {
-                mapped = _mm_cvtepi32_ps(entry);
-            }
-            const __m128 result = _mm_mul_ps(mapped, unit);
-            _mm_storeu_ps(&colour.r, _mm_or_ps(_mm_and_ps(rgb, result), _mm_andnot_ps(rgb, channels)));
-        }
+        for (Colour& colour : part.mColours)
+            ThroughColourTable(colour, table);
     }
-#else
-    auto apply = [table](float& channel) {
-        // NaN counts as 0, so the table index is always 0..255.
-        const float value = channel > 1.0f ? 1.0f : (channel >= 0.0f ? channel : 0.0f);
-        const int n = RoundScaledChannel(value * 255.0f);
-        const float mapped = table != nullptr ? static_cast<float>(table[n]) : static_cast<float>(n);
-        channel = mapped * 0.003921569f;
-    };
-    for (uint32_t i = 0; i < mPartCount; ++i) {
-        ModelMesh& part = *mParts[static_cast<int32_t>(i)];
-        for (Colour& colour : part.mColours) {
-            apply(colour.r);
-            apply(colour.g);
-            apply(colour.b);
-        }
-    }
-#endif
     // The clamped colours differ from what the last fill saw.
     ColoursChanged();
 }

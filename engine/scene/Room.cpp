@@ -240,6 +240,13 @@ void Room::ApplyColourTable(int32_t mode) {
     ForEachLitModel(mode, [](LitModel& model, const Matrix43&) { model.ApplyColourTable(); });
 }
 
+void Room::ClearToAmbient(int32_t mode, bool applyTable) {
+    const Light* ambient = mScene != nullptr ? mScene->mAmbientLight : nullptr;
+    ForEachLitModel(mode, [ambient, applyTable](LitModel& model, const Matrix43&) {
+        model.ClearToAmbient(ambient, applyTable);
+    });
+}
+
 void Room::ComputeLighting(int32_t mode) {
     ClearLighting(mode);
     AddAmbientLight(mode);

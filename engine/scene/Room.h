@@ -78,6 +78,11 @@ public:
     void AddLight(const Light& light, int32_t mode);
     void ApplyColourTable(int32_t mode);
     void ComputeLighting(int32_t mode);
+    // ClearLighting and AddAmbientLight, then ApplyColourTable when asked, with each model's
+    // colours written once: the same colours as the passes where no model takes part twice and,
+    // in between, no other light reaches them. The scene's ambient light must be of the ambient
+    // kind.
+    void ClearToAmbient(int32_t mode, bool applyTable);
 
     PtrList<Actor> mActors;
     GrowArray<Actor*> mActorTable{0};

@@ -17,10 +17,12 @@
 #include "renderer/SurfaceManager.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -38,6 +40,25 @@ uint8_t ToByte(float channel) {
 void SetNoFog() {
     if (gRenderer != nullptr)
         gRenderer->SetFog(FogMode::None, 0, 0, 0, 0.0f, 1.0f, 1.0f);
+}
+
+// Whether a model is named twice: open addressing over a table at least twice the count.
+bool AnyTwice(const std::vector<const RenderObject*>& models) {
+    size_t size = 16;
+    while (size < 2 * models.size())
+        size *= 2;
+    std::vector<const RenderObject*> slots(size, nullptr);
+    const size_t mask = size - 1;
+    for (const RenderObject* model : models) {
+        size_t slot = ((reinterpret_cast<uintptr_t>(model) >> 4) * 0x9E3779B97F4A7C15ull >> 20) & mask;
+        while (slots[slot] != nullptr) {
+            if (slots[slot] == model)
+                return true;
+            slot = (slot + 1) & mask;
+        }
+        slots[slot] = model;
+    }
+    return false;
 }
 
 } // namespace
@@ -106,9 +127,75 @@ void Scene::FinishLoad() {
 }
 
 void Scene::ComputeLighting(int32_t mode) {
-    ClearLighting(mode);
-    AddLighting(mode);
-    ApplyColourTable(mode);
+    std::vector<uint8_t> reached;
+    if (!FindLightReach(mode, reached)) {
+        ClearLighting(mode);
+        AddLighting(mode);
+        ApplyColourTable(mode);
+        return;
+    }
+    // Each model's passes in order, the passes of different models apart: a room no light of its
+    // own or of a neighbour reaches takes all three at once.
+    const int32_t count = mRooms.Count();
+    for (int32_t i = 0; i < count; ++i)
+        mRooms[i]->ClearToAmbient(mode, reached[static_cast<size_t>(i)] == 0);
+    for (Room* room : mRooms)
+        room->AddLights(mode);
+    for (int32_t i = 0; i < count; ++i) {
+        if (reached[static_cast<size_t>(i)] != 0)
+            mRooms[i]->ApplyColourTable(mode);
+    }
+}
+
+bool Scene::FindLightReach(int32_t mode, std::vector<uint8_t>& reached) const {
+    const int32_t count = mRooms.Count();
+    reached.assign(static_cast<size_t>(count), 0);
+    // A model that two rooms or actors share, or an ambient light of another kind, takes the
+    // passes one after another over the whole scene.
+    std::vector<const RenderObject*> models;
+    models.reserve(static_cast<size_t>(count) * 2);
+    bool anyLights = false;
+    for (const Room* room : mRooms) {
+        if (room->mScene != nullptr && room->mScene->mAmbientLight != nullptr &&
+            room->mScene->mAmbientLight->mKind != Light::kAmbient)
+            return false;
+        if (mode == 1 && room->mGeometry != nullptr)
+            models.push_back(room->mGeometry.get());
+        for (auto node = room->mActors.Head(); node != nullptr; node = node->Next()) {
+            if (const RenderObject* model = node->Item()->GetModel())
+                models.push_back(model);
+        }
+        anyLights = anyLights || room->mLights.Count() > 0;
+    }
+    if (AnyTwice(models))
+        return false;
+    if (!anyLights)
+        return true;
+    // A room's lights reach its own models and the doors of the rooms beyond its portals.
+    std::vector<std::pair<const Room*, int32_t>> order;
+    order.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i)
+        order.emplace_back(mRooms[i], i);
+    std::sort(order.begin(), order.end());
+    auto mark = [&order, &reached](const Room* room) {
+        auto [first, last] = std::equal_range(order.begin(), order.end(), std::make_pair(room, INT32_MIN),
+                                              [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (auto it = first; it != last; ++it)
+            reached[static_cast<size_t>(it->second)] = 1;
+        return first != last;
+    };
+    for (const Room* room : mRooms) {
+        if (room->mLights.Count() == 0)
+            continue;
+        mark(room);
+        for (const Portal* portal : room->mPortals) {
+            const Room* other = portal->OtherRoom(room);
+            // Doors of a room outside the scene are not known to share no model with it.
+            if (other != nullptr && !mark(other))
+                return false;
+        }
+    }
+    return true;
 }
 
 void Scene::ClearLighting(int32_t mode) {

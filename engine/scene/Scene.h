@@ -97,6 +97,9 @@ public:
 
 private:
     bool HoldsLight(const SceneLight* light) const;
+    // Whether each model takes the lighting passes once, so that they may run model by model, and
+    // which rooms (set in reached, by index) a light besides the ambient one may reach.
+    bool FindLightReach(int32_t mode, std::vector<uint8_t>& reached) const;
     void ShowStatistics() const;
     void SetRoomFog(const Room& room);
 

@@ -67,27 +67,31 @@ bool ReadCells(BoundedReader& in, GrowArray<PortalCell>& cells, const int32_t co
     uint32_t count = 0;
     if (!in.Read(count) || !in.Fits(count, kCellRecordSize))
         return simcache::Refuse(in, "Portal ", name, ": cell count does not fit");
-    // No first block: SetSize makes the one the list's grow step gives, as a first block would.
-    GrowArray<PortalCell> read(0);
-    read.SetGrowStep(cells.GrowStep());
-    if (!read.SetSize(static_cast<int32_t>(count)))
-        return simcache::Refuse(in, "Portal ", name, ": cell count ", count, " does not fit");
     // The records in one piece, decoded where they lie when the file is in memory.
     const unsigned char* bytes = nullptr;
     std::vector<unsigned char> scratch;
     if (!in.ReadView(bytes, uint64_t{count} * kCellRecordSize, scratch))
         return simcache::Refuse(in, "Portal ", name, ": cells cut short");
-    for (PortalCell& cell : read) {
+    // Every cell checked before the list changes: a refused list is left as it was.
+    for (uint32_t n = 0; n < count; ++n) {
+        const unsigned char* record = bytes + uint64_t{n} * kCellRecordSize;
+        const int32_t i = LittleEndianAt<int32_t>(record);
+        const int32_t j = LittleEndianAt<int32_t>(record + 4);
+        const int32_t k = LittleEndianAt<int32_t>(record + 8);
+        if (i < 0 || i >= counts[0] || j < 0 || j >= counts[1] || k < 0 || k >= counts[2])
+            return simcache::Refuse(in, "Portal ", name, ": cell (", i, ", ", j, ", ", k,
+                                    ") lies outside its room's voxel grid");
+    }
+    // The list's own block when it already has the capacity the count takes (an empty or
+    // one-cell list), else one block of that capacity: every cell is written below.
+    if (!cells.SetSizeForBytes(static_cast<int32_t>(count)))
+        return simcache::Refuse(in, "Portal ", name, ": cell count ", count, " does not fit");
+    for (PortalCell& cell : cells) {
         cell.i = LittleEndianAt<int32_t>(bytes);
         cell.j = LittleEndianAt<int32_t>(bytes + 4);
         cell.k = LittleEndianAt<int32_t>(bytes + 8);
         bytes += kCellRecordSize;
-        if (cell.i < 0 || cell.i >= counts[0] || cell.j < 0 || cell.j >= counts[1] || cell.k < 0 ||
-            cell.k >= counts[2])
-            return simcache::Refuse(in, "Portal ", name, ": cell (", cell.i, ", ", cell.j, ", ", cell.k,
-                                    ") lies outside its room's voxel grid");
     }
-    cells = std::move(read);
     return true;
 }
 

@@ -4,13 +4,17 @@
 #include "engine/sim/SceneManager.h"
 #include "engine/sim/SimLevel.h"
 #include "engine/sim/SimRoom.h"
+#include "engine/sim/SimScene.h"
 #include "foundation/BoundedReader.h"
 #include "foundation/ByteWriter.h"
 #include "foundation/FastSqrt.h"
 #include "foundation/GameSettings.h"
 #include "foundation/LogStream.h"
 
+#include <climits>
 #include <cmath>
+#include <cstring>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -60,11 +64,42 @@ SimRoom* FindOwner(const SceneManager* manager, const String& room,
                    const TransitionLine::RecordNames& names) {
     if (manager == nullptr)
         return nullptr;
-    if (names.lastFoundA != nullptr && simcache::SameText(room, names.lastRoomA))
+    if (names.lastFoundA != nullptr && simcache::SameText(room, names.lastTextA))
         return names.lastFoundA;
-    if (names.lastFoundB != nullptr && simcache::SameText(room, names.lastRoomB))
+    if (names.lastFoundB != nullptr && simcache::SameText(room, names.lastTextB))
         return names.lastFoundB;
     return manager->FindRoomByName(room);
+}
+
+// FindOwner for a room name given as its non-empty text, no zero byte inside.
+SimRoom* FindOwnerByText(const SceneManager* manager, std::string_view room,
+                         const TransitionLine::RecordNames& names) {
+    if (manager == nullptr)
+        return nullptr;
+    if (names.lastFoundA != nullptr && room == names.lastTextA)
+        return names.lastFoundA;
+    if (names.lastFoundB != nullptr && room == names.lastTextB)
+        return names.lastFoundB;
+    const SimScene* scene = manager->GetScene();
+    return scene != nullptr ? scene->FindRoomByText(room) : nullptr;
+}
+
+// SimRoom::FindLevel for a level name given as its non-empty text, no zero byte inside.
+SimLevel* FindLevelByText(SimRoom* owner, std::string_view level) {
+    if (owner == nullptr)
+        return nullptr;
+    for (SimLevel& candidate : owner->mLevels) {
+        if (candidate.mName.HasBuffer() && std::string_view(candidate.mName.Text()) == level)
+            return &candidate;
+    }
+    return nullptr;
+}
+
+// The text of a stored name of `count` bytes (not 0) as ReadName takes it: up to its first zero
+// byte.
+std::string_view NameText(const unsigned char* bytes, uint32_t count) {
+    const char* text = reinterpret_cast<const char*>(bytes);
+    return std::string_view(text, strnlen(text, count));
 }
 
 // The level of that name in the room owner found by that room name, or null with a log line.
@@ -209,8 +244,102 @@ bool TransitionLine::Read(const SceneManager* manager, BoundedReader& in) {
     return Read(manager, in, names);
 }
 
+bool TransitionLine::ReadWhole(const SceneManager* manager, BoundedReader& in, RecordNames& names) {
+    uint64_t available = 0;
+    const unsigned char* const start = in.Peek(available);
+    // The kind first; each later step is checked against what is left after the steps before.
+    if (start == nullptr || available < sizeof(uint32_t))
+        return false;
+    // The record's extent first, every count checked against the bytes left as ReadName checks
+    // it: the name, then the four level and room names.
+    constexpr uint64_t kBeforeName = 4;
+    constexpr uint64_t kAfterName = 4 + 4 + 1 + 8 + 8;
+    constexpr uint64_t kAfterNames = 12 + 8 + 12 + 12 + 4 + 4;
+    constexpr uint64_t kCount = sizeof(uint32_t);
+    uint64_t at = kBeforeName;
+    uint32_t counts[5];
+    uint64_t textAt[5];
+    for (int k = 0; k < 5; ++k) {
+        if (available - at < kCount)
+            return false;
+        counts[k] = LittleEndianAt<uint32_t>(start + at);
+        at += kCount;
+        // An empty level or room name takes the lookups of a name without a buffer.
+        if (counts[k] > static_cast<uint32_t>(INT32_MAX) || counts[k] > available - at ||
+            (k > 0 && counts[k] == 0))
+            return false;
+        textAt[k] = at;
+        at += counts[k];
+        if (k == 0) {
+            if (available - at < kAfterName)
+                return false;
+            at += kAfterName;
+        }
+    }
+    if (available - at < kAfterNames)
+        return false;
+    const uint64_t size = at + kAfterNames;
+    std::string_view texts[4];
+    for (int k = 0; k < 4; ++k) {
+        texts[k] = NameText(start + textAt[k + 1], counts[k + 1]);
+        if (texts[k].empty())
+            return false;
+    }
+    const std::string_view levelA = texts[0];
+    const std::string_view roomA = texts[1];
+    const std::string_view levelB = texts[2];
+    const std::string_view roomB = texts[3];
+    SimRoom* ownerA = FindOwnerByText(manager, roomA, names);
+    SimRoom* ownerB = FindOwnerByText(manager, roomB, names);
+    SimLevel* foundA = FindLevelByText(ownerA, levelA);
+    SimLevel* foundB = FindLevelByText(ownerB, levelB);
+    // A level not found is logged by the reading field by field.
+    if (foundA == nullptr || foundB == nullptr)
+        return false;
+
+    const unsigned char* p = start;
+    mKind = LittleEndianAt<uint32_t>(p);
+    if (counts[0] == 0) {
+        mName.Clear();
+    } else {
+        if (counts[0] > mName.Capacity())
+            mName.Reserve(static_cast<int32_t>(counts[0]));
+        std::memcpy(mName.Buffer(), start + textAt[0], counts[0]);
+        std::memset(mName.Buffer() + counts[0], 0, static_cast<size_t>(mName.Capacity() - counts[0]) + 1);
+    }
+    p = start + textAt[0] + counts[0];
+    mId = LittleEndianAt<int32_t>(p);
+    mHeight = LittleEndianAt<float>(p + 4);
+    mLadder = LittleEndianAt<uint8_t>(p + 8);
+    p += 9;
+    mStart = Vector2(LittleEndianAt<float>(p), LittleEndianAt<float>(p + 4));
+    mEnd = Vector2(LittleEndianAt<float>(p + 8), LittleEndianAt<float>(p + 12));
+    mLength = FastSqrt((mStart - mEnd).LengthSquared());
+    p = start + textAt[4] + counts[4];
+    mLine.a = LittleEndianAt<float>(p);
+    mLine.b = LittleEndianAt<float>(p + 4);
+    mLine.c = LittleEndianAt<float>(p + 8);
+    mNormal = Vector2(LittleEndianAt<float>(p + 12), LittleEndianAt<float>(p + 16));
+    mFloorPointA =
+        Vector3(LittleEndianAt<float>(p + 20), LittleEndianAt<float>(p + 24), LittleEndianAt<float>(p + 28));
+    mFloorPointB =
+        Vector3(LittleEndianAt<float>(p + 32), LittleEndianAt<float>(p + 36), LittleEndianAt<float>(p + 40));
+    mPathPointA = LittleEndianAt<int32_t>(p + 44);
+    mPathPointB = LittleEndianAt<int32_t>(p + 48);
+    mLevelA = foundA;
+    mLevelB = foundB;
+    // The room texts stay where they lie, for the next record.
+    names.lastTextA = roomA;
+    names.lastTextB = roomB;
+    names.lastFoundA = ownerA;
+    names.lastFoundB = ownerB;
+    return in.Skip(size);
+}
+
 bool TransitionLine::Read(const SceneManager* manager, BoundedReader& in, RecordNames& names) {
     mDoorState = 0;
+    if (ReadWhole(manager, in, names))
+        return true;
     String& levelA = names.levelA;
     String& roomA = names.roomA;
     String& levelB = names.levelB;
@@ -232,6 +361,11 @@ bool TransitionLine::Read(const SceneManager* manager, BoundedReader& in, Record
     // the older buffers.
     std::swap(names.roomA, names.lastRoomA);
     std::swap(names.roomB, names.lastRoomB);
+    auto textOf = [](const String& name) {
+        return name.HasBuffer() ? std::string_view(name.Text()) : std::string_view();
+    };
+    names.lastTextA = textOf(names.lastRoomA);
+    names.lastTextB = textOf(names.lastRoomB);
     names.lastFoundA = ownerA;
     names.lastFoundB = ownerB;
     return mLevelA != nullptr && mLevelB != nullptr;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <limits>
+#include <string_view>
 
 class BoundedReader;
 class SceneManager;
@@ -72,15 +73,26 @@ public:
         String roomA;
         String levelB;
         String roomB;
-        // The room names of the record before and the rooms the manager found for them.
+        // The room names of the record before (the texts lie in lastRoomA and lastRoomB, or in the
+        // stream's bytes when that record was decoded where it lies) and the rooms the manager
+        // found for them.
         String lastRoomA;
         String lastRoomB;
+        std::string_view lastTextA;
+        std::string_view lastTextB;
         SimRoom* lastFoundA = nullptr;
         SimRoom* lastFoundB = nullptr;
     };
     bool Read(const SceneManager* manager, BoundedReader& in, RecordNames& names);
     bool Read(const SceneManager* manager, std::istream& in);
 
+private:
+    // Read for a record whole in memory with no empty level or room name, whose levels are all
+    // found: decoded where it lies and passed over. False, with nothing read or changed but fields
+    // the record sets again, otherwise.
+    bool ReadWhole(const SceneManager* manager, BoundedReader& in, RecordNames& names);
+
+public:
     uint32_t mKind = kPlain;
     uint8_t mDoorState = 0;
     String mName{""};

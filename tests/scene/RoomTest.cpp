@@ -8,11 +8,18 @@
 #include "engine/scene/SceneLight.h"
 #include "foundation/Colour.h"
 #include "renderer/Camera.h"
+#include "renderer/RenderAttribute.h"
 #include "tests/scene/RegionChain.h"
+#include "tests/scene/SceneRecorder.h"
+#include "tests/support/render/FakeSurface.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -256,4 +263,159 @@ TEST(Scene, ComputeLightingClearsEveryRoomBeforeAnyRoomAddsItsLights) {
 
     door.SetRoom(nullptr);
     scene.mRooms.SetSize(0);
+}
+
+namespace {
+
+// Four rooms in a row joined by three portals, each room with its geometry and one actor. Every
+// model has a triangle part with two colours past its part vertices and a second part, self-lit
+// where asked.
+struct LightingCase {
+    const char* name;
+    int32_t mode;
+    uint32_t ambientKind;
+    // The room holding a point light, or -1.
+    int32_t litRoom;
+    // The last room's actor shows the model of the actor before it.
+    bool sharedModel;
+    // The last room belongs to no scene, so takes no ambient light.
+    bool lastRoomWithoutScene;
+    bool gamma;
+};
+
+class LightingScene {
+public:
+    LightingScene(const LightingCase& c, Surface* glow) {
+        scene.mAmbientLight->mKind = c.ambientKind;
+        scene.mAmbientLight->mAmbient = Colour(0.3f, -0.25f, std::numeric_limits<float>::quiet_NaN(), 0.5f);
+        scene.mAmbientLight->mDirection = Vector3(0, 0, -1);
+        for (int i = 0; i < kRooms; ++i) {
+            Room& room = rooms[i];
+            room.mScene = &scene;
+            scene.mRooms.Append(&room);
+            room.mGeometry = MakeModel(i == 1 ? glow : nullptr);
+            models.push_back(MakeModel(i == 2 ? glow : nullptr));
+        }
+        for (int i = 0; i + 1 < kRooms; ++i) {
+            Portal& portal = portals[i];
+            portal.mFirstRoom = &rooms[i];
+            portal.mSecondRoom = &rooms[i + 1];
+            const float x = 40.0f * static_cast<float>(i) + 20.0f;
+            portal.mCorners[0] = Vector3(x, -1, -1);
+            portal.mCorners[1] = Vector3(x, 1, -1);
+            portal.mCorners[2] = Vector3(x, 1, 1);
+            portal.mCorners[3] = Vector3(x, -1, 1);
+            portal.ComputeBounds();
+            rooms[i].AddPortal(&portal);
+            rooms[i + 1].AddPortal(&portal);
+        }
+        for (int i = 0; i < kRooms; ++i) {
+            Actor& actor = actors[i];
+            // Every actor is a door standing in the portal before its room.
+            actor.SetName("door");
+            actor.SetModel(models[static_cast<size_t>(c.sharedModel && i == kRooms - 1 ? i - 1 : i)].get());
+            actor.GetLocalTransform().SetPosition(40.0f * static_cast<float>(i) - 20.0f, 0, 0);
+            actor.InvalidateTransform();
+            actor.SetRoom(&rooms[i]);
+        }
+        if (c.litRoom >= 0) {
+            auto* lamp = new SceneLight;
+            lamp->mKind = Light::kPoint;
+            lamp->mPosition = Vector3(40.0f * static_cast<float>(c.litRoom), 0, 5);
+            lamp->mDiffuse = Colour(0.5f, 0.25f, 0.125f, 1.0f);
+            lamp->mRange = 1000.0f;
+            rooms[c.litRoom].AddSceneLight(lamp);
+        }
+        if (c.lastRoomWithoutScene)
+            rooms[kRooms - 1].mScene = nullptr;
+    }
+    ~LightingScene() {
+        for (Actor& actor : actors)
+            actor.SetRoom(nullptr);
+        scene.mRooms.SetSize(0);
+    }
+
+    // Every colour's bits, then every change count, model by model.
+    std::vector<uint32_t> State() const {
+        std::vector<uint32_t> out;
+        auto add = [&out](const LitModel& model) {
+            out.push_back(model.mColourVersion);
+            for (uint32_t p = 0; p < model.GetPartCount(); ++p) {
+                const ModelMesh& part = *model.GetPart(p);
+                out.push_back(part.mColourVersion);
+                for (const Colour& c : part.mColours) {
+                    uint32_t bits[4];
+                    std::memcpy(bits, &c, sizeof(bits));
+                    out.insert(out.end(), bits, bits + 4);
+                }
+            }
+        };
+        for (const Room& room : rooms)
+            add(*room.mGeometry);
+        for (const auto& model : models)
+            add(*model);
+        return out;
+    }
+
+    static constexpr int kRooms = 4;
+    Scene scene;
+    Room rooms[kRooms];
+    Portal portals[kRooms - 1];
+    std::vector<std::unique_ptr<LitModel>> models;
+    Actor actors[kRooms];
+
+private:
+    static std::unique_ptr<LitModel> MakeModel(Surface* glow) {
+        auto model = MakeTriangle();
+        model->GetPart(0)->mColours.SetSize(5);
+        auto part = std::make_unique<ModelMesh>();
+        part->mPartVertexCount = 2;
+        part->mColours.SetSize(3);
+        part->mNormals.SetSize(3);
+        if (glow != nullptr) {
+            AttributeRef texture(new TextureAttribute(glow, 0, 0, 0));
+            part->AddAttribute(texture.Get());
+        }
+        model->AddPart(std::move(part));
+        return model;
+    }
+};
+
+} // namespace
+
+// The scene lights model by model where it can: the colours, to the bit, and the change counts
+// must be those of the three passes over every room in turn, whether every room, some or none
+// take only the ambient light, and where the model-by-model order cannot hold (a shared model, an
+// ambient light of another kind).
+TEST(Scene, ComputeLightingGivesWhatThePassesOverEveryRoomGive) {
+    const LightingCase cases[] = {
+        {"ambient alone", 1, Light::kAmbient, -1, false, false, true},
+        {"ambient alone, no colour table", 1, Light::kAmbient, -1, false, false, false},
+        {"ambient alone, actors only", 0, Light::kAmbient, -1, false, false, true},
+        {"a light in the first room", 1, Light::kAmbient, 0, false, false, true},
+        {"a light in the second room", 1, Light::kAmbient, 1, false, false, true},
+        {"a room without scene", 1, Light::kAmbient, 1, false, true, true},
+        {"a shared model", 1, Light::kAmbient, -1, true, false, true},
+        {"a shared model and a light", 1, Light::kAmbient, 2, true, false, true},
+        {"a directional ambient light", 1, Light::kDirectional, -1, false, false, true},
+    };
+    FakeSurface glow;
+    glow.SetFlatColour(true, 0.75f);
+    for (const LightingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<scenetest::RecordingRenderer> renderer;
+        if (c.gamma) {
+            renderer.emplace();
+            renderer->SetGamma(1.6f);
+        }
+        LightingScene byModel(c, &glow);
+        LightingScene byPass(c, &glow);
+        byModel.scene.ComputeLighting(c.mode);
+        byPass.scene.ClearLighting(c.mode);
+        byPass.scene.AddLighting(c.mode);
+        byPass.scene.ApplyColourTable(c.mode);
+        EXPECT_EQ(byModel.State(), byPass.State());
+        // The passes changed something: the states are not both the untouched ones.
+        EXPECT_NE(byModel.State(), LightingScene(c, &glow).State());
+    }
 }

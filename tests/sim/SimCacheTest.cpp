@@ -13,6 +13,7 @@
 #include "foundation/BoundedReader.h"
 #include "foundation/ByteWriter.h"
 #include "foundation/FileName.h"
+#include "foundation/MemoryStreamBuffer.h"
 #include "tests/sim/SimCacheWorld.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
@@ -586,6 +587,73 @@ TEST(SimCacheRecords, LevelLinksNamingNoLineFailTheRead) {
     EXPECT_FALSE(level.ReadLinks(scene, reader));
     EXPECT_TRUE(HasLine(log.Lines(), "names no transition line"));
     EXPECT_EQ(level.mLines.Count(), 0);
+}
+
+// A portal's two cell lists, read over memory: read lists replace the old ones; a list with a
+// cell outside its room's grid, or cut short, is refused and the portal keeps that list as it was.
+TEST(SimCacheRecords, PortalCellListsReplaceTheOldOnlyWhenEveryCellFits) {
+    using Cells = std::vector<std::array<int32_t, 3>>;
+    auto record = [](const Cells& first, const Cells& second) {
+        std::ostringstream out(std::ios::binary);
+        ByteWriter writer(out);
+        for (const Cells* list : {&first, &second}) {
+            writer.Write(static_cast<uint32_t>(list->size()));
+            for (const auto& cell : *list) {
+                for (int32_t v : cell)
+                    writer.Write(v);
+            }
+        }
+        return out.str();
+    };
+    auto cells = [](const GrowArray<PortalCell>& list) {
+        Cells out;
+        for (const PortalCell& cell : list)
+            out.push_back({cell.i, cell.j, cell.k});
+        return out;
+    };
+    const int32_t firstCounts[3] = {2, 3, 4};
+    const int32_t secondCounts[3] = {5, 1, 1};
+    auto read = [&](SimPortal& portal, const std::string& bytes) {
+        MemoryStreamBuffer memory(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        std::istream stream(&memory);
+        BoundedReader in(stream);
+        return portal.ReadCache(in, firstCounts, secondCounts) && in.BytesLeft() == 0;
+    };
+    qvtest::LogCapture log;
+    SimPortal portal;
+    const Cells first = {{1, 2, 3}, {0, 0, 0}, {1, 0, 2}};
+    const Cells second = {{4, 0, 0}};
+    ASSERT_TRUE(read(portal, record(first, second)));
+    EXPECT_EQ(cells(portal.mFirstCells), first);
+    EXPECT_EQ(cells(portal.mSecondCells), second);
+    EXPECT_TRUE(log.Lines().empty());
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* why;
+        // The first list after the read: kept when it is the one refused.
+        Cells firstAfter;
+    };
+    const std::string cut = record({{0, 0, 0}, {1, 1, 1}}, {});
+    const Case cases[] = {
+        {"first list, last cell past its grid", record({{0, 0, 0}, {1, 2, 4}}, {}), "lies outside", first},
+        {"second list, a negative cell", record({}, {{0, 0, 0}, {0, -1, 0}}), "lies outside", {}},
+        {"second list, a cell past its grid", record({{1, 1, 1}}, {{5, 0, 0}}), "lies outside", {{1, 1, 1}}},
+        {"first list cut short", cut.substr(0, cut.size() - 20), "does not fit", {{1, 1, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qvtest::LogCapture refused;
+        EXPECT_FALSE(read(portal, c.bytes));
+        EXPECT_TRUE(HasLine(refused.Lines(), c.why));
+        EXPECT_EQ(cells(portal.mFirstCells), c.firstAfter);
+        EXPECT_EQ(cells(portal.mSecondCells), second);
+    }
+    // Empty lists replace full ones.
+    ASSERT_TRUE(read(portal, record({}, {})));
+    EXPECT_TRUE(cells(portal.mFirstCells).empty());
+    EXPECT_TRUE(cells(portal.mSecondCells).empty());
 }
 
 } // namespace simcachetest

@@ -5,6 +5,7 @@
 #include "engine/sim/SimRoom.h"
 #include "foundation/BoundedReader.h"
 #include "foundation/FastSqrt.h"
+#include "foundation/MemoryStreamBuffer.h"
 #include "tests/sim/LineFixtures.h"
 #include "tests/sim/SimFixtures.h"
 #include "tests/support/LogCapture.h"
@@ -12,9 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -315,6 +319,95 @@ TEST_F(LineRecord, ACutRecordOrAnUnknownLevelFailsTheRead) {
     std::ostringstream nothing(std::ios::binary);
     EXPECT_FALSE(loose.Write(nothing));
     EXPECT_TRUE(nothing.str().empty());
+}
+
+// Every field a read sets, floats by their bits, and the name's buffer as ReadName leaves it.
+std::string Describe(const TransitionLine& line) {
+    std::ostringstream out;
+    out << std::hexfloat << line.mKind << ' ' << line.mName.HasBuffer() << ' '
+        << (line.mName.HasBuffer() ? line.mName.Text() : "") << ' ' << line.mName.Capacity() << ' '
+        << line.mId << ' ' << line.mHeight << ' ' << int{line.mLadder} << ' ' << int{line.mDoorState} << ' '
+        << line.mStart.x << ' ' << line.mStart.y << ' ' << line.mEnd.x << ' ' << line.mEnd.y << ' '
+        << line.mLength << ' ' << line.mLevelA << ' ' << line.mLevelB << ' ' << line.mLine.a << ' '
+        << line.mLine.b << ' ' << line.mLine.c << ' ' << line.mNormal.x << ' ' << line.mNormal.y << ' '
+        << line.mFloorPointA.x << ' ' << line.mFloorPointA.y << ' ' << line.mFloorPointA.z << ' '
+        << line.mFloorPointB.x << ' ' << line.mFloorPointB.y << ' ' << line.mFloorPointB.z << ' '
+        << line.mPathPointA << ' ' << line.mPathPointB;
+    return out.str();
+}
+
+// What reading records one after another with one set of names gives: each line with its answer
+// and the bytes left after it, and the log, until the stream fails.
+std::string ReadRecords(const SceneManager& manager, const std::string& bytes, bool overMemory) {
+    qvtest::LogCapture log;
+    MemoryStreamBuffer memory(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    std::istringstream copy(bytes, std::ios::binary);
+    std::istream memoryStream(&memory);
+    std::istream& stream = overMemory ? memoryStream : copy;
+    BoundedReader in(stream);
+    TransitionLine::RecordNames names;
+    std::string out;
+    while (in.Ok() && in.BytesLeft() > 0) {
+        TransitionLine line(TransitionLine::NameFromRecord{});
+        line.mDoorState = 1;
+        const bool read = line.Read(&manager, in, names);
+        out += Describe(line) + (read ? " read " : " failed ") + std::to_string(in.BytesLeft()) + '\n';
+    }
+    for (const std::string& text : log.Lines())
+        out += text;
+    return out;
+}
+
+// Over memory a whole record is decoded where it lies; the answers, fields, names, failures and
+// log lines must be those of the field-by-field reading of a stream: for records whose rooms repeat
+// from the record before, an empty line name, an empty level name, a level the room lacks, and for
+// every cut and every damaged byte of the records.
+TEST_F(LineRecord, RecordsOverMemoryReadAsTheyReadFieldByField) {
+    std::ostringstream out(std::ios::binary);
+    TransitionLine line = MakeLine();
+    ASSERT_TRUE(line.Write(out));
+    // Back the other way with an empty name, then once more between the same rooms.
+    line.mName = "";
+    line.mLevelA = &high->mLevels[0];
+    line.mLevelB = &low->mLevels[0];
+    ASSERT_TRUE(line.Write(out));
+    line.mName = "stairs";
+    line.mLevelA = &high->mLevels[1];
+    line.mPathPointB = 4;
+    ASSERT_TRUE(line.Write(out));
+    const std::string whole = out.str();
+    // A level whose name is empty, and a level the room does not have.
+    low->mLevels[0].mName = "";
+    ASSERT_TRUE(line.Write(out));
+    low->mLevels[0].mName = "Attic";
+    ASSERT_TRUE(line.Write(out));
+    low->mLevels[0].mName = "Floor";
+    ASSERT_TRUE(MakeLine().Write(out));
+    const std::string bytes = out.str();
+
+    const std::string expected = ReadRecords(world.manager, bytes, false);
+    EXPECT_EQ(ReadRecords(world.manager, bytes, true), expected);
+    // Four records read, two name a level their room lacks; each of those is logged.
+    auto count = [&expected](const std::string& part) {
+        std::size_t n = 0;
+        for (std::size_t at = expected.find(part); at != std::string::npos; at = expected.find(part, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count(" read "), 4u) << expected;
+    EXPECT_EQ(count(" failed "), 2u) << expected;
+    EXPECT_EQ(count("which the scene does not have"), 2u) << expected;
+    for (std::size_t cut = 0; cut < whole.size(); ++cut) {
+        SCOPED_TRACE(testing::Message() << "cut at " << cut);
+        const std::string part = bytes.substr(0, cut);
+        ASSERT_EQ(ReadRecords(world.manager, part, true), ReadRecords(world.manager, part, false));
+    }
+    for (std::size_t at = 0; at < whole.size(); ++at) {
+        SCOPED_TRACE(testing::Message() << "byte " << at << " damaged");
+        std::string damaged = whole;
+        damaged[at] = static_cast<char>(damaged[at] ^ 0xC1);
+        ASSERT_EQ(ReadRecords(world.manager, damaged, true), ReadRecords(world.manager, damaged, false));
+    }
 }
 
 } // namespace
