@@ -96,6 +96,16 @@ public:
     template <typename T>
     bool ReadArray(T* items, uint64_t count) {
         static_assert(std::is_arithmetic_v<T>, "arrays of plain fields only");
+        // The common case over memory, as in Read.
+        if constexpr (std::endian::native == std::endian::little) {
+            if (mMemory != nullptr && mIn.rdstate() == std::ios::goodbit &&
+                count <= mMemory->Available() / sizeof(T)) {
+                if (count != 0)
+                    std::memcpy(items, mMemory->Next(), count * sizeof(T));
+                mMemory->Advance(count * sizeof(T));
+                return true;
+            }
+        }
         if (!Fits(count, sizeof(T)))
             return Fail();
         if (!ReadExact(items, count * sizeof(T)))
@@ -154,7 +164,8 @@ public:
         if (!Fits(size, 1))
             return Fail();
         if (mMemory != nullptr) {
-            mIn.clear(mIn.rdstate() & ~std::ios::eofbit);
+            if (mIn.rdstate() != std::ios::goodbit)
+                mIn.clear(mIn.rdstate() & ~std::ios::eofbit);
             if (mIn.fail())
                 return false;
             mMemory->Advance(size);

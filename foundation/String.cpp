@@ -302,6 +302,22 @@ std::ostream& WriteString(std::ostream& out, const String& s) {
     return out;
 }
 
+void String::AssignStored(const char* bytes, uint32_t count) {
+    if (count == 0) {
+        Clear();
+        return;
+    }
+    if (count > mCapacity) {
+        delete[] mText;
+        mText = AllocateZeroed(count);
+        mCapacity = count;
+    }
+    std::memcpy(mText, bytes, count);
+    // Without a NUL among the bytes read, old text behind them must not become part of it; and
+    // the rest of a roomier buffer is cleared so that no old text stays in its spare capacity.
+    std::memset(mText + count, 0, static_cast<size_t>(mCapacity - count) + 1);
+}
+
 std::istream& ReadString(std::istream& in, String& s) {
     BoundedReader reader(in);
     uint32_t count = 0;
@@ -344,15 +360,7 @@ std::istream& ReadString(std::istream& in, String& s) {
         }
         text = data.data();
     }
-    if (count > s.mCapacity) {
-        delete[] s.mText;
-        s.mText = AllocateZeroed(count);
-        s.mCapacity = count;
-    }
-    std::memcpy(s.mText, text, count);
-    // Without a NUL among the bytes read, old text behind them must not become part of it; and
-    // the rest of a roomier buffer is cleared so that no old text stays in its spare capacity.
-    std::memset(s.mText + count, 0, static_cast<size_t>(s.mCapacity - count) + 1);
+    s.AssignStored(text, count);
     if (whereItLies)
         reader.Skip(count);
     return in;

@@ -58,6 +58,11 @@ public:
     bool operator<=(const String& other) const { return *this <= other.mText; }
     bool operator>=(const String& other) const { return *this >= other.mText; }
 
+    // The text of a stored string of count bytes (its binary form's buffer): an empty count
+    // clears the text, otherwise the buffer grows to count if it must and holds exactly those
+    // bytes, the rest of it cleared.
+    void AssignStored(const char* bytes, uint32_t count);
+
     friend std::istream& ReadString(std::istream& in, String& s);
 
 private:

@@ -54,7 +54,7 @@ TableSlab::TableSlab(std::size_t firstBytes) : mFirstBytes(firstBytes) {}
 
 TableSlab::~TableSlab() {
     if (mHead != nullptr)
-        Drop(mHead);
+        Drop(mHead, kSlabHold - mTaken);
 }
 
 void* TableSlab::Take(std::size_t bytes) {
@@ -69,8 +69,9 @@ void* TableSlab::Take(std::size_t bytes) {
         if (chunk == nullptr)
             return nullptr;
         if (mHead != nullptr)
-            Drop(mHead);
-        mHead = ::new (chunk) Head{1};
+            Drop(mHead, kSlabHold - mTaken);
+        mHead = ::new (chunk) Head{kSlabHold};
+        mTaken = 0;
         mNext = chunk + RoundUp(sizeof(Head));
         mEnd = chunk + size;
         Poison(mNext, static_cast<std::size_t>(mEnd - mNext));
@@ -83,7 +84,8 @@ void* TableSlab::Take(std::size_t bytes) {
     // caught too.
     Poison(tag, kTagBytes);
     Unpoison(tag + kTagBytes, bytes);
-    mHead->holds.fetch_add(1, std::memory_order_relaxed);
+    // The chunk's count already holds this table within the slab's hold.
+    ++mTaken;
     return tag + kTagBytes;
 }
 
@@ -92,11 +94,11 @@ void TableSlab::Release(void* block) {
         return;
     unsigned char* tag = static_cast<unsigned char*>(block) - kTagBytes;
     Unpoison(tag, kTagBytes);
-    Drop(*reinterpret_cast<Head**>(tag));
+    Drop(*reinterpret_cast<Head**>(tag), 1);
 }
 
-void TableSlab::Drop(Head* head) {
-    if (head->holds.fetch_sub(1, std::memory_order_acq_rel) != 1)
+void TableSlab::Drop(Head* head, std::size_t holds) {
+    if (head->holds.fetch_sub(holds, std::memory_order_acq_rel) != holds)
         return;
     head->~Head();
     ::operator delete(static_cast<void*>(head), std::align_val_t(kAlignment));

@@ -45,15 +45,21 @@ public:
     static constexpr std::size_t kChunkBytes = 1024;
 
 private:
-    // Leads each chunk: how many tables and slabs still hold it.
+    // Leads each chunk: how many tables and slabs still hold it. The slab that carves the chunk
+    // holds kSlabHold, which stands for itself and every table it will carve, and gives back
+    // what it did not carve when it lets go: carving a table is then no atomic operation, whose
+    // wait for the stores before it would cost more than the table's copy.
     struct Head {
         std::atomic<std::size_t> holds;
     };
+    static constexpr std::size_t kSlabHold = std::size_t{1} << 62;
 
-    static void Drop(Head* head);
+    static void Drop(Head* head, std::size_t holds);
 
     std::size_t mFirstBytes;
     Head* mHead = nullptr;
     unsigned char* mNext = nullptr;
     unsigned char* mEnd = nullptr;
+    // Tables carved from the chunk at mHead.
+    std::size_t mTaken = 0;
 };

@@ -4,7 +4,10 @@
 #include "foundation/GrowArray.h"
 #include "foundation/TableSlab.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 // A count read from a body is usable when count items of itemSize bytes are still in the
@@ -40,4 +43,19 @@ bool SizeForTable(GrowArray<T>& array, uint64_t n) {
     if (n == 0 && array.Capacity() == 0)
         return true;
     return SizeTable(array, n);
+}
+
+// count little-endian fields of T from bytes a caller has checked are there, as
+// BoundedReader::ReadArray stores them.
+template <typename T>
+void CopyFields(T* items, const unsigned char* bytes, uint64_t count) {
+    static_assert(std::is_arithmetic_v<T>, "arrays of plain fields only");
+    if (count == 0)
+        return;
+    std::memcpy(items, bytes, count * sizeof(T));
+    if constexpr (std::endian::native == std::endian::big && sizeof(T) > 1) {
+        auto* fields = reinterpret_cast<unsigned char*>(items);
+        for (uint64_t i = 0; i < count; ++i)
+            std::reverse(fields + i * sizeof(T), fields + (i + 1) * sizeof(T));
+    }
 }

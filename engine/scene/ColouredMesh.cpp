@@ -4,24 +4,57 @@
 #include "foundation/ByteWriter.h"
 
 #include <istream>
+#include <limits>
 #include <ostream>
 
 bool ColouredMesh::Read(std::istream& in) {
-    if (!Drawable::Read(in))
-        return false;
     BoundedReader reader(in);
+    return ReadColouredMesh(reader);
+}
+
+bool ColouredMesh::ReadColouredMesh(BoundedReader& reader) {
+    if (!ReadDrawable(reader))
+        return false;
     if (!reader.Read(mHasColours) || !reader.Read(mHasTexCoords))
         return false;
     uint32_t vertexCount = 0;
     uint32_t layerCount = 0;
-    if (!ReadColourLayers(in, vertexCount, layerCount))
+    if (!ReadColourLayers(reader, vertexCount, layerCount))
         return false;
     mVertexCount = vertexCount;
     return true;
 }
 
-bool ColouredMesh::ReadColourLayers(std::istream& in, uint32_t& vertexCount, uint32_t& layerCount) {
-    BoundedReader reader(in);
+bool ColouredMesh::ReadColourLayers(BoundedReader& reader, uint32_t& vertexCount, uint32_t& layerCount) {
+    // Over memory, both tables with their counts decoded where they lie when they are all there;
+    // otherwise field by field, failing where the bytes run out.
+    uint64_t available = 0;
+    const unsigned char* bytes = reader.Peek(available);
+    if (bytes != nullptr && available >= 8) {
+        constexpr uint64_t kMaxCount = static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
+        const uint32_t vertices = LittleEndianAt<uint32_t>(bytes);
+        const uint64_t colourBytes = uint64_t{vertices} * sizeof(Colour);
+        if (vertices <= kMaxCount && colourBytes <= available - 8) {
+            const uint32_t layers = LittleEndianAt<uint32_t>(bytes + 4 + colourBytes);
+            const uint64_t pairs = uint64_t{vertices} * layers;
+            if (pairs <= kMaxCount && pairs <= (available - 8 - colourBytes) / sizeof(TexCoord)) {
+                vertexCount = vertices;
+                if (!SizeForTable(mColours, vertices)) {
+                    reader.Skip(4);
+                    return reader.Fail();
+                }
+                CopyFields(reinterpret_cast<float*>(mColours.Items()), bytes + 4, uint64_t{vertices} * 4);
+                layerCount = layers;
+                if (!SizeForTable(mTexCoords, pairs)) {
+                    reader.Skip(8 + colourBytes);
+                    return reader.Fail();
+                }
+                CopyFields(reinterpret_cast<float*>(mTexCoords.Items()), bytes + 8 + colourBytes, pairs * 2);
+                mLayerCount = layers;
+                return reader.Skip(8 + colourBytes + pairs * sizeof(TexCoord));
+            }
+        }
+    }
     if (!reader.Read(vertexCount) || !CheckBodyCount(reader, vertexCount, sizeof(Colour)))
         return false;
     if (!SizeForTable(mColours, vertexCount))

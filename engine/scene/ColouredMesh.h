@@ -61,8 +61,10 @@ public:
     uint32_t mVertexCount = 0;
 
 protected:
+    // Read through a reader the caller made for the whole body.
+    bool ReadColouredMesh(BoundedReader& reader);
     // The colour and texture-coordinate arrays of a body, as the ColouredMesh and ModelMesh
     // bodies both store them; the counts come back through vertexCount and layerCount.
-    bool ReadColourLayers(std::istream& in, uint32_t& vertexCount, uint32_t& layerCount);
+    bool ReadColourLayers(BoundedReader& reader, uint32_t& vertexCount, uint32_t& layerCount);
     bool WriteColourLayers(std::ostream& out, uint32_t vertexCount);
 };

@@ -41,17 +41,55 @@ Drawable& Drawable::operator=(const Drawable& other) {
     return *this;
 }
 
-bool Drawable::Read(std::istream& in) {
-    if (!NamedObject::Read(in))
+bool Drawable::ReadFixedFieldsInPlace(BoundedReader& reader, uint32_t& attributeCount) {
+    uint64_t available = 0;
+    const unsigned char* bytes = reader.Peek(available);
+    // The name's count, the user value, the three flags, the two spheres and the attribute count.
+    constexpr uint64_t kFixedBytes = 4 + 4 + 3 + 8 * sizeof(float) + 4;
+    if (bytes == nullptr || available < kFixedBytes)
         return false;
-    BoundedReader reader(in);
-    if (!reader.Read(mDeferred) || !reader.Read(mCull) || !reader.Read(mThirdFlag))
+    const uint32_t nameBytes = LittleEndianAt<uint32_t>(bytes);
+    if (nameBytes > available - kFixedBytes)
         return false;
-    if (!ReadSphere(reader, mLocalSphere) || !ReadSphere(reader, mWorldSphere))
-        return false;
+    const unsigned char* field = bytes + 4;
+    mName.AssignStored(reinterpret_cast<const char*>(field), nameBytes);
+    field += nameBytes;
+    mUserValue = LittleEndianAt<uint32_t>(field);
+    mDeferred = field[4];
+    mCull = field[5];
+    mThirdFlag = field[6];
+    field += 7;
+    float v[8];
+    for (int i = 0; i < 8; ++i)
+        v[i] = LittleEndianAt<float>(field + 4 * i);
+    mLocalSphere = BoundingSphere(Vector3(v[0], v[1], v[2]), v[3]);
+    mWorldSphere = BoundingSphere(Vector3(v[4], v[5], v[6]), v[7]);
+    attributeCount = LittleEndianAt<uint32_t>(field + 32);
     mAttributes.Clear();
+    return reader.Skip(kFixedBytes + nameBytes);
+}
+
+bool Drawable::Read(std::istream& in) {
+    BoundedReader reader(in);
+    return ReadDrawable(reader);
+}
+
+bool Drawable::ReadDrawable(BoundedReader& reader) {
+    std::istream& in = reader.Stream();
     uint32_t count = 0;
-    if (!reader.Read(count) || !CheckBodyCount(reader, count, kMinimumAttributeBytes))
+    if (!ReadFixedFieldsInPlace(reader, count)) {
+        // Field by field, failing where the bytes run out.
+        if (!NamedObject::Read(in))
+            return false;
+        if (!reader.Read(mDeferred) || !reader.Read(mCull) || !reader.Read(mThirdFlag))
+            return false;
+        if (!ReadSphere(reader, mLocalSphere) || !ReadSphere(reader, mWorldSphere))
+            return false;
+        mAttributes.Clear();
+        if (!reader.Read(count))
+            return false;
+    }
+    if (!CheckBodyCount(reader, count, kMinimumAttributeBytes))
         return false;
     for (uint32_t i = 0; i < count; ++i) {
         AttributeRef attribute = ReadTypedAttribute(in);

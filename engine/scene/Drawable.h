@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <iosfwd>
 
+class BoundedReader;
 class Camera;
 class RenderAttribute;
 class Surface;
@@ -60,5 +61,13 @@ public:
     BoundingSphere mWorldSphere;
 
 protected:
+    // Read through a reader the caller made for the whole body.
+    bool ReadDrawable(BoundedReader& reader);
+
     RenderAttributeList mAttributes;
+
+private:
+    // Over memory, the fields before the attributes decoded where they lie when they are all
+    // there; false, with nothing read, otherwise.
+    bool ReadFixedFieldsInPlace(BoundedReader& reader, uint32_t& attributeCount);
 };

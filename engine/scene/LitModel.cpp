@@ -381,9 +381,9 @@ bool LitModel::ReadWithBounds(std::istream& in) {
 }
 
 bool LitModel::ReadBody(std::istream& in, bool withBounds) {
-    if (!RenderObject::Read(in))
-        return false;
     BoundedReader reader(in);
+    if (!ReadColouredMesh(reader))
+        return false;
     uint32_t vertexCount = 0;
     if (!reader.Read(vertexCount) || !CheckBodyCount(reader, vertexCount, sizeof(TransformedVertex)))
         return false;

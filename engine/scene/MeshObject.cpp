@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <istream>
+#include <limits>
 #include <ostream>
 
 bool MeshObject::Read(std::istream& in) {
@@ -19,33 +20,9 @@ bool MeshObject::ReadWithoutDrawLists(std::istream& in) {
 }
 
 bool MeshObject::ReadBody(std::istream& in, bool buildDrawLists) {
-    if (!RenderObject::Read(in))
-        return false;
     BoundedReader reader(in);
-    uint32_t vertexCount = 0;
-    if (!reader.Read(vertexCount) || !CheckBodyCount(reader, vertexCount, sizeof(Vector3)))
+    if (!ReadColouredMesh(reader) || !ReadTables(reader))
         return false;
-    if (!SizeForTable(mPositions, vertexCount))
-        return reader.Fail();
-    if (!reader.ReadArray(reinterpret_cast<float*>(mPositions.Items()), uint64_t{vertexCount} * 3))
-        return false;
-    ComputeBounds();
-    mVertexCount = vertexCount;
-    // The colours and texture coordinates came with a count of their own. The renderer reads
-    // them by vertex and the writer writes them for every vertex, so they must reach every
-    // vertex; this system always stores them for exactly these vertices.
-    if (static_cast<uint64_t>(mColours.Count()) < vertexCount ||
-        static_cast<uint64_t>(mTexCoords.Count()) < uint64_t{vertexCount} * mLayerCount)
-        return reader.Fail();
-
-    uint32_t lineCount = 0;
-    if (!reader.Read(lineCount) || !CheckBodyCount(reader, uint64_t{lineCount} * 2, sizeof(uint16_t)))
-        return false;
-    if (!SizeForTable(mLineIndices, uint64_t{lineCount} * 2))
-        return reader.Fail();
-    if (!reader.ReadArray(mLineIndices.Items(), uint64_t{lineCount} * 2))
-        return false;
-    mLineCount = lineCount;
     if (buildDrawLists) {
         if (!BuildDrawLists())
             return reader.Fail();
@@ -56,6 +33,72 @@ bool MeshObject::ReadBody(std::istream& in, bool buildDrawLists) {
     if (!LinesNameVertices())
         return reader.Fail();
     return reader.Ok();
+}
+
+bool MeshObject::ReadTables(BoundedReader& reader) {
+    // Over memory, both tables with their counts are decoded where they lie when they are all
+    // there; otherwise field by field, failing where the bytes run out.
+    uint64_t available = 0;
+    const unsigned char* bytes = reader.Peek(available);
+    if (bytes != nullptr && available >= 8) {
+        constexpr uint64_t kMaxCount = static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
+        const uint32_t vertices = LittleEndianAt<uint32_t>(bytes);
+        const uint64_t positionBytes = uint64_t{vertices} * sizeof(Vector3);
+        if (vertices <= kMaxCount && positionBytes <= available - 8) {
+            const uint32_t lines = LittleEndianAt<uint32_t>(bytes + 4 + positionBytes);
+            const uint64_t indices = uint64_t{lines} * 2;
+            if (indices <= kMaxCount && indices <= (available - 8 - positionBytes) / sizeof(uint16_t)) {
+                // A failure leaves the stream where the reading field by field would have.
+                if (!SizeForTable(mPositions, vertices)) {
+                    reader.Skip(4);
+                    return reader.Fail();
+                }
+                CopyFields(reinterpret_cast<float*>(mPositions.Items()), bytes + 4, uint64_t{vertices} * 3);
+                ComputeBounds();
+                mVertexCount = vertices;
+                if (!ColourTablesReach(vertices)) {
+                    reader.Skip(4 + positionBytes);
+                    return reader.Fail();
+                }
+                if (!SizeForTable(mLineIndices, indices)) {
+                    reader.Skip(8 + positionBytes);
+                    return reader.Fail();
+                }
+                CopyFields(mLineIndices.Items(), bytes + 8 + positionBytes, indices);
+                mLineCount = lines;
+                return reader.Skip(8 + positionBytes + indices * sizeof(uint16_t));
+            }
+        }
+    }
+    uint32_t vertexCount = 0;
+    if (!reader.Read(vertexCount) || !CheckBodyCount(reader, vertexCount, sizeof(Vector3)))
+        return false;
+    if (!SizeForTable(mPositions, vertexCount))
+        return reader.Fail();
+    if (!reader.ReadArray(reinterpret_cast<float*>(mPositions.Items()), uint64_t{vertexCount} * 3))
+        return false;
+    ComputeBounds();
+    mVertexCount = vertexCount;
+    if (!ColourTablesReach(vertexCount))
+        return reader.Fail();
+
+    uint32_t lineCount = 0;
+    if (!reader.Read(lineCount) || !CheckBodyCount(reader, uint64_t{lineCount} * 2, sizeof(uint16_t)))
+        return false;
+    if (!SizeForTable(mLineIndices, uint64_t{lineCount} * 2))
+        return reader.Fail();
+    if (!reader.ReadArray(mLineIndices.Items(), uint64_t{lineCount} * 2))
+        return false;
+    mLineCount = lineCount;
+    return true;
+}
+
+// The colours and texture coordinates came with a count of their own. The renderer reads them
+// by vertex and the writer writes them for every vertex, so they must reach every vertex; this
+// system always stores them for exactly these vertices.
+bool MeshObject::ColourTablesReach(uint32_t vertexCount) const {
+    return static_cast<uint64_t>(mColours.Count()) >= vertexCount &&
+           static_cast<uint64_t>(mTexCoords.Count()) >= uint64_t{vertexCount} * mLayerCount;
 }
 
 bool MeshObject::Write(std::ostream& out) {

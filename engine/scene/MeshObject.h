@@ -63,4 +63,7 @@ public:
 
 private:
     bool ReadBody(std::istream& in, bool buildDrawLists);
+    // The positions and line indices with their counts.
+    bool ReadTables(BoundedReader& reader);
+    bool ColourTablesReach(uint32_t vertexCount) const;
 };

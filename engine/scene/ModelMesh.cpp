@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <istream>
+#include <limits>
 #include <ostream>
 
 namespace {
@@ -30,16 +31,55 @@ ModelMesh::ModelMesh() = default;
 ModelMesh::ModelMesh(RenderBatchContainer::WithoutRecords tag) : ColouredMesh(tag) {}
 
 bool ModelMesh::Read(std::istream& in) {
-    if (!ColouredMesh::Read(in))
+    BoundedReader reader(in);
+    if (!ReadColouredMesh(reader))
         return false;
     uint32_t vertexCount = 0;
     uint32_t layerCount = 0;
-    if (!ReadColourLayers(in, vertexCount, layerCount))
+    if (!ReadColourLayers(reader, vertexCount, layerCount))
         return false;
     mPartVertexCount = vertexCount;
     mVertexCount = vertexCount;
+    if (!ReadTables(reader, vertexCount))
+        return false;
+    if (mPartIndices.Count() > 0 &&
+        LargestIndex(mPartIndices.Items(), static_cast<uint64_t>(mPartIndices.Count())) >= vertexCount)
+        return reader.Fail();
+    return reader.Ok();
+}
 
-    BoundedReader reader(in);
+bool ModelMesh::ReadTables(BoundedReader& reader, uint32_t vertexCount) {
+    // Over memory, the normals and the triangles' tables with their count are decoded where they
+    // lie when they are all there; otherwise field by field, failing where the bytes run out. A
+    // failure leaves the stream where the reading field by field would have.
+    uint64_t available = 0;
+    const unsigned char* bytes = reader.Peek(available);
+    const uint64_t normalBytes = uint64_t{vertexCount} * sizeof(Vector3);
+    if (bytes != nullptr && available >= 4 && normalBytes <= available - 4) {
+        constexpr uint64_t kMaxCount = static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
+        const uint32_t triangles = LittleEndianAt<uint32_t>(bytes + normalBytes);
+        const uint64_t corners = uint64_t{triangles} * 3;
+        if (corners <= kMaxCount &&
+            triangles <= (available - 4 - normalBytes) / (sizeof(Plane) + 6 * sizeof(uint16_t))) {
+            if (!SizeTable(mNormals, vertexCount))
+                return reader.Fail();
+            CopyFields(reinterpret_cast<float*>(mNormals.Items()), bytes, uint64_t{vertexCount} * 3);
+            if (!SizePlanes(mPlanes, triangles) || !SizeTable(mModelIndices, corners) ||
+                !SizeTable(mPartIndices, corners)) {
+                reader.Skip(normalBytes + 4);
+                return reader.Fail();
+            }
+            const unsigned char* table = bytes + normalBytes + 4;
+            CopyFields(reinterpret_cast<float*>(mPlanes.Items()), table, uint64_t{triangles} * 4);
+            table += uint64_t{triangles} * sizeof(Plane);
+            CopyFields(mModelIndices.Items(), table, corners);
+            table += corners * sizeof(uint16_t);
+            CopyFields(mPartIndices.Items(), table, corners);
+            table += corners * sizeof(uint16_t);
+            mTriangleCount = triangles;
+            return reader.Skip(static_cast<uint64_t>(table - bytes));
+        }
+    }
     if (!SizeTable(mNormals, vertexCount))
         return reader.Fail();
     if (!reader.ReadArray(reinterpret_cast<float*>(mNormals.Items()), uint64_t{vertexCount} * 3))
@@ -60,11 +100,7 @@ bool ModelMesh::Read(std::istream& in) {
         !reader.ReadArray(mModelIndices.Items(), corners) || !reader.ReadArray(mPartIndices.Items(), corners))
         return false;
     mTriangleCount = triangleCount;
-    for (uint16_t index : mPartIndices) {
-        if (index >= vertexCount)
-            return reader.Fail();
-    }
-    return reader.Ok();
+    return true;
 }
 
 bool ModelMesh::Write(std::ostream& out) {

@@ -59,6 +59,10 @@ public:
     GrowArray<uint16_t> mModelIndices;
     // Three per triangle: the corner's colour, texture coordinates and normal in this part.
     GrowArray<uint16_t> mPartIndices;
+
+private:
+    // The normals of vertexCount vertices, then the triangles with their planes and indices.
+    bool ReadTables(BoundedReader& reader, uint32_t vertexCount);
 };
 
 // The largest of count indices, 0 for none. Taken in blocks of a fixed size with no exit, so

@@ -139,9 +139,13 @@ bool ReadLineMesh(std::istream& in, MeshObject& mesh) {
         PrepareLineMesh(mesh);
         return false;
     }
-    const String name(mesh.GetName());
-    mesh.SetName(static_cast<const char*>(nullptr));
-    mesh.SetName(name);
+    // A name without a buffer, or whose buffer is just its text's size, is already as a copy.
+    const String& stored = mesh.GetName();
+    if (stored.HasBuffer() && stored.Capacity() != stored.Length() + 1) {
+        const String name(stored);
+        mesh.SetName(static_cast<const char*>(nullptr));
+        mesh.SetName(name);
+    }
     PrepareLineMesh(mesh);
     return true;
 }

@@ -107,6 +107,34 @@ TEST(TableSlab, TablesOutliveTheSlabAndLetGoInAnyOrder) {
     }
 }
 
+// The slab holds its chunk for the tables it has yet to carve: every table carved so far letting
+// go must not free the chunk under it (the address sanitizer sees a carve from a freed chunk).
+TEST(TableSlab, TablesThatLetGoWhileTheSlabLivesLeaveItsChunkToIt) {
+    auto later = std::make_unique<GrowArray<int32_t>>();
+    auto kept = std::make_unique<GrowArray<int32_t>>();
+    {
+        TableSlab slab(256);
+        for (int32_t round = 0; round < 3; ++round) {
+            GrowArray<int32_t> early;
+            ASSERT_TRUE(early.SetSizeIn(&slab, 4));
+            early[3] = round;
+        }
+        ASSERT_TRUE(later->SetSizeIn(&slab, 4));
+        for (int32_t i = 0; i < 4; ++i)
+            (*later)[i] = 10 + i;
+        // A table too large for the chunk moves the slab to another; the first chunk now lives
+        // on for its one table alone.
+        ASSERT_TRUE(kept->SetSizeIn(&slab, 1000));
+        (*kept)[999] = 7;
+        later.reset();
+        GrowArray<int32_t> last;
+        ASSERT_TRUE(last.SetSizeIn(&slab, 4));
+        last[0] = 1;
+    }
+    EXPECT_EQ((*kept)[999], 7);
+    kept.reset();
+}
+
 TEST(TableSlab, ClassItemsAreMadeAndDestroyedOnce) {
     {
         TableSlab slab(256);

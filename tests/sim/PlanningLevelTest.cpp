@@ -8,6 +8,7 @@
 #include "foundation/ColorTable.h"
 #include "foundation/DataFile.h"
 #include "foundation/FastSqrt.h"
+#include "foundation/MemoryStreamBuffer.h"
 #include "foundation/maths/Transform.h"
 #include "renderer/Camera.h"
 #include "renderer/RenderAttribute.h"
@@ -801,6 +802,68 @@ TEST_F(PlanningLevelTest, ACutSampleKeepsEveryPartReadBeforeTheCut) {
             EXPECT_EQ(level.GetWindowLines().mLineCount,
                       at("windows_end") ? e["window_lines"].Items().size() : 0u);
             EXPECT_EQ(level.GetIconCount(), 0u);
+        }
+    }
+}
+
+// The sample's levels read over memory (whose fields are decoded where they lie) or over a
+// string stream (field by field): whether each level read, where the bytes stopped, the stream's
+// state and everything kept, as the level writes it back.
+struct RoadRead {
+    std::vector<bool> read;
+    std::vector<std::string> written;
+    std::streamoff stoppedAt = 0;
+    std::ios::iostate state = std::ios::goodbit;
+};
+
+RoadRead ReadOverRoad(const std::string& bytes, bool overMemory) {
+    MemoryStreamBuffer memory(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    std::stringbuf text(bytes, std::ios::in | std::ios::binary);
+    std::istream in(overMemory ? static_cast<std::streambuf*>(&memory) : &text);
+    RoadRead out;
+    BoundedReader reader(in);
+    uint32_t count = 0;
+    if (reader.Read(count)) {
+        for (uint32_t i = 0; i < count && in.good(); ++i) {
+            PlanningLevel level;
+            out.read.push_back(level.Read(in));
+            std::ostringstream written(std::ios::binary);
+            const bool wrote = level.Write(written);
+            out.written.push_back((wrote ? "" : "(refused) ") + written.str());
+        }
+    }
+    out.stoppedAt = static_cast<std::streamoff>(in.rdbuf()->pubseekoff(0, std::ios::cur, std::ios::in));
+    out.state = in.rdstate();
+    return out;
+}
+
+TEST_F(PlanningLevelTest, OverMemoryAndOverAStreamEveryCutAndEveryDamagedByteReadsAlike) {
+    const std::string bytes = qvtest::ReadFileBytes(SampleFile());
+    ASSERT_FALSE(bytes.empty());
+    mModels.GetModel(FileName("stairUpIcon.dob"), true);
+    qvtest::LogCapture quiet;
+    const auto expectAlike = [](const std::string& input) {
+        const RoadRead stream = ReadOverRoad(input, false);
+        const RoadRead memory = ReadOverRoad(input, true);
+        EXPECT_EQ(memory.read, stream.read);
+        EXPECT_EQ(memory.written, stream.written);
+        EXPECT_EQ(memory.stoppedAt, stream.stoppedAt);
+        EXPECT_EQ(memory.state, stream.state);
+        return memory.read;
+    };
+    const std::vector<bool> whole = expectAlike(bytes);
+    EXPECT_EQ(whole, std::vector<bool>(3, true));
+    for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
+        SCOPED_TRACE("cut at " + std::to_string(cut));
+        expectAlike(bytes.substr(0, cut));
+    }
+    // A byte set to 0xFF or 0x7F: counts past the end, indices past their tables, lying sizes.
+    for (const char value : {'\xFF', '\x7F'}) {
+        for (std::size_t at = 0; at < bytes.size(); ++at) {
+            SCOPED_TRACE("byte " + std::to_string(at) + " set to " + std::to_string(int(value)));
+            std::string damaged = bytes;
+            damaged[at] = value;
+            expectAlike(damaged);
         }
     }
 }
