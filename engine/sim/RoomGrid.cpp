@@ -16,6 +16,8 @@ namespace {
 
 constexpr float kLowestFloat = -3.4028235e38f;
 constexpr float kBoundsMargin = 5.0f;
+// A cell record ends with its two corners.
+constexpr std::ptrdiff_t kCornerBytes = 16;
 
 int32_t ClampedIndex(float offset, float inverseSize, int32_t count) {
     const float cell = std::floor(offset * inverseSize);
@@ -36,38 +38,31 @@ bool ReadVector(BoundedReader& in, Vector2& v) {
     return in.Read(v.x) && in.Read(v.y);
 }
 
-// A cell record's lists in their order in the file.
-constexpr CellIndexList RoomGridCell::*kCellLists[3] = {&RoomGridCell::mWalls, &RoomGridCell::mFloors,
-                                                        &RoomGridCell::mPoints};
+// Kept out of the cells' loop: lists this long are rare.
+[[gnu::noinline]] bool DecodeLongList(CellIndexList& list, const unsigned char* next, int32_t count,
+                                      int32_t& highest) {
+    return list.AssignLittleEndian(next, count, highest);
+}
 
-// One cell record (RoomGridCell::Read's) from bytes in memory from at, short of end, with the
-// same checks: at moves past it once it is decoded; false when it does not fit or a count is
-// negative. Each list's highest index raises highest[kind]. Here rather than in the cell, so
-// that it joins the grid's loop: a grid holds thousands of cells, most of them listing nothing
-// or an index or two.
-bool DecodeCell(RoomGridCell& cell, const unsigned char*& at, const unsigned char* end, int32_t highest[3]) {
-    // The fixed part is checked once; each list then only against the bytes beyond it.
-    if (end - at < static_cast<std::ptrdiff_t>(RoomGridCell::kFixedRecordSize))
+// One list of a cell record at next (its i32 count, then the u16 indices), with spare bytes
+// beyond the record's fixed part: next moves past it. False when the count is negative or more
+// than the bytes hold. The cells come fresh, listing nothing: an empty list is passed over, and
+// a short one is copied whole, the corners that end the record being enough to read over.
+[[gnu::always_inline]] inline bool DecodeList(CellIndexList& list, const unsigned char*& next,
+                                              uint64_t& spare, int32_t& highest) {
+    static_assert(kCornerBytes >= CellIndexList::kInPlaceBytes);
+    const int32_t count = LittleEndianAt<int32_t>(next);
+    next += 4;
+    if (count == 0)
+        return true;
+    if (count < 0 || static_cast<uint64_t>(count) > spare / sizeof(uint16_t))
         return false;
-    uint64_t spare = static_cast<uint64_t>(end - at) - RoomGridCell::kFixedRecordSize;
-    const unsigned char* next = at;
-    for (int kind = 0; kind < 3; ++kind) {
-        const int32_t count = LittleEndianAt<int32_t>(next);
-        next += 4;
-        // The cells come fresh from Build, listing nothing: an empty list is passed over.
-        if (count == 0)
-            continue;
-        if (count < 0 || static_cast<uint64_t>(count) > spare / sizeof(uint16_t) ||
-            !(cell.*kCellLists[kind]).AssignLittleEndian(next, count, highest[kind]))
-            return false;
-        next += static_cast<std::ptrdiff_t>(count) * 2;
-        spare -= static_cast<uint64_t>(count) * 2;
-    }
-    cell.mMin.x = LittleEndianAt<float>(next);
-    cell.mMin.y = LittleEndianAt<float>(next + 4);
-    cell.mMax.x = LittleEndianAt<float>(next + 8);
-    cell.mMax.y = LittleEndianAt<float>(next + 12);
-    at = next + 16;
+    if (count <= CellIndexList::kInPlace)
+        list.AssignInPlace(next, count, highest);
+    else if (!DecodeLongList(list, next, count, highest))
+        return false;
+    next += static_cast<std::ptrdiff_t>(count) * 2;
+    spare -= static_cast<uint64_t>(count) * 2;
     return true;
 }
 
@@ -79,7 +74,7 @@ void RoomGrid::SetBounds(const Vector2& min, const Vector2& max) {
     mHasBounds = 1;
 }
 
-bool RoomGrid::Build() {
+bool RoomGrid::Build(bool layCells) {
     if (mHasBounds == 0 || mColumns <= 0 || mRows <= 0 || mColumns > kMaxCells || mRows > kMaxCells)
         return false;
     mCellSize = Vector2((mMax.x - mMin.x) / static_cast<float>(mColumns),
@@ -87,6 +82,8 @@ bool RoomGrid::Build() {
     mInvCellSize = Vector2(1.0f / mCellSize.x, 1.0f / mCellSize.y);
     FreeCells();
     mCells.reserve(static_cast<std::size_t>(mColumns) * static_cast<std::size_t>(mRows));
+    if (!layCells)
+        return true;
     for (int32_t i = 0; i < mColumns; ++i) {
         for (int32_t j = 0; j < mRows; ++j) {
             const Vector2 low(mMin.x + static_cast<float>(i) * mCellSize.x,
@@ -274,40 +271,70 @@ bool RoomGrid::Read(BoundedReader& in, CellExtent* extent) {
         return in.Fail();
     mColumns = columns;
     mRows = rows;
-    if (!Build())
+    uint64_t available = 0;
+    const unsigned char* bytes = in.Peek(available);
+    if (!Build(bytes == nullptr))
         return in.Fail();
     // The stored cell size and cell corners are the layout's own, float for float: any other
     // value is damage.
     if (!(cellSize.x == mCellSize.x && cellSize.y == mCellSize.y))
         return in.Fail();
-    // Over memory the cells are decoded where they lie, a few instructions a field.
-    uint64_t available = 0;
-    if (const unsigned char* bytes = in.Peek(available)) {
-        const unsigned char* at = bytes;
-        // The highest indices are taken as the lists are copied, the extremes as the corners are
-        // compared, not in a second walk of the cells.
+    // Over memory each cell is made once, from its record where it lies, a few instructions a
+    // field: most cells list nothing.
+    if (bytes != nullptr) {
+        // A cell's corners are those of its column and row, laid out as Build lays them.
+        float columnLow[kMaxCells], columnHigh[kMaxCells], rowLow[kMaxCells], rowHigh[kMaxCells];
         CellExtent local;
         CellExtent& taken = extent != nullptr ? *extent : local;
-        int32_t highest[3] = {taken.wall, taken.floor, taken.point};
-        Vector2 lowest = taken.low;
-        Vector2 highestCorner = taken.high;
-        for (RoomGridCell& cell : mCells) {
-            const Vector2 low = cell.mMin;
-            const Vector2 high = cell.mMax;
-            if (!DecodeCell(cell, at, bytes + available, highest) ||
-                !(cell.mMin.x == low.x && cell.mMin.y == low.y && cell.mMax.x == high.x &&
-                  cell.mMax.y == high.y))
-                return in.Fail();
-            lowest.x = std::min(lowest.x, std::min(cell.mMin.x, cell.mMax.x));
-            lowest.y = std::min(lowest.y, std::min(cell.mMin.y, cell.mMax.y));
-            highestCorner.x = std::max(highestCorner.x, std::max(cell.mMin.x, cell.mMax.x));
-            highestCorner.y = std::max(highestCorner.y, std::max(cell.mMin.y, cell.mMax.y));
+        for (int32_t i = 0; i < mColumns; ++i) {
+            columnLow[i] = mMin.x + static_cast<float>(i) * mCellSize.x;
+            columnHigh[i] = columnLow[i] + mCellSize.x;
+            taken.low.x = std::min(taken.low.x, std::min(columnLow[i], columnHigh[i]));
+            taken.high.x = std::max(taken.high.x, std::max(columnLow[i], columnHigh[i]));
         }
-        taken.low = lowest;
-        taken.high = highestCorner;
+        for (int32_t j = 0; j < mRows; ++j) {
+            rowLow[j] = mMin.y + static_cast<float>(j) * mCellSize.y;
+            rowHigh[j] = rowLow[j] + mCellSize.y;
+            taken.low.y = std::min(taken.low.y, std::min(rowLow[j], rowHigh[j]));
+            taken.high.y = std::max(taken.high.y, std::max(rowLow[j], rowHigh[j]));
+        }
+        // The highest indices are taken as the lists are copied, not in a second walk of the cells.
+        int32_t highest[3] = {taken.wall, taken.floor, taken.point};
+        // A refused grid keeps no cells: a part of them would not be the layout's.
+        auto Refuse = [this, &in] {
+            FreeCells();
+            return in.Fail();
+        };
+        const unsigned char* at = bytes;
+        const unsigned char* const end = bytes + available;
+        mCells.resize(static_cast<std::size_t>(mColumns) * static_cast<std::size_t>(mRows));
+        RoomGridCell* next = mCells.data();
+        for (int32_t i = 0; i < mColumns; ++i) {
+            for (int32_t j = 0; j < mRows; ++j) {
+                // The fixed part is checked once; each list then only against the bytes beyond it.
+                if (end - at < static_cast<std::ptrdiff_t>(RoomGridCell::kFixedRecordSize))
+                    return Refuse();
+                uint64_t spare = static_cast<uint64_t>(end - at) - RoomGridCell::kFixedRecordSize;
+                RoomGridCell& cell = *next++;
+                if (!DecodeList(cell.mWalls, at, spare, highest[0]) ||
+                    !DecodeList(cell.mFloors, at, spare, highest[1]) ||
+                    !DecodeList(cell.mPoints, at, spare, highest[2]))
+                    return Refuse();
+                cell.mMin.x = LittleEndianAt<float>(at);
+                cell.mMin.y = LittleEndianAt<float>(at + 4);
+                cell.mMax.x = LittleEndianAt<float>(at + 8);
+                cell.mMax.y = LittleEndianAt<float>(at + 12);
+                at += kCornerBytes;
+                if (!(cell.mMin.x == columnLow[i] && cell.mMin.y == rowLow[j] &&
+                      cell.mMax.x == columnHigh[i] && cell.mMax.y == rowHigh[j]))
+                    return Refuse();
+            }
+        }
         taken.wall = highest[0];
         taken.floor = highest[1];
         taken.point = highest[2];
+        mCellColumns = mColumns;
+        mCellRows = mRows;
         return in.Skip(static_cast<uint64_t>(at - bytes));
     }
     for (RoomGridCell& cell : mCells) {

@@ -27,7 +27,9 @@ public:
     // The rectangle widened by 5 on every side.
     void SetBounds(const Vector2& min, const Vector2& max);
     // Cells of the counts over the bounds; false without bounds or with counts out of range.
-    bool Build();
+    // Without layCells only the cell size is worked out and room made for the cells, which the
+    // caller then appends in layout order.
+    bool Build(bool layCells = true);
     void FreeCells();
     // The cell of a point; points outside the area go to the nearest edge cell. -1 for both
     // without cells.

@@ -327,24 +327,36 @@ bool VoxelCell::Read(BoundedReader& in, uint32_t faceLimit, uint32_t portalLimit
     return readList(mFaces, faceLimit) && readList(mPortals, portalLimit);
 }
 
+namespace {
+
+// One list of a voxel cell record at at (u16 count, u16 indices), short of end: at moves past
+// it. Every index is below the limit exactly when the highest is. A short list with bytes to
+// spare after it is copied whole.
+[[gnu::always_inline]] inline bool DecodeVoxelList(CellIndexList& list, const unsigned char*& at,
+                                                   const unsigned char* end, uint32_t limit) {
+    if (end - at < 2)
+        return false;
+    const uint16_t count = LittleEndianAt<uint16_t>(at);
+    at += 2;
+    if (count == 0)
+        return true;
+    const auto left = static_cast<uint64_t>(end - at);
+    if (count > left / sizeof(uint16_t))
+        return false;
+    int32_t highest = -1;
+    if (count <= CellIndexList::kInPlace && left >= CellIndexList::kInPlaceBytes)
+        list.AssignInPlace(at, count, highest);
+    else if (!list.AssignLittleEndian(at, count, highest))
+        return false;
+    at += 2 * static_cast<std::ptrdiff_t>(count);
+    return static_cast<int64_t>(highest) < static_cast<int64_t>(limit);
+}
+
+} // namespace
+
 bool VoxelCell::Decode(const unsigned char*& at, const unsigned char* end, uint32_t faceLimit,
                        uint32_t portalLimit) {
-    auto decodeList = [&at, end](CellIndexList& list, uint32_t limit) {
-        if (end - at < 2)
-            return false;
-        const uint16_t count = LittleEndianAt<uint16_t>(at);
-        at += 2;
-        if (count == 0)
-            return true;
-        // Every index is below the limit exactly when the highest is.
-        int32_t highest = -1;
-        if (count > static_cast<uint64_t>(end - at) / sizeof(uint16_t) ||
-            !list.AssignLittleEndian(at, count, highest))
-            return false;
-        at += 2 * static_cast<std::ptrdiff_t>(count);
-        return static_cast<int64_t>(highest) < static_cast<int64_t>(limit);
-    };
-    return decodeList(mFaces, faceLimit) && decodeList(mPortals, portalLimit);
+    return DecodeVoxelList(mFaces, at, end, faceLimit) && DecodeVoxelList(mPortals, at, end, portalLimit);
 }
 
 bool VoxelCell::WriteText(std::ostream& out) const {

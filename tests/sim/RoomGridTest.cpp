@@ -5,12 +5,15 @@
 #include "engine/sim/RoomSurfaces.h"
 #include "engine/sim/WallSegment.h"
 #include "foundation/BoundedReader.h"
+#include "foundation/MemoryStreamBuffer.h"
 #include "tests/sim/SimFixtures.h"
 #include "tests/support/ByteBuilder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <istream>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -352,6 +355,104 @@ TEST(RoomGrid, RecordsRebuildTheCellsAndRefuseCountsBeyondTheGrid) {
         RoomGrid partial;
         EXPECT_FALSE(partial.Read(cutReader)) << cut;
     }
+}
+
+// A grid read over memory (decoded where the bytes lie) and over a string stream (field by field).
+struct GridReadBothWays {
+    explicit GridReadBothWays(const std::string& bytes, RoomGrid::CellExtent* extents = nullptr) {
+        MemoryStreamBuffer memory(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        std::istream memoryIn(&memory);
+        BoundedReader memoryReader(memoryIn);
+        overMemory = fromMemory.Read(memoryReader, extents);
+        memoryLeft = memoryReader.BytesLeft();
+        std::istringstream streamIn(bytes, std::ios::binary);
+        BoundedReader streamReader(streamIn);
+        overStream = fromStream.Read(streamReader, extents != nullptr ? extents + 1 : nullptr);
+    }
+
+    RoomGrid fromMemory;
+    RoomGrid fromStream;
+    bool overMemory = false;
+    bool overStream = false;
+    uint64_t memoryLeft = 0;
+};
+
+TEST(RoomGrid, ListsOfEveryLengthReadAlikeOverMemoryAndOverAStream) {
+    // Lists of 0 to 8 indices around the number a cell holds in place, one list of 70,000 (counts
+    // beyond 16 bits are the format's), and corners the layout gives: a 4 x 3 grid over (0, 0) to
+    // (300, 200) widened by 5 has cells of 77.5 x 70.
+    RoomGrid grid;
+    grid.mColumns = 4;
+    grid.mRows = 3;
+    grid.SetBounds(Vector2(0, 0), Vector2(300, 200));
+    ASSERT_TRUE(grid.Build());
+    int32_t highest[3] = {-1, -1, -1};
+    for (int32_t i = 0; i < 4; ++i) {
+        for (int32_t j = 0; j < 3; ++j) {
+            RoomGridCell* cell = grid.GetCell(i, j);
+            const int32_t length = (i * 3 + j) % 9;
+            for (int32_t k = 0; k < length; ++k) {
+                cell->mWalls.Append(static_cast<uint16_t>(100 * i + 10 * j + k));
+                cell->mPoints.Append(static_cast<uint16_t>(k));
+            }
+            highest[0] = length > 0 ? std::max(highest[0], 100 * i + 10 * j + length - 1) : highest[0];
+            highest[2] = std::max(highest[2], length - 1);
+        }
+    }
+    for (int32_t k = 0; k < 70000; ++k)
+        ASSERT_TRUE(grid.GetCell(2, 1)->mFloors.Append(static_cast<uint16_t>(k % 65536)));
+    std::ostringstream out(std::ios::binary);
+    ASSERT_TRUE(grid.Write(out));
+    const std::string bytes = out.str();
+
+    RoomGrid::CellExtent extents[2];
+    GridReadBothWays read(bytes, extents);
+    ASSERT_TRUE(read.overMemory);
+    ASSERT_TRUE(read.overStream);
+    EXPECT_EQ(read.memoryLeft, 0u);
+    for (const RoomGrid::CellExtent& extent : extents) {
+        EXPECT_EQ(extent.wall, highest[0]);
+        EXPECT_EQ(extent.floor, 65535);
+        EXPECT_EQ(extent.point, highest[2]);
+        EXPECT_EQ(extent.low.x, -5.0f);
+        EXPECT_EQ(extent.low.y, -5.0f);
+        EXPECT_EQ(extent.high.x, 305.0f);
+        EXPECT_EQ(extent.high.y, 205.0f);
+    }
+    EXPECT_EQ(read.fromMemory.GetCell(2, 1)->mFloors.Count(), 70000);
+    EXPECT_EQ(read.fromMemory.GetCell(2, 1)->mFloors[69999], 69999 - 65536);
+    EXPECT_EQ(read.fromMemory.GetCell(3, 2)->mMax.x, 305.0f);
+    for (const RoomGrid* copy : {&read.fromMemory, &read.fromStream}) {
+        std::ostringstream again(std::ios::binary);
+        ASSERT_TRUE(copy->Write(again));
+        EXPECT_TRUE(again.str() == bytes);
+    }
+
+    // Cut anywhere, or with the first list's count made negative, huge or wrong, both ways refuse, and the
+    // memory read keeps no cells. The grid's header is 33 bytes; the first cell's wall count
+    // follows it.
+    for (std::size_t cut = 33; cut < bytes.size(); cut += cut < 400 ? 1 : 9973) {
+        GridReadBothWays partial(bytes.substr(0, cut));
+        EXPECT_FALSE(partial.overMemory) << cut;
+        EXPECT_FALSE(partial.overStream) << cut;
+        EXPECT_FALSE(partial.fromMemory.HasCells()) << cut;
+    }
+    for (int32_t count : {-1, 7, 0x7FFFFFFF}) {
+        std::string bad = bytes;
+        bad.replace(33, 4, qvtest::ByteBuilder().I32(count).Str());
+        GridReadBothWays refused(bad);
+        EXPECT_FALSE(refused.overMemory) << count;
+        EXPECT_FALSE(refused.overStream) << count;
+        EXPECT_FALSE(refused.fromMemory.HasCells()) << count;
+    }
+    // A corner off the layout by one step of the float is damage.
+    std::string shifted = bytes;
+    const std::size_t firstCorner = 33 + 3 * 4;
+    const float nudged = std::nextafter(-5.0f, 0.0f);
+    shifted.replace(firstCorner, 4, qvtest::ByteBuilder().F32(nudged).Str());
+    GridReadBothWays offLayout(shifted);
+    EXPECT_FALSE(offLayout.overMemory);
+    EXPECT_FALSE(offLayout.overStream);
 }
 
 } // namespace
