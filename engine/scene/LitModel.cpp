@@ -380,7 +380,25 @@ bool LitModel::ReadWithBounds(std::istream& in) {
     return ReadBody(in, true);
 }
 
-bool LitModel::ReadBody(std::istream& in, bool withBounds) {
+bool LitModel::ReadWithBoundsLeavingLists(std::istream& in) {
+    return ReadBody(in, true, false);
+}
+
+bool LitModel::CornersWithin() const {
+    const uint32_t recordCount = static_cast<uint32_t>(mVertexRecords.Count());
+    for (uint32_t p = 0; p < mPartCount; ++p) {
+        const ModelMesh& part = *mParts[static_cast<int32_t>(p)];
+        const uint64_t cornerCount = uint64_t{part.mTriangleCount} * 3;
+        if (cornerCount > static_cast<uint64_t>(part.mModelIndices.Count()) ||
+            cornerCount > static_cast<uint64_t>(part.mPartIndices.Count()) ||
+            !CornerIndicesWithin(part.mModelIndices.Items(), part.mPartIndices.Items(), cornerCount,
+                                 recordCount, part.mPartVertexCount))
+            return false;
+    }
+    return true;
+}
+
+bool LitModel::ReadBody(std::istream& in, bool withBounds, bool withLists) {
     BoundedReader reader(in);
     if (!ReadColouredMesh(reader))
         return false;
@@ -411,6 +429,14 @@ bool LitModel::ReadBody(std::istream& in, bool withBounds) {
         return reader.Fail();
     if (!reader.ReadArray(mStateChanges.Items(), partCount))
         return false;
+    if (!withLists) {
+        if (!CornersWithin())
+            return reader.Fail();
+        if (withBounds)
+            ComputeBounds();
+        mBuilt = 0;
+        return reader.Ok();
+    }
     if (!(withBounds ? BuildVertexListsAndBounds() : BuildPartVertexLists()))
         return reader.Fail();
     return reader.Ok();
