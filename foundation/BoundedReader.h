@@ -160,6 +160,15 @@ public:
         return reinterpret_cast<const unsigned char*>(mMemory->Next());
     }
 
+    // Passes over size of the bytes Peek handed out, which the decoder has checked against its
+    // available; fails like Skip on anything more.
+    bool Consume(uint64_t size) {
+        if (mMemory == nullptr || size > mMemory->Available() || mIn.rdstate() != std::ios::goodbit)
+            return Skip(size);
+        mMemory->Advance(size);
+        return true;
+    }
+
     bool Skip(uint64_t size) {
         if (!Fits(size, 1))
             return Fail();

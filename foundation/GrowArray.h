@@ -184,8 +184,13 @@ private:
     enum class Init { Value, Default, None };
 
     int64_t StepCapacity(int32_t n) const {
-        const int64_t steps = n <= 0 ? 1 : (static_cast<int64_t>(n) - 1) / mGrowStep + 1;
-        return steps * mGrowStep;
+        if (n <= 0)
+            return mGrowStep;
+        // Most arrays grow one item at a time; the others divide in 32 bits, which both fit.
+        if (mGrowStep == 1)
+            return n;
+        const uint32_t steps = static_cast<uint32_t>(n - 1) / static_cast<uint32_t>(mGrowStep) + 1;
+        return static_cast<int64_t>(steps) * mGrowStep;
     }
 
     // Blocks are raw storage with their items made in place, so that SetSizeWith can make each

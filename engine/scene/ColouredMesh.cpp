@@ -40,18 +40,18 @@ bool ColouredMesh::ReadColourLayers(BoundedReader& reader, uint32_t& vertexCount
             if (pairs <= kMaxCount && pairs <= (available - 8 - colourBytes) / sizeof(TexCoord)) {
                 vertexCount = vertices;
                 if (!SizeForTable(mColours, vertices)) {
-                    reader.Skip(4);
+                    reader.Consume(4);
                     return reader.Fail();
                 }
                 CopyFields(reinterpret_cast<float*>(mColours.Items()), bytes + 4, uint64_t{vertices} * 4);
                 layerCount = layers;
                 if (!SizeForTable(mTexCoords, pairs)) {
-                    reader.Skip(8 + colourBytes);
+                    reader.Consume(8 + colourBytes);
                     return reader.Fail();
                 }
                 CopyFields(reinterpret_cast<float*>(mTexCoords.Items()), bytes + 8 + colourBytes, pairs * 2);
                 mLayerCount = layers;
-                return reader.Skip(8 + colourBytes + pairs * sizeof(TexCoord));
+                return reader.Consume(8 + colourBytes + pairs * sizeof(TexCoord));
             }
         }
     }

@@ -66,7 +66,7 @@ bool Drawable::ReadFixedFieldsInPlace(BoundedReader& reader, uint32_t& attribute
     mWorldSphere = BoundingSphere(Vector3(v[4], v[5], v[6]), v[7]);
     attributeCount = LittleEndianAt<uint32_t>(field + 32);
     mAttributes.Clear();
-    return reader.Skip(kFixedBytes + nameBytes);
+    return reader.Consume(kFixedBytes + nameBytes);
 }
 
 bool Drawable::Read(std::istream& in) {

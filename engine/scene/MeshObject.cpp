@@ -50,23 +50,23 @@ bool MeshObject::ReadTables(BoundedReader& reader) {
             if (indices <= kMaxCount && indices <= (available - 8 - positionBytes) / sizeof(uint16_t)) {
                 // A failure leaves the stream where the reading field by field would have.
                 if (!SizeForTable(mPositions, vertices)) {
-                    reader.Skip(4);
+                    reader.Consume(4);
                     return reader.Fail();
                 }
                 CopyFields(reinterpret_cast<float*>(mPositions.Items()), bytes + 4, uint64_t{vertices} * 3);
                 ComputeBounds();
                 mVertexCount = vertices;
                 if (!ColourTablesReach(vertices)) {
-                    reader.Skip(4 + positionBytes);
+                    reader.Consume(4 + positionBytes);
                     return reader.Fail();
                 }
                 if (!SizeForTable(mLineIndices, indices)) {
-                    reader.Skip(8 + positionBytes);
+                    reader.Consume(8 + positionBytes);
                     return reader.Fail();
                 }
                 CopyFields(mLineIndices.Items(), bytes + 8 + positionBytes, indices);
                 mLineCount = lines;
-                return reader.Skip(8 + positionBytes + indices * sizeof(uint16_t));
+                return reader.Consume(8 + positionBytes + indices * sizeof(uint16_t));
             }
         }
     }

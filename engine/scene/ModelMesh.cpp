@@ -66,7 +66,7 @@ bool ModelMesh::ReadTables(BoundedReader& reader, uint32_t vertexCount) {
             CopyFields(reinterpret_cast<float*>(mNormals.Items()), bytes, uint64_t{vertexCount} * 3);
             if (!SizePlanes(mPlanes, triangles) || !SizeTable(mModelIndices, corners) ||
                 !SizeTable(mPartIndices, corners)) {
-                reader.Skip(normalBytes + 4);
+                reader.Consume(normalBytes + 4);
                 return reader.Fail();
             }
             const unsigned char* table = bytes + normalBytes + 4;
@@ -77,7 +77,7 @@ bool ModelMesh::ReadTables(BoundedReader& reader, uint32_t vertexCount) {
             CopyFields(mPartIndices.Items(), table, corners);
             table += corners * sizeof(uint16_t);
             mTriangleCount = triangles;
-            return reader.Skip(static_cast<uint64_t>(table - bytes));
+            return reader.Consume(static_cast<uint64_t>(table - bytes));
         }
     }
     if (!SizeTable(mNormals, vertexCount))

@@ -99,10 +99,10 @@ const char* IconModelFor(const std::string& lowerName) {
     return "ladderDownIcon.dob";
 }
 
-uint64_t ReadPosition(std::istream& in) {
-    const auto here =
-        in.rdbuf() != nullptr ? in.rdbuf()->pubseekoff(0, std::ios::cur, std::ios::in) : std::streampos(-1);
-    return here == std::streampos(-1) ? 0 : static_cast<uint64_t>(static_cast<std::streamoff>(here));
+// How far the reading went since the reader had startLeft bytes left: over memory without asking
+// the stream buffer where it stands. A stream of unknown length counts nothing.
+uint64_t ReadSince(const BoundedReader& reader, uint64_t startLeft) {
+    return startLeft - reader.BytesLeft();
 }
 
 bool ReadVector(BoundedReader& reader, Vector3& v) {
@@ -115,11 +115,13 @@ void WriteVector(ByteWriter& writer, const Vector3& v) {
     writer.Write(v.z);
 }
 
-// A section of the stated size that began at start was read whole when the reading stayed within
-// it; whatever of it was not read is passed over.
-bool SkipToSectionEnd(BoundedReader& reader, uint64_t start, uint64_t size) {
-    const uint64_t used = ReadPosition(reader.Stream()) - start;
-    if (!reader.Ok() || used > size)
+// A section of the stated size that began with startLeft bytes left was read whole when the
+// reading stayed within it; whatever of it was not read is passed over.
+bool SkipToSectionEnd(BoundedReader& reader, uint64_t startLeft, uint64_t size) {
+    if (!reader.Ok())
+        return reader.Fail();
+    const uint64_t used = ReadSince(reader, startLeft);
+    if (used > size)
         return reader.Fail();
     return reader.Skip(size - used);
 }
@@ -541,7 +543,7 @@ bool PlanningLevel::Read(std::istream& in, int32_t gameMode) {
                 return false;
         } else {
             // The size bounds the model; the level goes on where the size says it ends.
-            const uint64_t start = ReadPosition(in);
+            const uint64_t start = reader.BytesLeft();
             auto model = std::make_unique<LitModel>(RenderBatchContainer::WithoutRecords{});
             // The read builds the part vertex lists and the bounds in one walk.
             if (!model->ReadWithBounds(in) || !SkipToSectionEnd(reader, start, floorSize))
@@ -566,7 +568,7 @@ bool PlanningLevel::Read(std::istream& in, int32_t gameMode) {
 
 bool PlanningLevel::ReadIcons(std::istream& in, uint32_t sectionSize) {
     BoundedReader reader(in);
-    const uint64_t start = ReadPosition(in);
+    const uint64_t start = reader.BytesLeft();
     uint32_t storedCount = 0;
     if (sectionSize < sizeof(storedCount) || !reader.Read(storedCount))
         return reader.Fail();
@@ -582,7 +584,7 @@ bool PlanningLevel::ReadIcons(std::istream& in, uint32_t sectionSize) {
         if (ReadString(in, name).fail() || !ReadVector(reader, position) ||
             Quaternion::Read(in, rotation).fail() || !ReadVector(reader, scale))
             return reader.Fail();
-        if (ReadPosition(in) - start > sectionSize)
+        if (ReadSince(reader, start) > sectionSize)
             return reader.Fail();
         name.ToLower();
         AddIcon(String(IconModelFor(name.Text() != nullptr ? name.Text() : "")), position, rotation, scale);

@@ -25,7 +25,9 @@
 #include "renderer/Renderer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
+#include <string_view>
 #include <typeinfo>
 #include <vector>
 
@@ -41,6 +43,10 @@ SimObject* SimObjectOf(Actor* actor) {
         return static_cast<SimProp*>(actor);
     return dynamic_cast<SimObject*>(actor);
 }
+// Whether the zero-ended text is the name's text, without measuring it first.
+bool SameName(const char* text, std::string_view name) {
+    return std::strncmp(text, name.data(), name.size()) == 0 && text[name.size()] == '\0';
+}
 } // namespace
 
 bool SimScene::sBuildBinary = false;
@@ -55,6 +61,57 @@ SimScene::~SimScene() {
         delete room;
     for (Portal* portal : mPortals)
         delete portal;
+}
+
+bool SimScene::EnterRoom(const String& name, SimRoom* room) {
+    if (!mRoomTable.Insert(name, room))
+        return false;
+    int32_t slot = -1;
+    if (name.HasBuffer() && name.Length() > 0) {
+        // With no name held twice, the first holder is the one just entered.
+        slot = mRoomTable.FindSlot(name);
+        if (slot < 0 || mRoomTable.ValueAt(slot) != room)
+            mRoomNameHeldTwice = true;
+    }
+    mRoomSlots.push_back(slot);
+    return true;
+}
+
+SimRoom* SimScene::FindRoomByText(std::string_view name, uint32_t order) const {
+    if (!mRoomNameHeldTwice && order < mRoomSlots.size()) {
+        const int32_t slot = mRoomSlots[order];
+        // A name held once is found at its one slot, as the index finds it.
+        if (slot >= 0 && SameName(mRoomTable.NameAt(slot).Text(), name))
+            return mRoomTable.ValueAt(slot);
+    }
+    return FindRoomByText(name);
+}
+
+SimRoom* SimScene::FindRoomFrom(const String& name, uint32_t& order) const {
+    const char* text = name.HasBuffer() ? name.Text() : nullptr;
+    if (mRoomNameHeldTwice || text == nullptr || text[0] == '\0')
+        return FindRoom(name);
+    for (uint32_t next = order; next < order + 2 && next < mRoomSlots.size(); ++next) {
+        const int32_t slot = mRoomSlots[next];
+        if (slot >= 0 && std::strcmp(mRoomTable.NameAt(slot).Text(), text) == 0) {
+            order = next;
+            return mRoomTable.ValueAt(slot);
+        }
+    }
+    return FindRoomByText(text);
+}
+
+SimRoom* SimScene::FindRoomByTextFrom(std::string_view name, uint32_t& order) const {
+    if (!mRoomNameHeldTwice) {
+        for (uint32_t next = order; next < order + 2 && next < mRoomSlots.size(); ++next) {
+            const int32_t slot = mRoomSlots[next];
+            if (slot >= 0 && SameName(mRoomTable.NameAt(slot).Text(), name)) {
+                order = next;
+                return mRoomTable.ValueAt(slot);
+            }
+        }
+    }
+    return FindRoomByText(name);
 }
 
 void SimScene::Build(SceneManager* manager, VarnekMAPLoader* loader, const FileName& mapPath,
@@ -140,11 +197,13 @@ void SimScene::Build(SceneManager* manager, VarnekMAPLoader* loader, const FileN
 }
 
 void SimScene::PlaceObjectsInRooms(SceneManager& manager) {
+    // Objects come as a rule room by room, in the rooms' order.
+    uint32_t order = 0;
     for (int32_t i = 0; i < manager.GetObjectCount(); ++i) {
         auto* prop = ExactOrDynamicCast<SimProp>(manager.GetObject(i));
         if (!prop)
             continue;
-        prop->SetRoom(FindRoom(prop->GetRoomName()));
+        prop->SetRoom(FindRoomFrom(prop->GetRoomName(), order));
     }
 }
 

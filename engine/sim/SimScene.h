@@ -57,9 +57,19 @@ public:
     SimRoom* FindRoom(const String& name) const { return mRoomTable.Find(name); }
     // FindRoom for a name given as its text (no zero byte inside), as a cache read holds it.
     SimRoom* FindRoomByText(std::string_view name) const { return mRoomTable.FindText(name); }
+    // FindRoomByText for a name that is likely the one the room entered `order`-th was entered
+    // under (a cache names the rooms in the order the map made them): while no name is held
+    // twice, that room's slot answers for its own name without the index.
+    SimRoom* FindRoomByText(std::string_view name, uint32_t order) const;
+    // FindRoom for a walk that names rooms mostly in the order they were entered: the room
+    // entered order-th, then the one after it, are tried first; order moves to the one that held
+    // the name.
+    SimRoom* FindRoomFrom(const String& name, uint32_t& order) const;
+    // The same for a name given as its non-empty text, no zero byte inside.
+    SimRoom* FindRoomByTextFrom(std::string_view name, uint32_t& order) const;
     Portal* FindPortal(const String& name) const { return mPortalTable.Find(name); }
     // False, with a log line, when the table is full.
-    bool EnterRoom(const String& name, SimRoom* room) { return mRoomTable.Insert(name, room); }
+    bool EnterRoom(const String& name, SimRoom* room);
     bool EnterPortal(const String& name, Portal* portal) { return mPortalTable.Insert(name, portal); }
 
     // The number for the next room or portal the map loader creates.
@@ -181,6 +191,10 @@ public:
 
 private:
     NameTable<SimRoom> mRoomTable{kRoomSlots};
+    // The slot of each room entered, in the order entered (-1 for an empty name), and whether a
+    // name was entered twice.
+    std::vector<int32_t> mRoomSlots;
+    bool mRoomNameHeldTwice = false;
     NameTable<Portal> mPortalTable{kPortalSlots};
     String mName;
     std::vector<MapTransitionLine> mMapLines;

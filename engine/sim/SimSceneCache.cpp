@@ -63,13 +63,15 @@ private:
 };
 
 // The room of the name, once: a room named twice in a block, or a name the scene lacks, fails.
+// The block is the order-th, which names as a rule the room entered order-th.
 // The name's text is taken into `name`, where it lies in the cache's bytes (in `storage` when the
 // stream is not over memory), unless it is `earlier`'s text. The level-link blocks name
 // the rooms in the order the room blocks did: where the name has the text `earlier` had, its room
 // is `earlierRoom` without a second lookup (the scene's rooms do not change while the cache is
 // read).
-SimRoom* TakeRoom(SimScene& scene, BoundedReader& in, TakenRooms& seen, std::string_view& name,
-                  String& storage, std::string_view earlier = {}, SimRoom* earlierRoom = nullptr) {
+SimRoom* TakeRoom(SimScene& scene, BoundedReader& in, uint32_t order, TakenRooms& seen,
+                  std::string_view& name, String& storage, std::string_view earlier = {},
+                  SimRoom* earlierRoom = nullptr) {
     SimRoom* room = nullptr;
     // A name with the earlier text is passed over where it lies.
     if (earlierRoom != nullptr && simcache::SkipNameOf(in, earlier)) {
@@ -83,7 +85,7 @@ SimRoom* TakeRoom(SimScene& scene, BoundedReader& in, TakenRooms& seen, std::str
         if (earlierRoom != nullptr && !name.empty() && name == earlier)
             room = earlierRoom;
         else if (!name.empty())
-            room = scene.FindRoomByText(name);
+            room = scene.FindRoomByText(name, order);
     }
     if (room == nullptr) {
         Refuse(in, "Room ", name, " is not in the map");
@@ -153,7 +155,7 @@ bool SimScene::ReadCache(SceneManager* manager, BoundedReader& in) {
     // Names without a buffer until a stream not over memory needs one.
     mCacheRoomNameStorage.assign(count, String());
     for (uint32_t i = 0; i < count; ++i) {
-        SimRoom* room = TakeRoom(*this, in, seen, takenNames[i], mCacheRoomNameStorage[i]);
+        SimRoom* room = TakeRoom(*this, in, i, seen, takenNames[i], mCacheRoomNameStorage[i]);
         if (room == nullptr || !room->ReadCache(*this, in, takenNames[i]) || !room->ReadPlanningLevels(in) ||
             !room->ReadVoxelGrid(in))
             return false;
@@ -208,7 +210,7 @@ bool SimScene::ReadCache(SceneManager* manager, BoundedReader& in) {
     std::string_view name;
     String storage;
     for (uint32_t i = 0; i < count; ++i) {
-        SimRoom* room = TakeRoom(*this, in, seen, name, storage, takenNames[i], takenRooms[i]);
+        SimRoom* room = TakeRoom(*this, in, i, seen, name, storage, takenNames[i], takenRooms[i]);
         if (room == nullptr || !room->ReadLevelLinks(*this, in))
             return false;
     }

@@ -14,8 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -226,6 +228,49 @@ TEST(SimSceneTables, ThreeHundredRoomsAndFiveHundredPortalsFitAndTheNextIsRefuse
     const std::vector<std::string> expected = {"NameTable: all 300 slots are taken, cannot enter 301\n",
                                                "NameTable: all 500 slots are taken, cannot enter 500door\n"};
     EXPECT_EQ(log.Lines(), expected);
+}
+
+// The lookups that try the room entered at a given place first answer as the table does, for
+// every name and every place: names in order or not, a name the table lacks, an empty name, and
+// names entered twice (where the first holder in the table's probe order wins).
+TEST(SimSceneRooms, LookupsFromAnEntryPlaceAnswerAsTheTable) {
+    const std::vector<std::vector<const char*>> sceneNames = {
+        {"r1", "r2", "r3", "r4"},
+        {"r1", "", "r3"},
+        {"twin", "r2", "twin", "r4"},
+        {"r4", "r3", "r2", "r2"},
+    };
+    for (const auto& names : sceneNames) {
+        SimScene scene("Scene0");
+        for (const char* name : names)
+            AddRoom(scene, name);
+        for (const char* name : {"r1", "r2", "r3", "r4", "twin", "", "r", "r22"}) {
+            SCOPED_TRACE(name);
+            const String text(name);
+            SimRoom* expected = scene.FindRoom(text);
+            if (name[0] != '\0') {
+                ASSERT_EQ(scene.FindRoomByText(name), expected);
+            }
+            for (uint32_t order = 0; order < names.size() + 2; ++order) {
+                SCOPED_TRACE(order);
+                uint32_t from = order;
+                if (name[0] != '\0') {
+                    EXPECT_EQ(scene.FindRoomByText(name, order), expected);
+                    EXPECT_EQ(scene.FindRoomByTextFrom(name, from), expected);
+                    uint32_t fromString = order;
+                    EXPECT_EQ(scene.FindRoomFrom(text, fromString), expected);
+                    EXPECT_EQ(fromString, from);
+                } else {
+                    EXPECT_EQ(scene.FindRoomFrom(text, from), expected);
+                }
+                // The place moves on only to a room of that name, at most one step.
+                if (from != order) {
+                    EXPECT_EQ(from, order + 1);
+                    EXPECT_EQ(scene.mRooms[static_cast<int32_t>(from)], expected);
+                }
+            }
+        }
+    }
 }
 
 } // namespace
