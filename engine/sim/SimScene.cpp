@@ -43,6 +43,10 @@ SimObject* SimObjectOf(Actor* actor) {
         return static_cast<SimProp*>(actor);
     return dynamic_cast<SimObject*>(actor);
 }
+// Whether the zero-ended text is the name's text, without measuring it first.
+bool SameName(const char* text, std::string_view name) {
+    return std::strncmp(text, name.data(), name.size()) == 0 && text[name.size()] == '\0';
+}
 } // namespace
 
 bool SimScene::sBuildBinary = false;
@@ -77,7 +81,7 @@ SimRoom* SimScene::FindRoomByText(std::string_view name, uint32_t order) const {
     if (!mRoomNameHeldTwice && order < mRoomSlots.size()) {
         const int32_t slot = mRoomSlots[order];
         // A name held once is found at its one slot, as the index finds it.
-        if (slot >= 0 && std::string_view(mRoomTable.NameAt(slot).Text()) == name)
+        if (slot >= 0 && SameName(mRoomTable.NameAt(slot).Text(), name))
             return mRoomTable.ValueAt(slot);
     }
     return FindRoomByText(name);
@@ -95,6 +99,19 @@ SimRoom* SimScene::FindRoomFrom(const String& name, uint32_t& order) const {
         }
     }
     return FindRoomByText(text);
+}
+
+SimRoom* SimScene::FindRoomByTextFrom(std::string_view name, uint32_t& order) const {
+    if (!mRoomNameHeldTwice) {
+        for (uint32_t next = order; next < order + 2 && next < mRoomSlots.size(); ++next) {
+            const int32_t slot = mRoomSlots[next];
+            if (slot >= 0 && SameName(mRoomTable.NameAt(slot).Text(), name)) {
+                order = next;
+                return mRoomTable.ValueAt(slot);
+            }
+        }
+    }
+    return FindRoomByText(name);
 }
 
 void SimScene::Build(SceneManager* manager, VarnekMAPLoader* loader, const FileName& mapPath,

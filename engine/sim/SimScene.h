@@ -65,6 +65,8 @@ public:
     // entered order-th, then the one after it, are tried first; order moves to the one that held
     // the name.
     SimRoom* FindRoomFrom(const String& name, uint32_t& order) const;
+    // The same for a name given as its non-empty text, no zero byte inside.
+    SimRoom* FindRoomByTextFrom(std::string_view name, uint32_t& order) const;
     Portal* FindPortal(const String& name) const { return mPortalTable.Find(name); }
     // False, with a log line, when the table is full.
     bool EnterRoom(const String& name, SimRoom* room);

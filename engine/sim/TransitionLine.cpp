@@ -71,9 +71,10 @@ SimRoom* FindOwner(const SceneManager* manager, const String& room,
     return manager->FindRoomByName(room);
 }
 
-// FindOwner for a room name given as its non-empty text, no zero byte inside.
+// FindOwner for a room name given as its non-empty text, no zero byte inside. Lines come as a rule
+// in the order of the rooms, so a room not named before is looked for beside the last one found.
 SimRoom* FindOwnerByText(const SceneManager* manager, std::string_view room,
-                         const TransitionLine::RecordNames& names) {
+                         TransitionLine::RecordNames& names) {
     if (manager == nullptr)
         return nullptr;
     if (names.lastFoundA != nullptr && room == names.lastTextA)
@@ -81,7 +82,7 @@ SimRoom* FindOwnerByText(const SceneManager* manager, std::string_view room,
     if (names.lastFoundB != nullptr && room == names.lastTextB)
         return names.lastFoundB;
     const SimScene* scene = manager->GetScene();
-    return scene != nullptr ? scene->FindRoomByText(room) : nullptr;
+    return scene != nullptr ? scene->FindRoomByTextFrom(room, names.nextOrder) : nullptr;
 }
 
 // SimRoom::FindLevel for a level name given as its non-empty text, no zero byte inside.
@@ -89,7 +90,10 @@ SimLevel* FindLevelByText(SimRoom* owner, std::string_view level) {
     if (owner == nullptr)
         return nullptr;
     for (SimLevel& candidate : owner->mLevels) {
-        if (candidate.mName.HasBuffer() && std::string_view(candidate.mName.Text()) == level)
+        // The stored text is the level's, zero-ended, without measuring it first.
+        const char* text = candidate.mName.HasBuffer() ? candidate.mName.Text() : nullptr;
+        if (text != nullptr && std::strncmp(text, level.data(), level.size()) == 0 &&
+            text[level.size()] == '\0')
             return &candidate;
     }
     return nullptr;

@@ -82,6 +82,8 @@ public:
         std::string_view lastTextB;
         SimRoom* lastFoundA = nullptr;
         SimRoom* lastFoundB = nullptr;
+        // Where in the scene's entry order a room looked up is tried first.
+        uint32_t nextOrder = 0;
     };
     bool Read(const SceneManager* manager, BoundedReader& in, RecordNames& names);
     bool Read(const SceneManager* manager, std::istream& in);

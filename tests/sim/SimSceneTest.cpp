@@ -253,11 +253,16 @@ TEST(SimSceneRooms, LookupsFromAnEntryPlaceAnswerAsTheTable) {
             }
             for (uint32_t order = 0; order < names.size() + 2; ++order) {
                 SCOPED_TRACE(order);
+                uint32_t from = order;
                 if (name[0] != '\0') {
                     EXPECT_EQ(scene.FindRoomByText(name, order), expected);
+                    EXPECT_EQ(scene.FindRoomByTextFrom(name, from), expected);
+                    uint32_t fromString = order;
+                    EXPECT_EQ(scene.FindRoomFrom(text, fromString), expected);
+                    EXPECT_EQ(fromString, from);
+                } else {
+                    EXPECT_EQ(scene.FindRoomFrom(text, from), expected);
                 }
-                uint32_t from = order;
-                EXPECT_EQ(scene.FindRoomFrom(text, from), expected);
                 // The place moves on only to a room of that name, at most one step.
                 if (from != order) {
                     EXPECT_EQ(from, order + 1);
