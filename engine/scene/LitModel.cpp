@@ -433,7 +433,7 @@ bool LitModel::ReadBody(std::istream& in, bool withBounds, bool withLists) {
         if (!CornersWithin())
             return reader.Fail();
         if (withBounds)
-            ComputeBounds();
+            ComputeBoundsOfCorners();
         mBuilt = 0;
         return reader.Ok();
     }
@@ -797,6 +797,37 @@ void LitModel::ComputeBounds() {
     ComputeModelBounds();
     for (uint32_t i = 0; i < mPartCount; ++i)
         EnclosePart(*mParts[static_cast<int32_t>(i)]);
+}
+
+void LitModel::ComputeBoundsOfCorners() {
+    if (mVertexRecords.Count() == 0)
+        return;
+    ComputeModelBounds();
+    const PartScratch& scratch = Scratch();
+    const TransformedVertex* records = mVertexRecords.Items();
+    for (uint32_t i = 0; i < mPartCount; ++i) {
+        ModelMesh& part = *mParts[static_cast<int32_t>(i)];
+        if (scratch.pointsOf != records) {
+            EnclosePart(part);
+            continue;
+        }
+        // EnclosePart's sphere, as BuildPartList finds it: a corner that repeats a record goes
+        // past no extreme that the record's first corner set.
+        const Lanes* points = scratch.points.Items();
+        const uint16_t* indices = part.mModelIndices.Items();
+        const uint64_t corners = uint64_t{part.mTriangleCount} * 3;
+        if (corners == 0) {
+            part.mLocalSphere = WithMargin(BoundingSphere());
+            continue;
+        }
+        SphereExtremes extremes;
+        for (uint64_t k = 0; k < corners; ++k)
+            extremes.Take(points[indices[k]], indices[k]);
+        SphereGrowth sphere = FirstGuess(extremes, records);
+        GrowOver(
+            sphere, corners, [points, indices](uint64_t k) { return points[indices[k]]; }, [](uint64_t) {});
+        part.mLocalSphere = WithMargin(sphere.Sphere());
+    }
 }
 
 void LitModel::ComputeModelBounds() {

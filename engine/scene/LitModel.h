@@ -122,6 +122,9 @@ private:
     bool ReadBody(std::istream& in, bool withBounds, bool withLists = true);
     // Whether every part's corners name vertex records and part vertices the model has.
     bool CornersWithin() const;
+    // ComputeBounds for a model whose corners are all within, with the parts' spheres taken as
+    // the part lists' build takes them.
+    void ComputeBoundsOfCorners();
     void DeleteParts();
     bool BuildPartLists(bool withBounds);
     struct PartScratch;
