@@ -4,9 +4,11 @@
 // from the scene after a build, so the floor models, line meshes and icons are the real ones.
 // Baseline in the same run: BM_CopyPlanningLevelBytes, one copy of the same bytes per room.
 // Figures (release, one core pinned, medians of 5, three rounds interleaved with the code before on
-// a machine at load 10-12): 8 allocations a level, from 23, since line meshes read from the cache
-// leave their draw lists to the first draw and the floor model's and line meshes' tables are carved
-// from one table slab; reading all levels 57-65 times the copy, from 66-78 (new / old 0.74-0.92).
+// a machine at load 2-3): 6 allocations a level, from 8, since the floor model read from the cache
+// leaves its part vertex lists to the floor's first use; its headers and tables are decoded where
+// they lie, through one reader per body, and carving a table from the slab takes no atomic
+// operation. Reading all levels 37-38 times the copy, from 45-47 (new / old 0.81-0.83). Earlier:
+// 8 allocations from 23 (line meshes' draw lists left to the first draw, tables in one slab).
 #include "bench/AllocationCounting.h"
 #include "bench/GeneratedLevel.h"
 #include "bench/LoadedLevel.h"
