@@ -35,7 +35,8 @@ void LogCacheRefused(const FileName& cacheName, const char* why) {
 }
 
 // The rooms one pass over the room blocks has taken: open addressing over a table made once, at
-// least twice the size of the pass, so that taking a room allocates nothing.
+// least twice the size of the pass, so that taking a room allocates nothing. Beside each room its
+// voxel-cell counts may be noted while it is at hand, for the portals that ask after them later.
 class TakenRooms {
 public:
     explicit TakenRooms(uint32_t count) {
@@ -43,23 +44,55 @@ public:
         while (size < 2 * size_t{count})
             size *= 2;
         mSlots.assign(size, nullptr);
+        mCounts.resize(size);
     }
     // False when the room was taken before.
-    bool Take(const SimRoom* room) {
-        const size_t mask = mSlots.size() - 1;
-        size_t slot = ((reinterpret_cast<uintptr_t>(room) >> 4) * 0x9E3779B97F4A7C15ull >> 20) & mask;
+    bool Take(const SimRoom* simRoom) {
+        const Room* room = simRoom;
+        size_t slot = SlotOf(room);
         while (mSlots[slot] != nullptr) {
             if (mSlots[slot] == room)
                 return false;
-            slot = (slot + 1) & mask;
+            slot = (slot + 1) & (mSlots.size() - 1);
         }
         mSlots[slot] = room;
+        mCounts[slot].noted = false;
+        mLast = slot;
         return true;
+    }
+    // The counts of the room taken last.
+    void NoteCounts(const int32_t counts[3]) {
+        std::copy(counts, counts + 3, mCounts[mLast].cells);
+        mCounts[mLast].noted = true;
+    }
+    // The counts noted for the room; false when none were.
+    bool NotedCounts(const Room* room, int32_t counts[3]) const {
+        if (room == nullptr)
+            return false;
+        for (size_t slot = SlotOf(room); mSlots[slot] != nullptr; slot = (slot + 1) & (mSlots.size() - 1)) {
+            if (mSlots[slot] == room) {
+                if (!mCounts[slot].noted)
+                    return false;
+                std::copy(mCounts[slot].cells, mCounts[slot].cells + 3, counts);
+                return true;
+            }
+        }
+        return false;
     }
     void Clear() { std::fill(mSlots.begin(), mSlots.end(), nullptr); }
 
 private:
-    std::vector<const SimRoom*> mSlots;
+    size_t SlotOf(const Room* room) const {
+        return ((reinterpret_cast<uintptr_t>(room) >> 4) * 0x9E3779B97F4A7C15ull >> 20) & (mSlots.size() - 1);
+    }
+
+    struct Counts {
+        int32_t cells[3] = {0, 0, 0};
+        bool noted = false;
+    };
+    std::vector<const Room*> mSlots;
+    std::vector<Counts> mCounts;
+    size_t mLast = 0;
 };
 
 // The room of the name, once: a room named twice in a block, or a name the scene lacks, fails.
@@ -105,6 +138,12 @@ void VoxelCounts(const Room* room, int32_t counts[3]) {
     counts[0] = simRoom ? simRoom->mVoxelGrid.GetXCells() : 0;
     counts[1] = simRoom ? simRoom->mVoxelGrid.GetYCells() : 0;
     counts[2] = simRoom ? simRoom->mVoxelGrid.GetZCells() : 0;
+}
+
+// VoxelCounts, from the counts noted when the room's block was read where there are some.
+void VoxelCounts(const TakenRooms& taken, const Room* room, int32_t counts[3]) {
+    if (!taken.NotedCounts(room, counts))
+        VoxelCounts(room, counts);
 }
 
 } // namespace
@@ -160,13 +199,16 @@ bool SimScene::ReadCache(SceneManager* manager, BoundedReader& in) {
             !room->ReadVoxelGrid(in))
             return false;
         takenRooms[i] = room;
+        int32_t counts[3];
+        VoxelCounts(room, counts);
+        seen.NoteCounts(counts);
     }
 
     for (Portal* portal : mPortals) {
         int32_t first[3];
         int32_t second[3];
-        VoxelCounts(portal->mFirstRoom, first);
-        VoxelCounts(portal->mSecondRoom, second);
+        VoxelCounts(seen, portal->mFirstRoom, first);
+        VoxelCounts(seen, portal->mSecondRoom, second);
         auto* simPortal = ExactOrDynamicCast<SimPortal>(portal);
         if (simPortal == nullptr)
             return Refuse(in, "Portal ", portal->mName, " is not a simulation portal");
