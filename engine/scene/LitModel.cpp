@@ -380,7 +380,25 @@ bool LitModel::ReadWithBounds(std::istream& in) {
     return ReadBody(in, true);
 }
 
-bool LitModel::ReadBody(std::istream& in, bool withBounds) {
+bool LitModel::ReadWithBoundsLeavingLists(std::istream& in) {
+    return ReadBody(in, true, false);
+}
+
+bool LitModel::CornersWithin() const {
+    const uint32_t recordCount = static_cast<uint32_t>(mVertexRecords.Count());
+    for (uint32_t p = 0; p < mPartCount; ++p) {
+        const ModelMesh& part = *mParts[static_cast<int32_t>(p)];
+        const uint64_t cornerCount = uint64_t{part.mTriangleCount} * 3;
+        if (cornerCount > static_cast<uint64_t>(part.mModelIndices.Count()) ||
+            cornerCount > static_cast<uint64_t>(part.mPartIndices.Count()) ||
+            !CornerIndicesWithin(part.mModelIndices.Items(), part.mPartIndices.Items(), cornerCount,
+                                 recordCount, part.mPartVertexCount))
+            return false;
+    }
+    return true;
+}
+
+bool LitModel::ReadBody(std::istream& in, bool withBounds, bool withLists) {
     BoundedReader reader(in);
     if (!ReadColouredMesh(reader))
         return false;
@@ -411,6 +429,14 @@ bool LitModel::ReadBody(std::istream& in, bool withBounds) {
         return reader.Fail();
     if (!reader.ReadArray(mStateChanges.Items(), partCount))
         return false;
+    if (!withLists) {
+        if (!CornersWithin())
+            return reader.Fail();
+        if (withBounds)
+            ComputeBoundsOfCorners();
+        mBuilt = 0;
+        return reader.Ok();
+    }
     if (!(withBounds ? BuildVertexListsAndBounds() : BuildPartVertexLists()))
         return reader.Fail();
     return reader.Ok();
@@ -771,6 +797,37 @@ void LitModel::ComputeBounds() {
     ComputeModelBounds();
     for (uint32_t i = 0; i < mPartCount; ++i)
         EnclosePart(*mParts[static_cast<int32_t>(i)]);
+}
+
+void LitModel::ComputeBoundsOfCorners() {
+    if (mVertexRecords.Count() == 0)
+        return;
+    ComputeModelBounds();
+    const PartScratch& scratch = Scratch();
+    const TransformedVertex* records = mVertexRecords.Items();
+    for (uint32_t i = 0; i < mPartCount; ++i) {
+        ModelMesh& part = *mParts[static_cast<int32_t>(i)];
+        if (scratch.pointsOf != records) {
+            EnclosePart(part);
+            continue;
+        }
+        // EnclosePart's sphere, as BuildPartList finds it: a corner that repeats a record goes
+        // past no extreme that the record's first corner set.
+        const Lanes* points = scratch.points.Items();
+        const uint16_t* indices = part.mModelIndices.Items();
+        const uint64_t corners = uint64_t{part.mTriangleCount} * 3;
+        if (corners == 0) {
+            part.mLocalSphere = WithMargin(BoundingSphere());
+            continue;
+        }
+        SphereExtremes extremes;
+        for (uint64_t k = 0; k < corners; ++k)
+            extremes.Take(points[indices[k]], indices[k]);
+        SphereGrowth sphere = FirstGuess(extremes, records);
+        GrowOver(
+            sphere, corners, [points, indices](uint64_t k) { return points[indices[k]]; }, [](uint64_t) {});
+        part.mLocalSphere = WithMargin(sphere.Sphere());
+    }
 }
 
 void LitModel::ComputeModelBounds() {

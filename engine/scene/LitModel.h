@@ -32,6 +32,10 @@ public:
     // Read, then the bounds as ComputeBounds gives them, worked out in the same walk of the
     // corners as the part vertex lists.
     bool ReadWithBounds(std::istream& in);
+    // ReadWithBounds without the part vertex lists, for a model that may never be drawn: its
+    // corners are checked as the lists' build checks them, its bounds are ComputeBounds', the
+    // same to the bit, and BuildPartVertexLists makes the lists before the first draw.
+    bool ReadWithBoundsLeavingLists(std::istream& in);
     bool Write(std::ostream& out) override;
 
     // Brings the world bounds up to date, culls the model and its parts against the camera's
@@ -115,7 +119,12 @@ public:
     uint32_t mRelightInterval = 1;
 
 private:
-    bool ReadBody(std::istream& in, bool withBounds);
+    bool ReadBody(std::istream& in, bool withBounds, bool withLists = true);
+    // Whether every part's corners name vertex records and part vertices the model has.
+    bool CornersWithin() const;
+    // ComputeBounds for a model whose corners are all within, with the parts' spheres taken as
+    // the part lists' build takes them.
+    void ComputeBoundsOfCorners();
     void DeleteParts();
     bool BuildPartLists(bool withBounds);
     struct PartScratch;

@@ -262,6 +262,8 @@ void PlanningLevel::BuildFloors(std::unique_ptr<LitModel> floorModel) {
 void PlanningLevel::MakeFloor() const {
     if (mFloor || !mFloorModel)
         return;
+    if (mFloorModel->mBuilt == 0)
+        mFloorModel->BuildPartVertexLists();
     mFloor = std::make_unique<Actor>();
     mFloor->SetModel(mFloorModel.get());
 }
@@ -545,8 +547,9 @@ bool PlanningLevel::Read(std::istream& in, int32_t gameMode) {
             // The size bounds the model; the level goes on where the size says it ends.
             const uint64_t start = reader.BytesLeft();
             auto model = std::make_unique<LitModel>(RenderBatchContainer::WithoutRecords{});
-            // The read builds the part vertex lists and the bounds in one walk.
-            if (!model->ReadWithBounds(in) || !SkipToSectionEnd(reader, start, floorSize))
+            // The part vertex lists are left to the floor's first use (MakeFloor): a level read
+            // from the cache may never be drawn.
+            if (!model->ReadWithBoundsLeavingLists(in) || !SkipToSectionEnd(reader, start, floorSize))
                 return reader.Fail();
             model->ComputePartStateChanges();
             BuildFloors(std::move(model));

@@ -8,9 +8,15 @@
 #include "foundation/GameSettings.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <ostream>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 namespace {
 
@@ -36,6 +42,30 @@ void WriteVector(ByteWriter& writer, const Vector2& v) {
 
 bool ReadVector(BoundedReader& in, Vector2& v) {
     return in.Read(v.x) && in.Read(v.y);
+}
+
+// A cell's corners as four lanes: low x, low y, high x, high y, the order of its record.
+using CornerLanes = float __attribute__((vector_size(16)));
+using CornerMask = int32_t __attribute__((vector_size(16)));
+
+CornerLanes CornersAt(const unsigned char* at) {
+    CornerLanes lanes;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&lanes, at, sizeof(lanes));
+    } else {
+        for (int k = 0; k < 4; ++k)
+            lanes[k] = LittleEndianAt<float>(at + 4 * k);
+    }
+    return lanes;
+}
+
+// Whether every lane compares equal as floats (so -0 equals 0, and NaN equals nothing).
+bool AllEqual(CornerLanes a, CornerLanes b) {
+#if defined(__SSE__)
+    return _mm_movemask_ps(_mm_cmpeq_ps(std::bit_cast<__m128>(a), std::bit_cast<__m128>(b))) == 0xF;
+#else
+    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && a[3] == b[3];
+#endif
 }
 
 // Kept out of the cells' loop: lists this long are rare.
@@ -282,8 +312,10 @@ bool RoomGrid::Read(BoundedReader& in, CellExtent* extent) {
     // Over memory each cell is made once, from its record where it lies, a few instructions a
     // field: most cells list nothing.
     if (bytes != nullptr) {
-        // A cell's corners are those of its column and row, laid out as Build lays them.
+        // A cell's corners are those of its column and row, laid out as Build lays them: the x
+        // lanes come from the column, the y lanes from the row.
         float columnLow[kMaxCells], columnHigh[kMaxCells], rowLow[kMaxCells], rowHigh[kMaxCells];
+        CornerLanes rowLanes[kMaxCells];
         CellExtent local;
         CellExtent& taken = extent != nullptr ? *extent : local;
         for (int32_t i = 0; i < mColumns; ++i) {
@@ -297,7 +329,9 @@ bool RoomGrid::Read(BoundedReader& in, CellExtent* extent) {
             rowHigh[j] = rowLow[j] + mCellSize.y;
             taken.low.y = std::min(taken.low.y, std::min(rowLow[j], rowHigh[j]));
             taken.high.y = std::max(taken.high.y, std::max(rowLow[j], rowHigh[j]));
+            rowLanes[j] = CornerLanes{0.0f, rowLow[j], 0.0f, rowHigh[j]};
         }
+        const CornerMask xLanes{-1, 0, -1, 0};
         // The highest indices are taken as the lists are copied, not in a second walk of the cells.
         int32_t highest[3] = {taken.wall, taken.floor, taken.point};
         // A refused grid keeps no cells: a part of them would not be the layout's.
@@ -310,6 +344,8 @@ bool RoomGrid::Read(BoundedReader& in, CellExtent* extent) {
         mCells.resize(static_cast<std::size_t>(mColumns) * static_cast<std::size_t>(mRows));
         RoomGridCell* next = mCells.data();
         for (int32_t i = 0; i < mColumns; ++i) {
+            const CornerMask column =
+                std::bit_cast<CornerMask>(CornerLanes{columnLow[i], 0.0f, columnHigh[i], 0.0f});
             for (int32_t j = 0; j < mRows; ++j) {
                 // The fixed part is checked once; each list then only against the bytes beyond it.
                 if (end - at < static_cast<std::ptrdiff_t>(RoomGridCell::kFixedRecordSize))
@@ -320,14 +356,14 @@ bool RoomGrid::Read(BoundedReader& in, CellExtent* extent) {
                     !DecodeList(cell.mFloors, at, spare, highest[1]) ||
                     !DecodeList(cell.mPoints, at, spare, highest[2]))
                     return Refuse();
-                cell.mMin.x = LittleEndianAt<float>(at);
-                cell.mMin.y = LittleEndianAt<float>(at + 4);
-                cell.mMax.x = LittleEndianAt<float>(at + 8);
-                cell.mMax.y = LittleEndianAt<float>(at + 12);
+                const CornerLanes corners = CornersAt(at);
                 at += kCornerBytes;
-                if (!(cell.mMin.x == columnLow[i] && cell.mMin.y == rowLow[j] &&
-                      cell.mMax.x == columnHigh[i] && cell.mMax.y == rowHigh[j]))
+                const CornerLanes layout = std::bit_cast<CornerLanes>(
+                    (xLanes & column) | (~xLanes & std::bit_cast<CornerMask>(rowLanes[j])));
+                if (!AllEqual(corners, layout))
                     return Refuse();
+                cell.mMin = Vector2(corners[0], corners[1]);
+                cell.mMax = Vector2(corners[2], corners[3]);
             }
         }
         taken.wall = highest[0];

@@ -481,8 +481,9 @@ void VoxelGrid::LayOutCells(const Vector3& lo, const Vector3& hi) {
         Vector3((hi.x - lo.x) / static_cast<float>(mXCells), (hi.y - lo.y) / static_cast<float>(mYCells),
                 (hi.z - lo.z) / static_cast<float>(mZCells));
 
-    // One block for every cell, x-major then y then z: the order the file lists them in.
-    mCells = std::make_unique<VoxelCell[]>(static_cast<std::size_t>(GetCellCount()));
+    // One block for every cell, x-major then y then z: the order the file lists them in. Each
+    // cell's members start as they are declared; the boxes are set below.
+    mCells.reset(new VoxelCell[static_cast<std::size_t>(GetCellCount())]);
     VoxelCell* cell = mCells.get();
     float x = lo.x;
     for (int32_t i = 0; i < mXCells; ++i, x += mCellSize.x) {
@@ -647,8 +648,10 @@ bool VoxelGrid::Read(BoundedReader& in, uint32_t faceLimit, uint32_t portalLimit
     // Over memory the cells are decoded where they lie, into the fresh cells just laid out.
     if (const unsigned char* bytes = in.Peek(available)) {
         const unsigned char* at = bytes;
+        const unsigned char* const end = bytes + available;
         for (VoxelCell& cell : Cells()) {
-            ok = cell.Decode(at, bytes + available, faceLimit, portalLimit);
+            ok = DecodeVoxelList(cell.mFaces, at, end, faceLimit) &&
+                 DecodeVoxelList(cell.mPortals, at, end, portalLimit);
             if (!ok)
                 break;
         }

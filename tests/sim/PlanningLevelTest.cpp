@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -866,6 +867,61 @@ TEST_F(PlanningLevelTest, OverMemoryAndOverAStreamEveryCutAndEveryDamagedByteRea
             expectAlike(damaged);
         }
     }
+}
+
+bool SameBits(const BoundingSphere& a, const BoundingSphere& b) {
+    return std::memcmp(&a, &b, sizeof(BoundingSphere)) == 0;
+}
+
+// A floor read from the cache leaves its part vertex lists to its first use: its bounds are the
+// ones of the same bytes read with the lists, to the bit, and the lists its first use makes are
+// the same lists.
+TEST_F(PlanningLevelTest, AFloorReadLeavesItsListsToItsFirstUseWithTheBoundsOfOneReadWithThem) {
+    const std::string bytes = qvtest::ReadFileBytes(SampleFile());
+    SampleRead read = ReadLevels(bytes);
+    ASSERT_TRUE(read.whole);
+    int floors = 0;
+    for (std::unique_ptr<PlanningLevel>& level : read.levels) {
+        LitModel* floor = level->GetFloorModel();
+        if (floor == nullptr)
+            continue;
+        ++floors;
+        EXPECT_EQ(floor->mBuilt, 0);
+        // The floor model's bytes follow the number, the height, the floor byte and the size.
+        const std::string written = Written(*level);
+        uint32_t size = 0;
+        std::memcpy(&size, written.data() + 9, sizeof(size));
+        std::istringstream in(written.substr(13, size), std::ios::binary);
+        LitModel eager(RenderBatchContainer::WithoutRecords{});
+        ASSERT_TRUE(eager.ReadWithBounds(in));
+        ASSERT_EQ(eager.mBuilt, 1);
+        EXPECT_TRUE(SameBits(floor->mLocalSphere, eager.mLocalSphere));
+        EXPECT_EQ(std::memcmp(&floor->mVertexBox, &eager.mVertexBox, sizeof(BoundingBox)), 0);
+        ASSERT_EQ(floor->GetPartCount(), eager.GetPartCount());
+        for (uint32_t p = 0; p < eager.GetPartCount(); ++p)
+            EXPECT_TRUE(SameBits(floor->GetPart(p)->mLocalSphere, eager.GetPart(p)->mLocalSphere));
+
+        ASSERT_NE(level->GetFloor(), nullptr);
+        EXPECT_EQ(floor->mBuilt, 1);
+        for (uint32_t p = 0; p < eager.GetPartCount(); ++p) {
+            SCOPED_TRACE("part " + std::to_string(p));
+            const RenderBatchContainer& made = floor->GetPart(p)->mBatch;
+            const RenderBatchContainer& expected = eager.GetPart(p)->mBatch;
+            ASSERT_EQ(made.mVertexCount, expected.mVertexCount);
+            for (uint32_t v = 0; v < expected.mVertexCount; ++v) {
+                const RenderVertex& a = made.mVertices[static_cast<int32_t>(v)];
+                const RenderVertex& b = expected.mVertices[static_cast<int32_t>(v)];
+                EXPECT_EQ(a.mSourceIndex, b.mSourceIndex);
+                EXPECT_EQ(a.mTransformed - floor->mVertexRecords.Items(),
+                          b.mTransformed - eager.mVertexRecords.Items());
+            }
+            const uint32_t corners = eager.GetPart(p)->mTriangleCount * 3;
+            for (uint32_t k = 0; k < corners; ++k)
+                EXPECT_EQ(made.mFaceVertices[static_cast<int32_t>(k)] - made.mVertices.Items(),
+                          expected.mFaceVertices[static_cast<int32_t>(k)] - expected.mVertices.Items());
+        }
+    }
+    EXPECT_GE(floors, 2);
 }
 
 TEST_F(PlanningLevelTest, LyingSizesAndCountsAreRefusedBeforeAnythingIsAllocated) {

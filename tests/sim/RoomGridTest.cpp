@@ -455,4 +455,42 @@ TEST(RoomGrid, ListsOfEveryLengthReadAlikeOverMemoryAndOverAStream) {
     EXPECT_FALSE(offLayout.overStream);
 }
 
+TEST(RoomGrid, CornersCompareWithTheLayoutAsFloats) {
+    // Widened by 5, (5, 5) to (205, 105) puts the first cell's low corner at exactly 0.
+    RoomGrid grid;
+    grid.mColumns = 2;
+    grid.mRows = 2;
+    grid.SetBounds(Vector2(5, 5), Vector2(205, 105));
+    ASSERT_TRUE(grid.Build());
+    std::ostringstream out(std::ios::binary);
+    ASSERT_TRUE(grid.Write(out));
+    const std::string bytes = out.str();
+    // The first cell's low x follows the header (33 bytes) and three empty counts.
+    const std::size_t lowX = 33 + 3 * 4;
+    struct Case {
+        const char* name;
+        float lowX;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"as written", 0.0f, true},
+        {"negative zero equals zero", -0.0f, true},
+        {"NaN equals nothing", std::numeric_limits<float>::quiet_NaN(), false},
+        {"the smallest step off", std::numeric_limits<float>::denorm_min(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string changed = bytes;
+        changed.replace(lowX, 4, qvtest::ByteBuilder().F32(c.lowX).Str());
+        GridReadBothWays read(changed);
+        EXPECT_EQ(read.overMemory, c.taken);
+        EXPECT_EQ(read.overStream, c.taken);
+        if (c.taken) {
+            // The corner is kept as stored, its sign too.
+            EXPECT_EQ(std::signbit(read.fromMemory.GetCell(0, 0)->mMin.x), std::signbit(c.lowX));
+            EXPECT_EQ(std::signbit(read.fromStream.GetCell(0, 0)->mMin.x), std::signbit(c.lowX));
+        }
+    }
+}
+
 } // namespace
