@@ -36,7 +36,8 @@ void LogCacheRefused(const FileName& cacheName, const char* why) {
 
 // The rooms one pass over the room blocks has taken: open addressing over a table made once, at
 // least twice the size of the pass, so that taking a room allocates nothing. Beside each room its
-// voxel-cell counts may be noted while it is at hand, for the portals that ask after them later.
+// voxel-cell counts and the reach of its box may be noted while it is at hand, for the portals and
+// lines that ask after them later.
 class TakenRooms {
 public:
     explicit TakenRooms(uint32_t count) {
@@ -60,34 +61,47 @@ public:
         mLast = slot;
         return true;
     }
-    // The counts of the room taken last.
-    void NoteCounts(const int32_t counts[3]) {
+    // The counts and reach of the room taken last.
+    void Note(const int32_t counts[3], const simcache::RoomReach& reach) {
         std::copy(counts, counts + 3, mCounts[mLast].cells);
+        mCounts[mLast].reach = reach;
         mCounts[mLast].noted = true;
+    }
+    // The reach noted for the room, else the reach of its box.
+    simcache::RoomReach ReachOf(const SimRoom* simRoom) const {
+        const size_t slot = NotedSlot(simRoom);
+        return slot != kNone ? mCounts[slot].reach : simcache::RoomReach(simRoom->mBounds);
     }
     // The counts noted for the room; false when none were.
     bool NotedCounts(const Room* room, int32_t counts[3]) const {
-        if (room == nullptr)
+        const size_t slot = NotedSlot(room);
+        if (slot == kNone)
             return false;
-        for (size_t slot = SlotOf(room); mSlots[slot] != nullptr; slot = (slot + 1) & (mSlots.size() - 1)) {
-            if (mSlots[slot] == room) {
-                if (!mCounts[slot].noted)
-                    return false;
-                std::copy(mCounts[slot].cells, mCounts[slot].cells + 3, counts);
-                return true;
-            }
-        }
-        return false;
+        std::copy(mCounts[slot].cells, mCounts[slot].cells + 3, counts);
+        return true;
     }
     void Clear() { std::fill(mSlots.begin(), mSlots.end(), nullptr); }
 
 private:
+    static constexpr size_t kNone = SIZE_MAX;
+
+    // The slot of the room when something was noted for it, else kNone.
+    size_t NotedSlot(const Room* room) const {
+        if (room == nullptr)
+            return kNone;
+        for (size_t slot = SlotOf(room); mSlots[slot] != nullptr; slot = (slot + 1) & (mSlots.size() - 1)) {
+            if (mSlots[slot] == room)
+                return mCounts[slot].noted ? slot : kNone;
+        }
+        return kNone;
+    }
     size_t SlotOf(const Room* room) const {
         return ((reinterpret_cast<uintptr_t>(room) >> 4) * 0x9E3779B97F4A7C15ull >> 20) & (mSlots.size() - 1);
     }
 
     struct Counts {
         int32_t cells[3] = {0, 0, 0};
+        simcache::RoomReach reach{BoundingBox()};
         bool noted = false;
     };
     std::vector<const Room*> mSlots;
@@ -201,7 +215,7 @@ bool SimScene::ReadCache(SceneManager* manager, BoundedReader& in) {
         takenRooms[i] = room;
         int32_t counts[3];
         VoxelCounts(room, counts);
-        seen.NoteCounts(counts);
+        seen.Note(counts, simcache::RoomReach(room->mBounds));
     }
 
     for (Portal* portal : mPortals) {
@@ -230,8 +244,8 @@ bool SimScene::ReadCache(SceneManager* manager, BoundedReader& in) {
             line->mName = "";
         if (line->mId != static_cast<int32_t>(i) || line->mLevelA == nullptr || line->mLevelB == nullptr)
             return Refuse(in, "Transition line ", line->mName, " is not line ", i, " between two levels");
-        const simcache::RoomReach reachA(line->mLevelA->mRoom->mBounds);
-        const simcache::RoomReach reachB(line->mLevelB->mRoom->mBounds);
+        const simcache::RoomReach reachA = seen.ReachOf(line->mLevelA->mRoom);
+        const simcache::RoomReach reachB = seen.ReachOf(line->mLevelB->mRoom);
         if (!simcache::Finite(line->mHeight) || !simcache::Finite(line->mLine) ||
             !simcache::Finite(line->mNormal) || !reachA.Holds(line->mFloorPointA) ||
             !reachB.Holds(line->mFloorPointB) || !reachA.HoldsPlan(line->mStart) ||
