@@ -46,6 +46,7 @@ public:
             size *= 2;
         mSlots.assign(size, nullptr);
         mCounts.resize(size);
+        mReaches.reserve(count);
     }
     // False when the room was taken before.
     bool Take(const SimRoom* simRoom) {
@@ -64,13 +65,14 @@ public:
     // The counts and reach of the room taken last.
     void Note(const int32_t counts[3], const simcache::RoomReach& reach) {
         std::copy(counts, counts + 3, mCounts[mLast].cells);
-        mCounts[mLast].reach = reach;
+        mCounts[mLast].reach = mReaches.size();
+        mReaches.push_back(reach);
         mCounts[mLast].noted = true;
     }
     // The reach noted for the room, else the reach of its box.
     simcache::RoomReach ReachOf(const SimRoom* simRoom) const {
         const size_t slot = NotedSlot(simRoom);
-        return slot != kNone ? mCounts[slot].reach : simcache::RoomReach(simRoom->mBounds);
+        return slot != kNone ? mReaches[mCounts[slot].reach] : simcache::RoomReach(simRoom->mBounds);
     }
     // The counts noted for the room; false when none were.
     bool NotedCounts(const Room* room, int32_t counts[3]) const {
@@ -101,11 +103,13 @@ private:
 
     struct Counts {
         int32_t cells[3] = {0, 0, 0};
-        simcache::RoomReach reach{BoundingBox()};
+        // Its place in mReaches.
+        size_t reach = 0;
         bool noted = false;
     };
     std::vector<const Room*> mSlots;
     std::vector<Counts> mCounts;
+    std::vector<simcache::RoomReach> mReaches;
     size_t mLast = 0;
 };
 
