@@ -11,6 +11,7 @@
 #include "foundation/FileName.h"
 #include "foundation/FoundFile.h"
 #include "foundation/ReplacingFile.h"
+#include "foundation/TableSlab.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -26,6 +27,8 @@ namespace {
 // The shortest room block: an empty name's count, the three flag bytes, the point-pair byte,
 // the floor, wall, level and hidden counts, the planning-level count and an empty voxel grid.
 constexpr uint64_t kMinRoomBlock = 4 + 3 + 1 + 4 * 4 + 4 + (12 + 24 + 1);
+// The first slab chunk of the portals' cell lists, per portal: two lists of two cells.
+constexpr size_t kPortalCellBytes = 2 * 32;
 // The shortest transition-line record.
 constexpr uint64_t kMinLineRecord = 4 + 4 + 4 + 4 + 1 + 16 + 4 * 4 + 12 + 8 + 24 + 8;
 
@@ -222,6 +225,8 @@ bool SimScene::ReadCache(SceneManager* manager, BoundedReader& in) {
         seen.Note(counts, simcache::RoomReach(room->mBounds));
     }
 
+    // The portals' cell lists, a few cells each, are carved from one slab.
+    TableSlab portalCells(static_cast<size_t>(mPortals.Count()) * kPortalCellBytes);
     for (Portal* portal : mPortals) {
         int32_t first[3];
         int32_t second[3];
@@ -230,7 +235,7 @@ bool SimScene::ReadCache(SceneManager* manager, BoundedReader& in) {
         auto* simPortal = ExactOrDynamicCast<SimPortal>(portal);
         if (simPortal == nullptr)
             return Refuse(in, "Portal ", portal->mName, " is not a simulation portal");
-        if (!simPortal->ReadCache(in, first, second))
+        if (!simPortal->ReadCache(in, first, second, &portalCells))
             return false;
     }
 
