@@ -200,6 +200,16 @@ bool SimScene::WriteCache(SceneManager* /*manager*/, std::ostream& out) {
     return writer.Ok();
 }
 
+SimRoom* SimScene::FindBlockRoom(std::string_view name, uint32_t& order) const {
+    for (uint32_t next = order; next < order + 2 && next < mCacheRooms.size(); ++next) {
+        if (mCacheRooms[next] != nullptr && mCacheRoomNames[next] == name) {
+            order = next;
+            return mCacheRooms[next];
+        }
+    }
+    return FindRoomByText(name);
+}
+
 bool SimScene::ReadCache(SceneManager* manager, BoundedReader& in) {
     uint32_t count = 0;
     if (!in.Read(count))
@@ -245,6 +255,7 @@ bool SimScene::ReadCache(SceneManager* manager, BoundedReader& in) {
     // The count fits the bytes left, a record each at least.
     mLines.reserve(count);
     TransitionLine::RecordNames lineNames;
+    lineNames.blocksOf = this;
     for (uint32_t i = 0; i < count; ++i) {
         auto line = std::make_unique<TransitionLine>(TransitionLine::NameFromRecord{});
         if (!line->Read(manager, in, lineNames) || !in.Ok())
