@@ -95,6 +95,10 @@ public:
     // Light::kAmbient), then ApplyColourTable when asked: the colours and change counts those
     // passes leave, with each colour written once.
     void ClearToAmbient(const Light* ambient, bool applyTable);
+    // Asks for the memory a lighting pass walks first in each model (its parts and their colour
+    // lists), stage by stage over all the models, so that their cache misses overlap rather than
+    // follow one another model by model. Changes nothing.
+    static void PrefetchColours(LitModel* const* models, size_t count);
 
     uint32_t GetPartCount() const { return mPartCount; }
     ModelMesh* GetPart(uint32_t index) const {

@@ -228,6 +228,33 @@ void LitModel::ClearToAmbient(const Light* ambient, bool applyTable) {
         ColoursChanged();
 }
 
+void LitModel::PrefetchColours(LitModel* const* models, size_t count) {
+    // A model's first parts only: most models have one or two.
+    constexpr uint32_t kParts = 4;
+    for (size_t i = 0; i < count; ++i) {
+        __builtin_prefetch(&models[i]->mPartCount);
+        __builtin_prefetch(&models[i]->mParts);
+    }
+    for (size_t i = 0; i < count; ++i) {
+        if (models[i]->mPartCount > 0)
+            __builtin_prefetch(models[i]->mParts.begin());
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const LitModel& model = *models[i];
+        for (uint32_t p = 0; p < model.mPartCount && p < kParts; ++p) {
+            const ModelMesh* part = model.mParts[static_cast<int32_t>(p)];
+            __builtin_prefetch(&part->mColours);
+            __builtin_prefetch(&part->mPartVertexCount);
+            __builtin_prefetch(&part->GetAttributes());
+        }
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const LitModel& model = *models[i];
+        for (uint32_t p = 0; p < model.mPartCount && p < kParts; ++p)
+            __builtin_prefetch(model.mParts[static_cast<int32_t>(p)]->mColours.begin());
+    }
+}
+
 void LitModel::AddLight(const Light& light, const Matrix43& model) {
     LocalLight local;
     local.kind = light.mKind;

@@ -137,6 +137,15 @@ void Scene::ComputeLighting(int32_t mode) {
     // Each model's passes in order, the passes of different models apart: a room no light of its
     // own or of a neighbour reaches takes all three at once.
     const int32_t count = mRooms.Count();
+    if (mode == 1) {
+        std::vector<LitModel*> geometry;
+        geometry.reserve(static_cast<size_t>(count));
+        for (Room* room : mRooms) {
+            if (room->mGeometry != nullptr)
+                geometry.push_back(room->mGeometry.get());
+        }
+        LitModel::PrefetchColours(geometry.data(), geometry.size());
+    }
     for (int32_t i = 0; i < count; ++i)
         mRooms[i]->ClearToAmbient(mode, reached[static_cast<size_t>(i)] == 0);
     for (Room* room : mRooms)

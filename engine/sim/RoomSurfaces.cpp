@@ -41,9 +41,11 @@ bool RoomSurfaces::Read(const KOBModel* roomModel, BoundedReader& in) {
         if (count > static_cast<uint32_t>(kMaxRecords) || !in.Fits(count, FloorTriangle::kRecordSize))
             return Refuse(in, "Floor triangle count does not fit");
         // One block of exactly the records read; a table that grows later grows by whole steps.
+        // Each record starts as its members are declared, without a zero-fill: the read sets
+        // every stored field, and a table cut short is dropped.
         GrowArray<FloorTriangle> floors(0);
         floors.SetGrowStep(static_cast<int32_t>(count));
-        if (!floors.SetSize(static_cast<int32_t>(count)))
+        if (!floors.SetSizeForOverwrite(static_cast<int32_t>(count)))
             return Refuse(in, "Floor triangle count does not fit");
         floors.SetGrowStep(kGrowStep);
         for (FloorTriangle& floor : floors) {
@@ -63,7 +65,7 @@ bool RoomSurfaces::Read(const KOBModel* roomModel, BoundedReader& in) {
             return Refuse(in, "Wall segment count does not fit");
         GrowArray<WallSegment> walls(0);
         walls.SetGrowStep(static_cast<int32_t>(count));
-        if (!walls.SetSize(static_cast<int32_t>(count)))
+        if (!walls.SetSizeForOverwrite(static_cast<int32_t>(count)))
             return Refuse(in, "Wall segment count does not fit");
         walls.SetGrowStep(kGrowStep);
         for (WallSegment& wall : walls) {

@@ -2,6 +2,7 @@
 
 #include "engine/sim/CacheFields.h"
 #include "engine/sim/PortalPolygon.h"
+#include "foundation/TableSlab.h"
 
 #include <ostream>
 #include <vector>
@@ -63,7 +64,8 @@ void WriteCells(ByteWriter& out, const GrowArray<PortalCell>& cells) {
     }
 }
 
-bool ReadCells(BoundedReader& in, GrowArray<PortalCell>& cells, const int32_t counts[3], const String& name) {
+bool ReadCells(BoundedReader& in, GrowArray<PortalCell>& cells, const int32_t counts[3], const String& name,
+               TableSlab* slab) {
     uint32_t count = 0;
     if (!in.Read(count) || !in.Fits(count, kCellRecordSize))
         return simcache::Refuse(in, "Portal ", name, ": cell count does not fit");
@@ -82,9 +84,12 @@ bool ReadCells(BoundedReader& in, GrowArray<PortalCell>& cells, const int32_t co
             return simcache::Refuse(in, "Portal ", name, ": cell (", i, ", ", j, ", ", k,
                                     ") lies outside its room's voxel grid");
     }
-    // The list's own block when it already has the capacity the count takes (an empty or
-    // one-cell list), else one block of that capacity: every cell is written below.
-    if (!cells.SetSizeForBytes(static_cast<int32_t>(count)))
+    // A list without a block takes one from the slab; a list with one keeps it when it already
+    // has the capacity the count takes, else it gets a block of that capacity. Every cell is
+    // written below.
+    const bool sized = cells.Capacity() == 0 ? cells.SetSizeIn(slab, static_cast<int32_t>(count))
+                                             : cells.SetSizeForBytes(static_cast<int32_t>(count));
+    if (!sized)
         return simcache::Refuse(in, "Portal ", name, ": cell count ", count, " does not fit");
     for (PortalCell& cell : cells) {
         cell.i = LittleEndianAt<int32_t>(bytes);
@@ -104,6 +109,8 @@ bool SimPortal::WriteCache(std::ostream& out) const {
     return writer.Ok();
 }
 
-bool SimPortal::ReadCache(BoundedReader& in, const int32_t firstCounts[3], const int32_t secondCounts[3]) {
-    return ReadCells(in, mFirstCells, firstCounts, mName) && ReadCells(in, mSecondCells, secondCounts, mName);
+bool SimPortal::ReadCache(BoundedReader& in, const int32_t firstCounts[3], const int32_t secondCounts[3],
+                          TableSlab* slab) {
+    return ReadCells(in, mFirstCells, firstCounts, mName, slab) &&
+           ReadCells(in, mSecondCells, secondCounts, mName, slab);
 }

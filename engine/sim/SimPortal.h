@@ -13,6 +13,7 @@ class BoundedReader;
 class PortalPolygon;
 class Room;
 class SimObject;
+class TableSlab;
 
 // A voxel cell of a room's grid that a portal overlaps.
 struct PortalCell {
@@ -46,8 +47,10 @@ public:
     bool WriteCache(std::ostream& out) const;
     // Counts are bounded by the bytes left; every cell must lie in its room's voxel grid, whose
     // cell counts are given (first room, then second room, three each). False, with a log line,
-    // otherwise.
-    bool ReadCache(BoundedReader& in, const int32_t firstCounts[3], const int32_t secondCounts[3]);
+    // otherwise; a list refused is left as it was. A list without a block takes it from the slab,
+    // when one is given.
+    bool ReadCache(BoundedReader& in, const int32_t firstCounts[3], const int32_t secondCounts[3],
+                   TableSlab* slab = nullptr);
 
     bool IsDoor() const { return mDoorFlag != 0; }
     bool IsWindow() const { return mWindowFlag != 0; }
@@ -59,8 +62,9 @@ public:
     uint8_t mCentreFlag = 1;
     Vector3 mCentre{0.0f, 0.0f, 0.0f};
     uint32_t mRayMark = 0;
-    GrowArray<PortalCell> mFirstCells{1};
-    GrowArray<PortalCell> mSecondCells{1};
+    // Without a block until cells are added or read (the grow step is 1 either way).
+    GrowArray<PortalCell> mFirstCells{0};
+    GrowArray<PortalCell> mSecondCells{0};
     GrowArray<SimObject*> mDoors{1};
     uint8_t mWalkFlag = 1;
     uint32_t mId = 0;

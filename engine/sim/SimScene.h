@@ -67,6 +67,10 @@ public:
     SimRoom* FindRoomFrom(const String& name, uint32_t& order) const;
     // The same for a name given as its non-empty text, no zero byte inside.
     SimRoom* FindRoomByTextFrom(std::string_view name, uint32_t& order) const;
+    // FindRoomByText while ReadCache reads the records after the room blocks: the block order-th,
+    // then the one after it, are tried first (a block's text found the block's room); order moves
+    // to the block that held the name.
+    SimRoom* FindBlockRoom(std::string_view name, uint32_t& order) const;
     Portal* FindPortal(const String& name) const { return mPortalTable.Find(name); }
     // False, with a log line, when the table is full.
     bool EnterRoom(const String& name, SimRoom* room);

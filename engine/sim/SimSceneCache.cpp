@@ -11,6 +11,7 @@
 #include "foundation/FileName.h"
 #include "foundation/FoundFile.h"
 #include "foundation/ReplacingFile.h"
+#include "foundation/TableSlab.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -26,6 +27,8 @@ namespace {
 // The shortest room block: an empty name's count, the three flag bytes, the point-pair byte,
 // the floor, wall, level and hidden counts, the planning-level count and an empty voxel grid.
 constexpr uint64_t kMinRoomBlock = 4 + 3 + 1 + 4 * 4 + 4 + (12 + 24 + 1);
+// The first slab chunk of the portals' cell lists, per portal: two lists of two cells.
+constexpr size_t kPortalCellBytes = 2 * 32;
 // The shortest transition-line record.
 constexpr uint64_t kMinLineRecord = 4 + 4 + 4 + 4 + 1 + 16 + 4 * 4 + 12 + 8 + 24 + 8;
 
@@ -35,7 +38,9 @@ void LogCacheRefused(const FileName& cacheName, const char* why) {
 }
 
 // The rooms one pass over the room blocks has taken: open addressing over a table made once, at
-// least twice the size of the pass, so that taking a room allocates nothing.
+// least twice the size of the pass, so that taking a room allocates nothing. Beside each room its
+// voxel-cell counts and the reach of its box may be noted while it is at hand, for the portals and
+// lines that ask after them later.
 class TakenRooms {
 public:
     explicit TakenRooms(uint32_t count) {
@@ -43,23 +48,72 @@ public:
         while (size < 2 * size_t{count})
             size *= 2;
         mSlots.assign(size, nullptr);
+        mCounts.resize(size);
+        mReaches.reserve(count);
     }
     // False when the room was taken before.
-    bool Take(const SimRoom* room) {
-        const size_t mask = mSlots.size() - 1;
-        size_t slot = ((reinterpret_cast<uintptr_t>(room) >> 4) * 0x9E3779B97F4A7C15ull >> 20) & mask;
+    bool Take(const SimRoom* simRoom) {
+        const Room* room = simRoom;
+        size_t slot = SlotOf(room);
         while (mSlots[slot] != nullptr) {
             if (mSlots[slot] == room)
                 return false;
-            slot = (slot + 1) & mask;
+            slot = (slot + 1) & (mSlots.size() - 1);
         }
         mSlots[slot] = room;
+        mCounts[slot].noted = false;
+        mLast = slot;
+        return true;
+    }
+    // The counts and reach of the room taken last.
+    void Note(const int32_t counts[3], const simcache::RoomReach& reach) {
+        std::copy(counts, counts + 3, mCounts[mLast].cells);
+        mCounts[mLast].reach = mReaches.size();
+        mReaches.push_back(reach);
+        mCounts[mLast].noted = true;
+    }
+    // The reach noted for the room, else the reach of its box.
+    simcache::RoomReach ReachOf(const SimRoom* simRoom) const {
+        const size_t slot = NotedSlot(simRoom);
+        return slot != kNone ? mReaches[mCounts[slot].reach] : simcache::RoomReach(simRoom->mBounds);
+    }
+    // The counts noted for the room; false when none were.
+    bool NotedCounts(const Room* room, int32_t counts[3]) const {
+        const size_t slot = NotedSlot(room);
+        if (slot == kNone)
+            return false;
+        std::copy(mCounts[slot].cells, mCounts[slot].cells + 3, counts);
         return true;
     }
     void Clear() { std::fill(mSlots.begin(), mSlots.end(), nullptr); }
 
 private:
-    std::vector<const SimRoom*> mSlots;
+    static constexpr size_t kNone = SIZE_MAX;
+
+    // The slot of the room when something was noted for it, else kNone.
+    size_t NotedSlot(const Room* room) const {
+        if (room == nullptr)
+            return kNone;
+        for (size_t slot = SlotOf(room); mSlots[slot] != nullptr; slot = (slot + 1) & (mSlots.size() - 1)) {
+            if (mSlots[slot] == room)
+                return mCounts[slot].noted ? slot : kNone;
+        }
+        return kNone;
+    }
+    size_t SlotOf(const Room* room) const {
+        return ((reinterpret_cast<uintptr_t>(room) >> 4) * 0x9E3779B97F4A7C15ull >> 20) & (mSlots.size() - 1);
+    }
+
+    struct Counts {
+        int32_t cells[3] = {0, 0, 0};
+        // Its place in mReaches.
+        size_t reach = 0;
+        bool noted = false;
+    };
+    std::vector<const Room*> mSlots;
+    std::vector<Counts> mCounts;
+    std::vector<simcache::RoomReach> mReaches;
+    size_t mLast = 0;
 };
 
 // The room of the name, once: a room named twice in a block, or a name the scene lacks, fails.
@@ -107,6 +161,12 @@ void VoxelCounts(const Room* room, int32_t counts[3]) {
     counts[2] = simRoom ? simRoom->mVoxelGrid.GetZCells() : 0;
 }
 
+// VoxelCounts, from the counts noted when the room's block was read where there are some.
+void VoxelCounts(const TakenRooms& taken, const Room* room, int32_t counts[3]) {
+    if (!taken.NotedCounts(room, counts))
+        VoxelCounts(room, counts);
+}
+
 } // namespace
 
 bool SimScene::WriteCache(SceneManager* /*manager*/, std::ostream& out) {
@@ -140,6 +200,16 @@ bool SimScene::WriteCache(SceneManager* /*manager*/, std::ostream& out) {
     return writer.Ok();
 }
 
+SimRoom* SimScene::FindBlockRoom(std::string_view name, uint32_t& order) const {
+    for (uint32_t next = order; next < order + 2 && next < mCacheRooms.size(); ++next) {
+        if (mCacheRooms[next] != nullptr && mCacheRoomNames[next] == name) {
+            order = next;
+            return mCacheRooms[next];
+        }
+    }
+    return FindRoomByText(name);
+}
+
 bool SimScene::ReadCache(SceneManager* manager, BoundedReader& in) {
     uint32_t count = 0;
     if (!in.Read(count))
@@ -160,17 +230,22 @@ bool SimScene::ReadCache(SceneManager* manager, BoundedReader& in) {
             !room->ReadVoxelGrid(in))
             return false;
         takenRooms[i] = room;
+        int32_t counts[3];
+        VoxelCounts(room, counts);
+        seen.Note(counts, simcache::RoomReach(room->mBounds));
     }
 
+    // The portals' cell lists, a few cells each, are carved from one slab.
+    TableSlab portalCells(static_cast<size_t>(mPortals.Count()) * kPortalCellBytes);
     for (Portal* portal : mPortals) {
         int32_t first[3];
         int32_t second[3];
-        VoxelCounts(portal->mFirstRoom, first);
-        VoxelCounts(portal->mSecondRoom, second);
+        VoxelCounts(seen, portal->mFirstRoom, first);
+        VoxelCounts(seen, portal->mSecondRoom, second);
         auto* simPortal = ExactOrDynamicCast<SimPortal>(portal);
         if (simPortal == nullptr)
             return Refuse(in, "Portal ", portal->mName, " is not a simulation portal");
-        if (!simPortal->ReadCache(in, first, second))
+        if (!simPortal->ReadCache(in, first, second, &portalCells))
             return false;
     }
 
@@ -180,6 +255,7 @@ bool SimScene::ReadCache(SceneManager* manager, BoundedReader& in) {
     // The count fits the bytes left, a record each at least.
     mLines.reserve(count);
     TransitionLine::RecordNames lineNames;
+    lineNames.blocksOf = this;
     for (uint32_t i = 0; i < count; ++i) {
         auto line = std::make_unique<TransitionLine>(TransitionLine::NameFromRecord{});
         if (!line->Read(manager, in, lineNames) || !in.Ok())
@@ -188,8 +264,8 @@ bool SimScene::ReadCache(SceneManager* manager, BoundedReader& in) {
             line->mName = "";
         if (line->mId != static_cast<int32_t>(i) || line->mLevelA == nullptr || line->mLevelB == nullptr)
             return Refuse(in, "Transition line ", line->mName, " is not line ", i, " between two levels");
-        const simcache::RoomReach reachA(line->mLevelA->mRoom->mBounds);
-        const simcache::RoomReach reachB(line->mLevelB->mRoom->mBounds);
+        const simcache::RoomReach reachA = seen.ReachOf(line->mLevelA->mRoom);
+        const simcache::RoomReach reachB = seen.ReachOf(line->mLevelB->mRoom);
         if (!simcache::Finite(line->mHeight) || !simcache::Finite(line->mLine) ||
             !simcache::Finite(line->mNormal) || !reachA.Holds(line->mFloorPointA) ||
             !reachB.Holds(line->mFloorPointB) || !reachA.HoldsPlan(line->mStart) ||

@@ -81,6 +81,8 @@ SimRoom* FindOwnerByText(const SceneManager* manager, std::string_view room,
         return names.lastFoundA;
     if (names.lastFoundB != nullptr && room == names.lastTextB)
         return names.lastFoundB;
+    if (names.blocksOf != nullptr && names.blocksOf == manager->GetScene())
+        return names.blocksOf->FindBlockRoom(room, names.nextOrder);
     const SimScene* scene = manager->GetScene();
     return scene != nullptr ? scene->FindRoomByTextFrom(room, names.nextOrder) : nullptr;
 }

@@ -14,6 +14,7 @@ class BoundedReader;
 class SceneManager;
 class SimLevel;
 class SimRoom;
+class SimScene;
 
 // A segment of the floor plane across which a walker passes from one walkable level to another:
 // a doorway or window between rooms, the foot or head of a stair, a ladder. The scene owns its
@@ -84,6 +85,9 @@ public:
         SimRoom* lastFoundB = nullptr;
         // Where in the scene's entry order a room looked up is tried first.
         uint32_t nextOrder = 0;
+        // Set by a cache read to its scene, whose room blocks were just read: the names they were
+        // read under are tried first, in block order.
+        const SimScene* blocksOf = nullptr;
     };
     bool Read(const SceneManager* manager, BoundedReader& in, RecordNames& names);
     bool Read(const SceneManager* manager, std::istream& in);

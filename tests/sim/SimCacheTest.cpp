@@ -14,6 +14,7 @@
 #include "foundation/ByteWriter.h"
 #include "foundation/FileName.h"
 #include "foundation/MemoryStreamBuffer.h"
+#include "foundation/TableSlab.h"
 #include "tests/sim/SimCacheWorld.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
@@ -613,11 +614,11 @@ TEST(SimCacheRecords, PortalCellListsReplaceTheOldOnlyWhenEveryCellFits) {
     };
     const int32_t firstCounts[3] = {2, 3, 4};
     const int32_t secondCounts[3] = {5, 1, 1};
-    auto read = [&](SimPortal& portal, const std::string& bytes) {
+    auto read = [&](SimPortal& portal, const std::string& bytes, TableSlab* slab = nullptr) {
         MemoryStreamBuffer memory(bytes.data(), static_cast<uint32_t>(bytes.size()));
         std::istream stream(&memory);
         BoundedReader in(stream);
-        return portal.ReadCache(in, firstCounts, secondCounts) && in.BytesLeft() == 0;
+        return portal.ReadCache(in, firstCounts, secondCounts, slab) && in.BytesLeft() == 0;
     };
     qvtest::LogCapture log;
     SimPortal portal;
@@ -654,6 +655,19 @@ TEST(SimCacheRecords, PortalCellListsReplaceTheOldOnlyWhenEveryCellFits) {
     ASSERT_TRUE(read(portal, record({}, {})));
     EXPECT_TRUE(cells(portal.mFirstCells).empty());
     EXPECT_TRUE(cells(portal.mSecondCells).empty());
+
+    // Lists carved from a slab outlive it, and are replaced as any other.
+    SimPortal carved;
+    {
+        TableSlab slab(16);
+        ASSERT_TRUE(read(carved, record(first, second), &slab));
+        EXPECT_FALSE(read(carved, record({{1, 1, 1}}, {{5, 0, 0}}), &slab));
+    }
+    EXPECT_EQ(cells(carved.mFirstCells), (Cells{{1, 1, 1}}));
+    EXPECT_EQ(cells(carved.mSecondCells), second);
+    ASSERT_TRUE(read(carved, record({{0, 1, 2}, {1, 2, 3}}, {})));
+    EXPECT_EQ(cells(carved.mFirstCells), (Cells{{0, 1, 2}, {1, 2, 3}}));
+    EXPECT_TRUE(cells(carved.mSecondCells).empty());
 }
 
 } // namespace simcachetest
