@@ -8,24 +8,22 @@
 // face groups, planes, bounds). A third line, the read after a walk over the caches, is there
 // to read the figures by, not a goal's baseline.
 //
-// Figures (release build, one pinned core, medians of interleaved repetitions, CPU time, five
-// rounds on a quiet machine): load / decoder KOB 1.4-1.6, QOB 1.15-1.4, DOB 3.8-4.2; load /
-// read() KOB 3.8-6.1, QOB 3.2-5.3, DOB 13-18; load / cold read KOB 3.4-3.9, QOB 3.0-3.1, DOB
-// 10-11. The read() moves most: it rereads a file that stays in the processor's caches, and the
-// same binary's read() ran 0.10 to 0.36 ms from run to run with how the allocator hands back its
-// buffer. The loaders read each table straight from the file into the model (DOB in 256 KB
-// pieces, a small buffer for the fields between), so the kernel's copy out of the page cache is
-// the only copy; beyond that and the decoder they spend their time on the render vertices and
-// KOB faces (80 bytes each, written once), each part's vertex lists and sphere (one walk of every
-// corner for the lists and extremes, one for the sphere's growth, which writes the corner list)
-// and the model's box and sphere, four coordinates at a time. DOB also groups its faces (as they
-// are decoded) and gives each a plane.
-//
-// DOB again, after its faces were grouped by material alone while each position comes with one
-// attribute (the general grouping takes over at the first position with a second): six to eight
-// rounds on a busy machine, beside the loader without that: load / decoder 2.5-2.7 (2.85-2.95
-// without), load / read() 4.6-5.0 (5.5), load / cold read 4.0-4.3 (4.6); callgrind, one load of
-// the model 20.3 M instructions before, 15.7 M after.
+// Figures (release build, one pinned core, medians of 5 repetitions, CPU time, eight runs of
+// today's loaders interleaved with the code before on a machine at load 1-4): load / decoder KOB
+// 1.0-1.15, QOB 0.85-1.0, DOB 2.1-2.4; load / read() KOB 3.1-4.0, QOB 2.5-3.8, DOB 4.0-5.9; load
+// / cold read KOB 3.0-3.9, QOB 2.4-3.5, DOB 3.7-5.2 (the code before: DOB 2.8-3.0 the decoder,
+// 6.4-7.0 the read()). All three formats move together by 10-15 % with where the kernel placed
+// the file's pages (a fresh copy of the same file changed both the loads and the decoder), so
+// only same-run ratios mean anything. The loaders read each table straight from the file into
+// the model (DOB in 256 KB pieces, a small buffer for the fields between), so the kernel's copy
+// out of the page cache is the only copy; beyond that and the decoder they spend their time on
+// the render vertices and KOB faces (80 bytes each, written once), each part's vertex lists and
+// sphere (one walk of every corner for the lists and extremes, one for the sphere's growth,
+// which writes the corner list) and the model's box and sphere, four coordinates at a time. DOB
+// also groups its faces as they are decoded, by material alone while each position comes with
+// one attribute (the general grouping takes over at the first position with a second), and
+// gives each a plane; callgrind, one DOB load 20.3 M instructions before that grouping, 15.7 M
+// after.
 
 #include <fcntl.h>
 #include <unistd.h>

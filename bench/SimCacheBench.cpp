@@ -7,21 +7,25 @@
 // objects built and no names looked up. Before timing, the decoded floors, walls, grid-cell lists,
 // path nodes and transition lines are checked equal to the scene the cache road built.
 // Same-run ratios of CPU time (release, one core pinned, medians of 5 repetitions, each run in a
-// TMPDIR of its own, three rounds interleaved with the code of a morning before on a quiet machine
-// whose speed drifted 1.8x between the rounds): map road / cache road 7.0-8.0 at 300 rooms (the
-// code before 6.2-7.0), cache road / plain decoding 3.0-3.4 (before 3.2-5.9). The instruction
-// counts (callgrind, one cache-road build of the 300-room level) are steadier: 14.8 million, from
-// 16.0 million before voxel cells were kept in one block, grid cells checked as they are read and
-// the planning levels' line meshes and floor models started without render records (23 allocations
-// a level, from 40). Not yet the 10 times the map road and 2 times the plain decoding it should
-// be: the cache's part is 70 % of the build, a third of it the planning levels (allocation about
-// 28 % of theirs, one per table: the floor model has 14 tables, the wall lines 6), the rest rooms,
-// grids and voxels; outside it the cache file's read() out of the page cache 7-8 %, the scene's
-// lighting 7 % (first touches of every room model's colours, then the colour table's rounding),
-// the room light file 7 %, finding and checking the cache, map, dump and light files 5 %.
+// TMPDIR of its own, three rounds interleaved with the code before these changes on a machine at
+// load 1-4): map road / cache road 10.9-12.0 at 300 rooms (the code before 8.8-9.1), cache road /
+// plain decoding 1.7-2.0 (before 2.4-2.7); the cache road took 0.69-0.82 of its time before. The
+// instruction counts (callgrind, one cache-road build of the 300-room level) are steadier: 8.9
+// million, from 11.55 million before (16.0 million earlier still). What went: each
+// model lit in one pass (cleared, given the ambient light, and put through the colour table where
+// no other light reaches its room); grid cells made once each from their records, with 16-byte
+// index lists (68-byte cells, from 96); the planning levels' headers and tables decoded where they
+// lie, their floors' part lists left to the first draw; transition lines decoded where they lie,
+// their rooms tried first at the room blocks beside the last one found; portal cell lists carved
+// from one slab. Where the rest goes: allocation is the largest single cost (each planning level's
+// object, floor model, part and slab, the levels' cell vectors and path-node lists); then the
+// cache file's read() out of the page cache about 8 %, transition lines 6 % (cache misses on level
+// names), finding and checking the files 3 % (a missing light dump is looked for in every folder
+// above it), the room light file 3 %, placing objects 3 %, lighting 3 % (the first write to each
+// colour list).
 //
-// peak_kb is the process's own peak (18.8 MB at 300 rooms run alone, from 19.2 MB the code
-// before); a peak taken with its children (time -v) is the level generator's, about 21.8 MB at
+// peak_kb is the process's own peak (18.8-19.6 MB at 300 rooms, as before, for both codes); a
+// peak taken with its children (time -v) is the level generator's, about 21.8 MB at
 // 300 rooms.
 #include "bench/GeneratedLevel.h"
 #include "bench/LoadedLevel.h"
