@@ -1,5 +1,7 @@
 #include "foundation/GrowArray.h"
 
+#include "tests/support/TableItems.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -194,22 +196,8 @@ TEST(GrowArray, SizeForOverwriteStillConstructsClassItems) {
 
 namespace {
 
-// A record with default member values, as the model tables hold.
-struct Record {
-    float value = 7.0f;
-    int32_t index = -1;
-};
-
-// Counts the items alive, so that every item a block makes is destroyed once.
-struct Counted {
-    static inline int alive = 0;
-    int32_t value = 0;
-    Counted() { ++alive; }
-    explicit Counted(int32_t v) : value(v) { ++alive; }
-    Counted(const Counted& other) : value(other.value) { ++alive; }
-    Counted& operator=(const Counted&) = default;
-    ~Counted() { --alive; }
-};
+using Record = qvtest::DefaultedRecord;
+using qvtest::Counted;
 
 } // namespace
 

@@ -2,6 +2,8 @@
 
 #include "foundation/GrowArray.h"
 
+#include "tests/support/TableItems.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,20 +13,8 @@
 
 namespace {
 
-struct Record {
-    float value = 7.0f;
-    int32_t index = -1;
-};
-
-// Counts the items alive, so that every item a carved block makes is destroyed once.
-struct Counted {
-    static inline int alive = 0;
-    int32_t value = 0;
-    Counted() { ++alive; }
-    Counted(const Counted& other) : value(other.value) { ++alive; }
-    Counted& operator=(const Counted&) = default;
-    ~Counted() { --alive; }
-};
+using Record = qvtest::DefaultedRecord;
+using qvtest::Counted;
 
 bool Aligned(const void* p) {
     return reinterpret_cast<std::uintptr_t>(p) % TableSlab::kAlignment == 0;
