@@ -212,14 +212,39 @@ std::vector<Damage> DamagedCopies(const std::string& good) {
     return copies;
 }
 
-TEST(SimCacheDamage, ThreeHundredDamagedCopiesNoneIsUsedWithBadData) {
+// The sample level in a folder of its own, built once from its map: the world to compare with
+// and the cache that build wrote.
+struct SampleCache {
     qvtest::TempDir dir;
-    const fs::path map = dir / "sample.map";
-    fs::copy_file(qvtest::SampleDataDir() / "data" / "map" / "sample.map", map);
-    std::unique_ptr<Load> reference = std::make_unique<Load>(map);
-    ASSERT_TRUE(reference->FromMap());
-    const std::string good = qvtest::ReadFileBytes(CacheOf(map));
-    ASSERT_EQ(CacheBytes(*reference), good);
+    fs::path map = dir / "sample.map";
+    std::unique_ptr<Load> reference;
+    std::string good;
+
+    SampleCache() {
+        fs::copy_file(qvtest::SampleDataDir() / "data" / "map" / "sample.map", map);
+        reference = std::make_unique<Load>(map);
+        good = qvtest::ReadFileBytes(CacheOf(map));
+    }
+
+    // Loads the level over bytes written as its cache: the cache must be refused, the world be
+    // the map's and the good cache written again.
+    void ExpectRebuiltFromTheMap(const std::string& bytes) const {
+        qvtest::WriteFileBytes(CacheOf(map), bytes);
+        Load load(map);
+        ASSERT_NE(load.scene, nullptr);
+        EXPECT_TRUE(load.FromMap());
+        EXPECT_TRUE(HasLine(load.log, "abandoned, building from .MAP"));
+        ExpectSameWorld(*reference->scene, *load.scene);
+        EXPECT_EQ(qvtest::ReadFileBytes(CacheOf(map)), good);
+    }
+};
+
+TEST(SimCacheDamage, ThreeHundredDamagedCopiesNoneIsUsedWithBadData) {
+    const SampleCache sample;
+    const fs::path& map = sample.map;
+    const std::string& good = sample.good;
+    ASSERT_TRUE(sample.reference->FromMap());
+    ASSERT_EQ(CacheBytes(*sample.reference), good);
 
     int rebuilt = 0;
     int harmless = 0;
@@ -232,7 +257,7 @@ TEST(SimCacheDamage, ThreeHundredDamagedCopiesNoneIsUsedWithBadData) {
         if (load.FromMap()) {
             ++rebuilt;
             EXPECT_TRUE(HasLine(load.log, ", building from .MAP"));
-            ExpectSameWorld(*reference->scene, *load.scene);
+            ExpectSameWorld(*sample.reference->scene, *load.scene);
             continue;
         }
         // Read: nothing in the world may be bad. Without a checksum in the format, a value
@@ -306,11 +331,8 @@ LevelLists FirstLevelLists(const std::string& cache) {
 // An index one past the end of its room's list is not a floor or wall of the room: the cache is
 // refused and the world is the map's, with nothing of the level missing.
 TEST(SimCacheDamage, LevelIndexEqualToTheRoomsCountIsRebuiltFromTheMap) {
-    qvtest::TempDir dir;
-    const fs::path map = dir / "sample.map";
-    fs::copy_file(qvtest::SampleDataDir() / "data" / "map" / "sample.map", map);
-    std::unique_ptr<Load> reference = std::make_unique<Load>(map);
-    const std::string good = qvtest::ReadFileBytes(CacheOf(map));
+    const SampleCache sample;
+    const std::string& good = sample.good;
     const LevelLists lists = FirstLevelLists(good);
     ASSERT_GT(lists.floors, 0u);
     ASSERT_GT(lists.walls, 0u);
@@ -328,24 +350,15 @@ TEST(SimCacheDamage, LevelIndexEqualToTheRoomsCountIsRebuiltFromTheMap) {
         std::string bytes = good;
         const uint16_t index = static_cast<uint16_t>(c.count);
         std::memcpy(bytes.data() + c.at, &index, sizeof index);
-        qvtest::WriteFileBytes(CacheOf(map), bytes);
-        Load load(map);
-        ASSERT_NE(load.scene, nullptr);
-        EXPECT_TRUE(load.FromMap());
-        EXPECT_TRUE(HasLine(load.log, "abandoned, building from .MAP"));
-        ExpectSameWorld(*reference->scene, *load.scene);
-        EXPECT_EQ(qvtest::ReadFileBytes(CacheOf(map)), good);
+        sample.ExpectRebuiltFromTheMap(bytes);
     }
 }
 
 // A level's grid is laid over its box, and its cells over the grid, by the build's own float
 // steps: a corner or a cell size moved by one unit, still finite and inside the room, is damage.
 TEST(SimCacheDamage, GridOffTheLevelsLayoutIsRebuiltFromTheMap) {
-    qvtest::TempDir dir;
-    const fs::path map = dir / "sample.map";
-    fs::copy_file(qvtest::SampleDataDir() / "data" / "map" / "sample.map", map);
-    std::unique_ptr<Load> reference = std::make_unique<Load>(map);
-    const std::string good = qvtest::ReadFileBytes(CacheOf(map));
+    const SampleCache sample;
+    const std::string& good = sample.good;
     const LevelLists lists = FirstLevelLists(good);
     struct Case {
         const char* name;
@@ -363,13 +376,7 @@ TEST(SimCacheDamage, GridOffTheLevelsLayoutIsRebuiltFromTheMap) {
         std::memcpy(&value, bytes.data() + c.at, sizeof value);
         value += 1.0f;
         std::memcpy(bytes.data() + c.at, &value, sizeof value);
-        qvtest::WriteFileBytes(CacheOf(map), bytes);
-        Load load(map);
-        ASSERT_NE(load.scene, nullptr);
-        EXPECT_TRUE(load.FromMap());
-        EXPECT_TRUE(HasLine(load.log, "abandoned, building from .MAP"));
-        ExpectSameWorld(*reference->scene, *load.scene);
-        EXPECT_EQ(qvtest::ReadFileBytes(CacheOf(map)), good);
+        sample.ExpectRebuiltFromTheMap(bytes);
     }
 }
 
@@ -399,11 +406,8 @@ FirstCellLists FirstListingCells(const std::string& cache, const LevelLists& lis
 // index beyond the room's walls or floors or the level's path points, is damage; the last index
 // of a list is checked as the first is.
 TEST(SimCacheDamage, GridCellListOutOfRangeIsRebuiltFromTheMap) {
-    qvtest::TempDir dir;
-    const fs::path map = dir / "sample.map";
-    fs::copy_file(qvtest::SampleDataDir() / "data" / "map" / "sample.map", map);
-    std::unique_ptr<Load> reference = std::make_unique<Load>(map);
-    const std::string good = qvtest::ReadFileBytes(CacheOf(map));
+    const SampleCache sample;
+    const std::string& good = sample.good;
     const LevelLists lists = FirstLevelLists(good);
     const FirstCellLists cells = FirstListingCells(good, lists);
     ASSERT_NE(cells.list[0], 0u);
@@ -428,13 +432,7 @@ TEST(SimCacheDamage, GridCellListOutOfRangeIsRebuiltFromTheMap) {
         SCOPED_TRACE(c.name);
         std::string bytes = good;
         std::memcpy(bytes.data() + c.at, &c.value, c.size);
-        qvtest::WriteFileBytes(CacheOf(map), bytes);
-        Load load(map);
-        ASSERT_NE(load.scene, nullptr);
-        EXPECT_TRUE(load.FromMap());
-        EXPECT_TRUE(HasLine(load.log, "abandoned, building from .MAP"));
-        ExpectSameWorld(*reference->scene, *load.scene);
-        EXPECT_EQ(qvtest::ReadFileBytes(CacheOf(map)), good);
+        sample.ExpectRebuiltFromTheMap(bytes);
     }
 }
 
