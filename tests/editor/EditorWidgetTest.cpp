@@ -196,9 +196,16 @@ TEST_F(EditorWidgetTest, ToolbarModesGreyTheirTransformButtons) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
+        // Translate and Snap Rotation left down: a greyed button comes up, an enabled one stays.
+        for (const int32_t id : {40022, 40058}) {
+            mMain.FindAction(id)->setEnabled(true);
+            mMain.FindAction(id)->setChecked(true);
+        }
         mWidget.SetToolbarStates(c.mode);
         for (const int32_t id : buttons)
             EXPECT_EQ(mMain.FindAction(id)->isEnabled(), c.greyed.count(id) == 0) << id;
+        for (const int32_t id : {40022, 40058})
+            EXPECT_EQ(mMain.FindAction(id)->isChecked(), c.greyed.count(id) == 0) << id;
     }
 }
 

@@ -4,6 +4,7 @@
 // status bar naming what is under the mouse and Ctrl+click on a door opening its dialog.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,7 +24,9 @@
 #include "editor/DialogUtilities.h"
 #include "editor/DoorPropertiesDialog.h"
 #include "editor/EditorWidget.h"
+#include "editor/EditorWindow.h"
 #include "editor/MainWindow.h"
+#include "editor/MissionObjectivePage.h"
 #include "editor/PlanWindow.h"
 #include "editor/planmap/MEPlanMapWidget.h"
 #include "editor/planmap/PlanMapClock.h"
@@ -33,6 +36,7 @@
 #include "engine/sim/SimPortal.h"
 #include "engine/sim/SimRoom.h"
 #include "engine/sim/SimState.h"
+#include "mission/MEMissionObjectiveData.h"
 #include "mission/MEPlan.h"
 #include "mission/MEPlanSteps.h"
 #include "mission/METeamMissionData.h"
@@ -479,4 +483,58 @@ TEST_F(PlanWindowEditingTest, WaypointActionsChosenOnThePageShowOnThePlanMapAndB
     EXPECT_EQ(sniper->mMarker.mModel->mModelName, "green_wp.qob");
     EXPECT_EQ(sniper->mActionIcon, nullptr);
     EXPECT_FALSE(level->HasModel(&sniper->mFocusMarker));
+}
+
+// An objective selected on the Mission Obj page and dragged in the 3D view with Translate down;
+// on the Character page, which edits nothing in 3D, the same drag moves nothing.
+TEST_F(PlanWindowEditingTest, TheCharacterPageLetsTheTransformButtonsUpAndDropsTheSelectedObject) {
+    const std::filesystem::path mission =
+        std::filesystem::current_path() / "data" / "mission" / "sample_mission.mis";
+    ASSERT_TRUE(session.Editor()->LoadMission(mission.string().c_str()));
+    // The mission's map replaced the plan map.
+    map = session.PlanMap();
+    ASSERT_NE(map, nullptr);
+    map->SetClock(&clock);
+    EditorWidget& widgets = *session.Widgets();
+    Toggle3D();
+    ASSERT_TRUE(map->Is3D());
+
+    widgets.GetEditorWindow()->setCurrentIndex(3);
+    auto* objectives = FindControl<QListWidget>(widgets.GetPage(3), MissionObjectivePage::kList);
+    ASSERT_NE(objectives, nullptr);
+    ASSERT_GT(objectives->count(), 0);
+    objectives->setCurrentRow(0);
+    auto* page = static_cast<MissionObjectivePage*>(widgets.GetPage(3));
+    ASSERT_NE(page->GetCurrentObjective(), nullptr);
+    Actor& object = page->GetCurrentObjective()->mMarker;
+    ASSERT_EQ(map->GetSelectedObject(), &object);
+    // The designer presses Translate and the XZ plane.
+    for (const int32_t id : {EditorWidget::kTranslate, EditorWidget::kXZPlane}) {
+        QAction* button = session.Main()->FindAction(id);
+        ASSERT_TRUE(button->isEnabled()) << id;
+        button->trigger();
+        ASSERT_TRUE(button->isChecked()) << id;
+    }
+    Frames(1);
+    plan->setFocus();
+    const auto drag = [&] {
+        const Vector3 before = Position(object);
+        Drag(Screen(before), {QPoint(12, 0), QPoint(12, 12)});
+        return Position(object) - before;
+    };
+    const Vector3 moved = drag();
+    EXPECT_NE(std::fabs(moved.x) + std::fabs(moved.z), 0.0f) << "the Mission Obj page drags its objective";
+
+    widgets.GetEditorWindow()->setCurrentIndex(0);
+    for (const int32_t id : {EditorWidget::kTranslate, EditorWidget::kRotate, EditorWidget::kScale,
+                             EditorWidget::kXPlane, EditorWidget::kYPlane, EditorWidget::kZPlane,
+                             EditorWidget::kXZPlane, EditorWidget::kSnapRotation}) {
+        const QAction* button = session.Main()->FindAction(id);
+        EXPECT_FALSE(button->isEnabled()) << id;
+        EXPECT_FALSE(button->isChecked()) << id;
+    }
+    EXPECT_EQ(map->GetSelectedObject(), nullptr);
+    plan->setFocus();
+    qvtest::ExpectVectorNear(drag(), 0.0, 0.0, 0.0, 0.0);
+    widgets.ClearMissionDetails();
 }
