@@ -4,7 +4,6 @@
 // status bar naming what is under the mouse and Ctrl+click on a door opening its dialog.
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -486,27 +485,36 @@ TEST_F(PlanWindowEditingTest, WaypointActionsChosenOnThePageShowOnThePlanMapAndB
 }
 
 // An objective selected on the Mission Obj page and dragged in the 3D view with Translate down;
-// on the Character page, which edits nothing in 3D, the same drag moves nothing.
+// on the Character page, which edits nothing in 3D, the same drag moves nothing. The team has no
+// start locations yet, so no point of theirs is selected in place of the object.
 TEST_F(PlanWindowEditingTest, TheCharacterPageLetsTheTransformButtonsUpAndDropsTheSelectedObject) {
-    const std::filesystem::path mission =
-        std::filesystem::current_path() / "data" / "mission" / "sample_mission.mis";
-    ASSERT_TRUE(session.Editor()->LoadMission(mission.string().c_str()));
-    // The mission's map replaced the plan map.
-    map = session.PlanMap();
-    ASSERT_NE(map, nullptr);
-    map->SetClock(&clock);
+    MissionDetails details;
+    METeamMissionData* alpha = details.AddTeam("Terrorist Teams", "Alpha");
+    details.AddTerrorist("Tango1", alpha);
     EditorWidget& widgets = *session.Widgets();
-    Toggle3D();
-    ASSERT_TRUE(map->Is3D());
+    widgets.SetMissionDetails(&details);
+    // The points and objects go with the mission data, before the plan map's levels.
+    struct Detach {
+        EditorWidget& widgets;
+        MEPlanMapWidget* map;
+        ~Detach() {
+            widgets.ClearMissionDetails();
+            map->SelectObject(nullptr);
+        }
+    } detach{widgets, map};
 
+    // A new objective, placed on the kitchen's floor by the next click.
     widgets.GetEditorWindow()->setCurrentIndex(3);
-    auto* objectives = FindControl<QListWidget>(widgets.GetPage(3), MissionObjectivePage::kList);
-    ASSERT_NE(objectives, nullptr);
-    ASSERT_GT(objectives->count(), 0);
-    objectives->setCurrentRow(0);
     auto* page = static_cast<MissionObjectivePage*>(widgets.GetPage(3));
+    FindControl<QPushButton>(page, MissionObjectivePage::kNew)->click();
     ASSERT_NE(page->GetCurrentObjective(), nullptr);
     Actor& object = page->GetCurrentObjective()->mMarker;
+    map->PlaceObjectAt(Vector3(700.0f, 0.0f, 200.0f),
+                       map->GetSceneManager()->FindLevelAt(Vector3(700.0f, 10.0f, 200.0f)));
+    Toggle3D();
+    ASSERT_TRUE(map->Is3D());
+    // Shown again in 3D, the view turns onto it.
+    page->ShowObjective();
     ASSERT_EQ(map->GetSelectedObject(), &object);
     // The designer presses Translate and the XZ plane.
     for (const int32_t id : {EditorWidget::kTranslate, EditorWidget::kXZPlane}) {
@@ -536,5 +544,4 @@ TEST_F(PlanWindowEditingTest, TheCharacterPageLetsTheTransformButtonsUpAndDropsT
     EXPECT_EQ(map->GetSelectedObject(), nullptr);
     plan->setFocus();
     qvtest::ExpectVectorNear(drag(), 0.0, 0.0, 0.0, 0.0);
-    widgets.ClearMissionDetails();
 }
