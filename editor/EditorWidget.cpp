@@ -278,9 +278,13 @@ void EditorWidget::RefreshPages() {
 void EditorWidget::SetToolbarStates(int32_t mode) {
     if (mParentWindow == nullptr)
         return;
+    // A greyed button is also up: the plan map's drags read the checked state alone.
     const auto set = [this](int32_t id, bool enabled) {
-        if (QAction* action = mParentWindow->FindAction(id))
+        if (QAction* action = mParentWindow->FindAction(id)) {
             action->setEnabled(enabled);
+            if (!enabled)
+                action->setChecked(false);
+        }
     };
     for (const int32_t id : {kTranslate, kRotate, kScale, kXPlane, kYPlane, kZPlane, kXZPlane, kSnapRotation})
         set(id, mode != 0);
