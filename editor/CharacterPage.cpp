@@ -183,9 +183,20 @@ void CharacterPage::ClearPage() {
         const QSignalBlocker quiet(mTree);
         TreeDeleteChildren(mHostageRoot);
         TreeDeleteChildren(mTerroristRoot);
+        mTree->setCurrentItem(nullptr);
     }
     ClearPlanControls();
     mPanes.HideCurrentPane();
+    // No team: no plans to list and nothing for the plan and property buttons to act on.
+    mPlanNameList.clear();
+    {
+        const QSignalBlocker quiet(mPlanCombo);
+        mPlanCombo->clear();
+    }
+    EnablePlanControls(false);
+    EnableGeneralPropertiesButton(false);
+    mEditPlan->setEnabled(false);
+    mDeletePlan->setEnabled(false);
 }
 
 std::vector<String> CharacterPage::GetZoneNames() const {

@@ -15,6 +15,7 @@
 #include "editor/MainWindow.h"
 #include "editor/MissionObjectivePage.h"
 #include "editor/MultiPlayerPage.h"
+#include "editor/PageLists.h"
 #include "editor/Resources.h"
 #include "editor/RoomPage.h"
 #include "editor/SinglePlayerPage.h"
@@ -245,10 +246,20 @@ void EditorWidget::GetPlanWindowSize(int32_t& width, int32_t& height) const {
 
 void EditorWidget::ClearMissionDetails() {
     mMissionDetails = nullptr;
-    if (MEPlanMapWidget* widget = GetPlanMapWidget())
+    MEPlanMapWidget* widget = LoadedPlanMap();
+    if (widget != nullptr)
         widget->SetCurrentPath(nullptr);
     RefreshPages();
     mCurrentPane = -1;
+    // Nothing of the mission that is gone stays selected on the plan map or waits there to be
+    // placed: its points and models go with it.
+    if (widget != nullptr) {
+        widget->SelectPoint(nullptr);
+        widget->SelectObject(nullptr);
+        widget->resetObjectPending = false;
+        widget->SetPointMode(MEPlanMapWidget::NoPath);
+        widget->UseNoIcon();
+    }
 }
 
 void EditorWidget::SetMissionDetails(MissionDetails* details) {

@@ -266,6 +266,9 @@ void MultiPlayerPage::ClearBasePairList() {
 void MultiPlayerPage::ClearElements() {
     mClipboard = nullptr;
     ClearBasePairList();
+    // Neither spawn points nor base pairs are being edited, as at the start.
+    UncheckRadioButtons({mEditSpawnPoints, mEditBasePairs, mBlue, mGold});
+    DisableSideControls();
 }
 
 void MultiPlayerPage::SelectBasePairInList(MEBasePairData* pair) {

@@ -1,5 +1,6 @@
 #include "editor/PageLists.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -140,6 +141,16 @@ void ShowControls(std::initializer_list<QWidget*> controls, bool show) {
     for (QWidget* control : controls) {
         control->setVisible(show);
         control->setEnabled(show);
+    }
+}
+
+void UncheckRadioButtons(std::initializer_list<QAbstractButton*> buttons) {
+    for (QAbstractButton* button : buttons) {
+        const QSignalBlocker quiet(button);
+        const bool exclusive = button->autoExclusive();
+        button->setAutoExclusive(false);
+        button->setChecked(false);
+        button->setAutoExclusive(exclusive);
     }
 }
 

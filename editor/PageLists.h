@@ -154,6 +154,9 @@ void ShowControls(QWidget* page, std::span<const int32_t> ids, bool show);
 void ShowControls(std::initializer_list<QWidget*> controls, bool show);
 // Enables or disables the page's numbered controls, leaving them shown or hidden.
 void EnableControls(QWidget* page, std::span<const int32_t> ids, bool enable);
+// Unchecks push-like radio buttons quietly, which no click can do: the page offers the choice
+// again with none taken.
+void UncheckRadioButtons(std::initializer_list<QAbstractButton*> buttons);
 // Shows the text in the edit quietly: showing an element's text is no edit of it.
 void SetEditTextQuietly(QLineEdit* edit, const String& text);
 void SetEditTextQuietly(QPlainTextEdit* edit, const String& text);

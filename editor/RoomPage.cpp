@@ -22,6 +22,7 @@
 #include "engine/sim/SceneManager.h"
 #include "engine/sim/SimRoom.h"
 #include "engine/sim/SimScene.h"
+#include "foundation/HeaderTables.h"
 #include "mission/MERoomData.h"
 #include "mission/MissionEditor.h"
 
@@ -186,6 +187,27 @@ void RoomPage::FillPage(MissionDetails& details) {
 void RoomPage::ClearPage() {
     mDetails = nullptr;
     ClearRoomList();
+    // The rooms of the level stay; the selection of the mission that is gone must not.
+    UnhighlightAllRooms();
+    ShowNoRoom();
+}
+
+void RoomPage::ShowNoRoom() {
+    for (QCheckBox* box : {mZone, mFogOn, mOutdoor, mNoHeartbeat, mCold, mBiohazard, mEaxOn})
+        SetButtonChecked(box, false);
+    {
+        const QSignalBlocker quiet(mZoneName);
+        mZoneName->clear();
+    }
+    SetComboSelection(mEaxList, 0);
+    SetComboSelection(mWeather, 0);
+    mEaxList->setEnabled(false);
+    SetRoomColourSwatch(DefaultGreyColours[2]);
+}
+
+void RoomPage::OnPageDeactivated() {
+    // The highlight shows what this page edits; it comes back when the page is shown again.
+    UnhighlightAllRooms();
 }
 
 void RoomPage::FillRoomList() {

@@ -63,6 +63,7 @@ public:
     void SetMissionEditor(MissionEditor* editor) { mEditor = editor; }
 
     void OnPageActivated() override;
+    void OnPageDeactivated() override;
     void OnRoomPicked(const String& roomName) override;
     void FillPage(MissionDetails& details) override;
     void ClearPage() override;
@@ -89,6 +90,9 @@ private:
     void FillEaxEnvironmentList();
     void FillWeatherList();
     void UnhighlightAllRooms();
+    // The controls as they stand before any mission: unchecked, empty, the first entries, the
+    // mission's default background colour.
+    void ShowNoRoom();
     void ReleasePlanMap();
 
     void OnFlagClicked(QCheckBox* box, uint32_t bit);

@@ -265,6 +265,14 @@ void SinglePlayerPage::ClearInsertionZoneList() {
 void SinglePlayerPage::ClearElements() {
     mClipboard = nullptr;
     ClearInsertionZoneList();
+    // Without a mission the page shows neither group and no victory file, as at the start.
+    for (ControlGroup& group : mGroups)
+        ShowControlGroup(false, this, group);
+    UncheckRadioButtons({mEditInsertion, mEditExtraction});
+    mShownGroup = NoGroup;
+    if (GetEditorWidget() != nullptr)
+        GetEditorWidget()->mSinglePlayerValue = NoGroup;
+    mVictoryFile->clear();
 }
 
 void SinglePlayerPage::SelectInsertionZoneInList(MEZoneData* zone) {

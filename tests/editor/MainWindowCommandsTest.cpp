@@ -5,18 +5,35 @@
 #include <unistd.h>
 #include <vector>
 
+#include <functional>
+
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
 #include "editor/EditorWidget.h"
+#include "editor/EditorWindow.h"
 #include "editor/MissionDialogs.h"
 #include "editor/MissionPropertySheet.h"
 #include "editor/RecentFiles.h"
 #include "editor/Resources.h"
+#include "editor/RoomPage.h"
 #include "editor/planmap/MEPlanMapWidget.h"
+#include "engine/scene/LitModel.h"
+#include "engine/sim/PlanningLevel.h"
+#include "engine/sim/SceneManager.h"
+#include "engine/sim/SimRoom.h"
+#include "engine/sim/SimScene.h"
 #include "mission/MEZoneData.h"
 #include "mission/MissionDetails.h"
 #include "tests/editor/CommandsWorld.h"
@@ -31,6 +48,91 @@ using C = MainWindowCommands;
 
 std::string Str(const String& s) {
     return s.Text() != nullptr ? s.Text() : "";
+}
+
+// What a control shows the user: its kind, whether it can be used, and its text, check, entries
+// and selection.
+std::string Describe(const QWidget* control, const QWidget* page) {
+    std::string line = control->objectName().toStdString() + (control->isEnabledTo(page) ? " on" : " off");
+    const auto add = [&line](const QString& text) { line += " [" + text.toStdString() + "]"; };
+    if (const auto* swatch = dynamic_cast<const ColourSwatch*>(control)) {
+        add(swatch->GetColour().name());
+    } else if (const auto* button = dynamic_cast<const QAbstractButton*>(control)) {
+        add(button->text());
+        if (button->isCheckable())
+            line += button->isChecked() ? " checked" : " unchecked";
+    } else if (const auto* edit = dynamic_cast<const QLineEdit*>(control)) {
+        add(edit->text());
+    } else if (const auto* text = dynamic_cast<const QPlainTextEdit*>(control)) {
+        add(text->toPlainText());
+    } else if (const auto* label = dynamic_cast<const QLabel*>(control)) {
+        add(label->text());
+    } else if (const auto* group = dynamic_cast<const QGroupBox*>(control)) {
+        add(group->title());
+    } else if (const auto* combo = dynamic_cast<const QComboBox*>(control)) {
+        for (int i = 0; i < combo->count(); ++i)
+            add(combo->itemText(i) + (i == combo->currentIndex() ? " <" : ""));
+    } else if (const auto* list = dynamic_cast<const QListWidget*>(control)) {
+        for (int row = 0; row < list->count(); ++row)
+            add(list->item(row)->text() + (list->item(row)->isSelected() ? " <" : ""));
+    } else if (const auto* tree = dynamic_cast<const QTreeWidget*>(control)) {
+        std::function<void(const QTreeWidgetItem*, int)> walk = [&](const QTreeWidgetItem* item, int depth) {
+            add(QString(depth, '-') + item->text(0) + (item->isSelected() ? " <" : ""));
+            for (int i = 0; i < item->childCount(); ++i)
+                walk(item->child(i), depth + 1);
+        };
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            walk(tree->topLevelItem(i), 0);
+    }
+    return line;
+}
+
+// Every numbered control the page shows, in the order the page made them.
+std::vector<std::string> PageState(const EditorPage* page) {
+    std::vector<std::string> lines;
+    for (const QWidget* control : page->findChildren<QWidget*>()) {
+        const QString name = control->objectName();
+        if (name.size() > 1 && name[0] == 'c' && name[1].isDigit() && control->isVisibleTo(page))
+            lines.push_back(Describe(control, page));
+    }
+    return lines;
+}
+
+// The rooms of the level the plan map lights up.
+std::vector<std::string> HighlightedRooms() {
+    std::vector<std::string> names;
+    auto* planMap = dynamic_cast<MEPlanMapWidget*>(CurrentPlanMap());
+    SimScene* scene = planMap != nullptr && planMap->GetSceneManager() != nullptr
+                          ? planMap->GetSceneManager()->GetScene()
+                          : nullptr;
+    for (int32_t i = 0; scene != nullptr && i < scene->mRooms.Count(); ++i) {
+        const auto* room = static_cast<const SimRoom*>(scene->mRooms[i]);
+        for (const auto& planning : room->mPlanningLevels)
+            if (planning && planning->mSelected) {
+                names.push_back(room->mGeometry != nullptr ? room->mGeometry->GetName().Text() : "?");
+                break;
+            }
+    }
+    return names;
+}
+
+// As the user presses the button: its clicked signal, whether or not the window is on a screen.
+void Press(const QWidget* page, int32_t id) {
+    auto* button = FindControl<QAbstractButton>(page, id);
+    ASSERT_NE(button, nullptr) << id;
+    button->click();
+}
+
+// As the user picks entries: the list's own selection change, not the pages' quiet one.
+void Choose(const QWidget* page, int32_t listId, std::initializer_list<int> rows) {
+    auto* list = FindControl<QListWidget>(page, listId);
+    ASSERT_NE(list, nullptr) << listId;
+    ASSERT_GT(list->count(), 0) << listId;
+    list->clearSelection();
+    for (const int row : rows) {
+        ASSERT_LT(row, list->count()) << listId;
+        list->item(row)->setSelected(true);
+    }
 }
 
 class CommandsTest : public ::testing::Test {
@@ -422,6 +524,94 @@ TEST_F(CommandsTest, GeneralPropertiesOkRewritesNoDifficultyUnlessAValueWasChang
             }
         }
     }
+}
+
+TEST_F(CommandsTest, ClosePutsEveryPageAndThePlanMapBackAsTheyWereBeforeAnyMission) {
+    // The room records the Room page lists are the program's mission editor's.
+    auto* roomPage = dynamic_cast<RoomPage*>(world.ui.GetEditorWidget()->GetPage(8));
+    ASSERT_NE(roomPage, nullptr);
+    roomPage->SetMissionEditor(&world.editor);
+    // The reference: each page as the program starts, before any map or mission.
+    std::vector<std::vector<std::string>> atStart;
+    for (int32_t tab = 0; tab < EditorWidget::kPageCount; ++tab)
+        atStart.push_back(PageState(world.ui.GetEditorWidget()->GetPage(tab)));
+
+    // What the choice on the page shows on the plan map, so that there is something to clear.
+    enum Shows { Path, Object, Rooms };
+    struct Case {
+        const char* page;
+        int32_t tab;
+        Shows shows;
+        std::function<void(EditorPage*)> select;
+    };
+    const Case cases[] = {
+        {"Character", 0, Path,
+         [](EditorPage* page) {
+             auto* tree = FindControl<QTreeWidget>(page, 1075);
+             // A character of the first team.
+             tree->setCurrentItem(tree->topLevelItem(1)->child(0)->child(0));
+         }},
+        {"Vehicle", 1, Path, [](EditorPage* page) { Choose(page, 1083, {0}); }},
+        {"Landmark", 2, Path, [](EditorPage* page) { Choose(page, 1101, {0}); }},
+        {"Mission Obj", 3, Object, [](EditorPage* page) { Choose(page, 1125, {0}); }},
+        {"Touchplate", 4, Object, [](EditorPage* page) { Choose(page, 1160, {0}); }},
+        {"Sounds", 5, Object, [](EditorPage* page) { Choose(page, 1360, {0}); }},
+        {"Single Plr", 6, Path,
+         [](EditorPage* page) {
+             Press(page, 1139);
+             Choose(page, 1145, {0});
+         }},
+        {"Multi Plr", 7, Path,
+         [](EditorPage* page) {
+             Press(page, 1113);
+             Choose(page, 1115, {0});
+             Press(page, 1117);
+         }},
+        {"Room", 8, Rooms,
+         [](EditorPage* page) {
+             Choose(page, RoomPage::kRoomList, {0, 1});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        OpenSample();
+        // No room of the mission closed before is still lit.
+        EXPECT_EQ(HighlightedRooms(), std::vector<std::string>{});
+        auto* planMap = dynamic_cast<MEPlanMapWidget*>(CurrentPlanMap());
+        ASSERT_NE(planMap, nullptr);
+
+        world.ui.GetEditorWidget()->GetEditorWindow()->setCurrentIndex(c.tab);
+        EditorPage* page = world.ui.GetEditorWidget()->GetPage(c.tab);
+        c.select(page);
+        switch (c.shows) {
+        case Path:
+            ASSERT_NE(planMap->GetCurrentPath(), nullptr);
+            break;
+        case Object:
+            ASSERT_NE(planMap->GetSelectedObject(), nullptr);
+            break;
+        case Rooms:
+            ASSERT_EQ(HighlightedRooms().size(), 2u);
+            break;
+        }
+        ASSERT_NE(PageState(page), atStart[static_cast<std::size_t>(c.tab)]);
+
+        Services().messages.answers.push_back(MessageResult::Ok);
+        Trigger(C::Close);
+        // Every page, not only the one shown, is as it was at the start.
+        for (int32_t tab = 0; tab < EditorWidget::kPageCount; ++tab)
+            EXPECT_EQ(PageState(world.ui.GetEditorWidget()->GetPage(tab)),
+                      atStart[static_cast<std::size_t>(tab)])
+                << "tab " << tab;
+        EXPECT_EQ(planMap->GetCurrentPath(), nullptr);
+        EXPECT_EQ(planMap->GetSelectedPoint(), nullptr);
+        EXPECT_EQ(planMap->GetSelectedObject(), nullptr);
+        EXPECT_FALSE(planMap->resetObjectPending);
+        EXPECT_EQ(HighlightedRooms(), std::vector<std::string>{});
+    }
+    // Nor into the next mission.
+    OpenSample();
+    EXPECT_EQ(HighlightedRooms(), std::vector<std::string>{});
 }
 
 TEST_F(CommandsTest, ExitAndTheCloseBoxAskString18OnlyWithAMissionOpen) {

@@ -289,3 +289,18 @@ TEST(RoomPagePick, ARoomPickedOnThePlanMapReachesTheRoomPageOnlyWhileItIsShown) 
     EXPECT_EQ(list->selectedItems().front()->text(), "2");
     EXPECT_TRUE(FindControl(room, RoomPage::kFogOn)->isEnabled());
 }
+
+TEST_F(RoomPageTest, SelectedRoomsAreLitOnlyWhileThePageIsShownAndNotAfterTheMissionCloses) {
+    SelectRooms({"1", "2"});
+    ASSERT_TRUE(Highlighted("1"));
+    page.OnPageDeactivated();
+    EXPECT_FALSE(Highlighted("1"));
+    EXPECT_FALSE(Highlighted("2"));
+    // Shown again, the page lights its selection again.
+    page.OnPageActivated();
+    EXPECT_TRUE(Highlighted("1"));
+    EXPECT_TRUE(Highlighted("2"));
+    page.ClearPage();
+    EXPECT_FALSE(Highlighted("1"));
+    EXPECT_FALSE(Highlighted("2"));
+}
