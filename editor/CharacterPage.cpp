@@ -91,22 +91,22 @@ void CharacterPage::InitialisePage() {
     mDeleteStep = Named(new QPushButton(QStringLiteral("Delete")), 1037);
     for (QPushButton* button : {mEditPlan, mDeletePlan, mAddStep, mInsertStep, mDeleteStep})
         AllowNarrowButton(button);
-    auto* planRow = new QHBoxLayout;
-    planRow->addWidget(mPlanLabel);
-    planRow->addWidget(mPlanCombo, 1);
-    plans->addLayout(planRow, 0, 0);
+    // The plan list takes the group's width, so that "Start Locations", "New Trigger Plan" and
+    // the trigger plans' names can be read.
+    plans->addWidget(mPlanLabel, 0, 0);
+    plans->addWidget(mPlanCombo, 1, 0);
     auto* planButtons = new QHBoxLayout;
     planButtons->addWidget(mEditPlan);
     planButtons->addWidget(mDeletePlan);
     planButtons->addStretch(1);
     planButtons->addWidget(mHide);
-    plans->addLayout(planButtons, 1, 0);
-    plans->addWidget(mSteps, 2, 0);
+    plans->addLayout(planButtons, 2, 0);
+    plans->addWidget(mSteps, 3, 0);
     auto* stepButtons = new QHBoxLayout;
     stepButtons->addWidget(mAddStep);
     stepButtons->addWidget(mDeleteStep);
     stepButtons->addWidget(mInsertStep);
-    plans->addLayout(stepButtons, 3, 0);
+    plans->addLayout(stepButtons, 4, 0);
     // The step list shows a few steps and scrolls the rest.
     mSteps->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     mSteps->setFixedHeight(5 * mSteps->fontMetrics().height() + 2 * mSteps->frameWidth() + 4);

@@ -687,6 +687,8 @@ public:
         else if (step != nullptr)
             name = ToQString(step->mUnknownWord);
         mCurrent->setText(name);
+        // The longest names are wider than the page: their start tells them apart.
+        mCurrent->setCursorPosition(0);
     }
 
 private:

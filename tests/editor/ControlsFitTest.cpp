@@ -137,7 +137,8 @@ TEST_F(ControlsFit, EveryPageInEveryStateShowsItsControlsWhole) {
     const std::vector<State> states = {
         {0, "as opened", {}},
         {0, "a team root", [this] { SelectTreeItem("Terrorist Teams"); }},
-        {0, "a team's start locations", [this] { SelectTreeItem("Red Cell"); }},
+        {0, "a team's last plan", [this] { SelectTreeItem("Red Cell"); }},
+        {0, "a team's start locations", [this] { ChooseCombo(0, 1043, 0); }},
         {0, "a character", [this] { SelectTreeItem("Olga"); }},
         {1, "as opened", {}},
         {1, "the truck", [this] { SelectRow(1, 1097, 0); }},

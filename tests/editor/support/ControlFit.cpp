@@ -80,17 +80,23 @@ std::optional<Need> ToolButtonNeed(const QToolButton& button) {
     return Need{button.text(), AroundText(button, QStyle::CT_ToolButton, option, text)};
 }
 
+// Any entry may be the one shown: the widest is what the combo box needs.
 std::optional<Need> ComboNeed(const QComboBox& combo) {
+    QString widest = combo.currentText();
+    const QFontMetrics metrics = combo.fontMetrics();
+    for (int i = 0; i < combo.count(); ++i)
+        if (metrics.boundingRect(combo.itemText(i)).width() > metrics.boundingRect(widest).width())
+            widest = combo.itemText(i);
     QStyleOptionComboBox option;
     option.initFrom(&combo);
     option.editable = combo.isEditable();
     option.frame = combo.hasFrame();
-    option.currentText = combo.currentText();
+    option.currentText = widest;
     // The entry's drawn extent, as the combo box measures its entries for its own size.
-    QSize text(combo.fontMetrics().boundingRect(combo.currentText()).width(), combo.fontMetrics().height());
+    QSize text(metrics.boundingRect(widest).width(), metrics.height());
     if (!combo.itemIcon(combo.currentIndex()).isNull())
         text.rwidth() += combo.iconSize().width() + 4;
-    return Need{combo.currentText(), AroundText(combo, QStyle::CT_ComboBox, option, text)};
+    return Need{widest, AroundText(combo, QStyle::CT_ComboBox, option, text)};
 }
 
 std::optional<Need> LineEditNeed(const QLineEdit& edit) {

@@ -8,9 +8,9 @@ class QDialog;
 class QWidget;
 
 // The shown controls of a window that do not show their whole text: a label, button, check box,
-// radio button, combo box, line edit, spin box or group box narrower or lower than its text and
-// the style's frame around it need, a tab whose name is out of its bar's sight, or a control that
-// lies partly outside a widget around it, so that the window clips it. One line each, naming the
+// radio button, combo box (its widest entry), line edit, spin box or group box narrower or lower
+// than its text and the style's frame around it need, a tab whose name is out of its bar's sight, or a
+// control that lies partly outside a widget around it, so that the window clips it. One line each, naming the
 // control by its object name and text: `c1036 "Insert Before": 60x24, needs 95x24`. Call it once
 // the window is shown at its real size.
 std::vector<std::string> CutOffControls(const QWidget& window);
