@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 #include <QApplication>
@@ -45,6 +46,22 @@ void CloseOnTerminate(QApplication& application) {
     std::signal(SIGTERM, OnTerminate);
 }
 
+bool IsSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] != '\0';
+}
+
+// Without a display to connect to, and no platform chosen, the toolkit gives up with an abort;
+// the program ends as any other failed start-up does, with one line and exit code 1.
+bool HasGraphicalSession(int argc, char** argv) {
+    if (IsSet("QT_QPA_PLATFORM") || IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY"))
+        return true;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0)
+            return true;
+    return false;
+}
+
 // For timing the whole start from outside (bench/ProgramStartBench): with
 // QVEDITOR_QUIT_AFTER_FIRST_FRAME set, the first paint of the Plan Window once start-up is done
 // (with a map on the command line, the map's first frame) is followed by a round trip to the
@@ -75,13 +92,18 @@ protected:
 } // namespace
 
 int main(int argc, char** argv) {
+    if (!HasGraphicalSession(argc, argv)) {
+        std::fputs("qveditor: no graphical session (neither DISPLAY nor WAYLAND_DISPLAY is set); run it in "
+                   "one, or under `xvfb-run -a` for a virtual one\n",
+                   stderr);
+        return 1;
+    }
     // The command line is read before the toolkit takes its own options out of it.
     const String commandLine = JoinCommandLine(argc, argv);
     QApplication application(argc, argv);
     CloseOnTerminate(application);
     WindowReady windowReady;
-    const char* quitAfterFirstFrame = std::getenv(kQuitAfterFirstFrameVariable);
-    if (quitAfterFirstFrame != nullptr && *quitAfterFirstFrame != '\0') {
+    if (IsSet(kQuitAfterFirstFrameVariable)) {
         windowReady = [&application](MainWindow&, const PathTable&) {
             for (QWidget* widget : QApplication::allWidgets()) {
                 if (widget->objectName() == QLatin1String("Plan Window"))

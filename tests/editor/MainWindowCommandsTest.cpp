@@ -1,7 +1,10 @@
+#include <cmath>
 #include <csignal>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <sys/resource.h>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -17,6 +20,7 @@
 #include "editor/RecentFiles.h"
 #include "editor/Resources.h"
 #include "editor/planmap/MEPlanMapWidget.h"
+#include "editor/planmap/PlanMapPlanningLevel.h"
 #include "mission/MEZoneData.h"
 #include "mission/MissionDetails.h"
 #include "tests/editor/CommandsWorld.h"
@@ -47,6 +51,12 @@ protected:
         Services().files.answers.push_back(world.SampleMission().string().c_str());
         Trigger(C::OpenMission);
         ASSERT_TRUE(world.commands.IsMissionOpen());
+    }
+    // Closes the mission shown and opens the sample again.
+    void OpenSampleAgain() {
+        Services().messages.answers.push_back(MessageResult::Ok);
+        Trigger(C::Close);
+        OpenSample();
     }
     void SaveAs(const fs::path& path) {
         Services().files.answers.push_back(path.string().c_str());
@@ -132,6 +142,76 @@ TEST_F(CommandsTest, OpenMapOverAnOpenMissionAsksAndLeavesTheClosedMissionsMenu)
         EXPECT_FALSE(world.Action(id)->isEnabled()) << id;
     EXPECT_TRUE(world.Action(C::OpenMission)->isEnabled());
     EXPECT_TRUE(world.Action(C::NewMission)->isEnabled());
+}
+
+TEST_F(CommandsTest, AnOpenMapThatIsRefusedOrUnreadableChangesNothing) {
+    // Each file is refused before anything is given up; the menu, the mission shown and the
+    // loaded level stay as they were, with and without a mission open.
+    const fs::path mapFolder = world.Data() / "map";
+    qvtest::TempDir elsewhere;
+    fs::copy_file(mapFolder / "sample.map", elsewhere / "sample.map");
+    qvtest::WriteFileBytes(mapFolder / "notes.map", "a text file named like a map\n");
+    qvtest::WriteFileBytes(mapFolder / "empty.map", "");
+    struct Case {
+        const char* name;
+        fs::path file;
+        const char* message; // how the message begins
+    };
+    const Case cases[] = {
+        {"map outside the folder", elsewhere / "sample.map", "Corvane: Mission Editor: The map "},
+        {"a file that is not a map", mapFolder / "notes.map", "Corvane: Mission Editor: The file "},
+        {"an empty file", mapFolder / "empty.map", "Corvane: Mission Editor: The file "},
+    };
+    // Every menu item and toolbar button: enabled, checked.
+    const auto menu = [this] {
+        std::vector<std::string> states;
+        for (const QAction* action : world.window.findChildren<QAction*>())
+            states.push_back(action->text().toStdString() + (action->isEnabled() ? " on" : " off") +
+                             (action->isChecked() ? " checked" : ""));
+        return states;
+    };
+    const auto tryEach = [&](bool missionOpen) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            const std::vector<std::string> before = menu();
+            MissionDetails* shown = world.ui.GetEditorWidget()->GetMissionDetails();
+            const MEPlanMap* planMap = CurrentPlanMap();
+            const std::string missionFile = Str(world.editor.mMissionFile);
+            const std::size_t messages = Services().messages.shown.size();
+            if (missionOpen)
+                Services().messages.answers.push_back(MessageResult::Ok);
+            Services().files.answers.push_back(c.file.string().c_str());
+            Trigger(C::OpenMap);
+            // The question when a mission is open, then the refusal.
+            ASSERT_EQ(Services().messages.shown.size(), messages + (missionOpen ? 2 : 1));
+            EXPECT_EQ(Texts().back().rfind(c.message, 0), 0u) << Texts().back();
+            EXPECT_EQ(menu(), before);
+            EXPECT_EQ(world.commands.IsMissionOpen(), missionOpen);
+            EXPECT_EQ(world.ui.GetEditorWidget()->GetMissionDetails(), shown);
+            EXPECT_EQ(CurrentPlanMap(), planMap);
+            EXPECT_EQ(Str(world.editor.mMissionFile), missionFile);
+        }
+    };
+    {
+        SCOPED_TRACE("no map, no mission");
+        tryEach(false);
+        EXPECT_FALSE(world.Action(C::Toggle3D)->isEnabled());
+        EXPECT_FALSE(world.Action(C::NewMission)->isEnabled());
+    }
+    OpenSample();
+    Trigger(C::Save);
+    const std::string saved = missiontest::FilesOf(world.Data() / "mission", world.Data());
+    {
+        SCOPED_TRACE("sample mission open");
+        tryEach(true);
+        EXPECT_TRUE(world.Action(C::Save)->isEnabled());
+        EXPECT_FALSE(world.editor.GetMissionDetails(MissionEditor::Easy)->mLandmarks.empty());
+    }
+    // The mission is still whole and saves as it did.
+    Services().messages.shown.clear();
+    Trigger(C::Save);
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Report: Mission Saved"});
+    EXPECT_EQ(missiontest::FilesOf(world.Data() / "mission", world.Data()), saved);
 }
 
 TEST_F(CommandsTest, TheOpenedSampleFillsThePagesAndSavesAsToTheSameModelAndBytes) {
@@ -287,6 +367,67 @@ TEST_F(CommandsTest, TheErrorListNamesTheDifficultyAndStopSaveWritesNothing) {
     }
 }
 
+TEST_F(CommandsTest, GeneralPropertiesOkRewritesNoDifficultyUnlessAValueWasChanged) {
+    OpenSample();
+    // The sample's easy body is adversarial, the medium and hard ones are not, and they name
+    // their own victory files.
+    ASSERT_TRUE(world.editor.GetMissionDetails(MissionEditor::Easy)->mAdversarial);
+    ASSERT_FALSE(world.editor.GetMissionDetails(MissionEditor::Medium)->mAdversarial);
+    qvtest::TempDir reference;
+    SaveAs(reference / "m.mis");
+    const auto body = [](const fs::path& dir, const char* suffix) {
+        return qvtest::ReadFileBytes(dir / (std::string("m") + suffix + ".mdf"));
+    };
+    // The flag line of a saved body: '1' adversarial, '0' not.
+    const auto adversarial = [](const std::string& text) {
+        const std::size_t at = text.find("\t\t// This is an adversarial mission?");
+        return at == std::string::npos || at == 0 ? '?' : text[at - 1];
+    };
+    ASSERT_EQ(adversarial(body(reference.Path(), "Easy")), '1');
+    ASSERT_EQ(adversarial(body(reference.Path(), "Med")), '0');
+
+    struct Case {
+        const char* name;
+        // Clicks on "Is Adversarial Mission"; every page of the sheet is looked at first.
+        int clicks;
+        // Each difficulty's flag in the saved bodies; none: the reference bytes.
+        const char* flags;
+    };
+    const Case cases[] = {
+        {"nothing changed", 0, nullptr},
+        {"changed and changed back", 2, nullptr},
+        {"adversarial unchecked", 1, "000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenSampleAgain();
+        DialogAnswers<MissionPropertySheet> sheet({[&c](MissionPropertySheet* s) {
+            for (int32_t page = MissionPropertySheet::PageCount - 1; page >= 0; --page)
+                s->ShowPage(page);
+            for (int i = 0; i < c.clicks; ++i)
+                ClickControl(s->GetPage(MissionPropertySheet::General), 1013);
+            ClickControl(s, 1);
+        }});
+        Trigger(C::GeneralProperties);
+        ASSERT_EQ(sheet.answered, 1);
+        // A body left as it was is not made adversarial behind the user's back: no error list.
+        DialogAnswers<ErrorListDialog> noErrors({});
+        qvtest::TempDir dir;
+        SaveAs(dir / "m.mis");
+        EXPECT_EQ(noErrors.unexpected, 0);
+        for (const char* suffix : {"Easy", "Med", "Hard"}) {
+            SCOPED_TRACE(suffix);
+            const std::string saved = body(dir.Path(), suffix);
+            if (c.flags == nullptr) {
+                EXPECT_EQ(saved, body(reference.Path(), suffix));
+            } else {
+                const int d = suffix[0] == 'E' ? 0 : suffix[0] == 'M' ? 1 : 2;
+                EXPECT_EQ(adversarial(saved), c.flags[d]);
+            }
+        }
+    }
+}
+
 TEST_F(CommandsTest, ExitAndTheCloseBoxAskString18OnlyWithAMissionOpen) {
     world.window.show();
     // No mission: the window closes without a question.
@@ -433,6 +574,60 @@ TEST_F(CommandsTest, UncheckingDifficultySettingsSwitchesThePagesToEasyAndGreysT
     }
 }
 
+// What the plan map draws of the mission: the markers on its planning levels that are not
+// hidden, counted by model file and ground place.
+std::map<std::tuple<std::string, int, int>, int> ShownMarkers(const MEPlanMapWidget& map) {
+    std::map<std::tuple<std::string, int, int>, int> shown;
+    for (const auto& planning : map.GetPlanningLevels())
+        for (const MEPlanMapModel* model : planning->GetModels())
+            if (!model->mHidden)
+                ++shown[{Str(model->mModelName), static_cast<int>(std::lround(model->mPosition.x)),
+                         static_cast<int>(std::lround(model->mPosition.z))}];
+    return shown;
+}
+
+TEST_F(CommandsTest, TheDifficultyMenuShowsOnThePlanMapOnlyTheChosenDifficultysMarkers) {
+    // The sample mission's bodies differ: only Easy has the 16 spawn points along z 360, the
+    // two base-pair boxes centred at (50, 345) and (1050, 50) and Red Cell's "Late Plan"
+    // waypoint at (1150, 50); Hard lacks the stairs landmark at (1100, 350); all three have the
+    // front-door landmark at (390, 200).
+    struct Row {
+        int32_t command;
+        int spawnPoints, basePairBoxes, latePlan, stairsLandmark, doorLandmark;
+    };
+    const Row rows[] = {
+        {C::Easy, 16, 2, 1, 1, 1},  // the difficulty the mission opens on
+        {C::Medium, 0, 0, 0, 1, 1}, // Easy's own markers go
+        {C::Hard, 0, 0, 0, 0, 1},   // and Medium's
+        {C::Medium, 0, 0, 0, 1, 1}, // Medium's come back
+        {C::Easy, 16, 2, 1, 1, 1},  // and Easy's
+    };
+    OpenSample();
+    const MEPlanMapWidget* map = world.loader.GetWidget();
+    ASSERT_NE(map, nullptr);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(world.Action(row.command)->text().toStdString());
+        Trigger(row.command);
+        const auto shown = ShownMarkers(*map);
+        const auto at = [&shown](const char* model, int x, int z) {
+            const auto found = shown.find({model, x, z});
+            return found != shown.end() ? found->second : 0;
+        };
+        int spawnPoints = 0;
+        for (int i = 0; i < 16; ++i)
+            spawnPoints += at("pm_lter.qob", 40 + 60 * i, 360);
+        EXPECT_EQ(spawnPoints, row.spawnPoints);
+        EXPECT_EQ(at("zone.dob", 50, 345) + at("zone.dob", 1050, 50), row.basePairBoxes);
+        EXPECT_EQ(at("gold_wp.qob", 1150, 50), row.latePlan);
+        EXPECT_EQ(at("pm_lm.qob", 1100, 350), row.stairsLandmark);
+        EXPECT_EQ(at("pm_lm.qob", 390, 200), row.doorLandmark);
+        // Markers the difficulties share show once, never once for each difficulty.
+        for (const auto& [marker, count] : shown)
+            EXPECT_EQ(count, 1) << std::get<0>(marker) << " at " << std::get<1>(marker) << ", "
+                                << std::get<2>(marker);
+    }
+}
+
 TEST_F(CommandsTest, RosterKitSelectionsSurviveSaveReadAndReopen) {
     OpenSample();
     {
@@ -455,14 +650,11 @@ TEST_F(CommandsTest, RosterKitSelectionsSurviveSaveReadAndReopen) {
         Trigger(C::GeneralProperties);
         ASSERT_EQ(choose.answered, 1);
     }
-    // OK on the General page made every body adversarial as the easy one is, which the medium
-    // and hard bodies are not ready for: save anyway.
-    DialogAnswers<ErrorListDialog> saveAnyway(
-        {[](ErrorListDialog* d) { ClickControl(d, ErrorListDialog::kContinueSave); },
-         [](ErrorListDialog* d) { ClickControl(d, ErrorListDialog::kContinueSave); }});
+    // The General page's OK left each difficulty's own flags: nothing to report.
+    DialogAnswers<ErrorListDialog> noErrors({});
     qvtest::TempDir dir;
     SaveAs(dir / "roster.mis");
-    EXPECT_EQ(saveAnyway.answered, 2);
+    EXPECT_EQ(noErrors.unexpected, 0);
     Services().messages.answers.push_back(MessageResult::Ok);
     Trigger(C::Close);
     EXPECT_TRUE(world.editor.mOperativesToAdd.empty());
