@@ -15,6 +15,7 @@
 
 #include "editor/CharacterPageDialogs.h"
 #include "editor/DialogUtilities.h"
+#include "editor/EditorWidget.h"
 #include "editor/Game.h"
 #include "editor/NotificationPolicy.h"
 #include "editor/PlanStepDialogs.h"
@@ -133,6 +134,8 @@ void CharacterPage::InitialisePage() {
 // ---- Page protocol ------------------------------------------------------------------------
 
 void CharacterPage::OnPageActivated() {
+    if (EditorWidget* widget = GetEditorWidget())
+        widget->SetToolbarStates(0);
     if (mCurrentTeam != nullptr || mCurrentCharacter != nullptr)
         ReadTreeSelection();
 }
@@ -523,6 +526,8 @@ void CharacterPage::ShowCurrentPlan() {
             map->SetCurrentPath(&plan->mStartLocations);
             map->SetPointMode(MEPlanMapWidget::PointSet);
             map->UseStartLocationIcon();
+            // An object another page selected must not stay draggable in the 3D view.
+            map->SelectObject(nullptr);
         }
         mPanes.RefreshCurrentPane();
     } else {

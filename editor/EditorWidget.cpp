@@ -168,15 +168,19 @@ void EditorWidget::SetMapContext(const PathTable* paths, ModelManager* models) {
     mMapContextSet = true;
 }
 
+const PathTable* EditorWidget::MapPaths() const {
+    return !mMapContextSet && gGame != nullptr ? gGame->mPathTable : mMapPaths;
+}
+
+bool EditorWidget::CanLoadMap(const String& mapFile, const String& mapDirectory) const {
+    return PlanMapLevelSet::IsMapFile(MapPaths(), mapFile, mapDirectory);
+}
+
 void EditorWidget::CreatePlanMapWidget(const String& mapFile, const String& mapDirectory) {
     // The old widget and its level go before the new level is loaded.
     mPlanMap.reset();
-    const PathTable* paths = mMapPaths;
-    ModelManager* models = mMapModels;
-    if (!mMapContextSet && gGame != nullptr) {
-        paths = gGame->mPathTable;
-        models = gGame->mModelManager.get();
-    }
+    const PathTable* paths = MapPaths();
+    ModelManager* models = !mMapContextSet && gGame != nullptr ? gGame->mModelManager.get() : mMapModels;
     mPlanMap = std::make_unique<PlanMapLoader>(paths, models);
     mPlanMap->LoadMap(mapFile, mapDirectory);
     if (MEPlanMapWidget* widget = GetPlanMapWidget()) {
@@ -274,9 +278,13 @@ void EditorWidget::RefreshPages() {
 void EditorWidget::SetToolbarStates(int32_t mode) {
     if (mParentWindow == nullptr)
         return;
+    // A greyed button is also up: the plan map's drags read the checked state alone.
     const auto set = [this](int32_t id, bool enabled) {
-        if (QAction* action = mParentWindow->FindAction(id))
+        if (QAction* action = mParentWindow->FindAction(id)) {
             action->setEnabled(enabled);
+            if (!enabled)
+                action->setChecked(false);
+        }
     };
     for (const int32_t id : {kTranslate, kRotate, kScale, kXPlane, kYPlane, kZPlane, kXZPlane, kSnapRotation})
         set(id, mode != 0);

@@ -64,6 +64,8 @@ public:
     void SetMapContext(const PathTable* paths, ModelManager* models);
     // A new plan map for the map (the old one goes first); it becomes the mission model's plan map.
     void CreatePlanMapWidget(const String& mapFile, const String& mapDirectory);
+    // The map's file is there and begins as a map.
+    bool CanLoadMap(const String& mapFile, const String& mapDirectory) const;
     MEPlanMapWidget* GetPlanMapWidget() const;
     // The rooms of the loaded level, in scene order.
     int32_t GetRoomCount() const;
@@ -120,6 +122,8 @@ private:
     void CreatePages();
     // The new plan map's viewport, camera and clock.
     void SetUpPlanMapView();
+    // Where maps are found: the context set, else the program's.
+    const PathTable* MapPaths() const;
 
     QPointer<MainWindow> mParentWindow;
     PlanWindow* mPlanWindow = nullptr;

@@ -129,8 +129,10 @@ void MainWindowCommands::OnCommand(int32_t command) {
         String path;
         if (!ChooseFileToOpen(mWindow, kMapExtension, Path(PathTable::MapPath), path))
             break;
-        // Loading a map closes the mission: the menu follows.
-        mEditor->OpenMapFile(path);
+        // A map refused or unreadable leaves the mission and the menu as they were; one that
+        // loads closes the mission, and the menu follows.
+        if (!mEditor->OpenMapFile(path))
+            break;
         if (mMissionOpen)
             ApplyMissionClosedState();
         OnMapLoaded();

@@ -238,7 +238,8 @@ void MissionPropertySheet::FillGeneralPage() {
     SetCheck(page, kSurveillance, mEditor.mSurveillance);
     SetCheck(page, kGoreDisabled, mEditor.mGoreDisabled);
     SetCheck(page, kDifficultySettings, mEditor.mDifficultySettingsExist);
-    SetCheck(page, kAdversarial, mEditor.GetMissionDetails(MissionEditor::Easy)->mAdversarial);
+    mShownAdversarial = mEditor.GetMissionDetails(MissionEditor::Easy)->mAdversarial;
+    SetCheck(page, kAdversarial, mShownAdversarial);
     SetCheck(page, kRussian, mEditor.mRussianTerrorists);
     SetText(page, kStartSound, mEditor.mStartSound);
 }
@@ -251,9 +252,13 @@ void MissionPropertySheet::ApplyGeneralPage() {
     mEditor.mSurveillance = CheckOf(page, kSurveillance);
     mEditor.mGoreDisabled = CheckOf(page, kGoreDisabled);
     mEditor.mRussianTerrorists = CheckOf(page, kRussian);
+    // The box shows the easy body's flag; each body keeps its own unless the user changed it.
     const bool adversarial = CheckOf(page, kAdversarial);
-    for (int32_t difficulty = MissionEditor::Easy; difficulty < MissionEditor::DifficultyCount; ++difficulty)
-        mEditor.GetMissionDetails(difficulty)->mAdversarial = adversarial;
+    if (adversarial != mShownAdversarial) {
+        for (int32_t difficulty = MissionEditor::Easy; difficulty < MissionEditor::DifficultyCount;
+             ++difficulty)
+            mEditor.GetMissionDetails(difficulty)->mAdversarial = adversarial;
+    }
     const bool settingsExist = CheckOf(page, kDifficultySettings);
     if (!settingsExist && mEditor.GetCurrentDifficulty() != MissionEditor::Easy) {
         // Without difficulty settings only the easy body is saved: the pages and the plan map go

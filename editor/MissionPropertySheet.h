@@ -67,6 +67,8 @@ private:
     std::array<QWidget*, PageCount> mPages{};
     std::array<bool, PageCount> mFilled{};
     std::array<Colour, 3> mColours;
+    // "Is Adversarial Mission" as the General page showed it, from the easy body.
+    bool mShownAdversarial = false;
 };
 
 // Runs the sheet modally; true when it was closed with OK.

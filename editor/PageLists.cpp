@@ -165,8 +165,10 @@ void GreyTransformButtons(QWidget* page) {
     for (const int32_t id :
          {EditorWidget::kTranslate, EditorWidget::kRotate, EditorWidget::kScale, EditorWidget::kXPlane,
           EditorWidget::kYPlane, EditorWidget::kZPlane, EditorWidget::kXZPlane, EditorWidget::kSnapRotation})
-        if (QAction* action = main->FindAction(id))
+        if (QAction* action = main->FindAction(id)) {
             action->setEnabled(false);
+            action->setChecked(false);
+        }
 }
 
 void RestrictToName(QLineEdit* edit, int maxLength) {

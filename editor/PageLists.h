@@ -157,8 +157,8 @@ void EnableControls(QWidget* page, std::span<const int32_t> ids, bool enable);
 // Shows the text in the edit quietly: showing an element's text is no edit of it.
 void SetEditTextQuietly(QLineEdit* edit, const String& text);
 void SetEditTextQuietly(QPlainTextEdit* edit, const String& text);
-// Greys the main window's transform buttons, as every element page without 3D objects does
-// when it is shown.
+// Greys the main window's transform buttons and lets them up, as every element page without 3D
+// objects does when it is shown.
 void GreyTransformButtons(QWidget* page);
 // A single-line edit of a name that the mission file keeps between double quotes: no double
 // quote, no line break, at most the length given.

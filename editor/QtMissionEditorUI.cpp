@@ -95,6 +95,10 @@ void QtMissionEditorUI::LoadMap(const String& mapFile, const String& mapDirector
         mEditorWidget->CreatePlanMapWidget(mapFile, mapDirectory);
 }
 
+bool QtMissionEditorUI::CanLoadMap(const String& mapFile, const String& mapDirectory) const {
+    return mEditorWidget != nullptr && mEditorWidget->CanLoadMap(mapFile, mapDirectory);
+}
+
 int32_t QtMissionEditorUI::GetRoomCount() const {
     return mEditorWidget ? mEditorWidget->GetRoomCount() : 0;
 }

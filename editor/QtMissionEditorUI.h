@@ -39,6 +39,7 @@ public:
 
     // The level goes to the editor widget's plan map.
     void LoadMap(const String& mapFile, const String& mapDirectory) override;
+    bool CanLoadMap(const String& mapFile, const String& mapDirectory) const override;
     int32_t GetRoomCount() const override;
     String GetRoomName(int32_t room) const override;
 

@@ -160,7 +160,7 @@ void MissionEditor::LoadMap(const String& mapFile, const String& mapDirectory) {
     }
 }
 
-void MissionEditor::OpenMapFile(const String& path) {
+bool MissionEditor::OpenMapFile(const String& path) {
     const FileName file(path);
     String directory = file.GetDirectory();
     // Only the last folder of the directory: maps lie one folder below the map path.
@@ -182,11 +182,17 @@ void MissionEditor::OpenMapFile(const String& path) {
             ShowMessage(kEditorCaption, String("The map ") + path + " is not in the map folder " +
                                             (*mPaths)[PathTable::MapPath] +
                                             " or one of its sub-folders; copy it there to open it.");
-            return;
+            return false;
         }
         mapDirectory = direct ? String("") : String(inside.c_str());
     }
+    // Loading gives up the open mission first: a file that is no map would leave neither.
+    if (mMapLoader && !mMapLoader->CanLoadMap(file.GetName(), mapDirectory)) {
+        ShowMessage(kEditorCaption, String("The file ") + path + " is not a map that can be opened.");
+        return false;
+    }
     LoadMap(file.GetName(), mapDirectory);
+    return true;
 }
 
 bool MissionEditor::SetDifficulty(int32_t difficulty) {

@@ -65,7 +65,9 @@ public:
     void ResetMission();
     void CloseMission();
     void LoadMap(const String& mapFile, const String& mapDirectory);
-    void OpenMapFile(const String& path);
+    // False, with a message and nothing changed, for a map outside the map folder or one that
+    // cannot be read as a map.
+    bool OpenMapFile(const String& path);
     bool SetDifficulty(int32_t difficulty);
     bool ValidateMission();
     bool ValidateDifficulty(int32_t difficulty);

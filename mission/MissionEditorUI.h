@@ -46,6 +46,9 @@ public:
     virtual ~MissionMapLoader() = default;
     // A level that fails to load leaves no rooms.
     virtual void LoadMap(const String& mapFile, const String& mapDirectory) = 0;
+    // Whether the map is there and begins as a map that LoadMap reads; asked before the open
+    // mission is given up for it.
+    virtual bool CanLoadMap(const String& /*mapFile*/, const String& /*mapDirectory*/) const { return true; }
     // The rooms of the level that stands now.
     virtual int32_t GetRoomCount() const = 0;
     virtual String GetRoomName(int32_t room) const = 0;

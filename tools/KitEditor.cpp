@@ -182,7 +182,10 @@ void KitEditor::ClearFields() {
 }
 
 bool KitEditor::IsListed(int32_t, const String& path) {
-    if (KitTypeOfFile(path) < 0) {
+    // Only a file whose type cannot be read at all is logged; an unknown keyword is not.
+    bool readable = false;
+    KitTypeOfFile(path, &readable);
+    if (!readable) {
         Log() << "[KitEditor] bad kit type" << path << '\n';
         Log().Emit();
     }

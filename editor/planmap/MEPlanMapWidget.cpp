@@ -530,7 +530,8 @@ MEPlanMapPoint* MEPlanMapWidget::AddPoint(const Vector3& position, SimLevel* lev
                     piece->Detach();
             if (next)
                 next->mPrevious = nextPrevious;
-            mLevelSet.ChooseLevel(clickLevel);
+            // A click over a stair or ladder has started a glide to the other level.
+            GoToLevel(clickLevel);
             return nullptr;
         }
         if (next)

@@ -6,6 +6,8 @@
 #include "engine/sim/SimLevel.h"
 #include "mission/MissionDetails.h"
 #include "mission/MissionEditor.h"
+#include "renderer/RenderStateValues.h"
+#include "renderer/Renderer.h"
 
 void MEPlanMapWidget::CreateView() {
     PlanMapViewSettings settings;
@@ -38,6 +40,12 @@ void MEPlanMapWidget::SetOrigin(int32_t x, int32_t y) {
 
 void MEPlanMapWidget::SetupCamera(int32_t screenX, int32_t screenY) {
     SelectPoint(nullptr);
+    // The plan map is drawn without fog, whatever the renderer was left with.
+    if (gRenderer) {
+        gRenderer->BeginScene();
+        gRenderer->SetFog(FogMode::None, 0, 0, 0, 1.0f, 1.0f, 1.0f);
+        gRenderer->EndScene();
+    }
     mView->Setup(mOriginX, mOriginY, mWidth, mHeight, screenX, screenY);
 }
 

@@ -1,5 +1,6 @@
 #include "editor/planmap/PlanMapLevelSet.h"
 
+#include "engine/scene/MAPLoader.h"
 #include "engine/sim/PlanningLevel.h"
 #include "engine/sim/SceneManager.h"
 #include "engine/sim/SimRoom.h"
@@ -8,6 +9,7 @@
 #include "foundation/BoundedReader.h"
 #include "foundation/DataFile.h"
 #include "foundation/LogStream.h"
+#include "foundation/MappedFileStream.h"
 #include "foundation/PathTable.h"
 #include "renderer/Renderer.h"
 
@@ -46,6 +48,31 @@ PlanMapLevel* PlanMapLevelSet::GetLevel(int32_t index) const {
     return index >= 0 && index < GetLevelCount() ? mLevels[static_cast<std::size_t>(index)].get() : nullptr;
 }
 
+String PlanMapLevelSet::MapDirectory(const PathTable* paths, const String& mapDirectory) {
+    return paths ? (*paths)[PathTable::MapPath] + "\\" + mapDirectory : String(mapDirectory);
+}
+
+FileName PlanMapLevelSet::MapFileName(const PathTable* paths, const String& mapFile,
+                                      const String& mapDirectory) {
+    DataFile file(MapDirectory(paths, mapDirectory) + "\\" + mapFile);
+    if (paths && (*paths)[PathTable::InstallType] == "Minimal") {
+        const FileName installed((*paths)[PathTable::InstallationPath] + file.GetDirectory() +
+                                 file.GetName());
+        if (installed.Exists())
+            file = installed;
+    }
+    return file;
+}
+
+bool PlanMapLevelSet::IsMapFile(const PathTable* paths, const String& mapFile, const String& mapDirectory) {
+    MappedFileStream stream;
+    if (stream.Open(MapFileName(paths, mapFile, mapDirectory)) == nullptr || stream.Stream() == nullptr)
+        return false;
+    BoundedReader reader(*stream.Stream());
+    MAPLoader loader;
+    return loader.CheckHeader(reader);
+}
+
 bool PlanMapLevelSet::LoadMap(const String& mapFile, const String& mapDirectory) {
     // The old manager goes first, with whatever the last map left in it.
     mContext.sceneManager.reset();
@@ -54,15 +81,8 @@ bool PlanMapLevelSet::LoadMap(const String& mapFile, const String& mapDirectory)
     SceneManager& manager = *mContext.sceneManager;
 
     const PathTable* paths = mContext.paths;
-    const String directory =
-        paths ? (*paths)[PathTable::MapPath] + "\\" + mapDirectory : String(mapDirectory);
-    DataFile file(directory + "\\" + mapFile);
-    if (paths && (*paths)[PathTable::InstallType] == "Minimal") {
-        const FileName installed((*paths)[PathTable::InstallationPath] + file.GetDirectory() +
-                                 file.GetName());
-        if (installed.Exists())
-            file = installed;
-    }
+    const String directory = MapDirectory(paths, mapDirectory);
+    const FileName file = MapFileName(paths, mapFile, mapDirectory);
     if (paths && gRenderer) {
         gRenderer->AddSearchPath((*paths)[PathTable::ArmPatchPath]);
         gRenderer->AddSearchPath((*paths)[PathTable::TexturePath]);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/FileName.h"
 #include "foundation/String.h"
 #include "foundation/maths/Vector3.h"
 
@@ -62,6 +63,12 @@ public:
     // A new scene manager, the scene, the simulation scene and the levels. True even when the
     // map does not load: the set then has no levels.
     bool LoadMap(const String& mapFile, const String& mapDirectory);
+    // The map's folder and the file that LoadMap reads for the map (the installation's copy on a
+    // minimal install).
+    static String MapDirectory(const PathTable* paths, const String& mapDirectory);
+    static FileName MapFileName(const PathTable* paths, const String& mapFile, const String& mapDirectory);
+    // The file can be opened and begins as a map of the version LoadMap reads.
+    static bool IsMapFile(const PathTable* paths, const String& mapFile, const String& mapDirectory);
     // The level list of an open map from the reader's position; the scene manager's scene names
     // the rooms. Levels whose entry is cut short are not added.
     void ReadLevels(BoundedReader& in);

@@ -32,6 +32,10 @@ void PlanMapLoader::LoadMap(const String& mapFile, const String& mapDirectory) {
     SetPlanSceneServices(&mServices);
 }
 
+bool PlanMapLoader::CanLoadMap(const String& mapFile, const String& mapDirectory) const {
+    return PlanMapLevelSet::IsMapFile(mContext.paths, mapFile, mapDirectory);
+}
+
 int32_t PlanMapLoader::GetRoomCount() const {
     const SimScene* scene = mWidget ? mWidget->GetLevelSet().GetScene() : nullptr;
     return scene ? scene->mRooms.Count() : 0;

@@ -22,6 +22,7 @@ public:
     ~PlanMapLoader() override;
 
     void LoadMap(const String& mapFile, const String& mapDirectory) override;
+    bool CanLoadMap(const String& mapFile, const String& mapDirectory) const override;
     int32_t GetRoomCount() const override;
     String GetRoomName(int32_t room) const override;
 

@@ -187,6 +187,15 @@ def _weapons(root):
     write_text(path, weapon_text(shotgun))
     write_expected(path, dict(shotgun, saved=weapon_text(shotgun)))
 
+    # A second shotgun whose list is longer than the first one's and shares no entry with it, so
+    # that a list read over another one shows whatever it kept.
+    breacher = dict(shotgun, leading="13", planning="breach_plan.bmp", inventory="breach_inv.bmp",
+                    rounds=5, model="breach.dob", spread="14.50",
+                    shotgun=[["slug", 1], ["buck_00", 9], ["buck 4", 27]], encumbrance=35)
+    path = folder / "BREACH.wpn"
+    write_text(path, weapon_text(breacher), crlf=True)
+    write_expected(path, dict(breacher, saved=weapon_text(breacher)))
+
     mp5 = {"leading": "7", "planning": "mp5_plan.bmp", "inventory": "mp5_inv.bmp", "rounds": 30,
            "rate": 2000, "flags": [1, 1, 1, 1],
            "sounds": ["mp5_1.wav", "mp5_3.wav", "mp5_b.wav", "NONE", "mag.wav", "clink.wav"],

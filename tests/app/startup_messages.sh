@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the program on copies of the sample data tree, each broken in one place, and checks that
 # what it reports names the file that failed, that a failed start-up ends with a non-zero code,
-# and that a start-up that goes on opens the window (on the offscreen platform) and ends with 0
-# when asked to close.
+# that a start-up that goes on opens the window (on the offscreen platform) and ends with 0 when
+# asked to close, and that without a display the program says so and ends with 1.
 set -uo pipefail
 program="$1"
 sampledata="$2"
@@ -91,5 +91,23 @@ run "registry file of another kind" 1 \
     "Could not read the registry file $work/registry.reg: not a registry file" \
     "the options could not be loaded from the registry file $work/registry.reg (installation folder $work/tree)"
 [ "$(cat "$work/registry.reg")" = "my notes" ] || { echo "the registry file was changed"; failures=$((failures + 1)); }
+
+# Without a display and without a chosen platform: one line on standard error that says what is
+# missing and how to get a virtual one, and exit code 1 (not the toolkit's abort).
+fresh
+ulimit -c 0
+(cd "$work/tree" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
+    QVEDITOR_REGISTRY="$work/registry.reg" "$program" >"$work/out.txt" 2>"$work/err.txt")
+code=$?
+if [ "$code" -ne 1 ]; then
+    echo "no display: exit code $code, expected 1"
+    failures=$((failures + 1))
+fi
+if [ "$(wc -l <"$work/err.txt")" -ne 1 ] || ! grep -qF "graphical session" "$work/err.txt" ||
+    ! grep -qF "xvfb-run -a" "$work/err.txt"; then
+    echo "no display: standard error is not the one line naming the graphical session and xvfb-run -a:"
+    cat "$work/err.txt"
+    failures=$((failures + 1))
+fi
 
 exit $((failures > 0))

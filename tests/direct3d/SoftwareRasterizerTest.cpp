@@ -90,6 +90,27 @@ TEST(SoftwareRasterizer, RowsAreCutAtBothEdgesWithTheirValuesAdvanced) {
     }
 }
 
+// A texture taller than it is wide wraps and clamps on its own height: every row of a 2 x 64 ramp
+// is reached down a column, none repeats the top rows.
+TEST(SoftwareRasterizer, ATallTextureIsSampledDownItsWholeHeight) {
+    std::vector<uint16_t> ramp;
+    for (uint16_t y = 0; y < 64; ++y)
+        ramp.insert(ramp.end(), {static_cast<uint16_t>(y + 1), static_cast<uint16_t>(y + 1)});
+    for (const uint32_t state :
+         {0u, RASTER_ZTEST | RASTER_ZWRITE, RASTER_PERSPECTIVE,
+          RASTER_PERSPECTIVE | RASTER_ZTEST | RASTER_ZWRITE, RASTER_CLAMP | RASTER_ZTEST | RASTER_ZWRITE}) {
+        SCOPED_TRACE(state);
+        RasterTarget target(4, 64);
+        target.MakeTexture(2, 64, ramp);
+        // v runs 0 to 2 over 128 rows: row y's centre samples texel row y.
+        target.Draw(state, RasterVertex(0, 0, 0, 0.0f, 0.0f), RasterVertex(8, 0, 0, 0.0f, 0.0f),
+                    RasterVertex(0, 128, 0, 0.0f, 2.0f));
+        const std::vector<uint16_t> pixels = target.Pixels();
+        for (uint32_t y = 0; y < 64; ++y)
+            EXPECT_EQ(pixels[y * 4], y + 1) << "row " << y;
+    }
+}
+
 TEST(SoftwareRasterizer, TrianglesPartlyOutsideOrAcrossEveryEdgeWriteOnlyInsideTheTarget) {
     const Direct3DVertex triangles[][3] = {
         {RasterVertex(-50, -7, 0xFF00FF00), RasterVertex(10, 3, 0xFF00FF00),
@@ -158,8 +179,16 @@ TEST(SoftwareRasterizer, ColourKeysPackTheChannelsTopBitsAndKeyedTexelsAreNotDra
         uint16_t expected;
     };
     const Case cases[] = {
-        {255, 255, 255, false, 0xFFFF}, {255, 255, 255, true, 0x7FFF}, {8, 4, 8, false, 0x0821},
-        {255, 0, 255, false, 0xF81F},   {255, 0, 255, true, 0x7C1F},
+        {255, 255, 255, false, 0xFFFF},
+        {255, 255, 255, true, 0x7FFF},
+        {8, 4, 8, false, 0x0821},
+        {255, 0, 255, false, 0xF81F},
+        {255, 0, 255, true, 0x7C1F},
+        // 5-5-5 green: its top five bits at bits 5 to 9, clear of red's.
+        {0, 255, 0, true, 0x03E0},
+        {0, 8, 0, true, 0x0020},
+        {0, 4, 0, true, 0x0000},
+        {0, 4, 0, false, 0x0020},
     };
     for (const Case& c : cases) {
         SoftwareRasterizer rasterizer;

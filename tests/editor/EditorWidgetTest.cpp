@@ -9,6 +9,7 @@
 
 #include "editor/EditorPage.h"
 #include "editor/EditorWidget.h"
+#include "editor/EditorWindow.h"
 #include "editor/MainWindow.h"
 #include "editor/PlanWindow.h"
 #include "mission/MissionDetails.h"
@@ -196,9 +197,41 @@ TEST_F(EditorWidgetTest, ToolbarModesGreyTheirTransformButtons) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
+        // Translate and Snap Rotation left down: a greyed button comes up, an enabled one stays.
+        for (const int32_t id : {40022, 40058}) {
+            mMain.FindAction(id)->setEnabled(true);
+            mMain.FindAction(id)->setChecked(true);
+        }
         mWidget.SetToolbarStates(c.mode);
         for (const int32_t id : buttons)
             EXPECT_EQ(mMain.FindAction(id)->isEnabled(), c.greyed.count(id) == 0) << id;
+        for (const int32_t id : {40022, 40058})
+            EXPECT_EQ(mMain.FindAction(id)->isChecked(), c.greyed.count(id) == 0) << id;
+    }
+}
+
+TEST_F(EditorWidgetTest, APageThatGreysTranslateAlsoLetsItUp) {
+    Create(false);
+    QAction* translate = mMain.FindAction(40022);
+    // Shown, each page sets its toolbar mode: the objects' pages leave Translate enabled, the
+    // others grey it.
+    struct Case {
+        const char* page;
+        int32_t tab;
+        bool translate;
+    };
+    const Case cases[] = {{"Character", 0, false},  {"Vehicle", 1, false},   {"Landmark", 2, false},
+                          {"Mission Obj", 3, true}, {"Touchplate", 4, true}, {"Room", 8, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        // The Sounds page enables Translate; the designer presses it.
+        mWidget.GetEditorWindow()->setCurrentIndex(5);
+        ASSERT_TRUE(translate->isEnabled());
+        translate->trigger();
+        ASSERT_TRUE(translate->isChecked());
+        mWidget.GetEditorWindow()->setCurrentIndex(c.tab);
+        EXPECT_EQ(translate->isEnabled(), c.translate);
+        EXPECT_EQ(translate->isChecked(), c.translate);
     }
 }
 

@@ -48,6 +48,12 @@ protected:
         Trigger(C::OpenMission);
         ASSERT_TRUE(world.commands.IsMissionOpen());
     }
+    // Closes the mission shown and opens the sample again.
+    void OpenSampleAgain() {
+        Services().messages.answers.push_back(MessageResult::Ok);
+        Trigger(C::Close);
+        OpenSample();
+    }
     void SaveAs(const fs::path& path) {
         Services().files.answers.push_back(path.string().c_str());
         Trigger(C::SaveAs);
@@ -132,6 +138,76 @@ TEST_F(CommandsTest, OpenMapOverAnOpenMissionAsksAndLeavesTheClosedMissionsMenu)
         EXPECT_FALSE(world.Action(id)->isEnabled()) << id;
     EXPECT_TRUE(world.Action(C::OpenMission)->isEnabled());
     EXPECT_TRUE(world.Action(C::NewMission)->isEnabled());
+}
+
+TEST_F(CommandsTest, AnOpenMapThatIsRefusedOrUnreadableChangesNothing) {
+    // Each file is refused before anything is given up; the menu, the mission shown and the
+    // loaded level stay as they were, with and without a mission open.
+    const fs::path mapFolder = world.Data() / "map";
+    qvtest::TempDir elsewhere;
+    fs::copy_file(mapFolder / "sample.map", elsewhere / "sample.map");
+    qvtest::WriteFileBytes(mapFolder / "notes.map", "a text file named like a map\n");
+    qvtest::WriteFileBytes(mapFolder / "empty.map", "");
+    struct Case {
+        const char* name;
+        fs::path file;
+        const char* message; // how the message begins
+    };
+    const Case cases[] = {
+        {"map outside the folder", elsewhere / "sample.map", "Corvane: Mission Editor: The map "},
+        {"a file that is not a map", mapFolder / "notes.map", "Corvane: Mission Editor: The file "},
+        {"an empty file", mapFolder / "empty.map", "Corvane: Mission Editor: The file "},
+    };
+    // Every menu item and toolbar button: enabled, checked.
+    const auto menu = [this] {
+        std::vector<std::string> states;
+        for (const QAction* action : world.window.findChildren<QAction*>())
+            states.push_back(action->text().toStdString() + (action->isEnabled() ? " on" : " off") +
+                             (action->isChecked() ? " checked" : ""));
+        return states;
+    };
+    const auto tryEach = [&](bool missionOpen) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            const std::vector<std::string> before = menu();
+            MissionDetails* shown = world.ui.GetEditorWidget()->GetMissionDetails();
+            const MEPlanMap* planMap = CurrentPlanMap();
+            const std::string missionFile = Str(world.editor.mMissionFile);
+            const std::size_t messages = Services().messages.shown.size();
+            if (missionOpen)
+                Services().messages.answers.push_back(MessageResult::Ok);
+            Services().files.answers.push_back(c.file.string().c_str());
+            Trigger(C::OpenMap);
+            // The question when a mission is open, then the refusal.
+            ASSERT_EQ(Services().messages.shown.size(), messages + (missionOpen ? 2 : 1));
+            EXPECT_EQ(Texts().back().rfind(c.message, 0), 0u) << Texts().back();
+            EXPECT_EQ(menu(), before);
+            EXPECT_EQ(world.commands.IsMissionOpen(), missionOpen);
+            EXPECT_EQ(world.ui.GetEditorWidget()->GetMissionDetails(), shown);
+            EXPECT_EQ(CurrentPlanMap(), planMap);
+            EXPECT_EQ(Str(world.editor.mMissionFile), missionFile);
+        }
+    };
+    {
+        SCOPED_TRACE("no map, no mission");
+        tryEach(false);
+        EXPECT_FALSE(world.Action(C::Toggle3D)->isEnabled());
+        EXPECT_FALSE(world.Action(C::NewMission)->isEnabled());
+    }
+    OpenSample();
+    Trigger(C::Save);
+    const std::string saved = missiontest::FilesOf(world.Data() / "mission", world.Data());
+    {
+        SCOPED_TRACE("sample mission open");
+        tryEach(true);
+        EXPECT_TRUE(world.Action(C::Save)->isEnabled());
+        EXPECT_FALSE(world.editor.GetMissionDetails(MissionEditor::Easy)->mLandmarks.empty());
+    }
+    // The mission is still whole and saves as it did.
+    Services().messages.shown.clear();
+    Trigger(C::Save);
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Report: Mission Saved"});
+    EXPECT_EQ(missiontest::FilesOf(world.Data() / "mission", world.Data()), saved);
 }
 
 TEST_F(CommandsTest, TheOpenedSampleFillsThePagesAndSavesAsToTheSameModelAndBytes) {
@@ -283,6 +359,67 @@ TEST_F(CommandsTest, TheErrorListNamesTheDifficultyAndStopSaveWritesNothing) {
             EXPECT_TRUE(fs::is_empty(dir.Path()));
             // A stopped Save As leaves the mission bound to its own file.
             EXPECT_EQ(Str(world.editor.mMissionFile), Str(before));
+        }
+    }
+}
+
+TEST_F(CommandsTest, GeneralPropertiesOkRewritesNoDifficultyUnlessAValueWasChanged) {
+    OpenSample();
+    // The sample's easy body is adversarial, the medium and hard ones are not, and they name
+    // their own victory files.
+    ASSERT_TRUE(world.editor.GetMissionDetails(MissionEditor::Easy)->mAdversarial);
+    ASSERT_FALSE(world.editor.GetMissionDetails(MissionEditor::Medium)->mAdversarial);
+    qvtest::TempDir reference;
+    SaveAs(reference / "m.mis");
+    const auto body = [](const fs::path& dir, const char* suffix) {
+        return qvtest::ReadFileBytes(dir / (std::string("m") + suffix + ".mdf"));
+    };
+    // The flag line of a saved body: '1' adversarial, '0' not.
+    const auto adversarial = [](const std::string& text) {
+        const std::size_t at = text.find("\t\t// This is an adversarial mission?");
+        return at == std::string::npos || at == 0 ? '?' : text[at - 1];
+    };
+    ASSERT_EQ(adversarial(body(reference.Path(), "Easy")), '1');
+    ASSERT_EQ(adversarial(body(reference.Path(), "Med")), '0');
+
+    struct Case {
+        const char* name;
+        // Clicks on "Is Adversarial Mission"; every page of the sheet is looked at first.
+        int clicks;
+        // Each difficulty's flag in the saved bodies; none: the reference bytes.
+        const char* flags;
+    };
+    const Case cases[] = {
+        {"nothing changed", 0, nullptr},
+        {"changed and changed back", 2, nullptr},
+        {"adversarial unchecked", 1, "000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenSampleAgain();
+        DialogAnswers<MissionPropertySheet> sheet({[&c](MissionPropertySheet* s) {
+            for (int32_t page = MissionPropertySheet::PageCount - 1; page >= 0; --page)
+                s->ShowPage(page);
+            for (int i = 0; i < c.clicks; ++i)
+                ClickControl(s->GetPage(MissionPropertySheet::General), 1013);
+            ClickControl(s, 1);
+        }});
+        Trigger(C::GeneralProperties);
+        ASSERT_EQ(sheet.answered, 1);
+        // A body left as it was is not made adversarial behind the user's back: no error list.
+        DialogAnswers<ErrorListDialog> noErrors({});
+        qvtest::TempDir dir;
+        SaveAs(dir / "m.mis");
+        EXPECT_EQ(noErrors.unexpected, 0);
+        for (const char* suffix : {"Easy", "Med", "Hard"}) {
+            SCOPED_TRACE(suffix);
+            const std::string saved = body(dir.Path(), suffix);
+            if (c.flags == nullptr) {
+                EXPECT_EQ(saved, body(reference.Path(), suffix));
+            } else {
+                const int d = suffix[0] == 'E' ? 0 : suffix[0] == 'M' ? 1 : 2;
+                EXPECT_EQ(adversarial(saved), c.flags[d]);
+            }
         }
     }
 }
@@ -455,14 +592,11 @@ TEST_F(CommandsTest, RosterKitSelectionsSurviveSaveReadAndReopen) {
         Trigger(C::GeneralProperties);
         ASSERT_EQ(choose.answered, 1);
     }
-    // OK on the General page made every body adversarial as the easy one is, which the medium
-    // and hard bodies are not ready for: save anyway.
-    DialogAnswers<ErrorListDialog> saveAnyway(
-        {[](ErrorListDialog* d) { ClickControl(d, ErrorListDialog::kContinueSave); },
-         [](ErrorListDialog* d) { ClickControl(d, ErrorListDialog::kContinueSave); }});
+    // The General page's OK left each difficulty's own flags: nothing to report.
+    DialogAnswers<ErrorListDialog> noErrors({});
     qvtest::TempDir dir;
     SaveAs(dir / "roster.mis");
-    EXPECT_EQ(saveAnyway.answered, 2);
+    EXPECT_EQ(noErrors.unexpected, 0);
     Services().messages.answers.push_back(MessageResult::Ok);
     Trigger(C::Close);
     EXPECT_TRUE(world.editor.mOperativesToAdd.empty());

@@ -133,19 +133,36 @@ TEST(MissionPropertySheet, TheWeatherDirectionIsStoredAsAUnitVector) {
     }
 }
 
-TEST(MissionPropertySheet, AdversarialIsShownFromEasyAndWrittenToAllThree) {
-    for (const bool easy : {true, false}) {
-        SCOPED_TRACE(easy);
-        SheetWorld world;
-        world.editor.GetMissionDetails(MissionEditor::Easy)->mAdversarial = easy;
-        world.editor.GetMissionDetails(MissionEditor::Medium)->mAdversarial = !easy;
-        world.editor.GetMissionDetails(MissionEditor::Hard)->mAdversarial = !easy;
-        Sheet& sheet = world.Open();
-        EXPECT_EQ(Checked(sheet.GetPage(Sheet::General), 1013), easy);
-        ClickControl(sheet.GetPage(Sheet::General), 1013);
-        ClickControl(&sheet, 1);
-        for (int32_t d = 0; d < MissionEditor::DifficultyCount; ++d)
-            EXPECT_EQ(world.editor.GetMissionDetails(d)->mAdversarial, !easy) << d;
+TEST(MissionPropertySheet, AdversarialIsShownFromEasyAndWrittenToAllThreeOnlyWhenChanged) {
+    struct Case {
+        const char* name;
+        int clicks;
+        bool written;
+    };
+    // Left as shown, each difficulty keeps its own flag; changed, all three take the box's.
+    const Case cases[] = {
+        {"left as shown", 0, false},
+        {"changed", 1, true},
+        {"changed and changed back", 2, false},
+    };
+    SheetWorld world;
+    for (const Case& c : cases) {
+        for (const bool easy : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (easy ? ", easy adversarial" : ", easy not adversarial"));
+            world.editor.GetMissionDetails(MissionEditor::Easy)->mAdversarial = easy;
+            world.editor.GetMissionDetails(MissionEditor::Medium)->mAdversarial = !easy;
+            world.editor.GetMissionDetails(MissionEditor::Hard)->mAdversarial = !easy;
+            Sheet& sheet = world.Open();
+            EXPECT_EQ(Checked(sheet.GetPage(Sheet::General), 1013), easy);
+            for (int i = 0; i < c.clicks; ++i)
+                ClickControl(sheet.GetPage(Sheet::General), 1013);
+            ClickControl(&sheet, 1);
+            const bool box = c.clicks % 2 == 1 ? !easy : easy;
+            const bool expected[] = {c.written ? box : easy, c.written ? box : !easy,
+                                     c.written ? box : !easy};
+            for (int32_t d = 0; d < MissionEditor::DifficultyCount; ++d)
+                EXPECT_EQ(world.editor.GetMissionDetails(d)->mAdversarial, expected[d]) << d;
+        }
     }
 }
 

@@ -9,6 +9,9 @@
 #include <fstream>
 #include <string>
 
+#include "direct3d/Direct3DEnumeration.h"
+#include "direct3d/Direct3DFogApplier.h"
+#include "direct3d/Direct3DRenderer.h"
 #include "editor/EditorWidget.h"
 #include "editor/MainWindow.h"
 #include "editor/PlanWindow.h"
@@ -20,6 +23,9 @@
 #include "engine/sim/SimRoom.h"
 #include "engine/sim/SimState.h"
 #include "foundation/ColorTable.h"
+#include "platform/directx/Direct3DTypes.h"
+#include "renderer/RenderStateValues.h"
+#include "renderer/Renderer.h"
 #include "tests/direct3d/PresentedFrame.h"
 #include "tests/editor/PlanMapSession.h"
 
@@ -219,6 +225,29 @@ TEST_F(PlanMapFrameTest, TheLevelReadBackFromItsCacheDrawsAsWhenBuiltFromTheMap)
     FixCamera();
     const QImage fromCache = Frame();
     EXPECT_EQ(d3dtest::CountLevelDifferences(fromCache, fromMap, 1), 0);
+}
+
+TEST_F(PlanMapFrameTest, SettingUpTheCameraSwitchesFogOff) {
+    auto* renderer = dynamic_cast<Direct3DRenderer*>(gRenderer);
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_NE(renderer->GetCurrentDevice(), nullptr);
+    IDirect3DDevice3* device = renderer->GetCurrentDevice()->mDevice;
+    ASSERT_NE(device, nullptr);
+    const auto state = [device](uint32_t which) {
+        uint32_t value = 0xFFFFFFFFu;
+        EXPECT_EQ(device->GetRenderState(which, &value), D3D_OK);
+        return value;
+    };
+    // Vertex fog switches fog on with or without the device's table fog.
+    gRenderer->SetFog(FogMode::Vertex, 40, 50, 60, 100.0f, 900.0f, 0.5f);
+    ASSERT_EQ(state(D3DRENDERSTATE_FOGENABLE), 1u);
+    map->SetupCamera();
+    EXPECT_EQ(state(D3DRENDERSTATE_FOGENABLE), 0u);
+    EXPECT_EQ(state(D3DRENDERSTATE_FOGTABLEMODE), D3DFOG_NONE);
+    const auto* fog = dynamic_cast<const Direct3DFogApplier*>(gRenderer->GetFogApplier());
+    ASSERT_NE(fog, nullptr);
+    EXPECT_EQ(fog->mStart, 1.0f);
+    EXPECT_EQ(fog->mEnd, 1.0f);
 }
 
 namespace {

@@ -12,8 +12,10 @@
 #include "editor/PlanWindow.h"
 #include "editor/planmap/MEPlanMapWidget.h"
 #include "editor/planmap/PlanMapClock.h"
+#include "engine/sim/SceneManager.h"
 #include "engine/sim/SimLevel.h"
 #include "engine/sim/SimRoom.h"
+#include "renderer/Camera.h"
 #include "tests/editor/PlanMapSession.h"
 #include "tests/support/VectorNear.h"
 
@@ -258,6 +260,29 @@ TEST_F(PlanMapPickingTest, AStairClickLandsOnTheFloorItLeadsToAndTheViewGlidesTh
     EXPECT_EQ(map->GetLevelSet().GetPending()->mLevelNumber, 1.0f);
     Settle();
     EXPECT_EQ(CurrentLevel(), 1.0f);
+}
+
+TEST_F(PlanMapPickingTest, ALadderClickThatNoRouteReachesAddsNothingAndTheViewStaysOnTheLevelOfTheClick) {
+    StartPath(MEPlanMap::PathPoints);
+    // The path's last waypoint lies where no room is: no route ever leaves it.
+    map->mUsePathFinder = false;
+    SimLevel* hall = map->GetSceneManager()->FindLevelAt(Vector3(100.0f, 10.0f, 100.0f));
+    ASSERT_NE(hall, nullptr);
+    ASSERT_NE(map->AddPoint(Vector3(5000.0f, 0.0f, 5000.0f), hall), nullptr);
+    map->mUsePathFinder = true;
+    Settle();
+    ASSERT_EQ(CurrentLevel(), 1.0f);
+
+    // Beside the ladder: the click goes to its top on the landing (level 2, height 300), and the
+    // route search from the waypoint fails.
+    Click(Vector3(1020.0f, 0.0f, 340.0f));
+    EXPECT_EQ(path.size(), 1u);
+    Settle();
+    EXPECT_EQ(CurrentLevel(), 1.0f);
+    // Level 1 lies at height 0; the eye stands 2000 (the zoom) from it, tilted 15 degrees.
+    EXPECT_NEAR(map->GetView().mTarget.y, 0.0, 1e-3);
+    EXPECT_NEAR(map->GetView().GetCamera().mPosition.y, 2000.0 * std::cos(15.0 * 3.14159265358979 / 180.0),
+                1e-2);
 }
 
 TEST_F(PlanMapPickingTest, TheFKeysWalkAWaypointPathToItsEndsAndAPointSetRound) {

@@ -23,7 +23,9 @@
 #include "editor/DialogUtilities.h"
 #include "editor/DoorPropertiesDialog.h"
 #include "editor/EditorWidget.h"
+#include "editor/EditorWindow.h"
 #include "editor/MainWindow.h"
+#include "editor/MissionObjectivePage.h"
 #include "editor/PlanWindow.h"
 #include "editor/planmap/MEPlanMapWidget.h"
 #include "editor/planmap/PlanMapClock.h"
@@ -33,6 +35,7 @@
 #include "engine/sim/SimPortal.h"
 #include "engine/sim/SimRoom.h"
 #include "engine/sim/SimState.h"
+#include "mission/MEMissionObjectiveData.h"
 #include "mission/MEPlan.h"
 #include "mission/MEPlanSteps.h"
 #include "mission/METeamMissionData.h"
@@ -479,4 +482,66 @@ TEST_F(PlanWindowEditingTest, WaypointActionsChosenOnThePageShowOnThePlanMapAndB
     EXPECT_EQ(sniper->mMarker.mModel->mModelName, "green_wp.qob");
     EXPECT_EQ(sniper->mActionIcon, nullptr);
     EXPECT_FALSE(level->HasModel(&sniper->mFocusMarker));
+}
+
+// An objective selected on the Mission Obj page and dragged in the 3D view with Translate down;
+// on the Character page, which edits nothing in 3D, the same drag moves nothing. The team has no
+// start locations yet, so no point of theirs is selected in place of the object.
+TEST_F(PlanWindowEditingTest, TheCharacterPageLetsTheTransformButtonsUpAndDropsTheSelectedObject) {
+    MissionDetails details;
+    METeamMissionData* alpha = details.AddTeam("Terrorist Teams", "Alpha");
+    details.AddTerrorist("Tango1", alpha);
+    EditorWidget& widgets = *session.Widgets();
+    widgets.SetMissionDetails(&details);
+    // The points and objects go with the mission data, before the plan map's levels.
+    struct Detach {
+        EditorWidget& widgets;
+        MEPlanMapWidget* map;
+        ~Detach() {
+            widgets.ClearMissionDetails();
+            map->SelectObject(nullptr);
+        }
+    } detach{widgets, map};
+
+    // A new objective, placed on the kitchen's floor by the next click.
+    widgets.GetEditorWindow()->setCurrentIndex(3);
+    auto* page = static_cast<MissionObjectivePage*>(widgets.GetPage(3));
+    FindControl<QPushButton>(page, MissionObjectivePage::kNew)->click();
+    ASSERT_NE(page->GetCurrentObjective(), nullptr);
+    Actor& object = page->GetCurrentObjective()->mMarker;
+    map->PlaceObjectAt(Vector3(700.0f, 0.0f, 200.0f),
+                       map->GetSceneManager()->FindLevelAt(Vector3(700.0f, 10.0f, 200.0f)));
+    Toggle3D();
+    ASSERT_TRUE(map->Is3D());
+    // Shown again in 3D, the view turns onto it.
+    page->ShowObjective();
+    ASSERT_EQ(map->GetSelectedObject(), &object);
+    // The designer presses Translate and the XZ plane.
+    for (const int32_t id : {EditorWidget::kTranslate, EditorWidget::kXZPlane}) {
+        QAction* button = session.Main()->FindAction(id);
+        ASSERT_TRUE(button->isEnabled()) << id;
+        button->trigger();
+        ASSERT_TRUE(button->isChecked()) << id;
+    }
+    Frames(1);
+    plan->setFocus();
+    const auto drag = [&] {
+        const Vector3 before = Position(object);
+        Drag(Screen(before), {QPoint(12, 0), QPoint(12, 12)});
+        return Position(object) - before;
+    };
+    const Vector3 moved = drag();
+    EXPECT_NE(std::fabs(moved.x) + std::fabs(moved.z), 0.0f) << "the Mission Obj page drags its objective";
+
+    widgets.GetEditorWindow()->setCurrentIndex(0);
+    for (const int32_t id : {EditorWidget::kTranslate, EditorWidget::kRotate, EditorWidget::kScale,
+                             EditorWidget::kXPlane, EditorWidget::kYPlane, EditorWidget::kZPlane,
+                             EditorWidget::kXZPlane, EditorWidget::kSnapRotation}) {
+        const QAction* button = session.Main()->FindAction(id);
+        EXPECT_FALSE(button->isEnabled()) << id;
+        EXPECT_FALSE(button->isChecked()) << id;
+    }
+    EXPECT_EQ(map->GetSelectedObject(), nullptr);
+    plan->setFocus();
+    qvtest::ExpectVectorNear(drag(), 0.0, 0.0, 0.0, 0.0);
 }

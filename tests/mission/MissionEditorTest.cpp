@@ -506,7 +506,7 @@ TEST(MissionEditor, OpenMapFileTakesMapsOfTheMapFolderAndRefusesOthersWithAMessa
         SCOPED_TRACE(c.path);
         f.loader.loads.clear();
         f.ui.messages.clear();
-        f.editor.OpenMapFile((dir.Path().string() + "/" + c.path).c_str());
+        EXPECT_EQ(f.editor.OpenMapFile((dir.Path().string() + "/" + c.path).c_str()), c.load != nullptr);
         if (c.load != nullptr) {
             EXPECT_EQ(f.loader.loads, std::vector<std::string>{c.load});
             EXPECT_TRUE(f.ui.messages.empty());

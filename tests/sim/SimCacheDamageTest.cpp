@@ -127,6 +127,9 @@ private:
             for (const PathNeighbour& n : node.mNeighbours) {
                 Index("path neighbour", n.mNode, level.PathNodeCount());
                 Floats("path cost", {n.mCost});
+                // A route's cost is a distance: below zero the path finder's order breaks.
+                if (!(n.mCost >= 0.0f))
+                    Note("path cost below zero");
             }
         }
         for (const PathPoint& point : level.mPathPoints) {
@@ -432,6 +435,51 @@ TEST(SimCacheDamage, GridCellListOutOfRangeIsRebuiltFromTheMap) {
         SCOPED_TRACE(c.name);
         std::string bytes = good;
         std::memcpy(bytes.data() + c.at, &c.value, c.size);
+        sample.ExpectRebuiltFromTheMap(bytes);
+    }
+}
+
+// Where the cost of the first neighbour of the first connected path node of the map's world lies
+// in its cache: the node's record (position, neighbour count, first neighbour and cost) is looked
+// for in the bytes, and must be there once. npos when no level has a connected node.
+size_t FirstNeighbourCost(SimScene& scene, const std::string& cache) {
+    for (Room* r : scene.mRooms) {
+        for (const SimLevel& level : static_cast<SimRoom*>(r)->mLevels) {
+            for (const PathNode& node : level.mPathNodes) {
+                if (node.mNeighbours.Count() == 0)
+                    continue;
+                std::string record(24, '\0');
+                const int32_t count = node.mNeighbours.Count();
+                const PathNeighbour& first = node.mNeighbours[0];
+                std::memcpy(record.data(), &node.mPosition.x, 4);
+                std::memcpy(record.data() + 4, &node.mPosition.y, 4);
+                std::memcpy(record.data() + 8, &node.mPosition.z, 4);
+                std::memcpy(record.data() + 12, &count, 4);
+                std::memcpy(record.data() + 16, &first.mNode, 4);
+                std::memcpy(record.data() + 20, &first.mCost, 4);
+                const size_t at = cache.find(record);
+                EXPECT_NE(at, std::string::npos) << level.mName.Text();
+                EXPECT_EQ(cache.rfind(record), at) << "the node's record is not unique";
+                return at == std::string::npos ? at : at + 20;
+            }
+        }
+    }
+    return std::string::npos;
+}
+
+// A route cost below zero is no distance: the cache is refused and the world is the map's.
+TEST(SimCacheDamage, NegativeRouteCostIsRebuiltFromTheMap) {
+    const SampleCache sample;
+    const std::string& good = sample.good;
+    const size_t at = FirstNeighbourCost(*sample.reference->scene, good);
+    ASSERT_NE(at, std::string::npos) << "no level of the sample has connected path nodes";
+    float cost = 0.0f;
+    std::memcpy(&cost, good.data() + at, sizeof cost);
+    ASSERT_GT(cost, 0.0f);
+    for (const float negative : {-cost, -0.5f}) {
+        SCOPED_TRACE(negative);
+        std::string bytes = good;
+        std::memcpy(bytes.data() + at, &negative, sizeof negative);
         sample.ExpectRebuiltFromTheMap(bytes);
     }
 }

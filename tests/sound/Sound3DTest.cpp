@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -176,6 +178,135 @@ TEST_F(Sound3DTest, ASoundToTheRightIsLouderOnTheRight) {
     const double left = soundtest::Rms(out, 0, 2);
     const double right = soundtest::Rms(out, 1, 2);
     EXPECT_GT(right, 2.0 * left);
+}
+
+// The program's road: the engine's axes (x ahead, y to the left, z up) turned into the card's.
+TEST_F(Sound3DTest, TheTurnedListenerHearsTheSoundOnTheSideItIsOn) {
+    struct Case {
+        const char* name;
+        Vector3 facing;
+        Vector3 sound;
+        bool right;
+    };
+    const Case cases[] = {
+        {"ahead, sound at -y", Vector3(1, 0, 0), Vector3(0, -500, 0), true},
+        {"ahead, sound at +y", Vector3(1, 0, 0), Vector3(0, 500, 0), false},
+        // Turned to face what was on the left: what was ahead is now on the right.
+        {"facing +y, sound at +x", Vector3(0, 1, 0), Vector3(500, 0, 0), true},
+        {"facing +y, sound at -x", Vector3(0, 1, 0), Vector3(-500, 0, 0), false},
+        {"facing -y, sound at +x", Vector3(0, -1, 0), Vector3(500, 0, 0), false},
+    };
+    SoundManager& sounds = Started();
+    Sound3D* hum = Hum();
+    ASSERT_NE(hum, nullptr);
+    ASSERT_TRUE(hum->SetMinDistance(500.0f, true));
+    ASSERT_TRUE(hum->Play(100.0f, 1));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(sounds.SetListenerOrientation(Quaternion(Vector3(1, 0, 0), c.facing)));
+        sounds.Update(0.0f, false);
+        ASSERT_TRUE(hum->SetPosition(c.sound, true));
+        Render(512);
+        const std::vector<int16_t> out = Render(4410);
+        const double left = soundtest::Rms(out, 0, 2);
+        const double right = soundtest::Rms(out, 1, 2);
+        if (c.right)
+            EXPECT_GT(right, 2.0 * left);
+        else
+            EXPECT_GT(left, 2.0 * right);
+    }
+}
+
+// A looping mono hum on a 3D buffer of a loopback device, and the device's listener.
+class ListenerTurnTest : public soundtest::LoopbackTest {
+protected:
+    void SetUp() override {
+        soundtest::LoopbackTest::SetUp();
+        DSBUFFERDESC primaryDesc;
+        primaryDesc.dwSize = DSBUFFERDESC::kSize;
+        primaryDesc.dwFlags = DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRL3D;
+        ASSERT_EQ(device->CreateSoundBuffer(&primaryDesc, &primary, nullptr), DS_OK);
+        ASSERT_EQ(primary->QueryInterface(IID_IDirectSound3DListener, reinterpret_cast<void**>(&listener)),
+                  DS_OK);
+        // 44 whole periods of 441 Hz, so the loop has no seam.
+        const std::vector<int16_t> tone = soundtest::Tone(441.0, 8000.0, 2200);
+        format = {WAVE_FORMAT_PCM, 1, soundtest::kRate, soundtest::kRate * 2, 2, 16, 0};
+        DSBUFFERDESC desc;
+        desc.dwSize = DSBUFFERDESC::kSize;
+        desc.dwFlags = DSBCAPS_CTRL3D | DSBCAPS_CTRLVOLUME;
+        desc.dwBufferBytes = uint32_t(tone.size() * 2);
+        desc.lpwfxFormat = &format;
+        ASSERT_EQ(device->CreateSoundBuffer(&desc, &hum, nullptr), DS_OK);
+        void* first = nullptr;
+        void* second = nullptr;
+        uint32_t firstBytes = 0;
+        uint32_t secondBytes = 0;
+        ASSERT_EQ(hum->Lock(0, desc.dwBufferBytes, &first, &firstBytes, &second, &secondBytes, 0), DS_OK);
+        ASSERT_EQ(firstBytes, desc.dwBufferBytes);
+        std::memcpy(first, tone.data(), firstBytes);
+        ASSERT_EQ(hum->Unlock(first, firstBytes, second, secondBytes), DS_OK);
+        ASSERT_EQ(hum->QueryInterface(IID_IDirectSound3DBuffer, reinterpret_cast<void**>(&hum3D)), DS_OK);
+    }
+    void TearDown() override {
+        for (IUnknown* object : std::initializer_list<IUnknown*>{hum3D, hum, listener, primary}) {
+            if (object)
+                object->Release();
+        }
+        soundtest::LoopbackTest::TearDown();
+    }
+
+    WAVEFORMATEX format;
+    IDirectSoundBuffer* primary = nullptr;
+    IDirectSound3DListener* listener = nullptr;
+    IDirectSoundBuffer* hum = nullptr;
+    IDirectSound3DBuffer* hum3D = nullptr;
+};
+
+TEST_F(ListenerTurnTest, ASoundIsHeardOnTheSideItIsOnForTheTurnedListener) {
+    // The card's axes are left-handed: x right, y up, z ahead. A listener facing `front` with its
+    // head towards `top` has its right hand along top x front (in the left-handed sense: facing
+    // +x upright, the right hand points to -z).
+    struct Case {
+        const char* name;
+        D3DVECTOR front;
+        D3DVECTOR top;
+        D3DVECTOR sound;
+        bool right;
+    };
+    const Case cases[] = {
+        {"ahead, sound right", {0, 0, 1}, {0, 1, 0}, {1, 0, 0}, true},
+        {"ahead, sound left", {0, 0, 1}, {0, 1, 0}, {-1, 0, 0}, false},
+        {"turned right, sound at old ahead", {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, false},
+        {"turned right, sound at old behind", {1, 0, 0}, {0, 1, 0}, {0, 0, -1}, true},
+        {"turned round, sound at +x", {0, 0, -1}, {0, 1, 0}, {1, 0, 0}, false},
+        {"turned round, sound at -x", {0, 0, -1}, {0, 1, 0}, {-1, 0, 0}, true},
+        {"turned left, sound at old ahead", {-1, 0, 0}, {0, 1, 0}, {0, 0, 1}, true},
+        {"turned left, sound at old behind", {-1, 0, 0}, {0, 1, 0}, {0, 0, -1}, false},
+        {"upside down, sound at +x", {0, 0, 1}, {0, -1, 0}, {1, 0, 0}, false},
+        {"upside down, sound at -x", {0, 0, 1}, {0, -1, 0}, {-1, 0, 0}, true},
+        {"looking up, head back, sound at +x", {0, 1, 0}, {0, 0, -1}, {1, 0, 0}, true},
+        {"looking up, head back, sound at -x", {0, 1, 0}, {0, 0, -1}, {-1, 0, 0}, false},
+        {"turned half right, sound at +x", {0.7071f, 0, 0.7071f}, {0, 1, 0}, {1, 0, 0}, true},
+        {"turned half right, sound at +z", {0.7071f, 0, 0.7071f}, {0, 1, 0}, {0, 0, 1}, false},
+        {"turned half right, sound at -z", {0.7071f, 0, 0.7071f}, {0, 1, 0}, {0, 0, -1}, true},
+    };
+    ASSERT_EQ(hum->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(listener->SetOrientation(c.front.x, c.front.y, c.front.z, c.top.x, c.top.y, c.top.z,
+                                           DS3D_IMMEDIATE),
+                  DS_OK);
+        ASSERT_EQ(hum3D->SetPosition(c.sound.x, c.sound.y, c.sound.z, DS3D_IMMEDIATE), DS_OK);
+        // Let the mixer's gain ramps settle on the new place before listening.
+        Render(512);
+        const std::vector<int16_t> out = Render(4410);
+        const double left = soundtest::Rms(out, 0, 2);
+        const double right = soundtest::Rms(out, 1, 2);
+        if (c.right)
+            EXPECT_GT(right, 2.0 * left);
+        else
+            EXPECT_GT(left, 2.0 * right);
+    }
 }
 
 TEST_F(Sound3DTest, StoneRoomLeavesAReverbTailAndNoEaxLeavesSilence) {

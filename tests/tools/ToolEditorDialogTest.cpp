@@ -147,6 +147,18 @@ TEST_F(ToolEditorTest, KitArmourBrowseRefusesOtherEquipment) {
     EXPECT_EQ(Text(&editor, 1335), "3");
 }
 
+TEST_F(ToolEditorTest, KitListLogsAFileWhoseTypeCannotBeReadButNotAnUnknownType) {
+    folder.Copy(tooltest::SampleKitDir() / "M0KST1_SMG5.kit");
+    folder.Write("x_soldier.kit", "\"SOLDIER\" \"Odd\" \"NONE\" \"NONE\" \"f\" 0 1 \"arm.eq\" 1\n");
+    folder.Write("y_empty.kit", "");
+    qvtest::LogCapture log;
+    KitEditor editor(nullptr, Paths());
+    EXPECT_EQ(Entries(&editor),
+              (std::vector<std::string>{"M0KST1_SMG5.kit", "x_soldier.kit", "y_empty.kit"}));
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"[KitEditor] bad kit type" +
+                                                    folder.Path("y_empty.kit").string() + "\n"});
+}
+
 // ---------------------------------------------------------------- Weapon
 
 class WeaponEditorTest : public ToolEditorTest {

@@ -20,7 +20,7 @@ std::vector<NamePair> SampleReticules() {
 
 TEST(WeaponFile, SamplesReadTheGeneratorsValuesAndSaveItsText) {
     const std::vector<NamePair> reticules = SampleReticules();
-    for (const char* name : {"SPAS12.wpn", "MP5SD.wpn", "ODDGUN.wpn"}) {
+    for (const char* name : {"SPAS12.wpn", "BREACH.wpn", "MP5SD.wpn", "ODDGUN.wpn"}) {
         SCOPED_TRACE(name);
         tooltest::ToolFolder folder;
         folder.Copy(tooltest::SampleKitDir() / name);
@@ -92,6 +92,36 @@ TEST(WeaponFile, OnlyAShotgunWritesTheShotgunListThoughItKeepsIt) {
     ASSERT_TRUE(WriteWeaponFile(folder.Dir(), "MP5SD.wpn", weapon));
     EXPECT_EQ(folder.Read("MP5SD.wpn"),
               qvtest::ExpectedValues(tooltest::SampleKitDir() / "MP5SD.wpn")["saved"].Text());
+}
+
+TEST(WeaponFile, AShotgunReadIntoAUsedRecordHasOnlyItsOwnList) {
+    // Files read one after another into one record; the last one's list is what must remain.
+    const std::vector<const char*> cases[] = {
+        {"SPAS12.wpn", "SPAS12.wpn"},
+        {"SPAS12.wpn", "BREACH.wpn"},
+        {"BREACH.wpn", "SPAS12.wpn"},
+        {"BREACH.wpn", "MP5SD.wpn", "SPAS12.wpn"},
+    };
+    for (const std::vector<const char*>& reads : cases) {
+        std::string trace;
+        for (const char* name : reads)
+            trace += std::string(name) + " ";
+        SCOPED_TRACE(trace);
+        tooltest::ToolFolder folder;
+        WeaponRecord weapon;
+        for (const char* name : reads) {
+            folder.Copy(tooltest::SampleKitDir() / name);
+            ASSERT_TRUE(ReadWeaponFile(folder.Dir(), name, weapon, {}));
+        }
+        const char* last = reads.back();
+        const qvtest::JsonValue expect = qvtest::ExpectedValues(tooltest::SampleKitDir() / last);
+        const qvtest::JsonValue::List shotgun = expect["shotgun"].Items();
+        ASSERT_EQ(weapon.shotgun.size(), shotgun.size());
+        for (size_t i = 0; i < shotgun.size(); ++i)
+            EXPECT_EQ(Str(weapon.shotgun[i].name), shotgun[i].Items()[0].Text()) << i;
+        ASSERT_TRUE(WriteWeaponFile(folder.Dir(), "saved", weapon));
+        EXPECT_EQ(folder.Read("saved.wpn"), expect["saved"].Text());
+    }
 }
 
 TEST(WeaponFile, ZoomTwoWithoutZoomOneWritesOneLevel) {

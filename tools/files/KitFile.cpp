@@ -54,12 +54,17 @@ int32_t KitTypeFromName(const char* keyword) {
     return -1;
 }
 
-int32_t KitTypeOfFile(const String& path) {
+int32_t KitTypeOfFile(const String& path, bool* readable) {
+    if (readable != nullptr)
+        *readable = false;
     try {
         ToolTextReader in;
         if (!in.Open(path))
             return -1;
-        return KitTypeFromName(in.ReadText().Text());
+        const String keyword = in.ReadText();
+        if (readable != nullptr)
+            *readable = true;
+        return KitTypeFromName(keyword.Text());
     } catch (const Parser::ReadException&) {
         return -1;
     }

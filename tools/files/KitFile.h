@@ -45,8 +45,9 @@ const char* KitTypeKeyword(int32_t type);
 const char* KitTypeLabel(int32_t type);
 // The position of the keyword, compared after upper-casing; -1 when it is none of them.
 int32_t KitTypeFromName(const char* keyword);
-// The type of the file's first token; -1 when unknown or unreadable.
-int32_t KitTypeOfFile(const String& path);
+// The type of the file's first token; -1 when unknown or unreadable. readable, when given, says
+// whether the first token could be read at all.
+int32_t KitTypeOfFile(const String& path, bool* readable = nullptr);
 
 // Reads directory/fileName; on failure the kit is unchanged and
 // "[KitEditor] error reading file <path>" is logged.
