@@ -1,7 +1,10 @@
+#include <cmath>
 #include <csignal>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <sys/resource.h>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -17,6 +20,7 @@
 #include "editor/RecentFiles.h"
 #include "editor/Resources.h"
 #include "editor/planmap/MEPlanMapWidget.h"
+#include "editor/planmap/PlanMapPlanningLevel.h"
 #include "mission/MEZoneData.h"
 #include "mission/MissionDetails.h"
 #include "tests/editor/CommandsWorld.h"
@@ -567,6 +571,60 @@ TEST_F(CommandsTest, UncheckingDifficultySettingsSwitchesThePagesToEasyAndGreysT
     for (const int32_t id : {C::Easy, C::Medium, C::Hard}) {
         EXPECT_FALSE(world.Action(id)->isEnabled()) << id;
         EXPECT_FALSE(world.Action(id)->isChecked()) << id;
+    }
+}
+
+// What the plan map draws of the mission: the markers on its planning levels that are not
+// hidden, counted by model file and ground place.
+std::map<std::tuple<std::string, int, int>, int> ShownMarkers(const MEPlanMapWidget& map) {
+    std::map<std::tuple<std::string, int, int>, int> shown;
+    for (const auto& planning : map.GetPlanningLevels())
+        for (const MEPlanMapModel* model : planning->GetModels())
+            if (!model->mHidden)
+                ++shown[{Str(model->mModelName), static_cast<int>(std::lround(model->mPosition.x)),
+                         static_cast<int>(std::lround(model->mPosition.z))}];
+    return shown;
+}
+
+TEST_F(CommandsTest, TheDifficultyMenuShowsOnThePlanMapOnlyTheChosenDifficultysMarkers) {
+    // The sample mission's bodies differ: only Easy has the 16 spawn points along z 360, the
+    // two base-pair boxes centred at (50, 345) and (1050, 50) and Red Cell's "Late Plan"
+    // waypoint at (1150, 50); Hard lacks the stairs landmark at (1100, 350); all three have the
+    // front-door landmark at (390, 200).
+    struct Row {
+        int32_t command;
+        int spawnPoints, basePairBoxes, latePlan, stairsLandmark, doorLandmark;
+    };
+    const Row rows[] = {
+        {C::Easy, 16, 2, 1, 1, 1},  // the difficulty the mission opens on
+        {C::Medium, 0, 0, 0, 1, 1}, // Easy's own markers go
+        {C::Hard, 0, 0, 0, 0, 1},   // and Medium's
+        {C::Medium, 0, 0, 0, 1, 1}, // Medium's come back
+        {C::Easy, 16, 2, 1, 1, 1},  // and Easy's
+    };
+    OpenSample();
+    const MEPlanMapWidget* map = world.loader.GetWidget();
+    ASSERT_NE(map, nullptr);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(world.Action(row.command)->text().toStdString());
+        Trigger(row.command);
+        const auto shown = ShownMarkers(*map);
+        const auto at = [&shown](const char* model, int x, int z) {
+            const auto found = shown.find({model, x, z});
+            return found != shown.end() ? found->second : 0;
+        };
+        int spawnPoints = 0;
+        for (int i = 0; i < 16; ++i)
+            spawnPoints += at("pm_lter.qob", 40 + 60 * i, 360);
+        EXPECT_EQ(spawnPoints, row.spawnPoints);
+        EXPECT_EQ(at("zone.dob", 50, 345) + at("zone.dob", 1050, 50), row.basePairBoxes);
+        EXPECT_EQ(at("gold_wp.qob", 1150, 50), row.latePlan);
+        EXPECT_EQ(at("pm_lm.qob", 1100, 350), row.stairsLandmark);
+        EXPECT_EQ(at("pm_lm.qob", 390, 200), row.doorLandmark);
+        // Markers the difficulties share show once, never once for each difficulty.
+        for (const auto& [marker, count] : shown)
+            EXPECT_EQ(count, 1) << std::get<0>(marker) << " at " << std::get<1>(marker) << ", "
+                                << std::get<2>(marker);
     }
 }
 

@@ -4,6 +4,8 @@
 // status bar naming what is under the mouse and Ctrl+click on a door opening its dialog.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,7 +13,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QDialog>
+#include <QImage>
 #include <QKeySequence>
 #include <QLabel>
 #include <QListWidget>
@@ -29,6 +33,7 @@
 #include "editor/PlanWindow.h"
 #include "editor/planmap/MEPlanMapWidget.h"
 #include "editor/planmap/PlanMapClock.h"
+#include "editor/planmap/PlanMapPlanningLevel.h"
 #include "engine/scene/LitModel.h"
 #include "engine/sim/SceneManager.h"
 #include "engine/sim/SimObject.h"
@@ -41,6 +46,7 @@
 #include "mission/METeamMissionData.h"
 #include "mission/MissionDetails.h"
 #include "mission/MissionEditor.h"
+#include "tests/direct3d/PresentedFrame.h"
 #include "tests/editor/PlanMapSession.h"
 #include "tests/support/VectorNear.h"
 
@@ -51,11 +57,12 @@ constexpr float kPi = 3.14159265358979f;
 class FrameClock : public PlanMapClock {
 public:
     uint32_t GetTickCount() override { return 1000; }
-    float GetFrameSeconds() override { return 0.05f; }
+    float GetFrameSeconds() override { return seconds; }
+    float seconds = 0.05f;
 };
 
 // The sample level loaded in the program, the Plan Window with the keyboard focus and a clock
-// of 0.05 s frames.
+// of 0.05 s frames unless a test says otherwise.
 class PlanWindowEditingTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -204,6 +211,429 @@ TEST_F(PlanWindowEditingTest, EachCameraKeyMovesTheViewWhileHeldAndAnAutoRepeatS
         QApplication::sendEvent(plan, &repeat);
         EXPECT_EQ(view.mHeldKeys, 0u);
     }
+}
+
+// Each row names a behaviour of the Plan Window's keys and mouse and starts from the same state:
+// the plan view over the middle of level 1 at yaw 0, zoom 2000 (ratio 4) and the first tilt of
+// 15 degrees, the crate standing in the hall at (100, 0, 100), no path, frames of 0.05 s.
+TEST_F(PlanWindowEditingTest, EachKeyAndDragGivesTheCameraOrSelectionStateItStandsFor) {
+    const Vector3 crateHome(100.0f, 0.0f, 100.0f);
+    LitModel crateModel;
+    SimObject* crate = Prop("1_crate", crateModel, crateHome);
+    ASSERT_NE(crate, nullptr);
+    MEPlanMapPath path;
+    PlanMapCamera& view = map->GetView();
+    const float tilt15 = kPi / 12.0f;
+    const QPoint centre(320, 240);
+
+    const auto fresh = [&] {
+        if (map->Is3D())
+            Toggle3D();
+        map->SetCurrentPath(nullptr);
+        DeletePathPoints(path);
+        map->SetPointMode(MEPlanMap::PathPoints);
+        map->SelectObject(nullptr);
+        map->resetObjectPending = false;
+        map->mShowStatus = true;
+        map->mShowAllRooms = false;
+        map->mUsePathFinder = true;
+        Buttons({});
+        clock.seconds = 0.05f;
+        view.mHeldKeys = 0;
+        view.mLookDragging = false;
+        // The offscreen platform reports no move for the cursor's return after a step of the
+        // look: no move is left to drop.
+        map->mIgnoreNextMouseMove = false;
+        view.mGliding = false;
+        view.mYaw = 0.0f;
+        view.mTilt = tilt15;
+        view.mBaseDirection = Vector3(0.0f, std::cos(tilt15), -std::sin(tilt15));
+        view.mZoomDistance = 2000.0f;
+        map->ResetCamera();
+        crate->GetLocalTransform().SetRotation(Quaternion());
+        Prop("1_crate", crateModel, crateHome);
+        crate->SetRoom(Room("1"));
+        Frames(1);
+    };
+    // The state each row's input starts from, for the rows that check a change.
+    struct Before {
+        Vector3 target, eye;
+        float lookYaw = 0.0f, lookPitch = 0.0f;
+    } before;
+    const auto press = [this](std::initializer_list<Qt::Key> keys) {
+        for (const Qt::Key key : keys)
+            QTest::keyPress(plan, key);
+    };
+    const auto release = [this](std::initializer_list<Qt::Key> keys) {
+        for (const Qt::Key key : keys)
+            QTest::keyRelease(plan, key);
+    };
+    // The keys pressed in turn and held for the frames.
+    const auto hold = [&](std::initializer_list<Qt::Key> keys, int frames, float seconds = 0.05f) {
+        const std::vector<Qt::Key> held(keys);
+        return [&, held, frames, seconds] {
+            clock.seconds = seconds;
+            for (const Qt::Key key : held)
+                QTest::keyPress(plan, key);
+            Frames(frames);
+            for (const Qt::Key key : held)
+                QTest::keyRelease(plan, key);
+            EXPECT_EQ(view.mHeldKeys, 0u);
+        };
+    };
+    // The plan view's target moved by (dx, dz), with the yaw, zoom and tilt (degrees) it ends at.
+    const auto planView = [&](float dx, float dz, float yaw, float zoom, float tiltDegrees) {
+        return [&, dx, dz, yaw, zoom, tiltDegrees] {
+            EXPECT_FALSE(map->Is3D());
+            qvtest::ExpectVectorNear(view.mTarget - before.target, dx, 0.0, dz, 0.05);
+            EXPECT_NEAR(view.mYaw, yaw, 1e-4);
+            EXPECT_NEAR(view.mZoomDistance, zoom, 0.01);
+            EXPECT_NEAR(view.mTilt * 180.0f / kPi, tiltDegrees, 1e-3);
+        };
+    };
+    // The 3D view's eye moved by d, looking the way it looked.
+    const auto eyeMoved = [&](const Vector3& d) {
+        return [&, d] {
+            EXPECT_TRUE(map->Is3D());
+            qvtest::ExpectVectorNear(view.mEye - before.eye, d.x, d.y, d.z, 0.05);
+            EXPECT_EQ(view.mLookYaw, before.lookYaw);
+            EXPECT_EQ(view.mLookPitch, before.lookPitch);
+        };
+    };
+    // The look turned by these angles (radians) from where it was.
+    const auto lookTurned = [&](double yaw, double pitch) {
+        return [&, yaw, pitch] {
+            EXPECT_NEAR(view.mLookYaw - before.lookYaw, yaw, 1e-5);
+            EXPECT_NEAR(view.mLookPitch - before.lookPitch, pitch, 1e-5);
+            EXPECT_FALSE(view.mLookDragging) << "the release ends the look";
+        };
+    };
+    const auto in3D = [&] {
+        Toggle3D();
+        ASSERT_TRUE(map->Is3D());
+        Frames(1);
+    };
+    const auto rightDrag = [&](std::initializer_list<QPoint> moves) {
+        const std::vector<QPoint> steps(moves);
+        return [&, steps] {
+            QTest::mousePress(plan, Qt::RightButton, Qt::NoModifier, QPoint(100, 100));
+            for (const QPoint& at : steps)
+                QTest::mouseMove(plan, at);
+            QTest::mouseRelease(plan, Qt::RightButton, Qt::NoModifier, steps.empty() ? centre : steps.back());
+        };
+    };
+    // Three waypoints clicked in the hall with the path finder off: a (100, 100), b (300, 100),
+    // c (300, 300); c is selected.
+    MEPlanMapPoint* a = nullptr;
+    MEPlanMapPoint* b = nullptr;
+    MEPlanMapPoint* c = nullptr;
+    const auto threeWaypoints = [&] {
+        map->SetPointMode(MEPlanMap::PathPoints);
+        map->UseGreenPathIcons();
+        map->SetCurrentPath(&path);
+        QTest::keyClick(plan, Qt::Key_P);
+        for (const Vector3& at :
+             {Vector3(100.0f, 0.0f, 100.0f), Vector3(300.0f, 0.0f, 100.0f), Vector3(300.0f, 0.0f, 300.0f)}) {
+            QTest::mouseClick(plan, Qt::LeftButton, Qt::NoModifier, Screen(at));
+            Frames(6);
+        }
+        ASSERT_EQ(path.size(), 3u);
+        a = path[0];
+        b = path[1];
+        c = path[2];
+        ASSERT_EQ(map->GetSelectedPoint(), c);
+    };
+    // A zone dragged out in the hall from (100, 100) to (300, 300).
+    const auto zone = [&] {
+        map->SetPointMode(MEPlanMap::ZonePoints);
+        map->UseZoneIcon(MEPlanMap::InsertionZone);
+        map->SetCurrentPath(&path);
+        QTest::mousePress(plan, Qt::LeftButton, Qt::NoModifier, Screen(Vector3(100.0f, 0.0f, 100.0f)));
+        QTest::mouseMove(plan, Screen(Vector3(300.0f, 0.0f, 300.0f)));
+        QTest::mouseRelease(plan, Qt::LeftButton, Qt::NoModifier, Screen(Vector3(300.0f, 0.0f, 300.0f)));
+        ASSERT_EQ(path.size(), 3u);
+    };
+    // The path holds these points, linked in this order, and this one is selected.
+    const auto waypoints = [&](std::vector<MEPlanMapPoint**> kept, MEPlanMapPoint** selected) {
+        return [&, kept, selected] {
+            MEPlanMapPath expected;
+            for (MEPlanMapPoint** p : kept)
+                expected.push_back(*p);
+            EXPECT_EQ(path, expected);
+            for (std::size_t i = 0; i < expected.size(); ++i) {
+                EXPECT_EQ(expected[i]->mPrevious, i > 0 ? expected[i - 1] : nullptr);
+                EXPECT_EQ(expected[i]->mNext, i + 1 < expected.size() ? expected[i + 1] : nullptr);
+            }
+            EXPECT_EQ(map->GetSelectedPoint(), selected ? *selected : nullptr);
+        };
+    };
+    const auto status = [this] { return Status().toStdString(); };
+    const auto screenshots = [] {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::current_path()))
+            count += entry.path().filename().string().rfind("DorvikScreenShot", 0) == 0 ? 1 : 0;
+        return count;
+    };
+    const auto frame = [this] {
+        map->Render();
+        return plan->grab().toImage().convertToFormat(QImage::Format_RGB16);
+    };
+    const auto nothing = [] {};
+
+    struct Row {
+        const char* behaviour;
+        std::function<void()> given, input, expect;
+    };
+    // Hand figures. Pan: 0.05 s x ratio 4 x 600 = 120 a frame along the ground direction ahead,
+    // +z at yaw 0, so 480 in 4 frames; turn 4 x 0.05 x 0.785 = 0.157 rad; zoom 4 x 0.05 x 500 =
+    // 100; tilt 4 x 0.05 x 5 rad/s runs to either end of 1..60 degrees.
+    const Row rows[] = {
+        // Which held key cancels which.
+        {"S pressed while W is held pans back only", nothing, hold({Qt::Key_W, Qt::Key_S}, 4),
+         planView(0, -480, 0, 2000, 15)},
+        {"D pressed while A is held pans right only", nothing, hold({Qt::Key_A, Qt::Key_D}, 4),
+         planView(480, 0, 0, 2000, 15)},
+        {"A with W held pans both ways at once", nothing, hold({Qt::Key_W, Qt::Key_A}, 4),
+         planView(-480, 480, 0, 2000, 15)},
+        {"E pressed while W is held turns only", nothing, hold({Qt::Key_W, Qt::Key_E}, 4),
+         planView(0, 0, 0.157f, 2000, 15)},
+        {"W pressed while E is held pans only", nothing, hold({Qt::Key_E, Qt::Key_W}, 4),
+         planView(0, 480, 0, 2000, 15)},
+        {"E pressed while Q is held turns right only", nothing, hold({Qt::Key_Q, Qt::Key_E}, 4),
+         planView(0, 0, 0.157f, 2000, 15)},
+        {"E pressed while ] is held turns only", nothing, hold({Qt::Key_BracketRight, Qt::Key_E}, 4),
+         planView(0, 0, 0.157f, 2000, 15)},
+        {"] pressed while E is held zooms only", nothing, hold({Qt::Key_E, Qt::Key_BracketRight}, 4),
+         planView(0, 0, 0, 1900, 15)},
+        {"[ pressed while ] is held zooms out only", nothing,
+         hold({Qt::Key_BracketRight, Qt::Key_BracketLeft}, 4), planView(0, 0, 0, 2100, 15)},
+        // The zoom runs first in each frame: ratios 3.95, 3.9, 3.85, 3.8 give 30 x 15.5 = 465.
+        {"] with W held zooms and pans at once", nothing, hold({Qt::Key_W, Qt::Key_BracketRight}, 4),
+         planView(0, 465, 0, 1900, 15)},
+        {"- pressed while = is held tilts up only", nothing, hold({Qt::Key_Equal, Qt::Key_Minus}, 4),
+         planView(0, 0, 0, 2000, 60)},
+        {"= with W held tilts and pans at once", nothing, hold({Qt::Key_W, Qt::Key_Equal}, 4),
+         planView(0, 480, 0, 2000, 1)},
+        {"releasing S does not bring back the W it cancelled", nothing,
+         [&] {
+             press({Qt::Key_W, Qt::Key_S});
+             release({Qt::Key_S});
+             Frames(4);
+             release({Qt::Key_W});
+         },
+         planView(0, 0, 0, 2000, 15)},
+        // Speeds rise after a key has been held 1 s. Frames of 0.25 s: the turn goes at 0.785 for
+        // three, then 0.8068, 0.8286, 0.8504, 0.8722, 0.894: 0.25 x 6.607 = 1.65175 rad in 2 s.
+        {"E held 2 s turns faster after the first second", nothing, hold({Qt::Key_E}, 8, 0.25f),
+         planView(0, 0, 1.65175f, 2000, 15)},
+        // The zoom at 500 for three frames, then 540, 580, 620: 2000 + 125 x 3 + 135 + 145 + 155.
+        {"[ held 1.5 s zooms out faster after the first second", nothing,
+         hold({Qt::Key_BracketLeft}, 6, 0.25f), planView(0, 0, 0, 2810, 15)},
+        // The 3D view: W and S fly along the look at 600 a second, which never rises; the look
+        // is the plan view's line of sight, (0, -cos 15, sin 15).
+        {"W flies ahead in the 3D view, 1200 in 2 s", in3D, hold({Qt::Key_W}, 40),
+         eyeMoved(Vector3(0.0f, -1159.111f, 310.583f))},
+        {"S flies back in the 3D view", in3D, hold({Qt::Key_S}, 4),
+         eyeMoved(Vector3(0.0f, 115.911f, -31.058f))},
+        {"the pan, turn, zoom and tilt keys do nothing in the 3D view", in3D,
+         [&] {
+             for (const Qt::Key key : {Qt::Key_A, Qt::Key_D, Qt::Key_E, Qt::Key_Q, Qt::Key_BracketRight,
+                                       Qt::Key_BracketLeft, Qt::Key_Equal, Qt::Key_Minus})
+                 hold({key}, 4)();
+         },
+         [&] {
+             eyeMoved(Vector3(0.0f, 0.0f, 0.0f))();
+             EXPECT_EQ(view.mYaw, 0.0f);
+             EXPECT_EQ(view.mZoomDistance, 2000.0f);
+             EXPECT_NEAR(view.mTilt, tilt15, 1e-7);
+         }},
+        // The mouse look: pi/3 for half the view's width (320) or height (240) from its centre.
+        {"a right drag turns the look by its distance from the centre", in3D, rightDrag({QPoint(352, 240)}),
+         lookTurned(kPi / 30.0, 0.0)},
+        {"a right drag down pitches the look down", in3D, rightDrag({QPoint(320, 264)}),
+         lookTurned(0.0, -kPi / 30.0)},
+        {"Shift makes the look four times as fast", in3D,
+         [&] {
+             press({Qt::Key_Shift});
+             rightDrag({QPoint(352, 240)})();
+             release({Qt::Key_Shift});
+         },
+         lookTurned(4.0 * kPi / 30.0, 0.0)},
+        {"each step of the look puts the cursor back at the centre and drops the move that makes", in3D,
+         [&] {
+             QCursor::setPos(plan->mapToGlobal(QPoint(5, 5)));
+             QTest::mousePress(plan, Qt::RightButton, Qt::NoModifier, centre);
+             QTest::mouseMove(plan, QPoint(352, 240));
+             EXPECT_EQ(QCursor::pos(), plan->mapToGlobal(centre));
+             // The move that the cursor's return makes, wherever the platform reports it; the
+             // next one is the user's again.
+             QTest::mouseMove(plan, QPoint(400, 300));
+             QTest::mouseMove(plan, QPoint(336, 240));
+             QTest::mouseRelease(plan, Qt::RightButton, Qt::NoModifier, QPoint(336, 240));
+         },
+         lookTurned(kPi / 30.0 + kPi / 60.0, 0.0)},
+        {"moves after the right button's release turn nothing", in3D,
+         [&] {
+             rightDrag({})();
+             QTest::mouseMove(plan, QPoint(352, 240));
+         },
+         lookTurned(0.0, 0.0)},
+        // F2 and F3.
+        {"F2 stops the status text naming what is under the mouse and takes a screenshot each time",
+         [&] {
+             in3D();
+             map->SelectObject(crate);
+             Frames(1);
+         },
+         [&] {
+             const int shots = screenshots();
+             session.Main()->SetStatusText("");
+             QTest::keyClick(plan, Qt::Key_F2);
+             QTest::mouseMove(plan, centre);
+             EXPECT_EQ(status(), "");
+             QTest::keyClick(plan, Qt::Key_F2);
+             QTest::mouseMove(plan, centre + QPoint(1, 0));
+             EXPECT_EQ(screenshots(), shots + 2);
+         },
+         [&] { EXPECT_EQ(status(), "Object: 1_crate, in room 1"); }},
+        {"F3 draws the rooms of every level in the 3D view, and again only level 1's", in3D,
+         [&] {
+             const QImage own = frame();
+             QTest::keyClick(plan, Qt::Key_F3);
+             const QImage every = frame();
+             QTest::keyClick(plan, Qt::Key_F3);
+             const QImage back = frame();
+             // The attic above the kitchen shows.
+             EXPECT_GT(d3dtest::CountLevelDifferences(own, every, 2), 2000);
+             EXPECT_EQ(d3dtest::CountLevelDifferences(own, back, 2), 0);
+         },
+         nothing},
+        // Deleting points: Delete selects the next point, Backspace the one before, each the other
+        // where there is none.
+        {"Backspace deletes a middle waypoint and selects the one before",
+         [&] {
+             threeWaypoints();
+             QTest::keyClick(plan, Qt::Key_F7);
+         },
+         [&] { QTest::keyClick(plan, Qt::Key_Backspace); }, waypoints({&a, &c}, &a)},
+        {"Delete deletes a middle waypoint and selects the one after",
+         [&] {
+             threeWaypoints();
+             QTest::keyClick(plan, Qt::Key_F7);
+         },
+         [&] { QTest::keyClick(plan, Qt::Key_Delete); }, waypoints({&a, &c}, &c)},
+        {"Backspace on the first waypoint selects the next",
+         [&] {
+             threeWaypoints();
+             QTest::keyClick(plan, Qt::Key_F6);
+         },
+         [&] { QTest::keyClick(plan, Qt::Key_Backspace); }, waypoints({&b, &c}, &b)},
+        {"Backspace on the last waypoint selects the one before and takes away its connector", threeWaypoints,
+         [&] { QTest::keyClick(plan, Qt::Key_Backspace); },
+         [&] {
+             waypoints({&a, &b}, &b)();
+             for (const auto& piece : b->mConnectors)
+                 EXPECT_FALSE(
+                     static_cast<PlanMapPlanningLevel*>(piece->mLevel)->HasModel(piece->mModel.get()));
+         }},
+        {"Backspace on a zone deletes its three points, and the next click makes a new zone", zone,
+         [&] {
+             QTest::keyClick(plan, Qt::Key_Backspace);
+             EXPECT_TRUE(path.empty());
+             EXPECT_EQ(map->GetSelectedPoint(), nullptr);
+             QTest::mouseClick(plan, Qt::LeftButton, Qt::NoModifier, Screen(Vector3(200.0f, 0.0f, 200.0f)));
+         },
+         [&] { EXPECT_EQ(path.size(), 3u); }},
+        {"Backspace and Delete with no point selected delete nothing, not even a zone",
+         [&] {
+             zone();
+             map->SelectPoint(nullptr);
+         },
+         [&] {
+             QTest::keyClick(plan, Qt::Key_Backspace);
+             QTest::keyClick(plan, Qt::Key_Delete);
+         },
+         [&] { EXPECT_EQ(path.size(), 3u); }},
+        // The 3D view's object editing.
+        {"Delete with a point selected deletes the point, never the selected object",
+         [&] {
+             threeWaypoints();
+             map->SelectObject(crate);
+             Frames(6);
+             in3D();
+             ASSERT_EQ(map->GetSelectedObject(), crate);
+         },
+         [&] { QTest::keyClick(plan, Qt::Key_Delete); },
+         [&] {
+             waypoints({&a, &b}, &b)();
+             EXPECT_FALSE(map->resetObjectPending);
+             EXPECT_EQ(crate->GetRoom(), Room("1"));
+             qvtest::ExpectVectorNear(Position(*crate), 100.0, 0.0, 100.0, 0.0);
+         }},
+        // The eye 3000 from the level's middle (600, 0, 200) is 3017.4 from the crate: it comes to
+        // 2000 from it along the line between them, at (431.41, 1920.71, -348.37).
+        {"selecting an object farther than 2000 turns the look onto it and brings the eye to 2000",
+         [&] {
+             view.mZoomDistance = 3000.0f;
+             map->ResetCamera();
+             in3D();
+         },
+         [&] {
+             map->SelectObject(crate);
+             Frames(1);
+         },
+         [&] {
+             qvtest::ExpectVectorNear(view.mEye, 431.411, 1920.711, -348.371, 0.05);
+             EXPECT_LE((Screen(Position(*crate)) - centre).manhattanLength(), 1);
+         }},
+        // At zoom 1500 the crate is 1559.6 from the eye, which stays.
+        {"selecting an object nearer than 2000 turns the look onto it and leaves the eye",
+         [&] {
+             view.mZoomDistance = 1500.0f;
+             map->ResetCamera();
+             in3D();
+         },
+         [&] {
+             map->SelectObject(crate);
+             Frames(1);
+         },
+         [&] {
+             qvtest::ExpectVectorNear(view.mEye - before.eye, 0.0, 0.0, 0.0, 1e-3);
+             EXPECT_LE((Screen(Position(*crate)) - centre).manhattanLength(), 1);
+         }},
+        // Y Plane, a unit a pixel: lifted to y 50, then 85 down to -35, out of every room, and
+        // retried at -5, still under the floor: it stays. 70 down to -20, retried at 10, over the
+        // hall's floor: it stands 1 above it.
+        {"an object moved out of every room is tried 30 higher and stands 1 above the floor there",
+         [&] {
+             in3D();
+             map->SelectObject(crate);
+             Frames(1);
+             Buttons({EditorWidget::kTranslate, EditorWidget::kYPlane});
+         },
+         [&] {
+             Drag(Screen(Position(*crate)), {QPoint(0, -50)});
+             qvtest::ExpectVectorNear(Position(*crate), 100.0, 50.0, 100.0, 1e-3);
+             Drag(Screen(Position(*crate)), {QPoint(0, 85)});
+             qvtest::ExpectVectorNear(Position(*crate), 100.0, 50.0, 100.0, 1e-3);
+             Drag(Screen(Position(*crate)), {QPoint(0, 70)});
+         },
+         [&] {
+             qvtest::ExpectVectorNear(Position(*crate), 100.0, 1.0, 100.0, 1e-3);
+             EXPECT_EQ(crate->GetRoom(), Room("1"));
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.behaviour);
+        fresh();
+        row.given();
+        if (HasFatalFailure())
+            break;
+        before = {view.mTarget, view.mEye, view.mLookYaw, view.mLookPitch};
+        row.input();
+        row.expect();
+    }
+    fresh();
 }
 
 TEST_F(PlanWindowEditingTest,
