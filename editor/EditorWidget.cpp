@@ -279,12 +279,12 @@ void EditorWidget::RefreshPages() {
 void EditorWidget::SetToolbarStates(int32_t mode) {
     if (mParentWindow == nullptr)
         return;
-    // A greyed button is also up: the plan map's drags read the checked state alone.
+    // Every button comes up, enabled or not: the plan map's drags read the checked state alone, so
+    // a page shown anew starts with no transform armed.
     const auto set = [this](int32_t id, bool enabled) {
         if (QAction* action = mParentWindow->FindAction(id)) {
             action->setEnabled(enabled);
-            if (!enabled)
-                action->setChecked(false);
+            action->setChecked(false);
         }
     };
     for (const int32_t id : {kTranslate, kRotate, kScale, kXPlane, kYPlane, kZPlane, kXZPlane, kSnapRotation})

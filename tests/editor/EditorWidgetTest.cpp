@@ -222,7 +222,7 @@ TEST_F(EditorWidgetTest, ToolbarModesGreyTheirTransformButtons) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
-        // Translate and Snap Rotation left down: a greyed button comes up, an enabled one stays.
+        // Translate and Snap Rotation left down: every button comes up, greyed or not.
         for (const int32_t id : {40022, 40058}) {
             mMain.FindAction(id)->setEnabled(true);
             mMain.FindAction(id)->setChecked(true);
@@ -231,15 +231,15 @@ TEST_F(EditorWidgetTest, ToolbarModesGreyTheirTransformButtons) {
         for (const int32_t id : buttons)
             EXPECT_EQ(mMain.FindAction(id)->isEnabled(), c.greyed.count(id) == 0) << id;
         for (const int32_t id : {40022, 40058})
-            EXPECT_EQ(mMain.FindAction(id)->isChecked(), c.greyed.count(id) == 0) << id;
+            EXPECT_FALSE(mMain.FindAction(id)->isChecked()) << id;
     }
 }
 
-TEST_F(EditorWidgetTest, APageThatGreysTranslateAlsoLetsItUp) {
+TEST_F(EditorWidgetTest, EveryPageShownLetsTranslateUp) {
     Create(false);
     QAction* translate = mMain.FindAction(40022);
     // Shown, each page sets its toolbar mode: the objects' pages leave Translate enabled, the
-    // others grey it.
+    // others grey it; either way it comes up.
     struct Case {
         const char* page;
         int32_t tab;
@@ -256,7 +256,7 @@ TEST_F(EditorWidgetTest, APageThatGreysTranslateAlsoLetsItUp) {
         ASSERT_TRUE(translate->isChecked());
         mWidget.GetEditorWindow()->setCurrentIndex(c.tab);
         EXPECT_EQ(translate->isEnabled(), c.translate);
-        EXPECT_EQ(translate->isChecked(), c.translate);
+        EXPECT_FALSE(translate->isChecked());
     }
 }
 
