@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QEvent>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QWidget>
 
 #include "app/Program.h"
@@ -22,6 +24,13 @@ void OnTerminate(int) {
     [[maybe_unused]] const ssize_t written = write(gSignalPipe[1], &byte, 1);
 }
 
+void CloseVisibleWindows() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible())
+            window->close();
+    }
+}
+
 // An interrupt from the terminal or a terminate request closes the main window, as its close box
 // does, so the program shuts down in order and ends with 0.
 void CloseOnTerminate(QApplication& application) {
@@ -31,10 +40,7 @@ void CloseOnTerminate(QApplication& application) {
     QObject::connect(notifier, &QSocketNotifier::activated, &application, [] {
         char byte = 0;
         [[maybe_unused]] const ssize_t got = read(gSignalPipe[0], &byte, 1);
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (window->isVisible())
-                window->close();
-        }
+        CloseVisibleWindows();
     });
     std::signal(SIGINT, OnTerminate);
     std::signal(SIGTERM, OnTerminate);
@@ -56,6 +62,33 @@ bool HasGraphicalSession(int argc, char** argv) {
     return false;
 }
 
+// For timing the whole start from outside (bench/ProgramStartBench): with
+// QVEDITOR_QUIT_AFTER_FIRST_FRAME set, the first paint of the Plan Window once start-up is done
+// (with a map on the command line, the map's first frame) is followed by a round trip to the
+// display, so that the frame has reached it, then "first frame presented" on standard output,
+// and the main window closes as its close box closes it.
+constexpr const char* kQuitAfterFirstFrameVariable = "QVEDITOR_QUIT_AFTER_FIRST_FRAME";
+
+class QuitAfterFirstFrame : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            // Queued: the paint and the flush of the window's image to the display come first.
+            QTimer::singleShot(0, this, [] {
+                QGuiApplication::sync();
+                std::fputs("first frame presented\n", stdout);
+                std::fflush(stdout);
+                CloseVisibleWindows();
+            });
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -69,5 +102,14 @@ int main(int argc, char** argv) {
     const String commandLine = JoinCommandLine(argc, argv);
     QApplication application(argc, argv);
     CloseOnTerminate(application);
-    return RunProgram(commandLine.Text() != nullptr ? commandLine.Text() : "");
+    WindowReady windowReady;
+    if (IsSet(kQuitAfterFirstFrameVariable)) {
+        windowReady = [&application](MainWindow&, const PathTable&) {
+            for (QWidget* widget : QApplication::allWidgets()) {
+                if (widget->objectName() == QLatin1String("Plan Window"))
+                    widget->installEventFilter(new QuitAfterFirstFrame(&application));
+            }
+        };
+    }
+    return RunProgram(commandLine.Text() != nullptr ? commandLine.Text() : "", windowReady);
 }

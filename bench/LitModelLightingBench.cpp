@@ -37,6 +37,10 @@ std::unique_ptr<LitModel> MakeGrid(int n) {
         }
     }
     part->mTriangleCount = static_cast<uint32_t>(n * n * 2);
+    // Sized once: appended one by one, each index would copy the whole list again.
+    part->mModelIndices.SetSize(n * n * 6);
+    part->mPartIndices.SetSize(n * n * 6);
+    int32_t corner = 0;
     for (int z = 0; z < n; ++z) {
         for (int x = 0; x < n; ++x) {
             const auto a = static_cast<uint16_t>(z * side + x);
@@ -44,8 +48,9 @@ std::unique_ptr<LitModel> MakeGrid(int n) {
             const auto c = static_cast<uint16_t>(a + side + 1);
             const auto d = static_cast<uint16_t>(a + side);
             for (uint16_t k : {a, b, c, a, c, d}) {
-                part->mModelIndices.Append(k);
-                part->mPartIndices.Append(k);
+                part->mModelIndices[corner] = k;
+                part->mPartIndices[corner] = k;
+                ++corner;
             }
         }
     }

@@ -26,10 +26,16 @@
 // after.
 
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -48,10 +54,15 @@
 #include "foundation/FileName.h"
 #include "foundation/LogStream.h"
 
+extern char** environ;
+
 namespace {
 
 std::string ModelPath(const char* name) {
-    return std::string(QVEDITOR_SAMPLEDATA_DIR) + "/data/models/" + name;
+    std::string path(QVEDITOR_SAMPLEDATA_DIR);
+    path += "/data/models/";
+    path += name;
+    return path;
 }
 
 // A plain read of the whole file as a load would do it: open, size, a buffer of that size
@@ -508,17 +519,222 @@ void BM_Load(benchmark::State& state, const char* name, Format format) {
         Load<QOBLoader, LitModel>(state, name, format);
 }
 
+// --- In a new process ---
+//
+// A process that has made no large allocation yet: every page a load writes is new to it, and the
+// allocator's thresholds are still its defaults. Each sample starts this program again in a mode
+// of its own (kFreshProcessMode), which times one thing in CPU seconds and prints them.
+
+constexpr const char* kFreshProcessMode = "--fresh-process";
+// The loads timed after the first one in the later-loads mode.
+constexpr int kLaterLoads = 8;
+
+const char* FormatName(Format format) {
+    return format == Format::Kob ? "kob" : format == Format::Dob ? "dob" : "qob";
+}
+
+const char* ModelName(Format format) {
+    return format == Format::Kob ? "big_50k.kob" : format == Format::Dob ? "big_50k.dob" : "big_50k.qob";
+}
+
+// The process's CPU time, its kernel's work for it (page faults, copies out of the page cache)
+// included: what the CPU column of the cases in this process counts.
+double CpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The page faults the process has taken so far.
+long PageFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
+// The seconds and page faults of the first load, the model kept as a program keeps it; or of each
+// load after an untimed first one, each model freed after its load as BM_Load frees it.
+template <typename Loader, typename Model>
+double TimeLoads(const FileName& file, bool first, double& faults) {
+    Loader loader;
+    if (first) {
+        Model model;
+        const long faultsBefore = PageFaults();
+        const double start = CpuSeconds();
+        const bool loaded = loader.Load(file, model, false);
+        const double seconds = CpuSeconds() - start;
+        faults = static_cast<double>(PageFaults() - faultsBefore);
+        return loaded ? seconds : -1.0;
+    }
+    {
+        Model model;
+        if (!loader.Load(file, model, false))
+            return -1.0;
+    }
+    const long faultsBefore = PageFaults();
+    const double start = CpuSeconds();
+    for (int i = 0; i < kLaterLoads; ++i) {
+        Model model;
+        if (!loader.Load(file, model, false))
+            return -1.0;
+        benchmark::DoNotOptimize(model.GetPartCount());
+    }
+    const double seconds = (CpuSeconds() - start) / kLaterLoads;
+    faults = static_cast<double>(PageFaults() - faultsBefore) / kLaterLoads;
+    return seconds;
+}
+
+// The new process: "read" times one read() of the model file, "first" the first load, "later"
+// each of the loads after an untimed first one. Prints the seconds and the page faults, or
+// nothing on a failure.
+int RunFreshProcess(const char* mode, const char* formatName) {
+    Format format = Format::Qob;
+    if (std::strcmp(formatName, "kob") == 0)
+        format = Format::Kob;
+    else if (std::strcmp(formatName, "dob") == 0)
+        format = Format::Dob;
+    const std::string path = ModelPath(ModelName(format));
+    double seconds = -1.0;
+    double faults = 0.0;
+    if (std::strcmp(mode, "read") == 0) {
+        size_t size = 0;
+        const long faultsBefore = PageFaults();
+        const double start = CpuSeconds();
+        std::unique_ptr<unsigned char[]> buffer = ReadFile(path, size);
+        seconds = CpuSeconds() - start;
+        faults = static_cast<double>(PageFaults() - faultsBefore);
+        if (!buffer)
+            seconds = -1.0;
+    } else {
+        InitSqrtTables();
+        Log().SetDebugOutput(false);
+        const FileName file(path.c_str());
+        const bool first = std::strcmp(mode, "first") == 0;
+        if (format == Format::Kob)
+            seconds = TimeLoads<KOBLoader, KOBModel>(file, first, faults);
+        else if (format == Format::Dob)
+            seconds = TimeLoads<DOBLoader, LitModel>(file, first, faults);
+        else
+            seconds = TimeLoads<QOBLoader, LitModel>(file, first, faults);
+    }
+    if (seconds < 0.0)
+        return 1;
+    std::printf("%.9f %.1f\n", seconds, faults);
+    return 0;
+}
+
+// Starts this program in the fresh-process mode and reads its seconds and page faults; negative
+// seconds on a failure.
+double InFreshProcess(const char* mode, Format format, double& faults) {
+    const char* argv[] = {"/proc/self/exe", kFreshProcessMode, mode, FormatName(format), nullptr};
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0)
+        return -1.0;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    pid_t pid = -1;
+    const int spawned =
+        posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (spawned != 0) {
+        close(out[0]);
+        return -1.0;
+    }
+    std::string said;
+    char bytes[64];
+    ssize_t got = 0;
+    while ((got = read(out[0], bytes, sizeof bytes)) > 0)
+        said.append(bytes, static_cast<size_t>(got));
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || said.empty())
+        return -1.0;
+    char* end = nullptr;
+    const double seconds = std::strtod(said.c_str(), &end);
+    faults = std::strtod(end, nullptr);
+    return seconds;
+}
+
+void FreshProcess(benchmark::State& state, const char* mode, Format format) {
+    int64_t bytes = 0;
+    size_t size = 0;
+    if (!ReadFile(ModelPath(ModelName(format)), size)) {
+        state.SkipWithError("no sample model; build the sampledata target");
+        return;
+    }
+    double faults = 0.0;
+    for (auto _ : state) {
+        double sampleFaults = 0.0;
+        const double seconds = InFreshProcess(mode, format, sampleFaults);
+        if (seconds < 0.0) {
+            state.SkipWithError("the new process failed");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        faults += sampleFaults;
+        bytes += static_cast<int64_t>(size);
+    }
+    state.SetBytesProcessed(bytes);
+    // Page faults a load (or read) takes.
+    state.counters["faults"] = benchmark::Counter(faults, benchmark::Counter::kAvgIterations);
+}
+
+// A plain read() of the file in a new process: the floor under a first load.
+void BM_FreshProcessRead(benchmark::State& state, Format format) {
+    FreshProcess(state, "read", format);
+}
+
+void BM_FreshProcessFirstLoad(benchmark::State& state, Format format) {
+    FreshProcess(state, "first", format);
+}
+
+// Each load after the first in a new process, the model freed after each, as BM_Load times them
+// in a process that has made and freed large blocks before.
+void BM_FreshProcessLaterLoads(benchmark::State& state, Format format) {
+    FreshProcess(state, "later", format);
+}
+
 } // namespace
 
 BENCHMARK_CAPTURE(BM_Read, Kob, "big_50k.kob")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReadCold, Kob, "big_50k.kob")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Decode, Kob, "big_50k.kob", Format::Kob)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Load, Kob, "big_50k.kob", Format::Kob)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FreshProcessRead, Kob, Format::Kob)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FreshProcessFirstLoad, Kob, Format::Kob)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FreshProcessLaterLoads, Kob, Format::Kob)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Read, Dob, "big_50k.dob")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReadCold, Dob, "big_50k.dob")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Decode, Dob, "big_50k.dob", Format::Dob)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Load, Dob, "big_50k.dob", Format::Dob)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FreshProcessRead, Dob, Format::Dob)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FreshProcessFirstLoad, Dob, Format::Dob)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FreshProcessLaterLoads, Dob, Format::Dob)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Read, Qob, "big_50k.qob")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReadCold, Qob, "big_50k.qob")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Decode, Qob, "big_50k.qob", Format::Qob)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Load, Qob, "big_50k.qob", Format::Qob)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FreshProcessRead, Qob, Format::Qob)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FreshProcessFirstLoad, Qob, Format::Qob)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FreshProcessLaterLoads, Qob, Format::Qob)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The benchmarks, or with kFreshProcessMode one sample of a new process.
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], kFreshProcessMode) == 0)
+        return RunFreshProcess(argv[2], argv[3]);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

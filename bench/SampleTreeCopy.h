@@ -6,10 +6,10 @@
 
 #include <unistd.h>
 
-// A fresh copy of the sample tree made the current directory, with a registry file of its own and
-// the offscreen toolkit, so a benchmark that starts the editor leaves the user's settings alone.
-// The caller removes the folder it returns.
-inline std::filesystem::path EnterSampleTreeCopy(const std::string& prefix) {
+// A fresh copy of the sample tree's data folder in the temporary folder; the caller removes the
+// folder it returns. For a benchmark that lets the program write (a level's simulation cache
+// beside its map): the shared tree stays as it was generated.
+inline std::filesystem::path CopySampleTree(const std::string& prefix) {
     const std::filesystem::path root =
         std::filesystem::temp_directory_path() / (prefix + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(root);
@@ -28,6 +28,14 @@ inline std::filesystem::path EnterSampleTreeCopy(const std::string& prefix) {
                                          std::filesystem::perm_options::add);
         }
     }
+    return root;
+}
+
+// A fresh copy of the sample tree made the current directory, with a registry file of its own and
+// the offscreen toolkit, so a benchmark that starts the editor leaves the user's settings alone.
+// The caller removes the folder it returns.
+inline std::filesystem::path EnterSampleTreeCopy(const std::string& prefix) {
+    const std::filesystem::path root = CopySampleTree(prefix);
     std::filesystem::current_path(root);
     ::setenv("QVEDITOR_REGISTRY", (root / "registry.reg").c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);

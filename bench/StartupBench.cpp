@@ -1,6 +1,9 @@
-// The program's start-up to its first presented frame on the sample data tree, against the same
-// start-up without a window: the options, the language list, the data-file index and the colour
-// and string tables alone.
+// The editor's own start-up on the sample data tree, inside a process that has already made its
+// toolkit application on the offscreen platform: from the Game's construction to the first paint
+// of the Plan Window, beside the same start-up without a window (the options, the language list,
+// the data-file index and the colour and string tables alone). Neither holds the process start,
+// the dynamic linking or an X server: ProgramStartBench times the whole start, from exec to the
+// first frame on an X server.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -85,7 +88,7 @@ void BM_StartupWithoutWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_StartupWithoutWindow)->Unit(benchmark::kMillisecond);
 
-void BM_StartupToFirstPresentedFrame(benchmark::State& state) {
+void BM_StartupInProcessOffscreenToFirstPaint(benchmark::State& state) {
     TheSetting();
     for (auto _ : state) {
         Game* game = MakeStartedGame();
@@ -99,6 +102,6 @@ void BM_StartupToFirstPresentedFrame(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_StartupToFirstPresentedFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupInProcessOffscreenToFirstPaint)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -7,6 +7,7 @@
 // sample and generated levels (12 to 16 faces a room) the plain search is the faster one (1.9x
 // on the 50-room level).
 #include "bench/GeneratedLevel.h"
+#include "bench/SampleTreeCopy.h"
 #include "engine/scene/FaceGroup.h"
 #include "engine/scene/KOBModel.h"
 #include "engine/scene/ModelFace.h"
@@ -38,8 +39,15 @@ namespace {
 
 constexpr int kRays = 4096;
 
+// The sample level on a copy of the sample tree, removed at exit: building it writes the level's
+// simulation cache beside its map.
 std::string SampleMap() {
-    return std::string(QVEDITOR_SAMPLEDATA_DIR) + "/data/map/sample.map";
+    struct Copy {
+        std::filesystem::path root = CopySampleTree("qveditor-voxel-bench");
+        ~Copy() { std::filesystem::remove_all(root); }
+    };
+    static const Copy copy;
+    return (copy.root / "data" / "map" / "sample.map").string();
 }
 
 struct CastRay {

@@ -5,6 +5,7 @@
 #include <QKeySequence>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "editor/CharacterPage.h"
@@ -96,8 +97,8 @@ bool EditorWidget::Create(MainWindow* mainWindow) {
     mPlanWindow->SetInput(this);
     mEditorWindow = new EditorWindow(client);
     CreatePages();
-    mConnections.push_back(QObject::connect(mEditorWindow, &QTabWidget::currentChanged, mEditorWindow,
-                                            [this] { SelectPage(); }));
+    mConnections.push_back(QObject::connect(mEditorWindow->Pages(), &QStackedWidget::currentChanged,
+                                            mEditorWindow, [this] { SelectPage(); }));
     mainWindow->SetLayoutHandler([this](int32_t width, int32_t height) { LayOut(width, height); });
     // Copy and paste reach the shown page while the main window is the active window; an edit
     // with the focus keeps its own copy and paste.
@@ -289,12 +290,12 @@ void EditorWidget::RefreshPages() {
 void EditorWidget::SetToolbarStates(int32_t mode) {
     if (mParentWindow == nullptr)
         return;
-    // A greyed button is also up: the plan map's drags read the checked state alone.
+    // Every button comes up, enabled or not: the plan map's drags read the checked state alone, so
+    // a page shown anew starts with no transform armed.
     const auto set = [this](int32_t id, bool enabled) {
         if (QAction* action = mParentWindow->FindAction(id)) {
             action->setEnabled(enabled);
-            if (!enabled)
-                action->setChecked(false);
+            action->setChecked(false);
         }
     };
     for (const int32_t id : {kTranslate, kRotate, kScale, kXPlane, kYPlane, kZPlane, kXZPlane, kSnapRotation})

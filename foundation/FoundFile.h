@@ -17,6 +17,8 @@ public:
     explicit FoundFile(const FileName& name);
 
     bool Exists() const { return mMatch.has_value(); }
+    // The name asked after, as the caller gave it.
+    const FileName& Name() const { return mName; }
     // True only when both exist and this one was last written strictly earlier.
     bool IsOlderThan(const FoundFile& other) const;
     // The whole file in `bytes`, or null when it cannot be read whole.

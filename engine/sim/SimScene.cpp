@@ -26,9 +26,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string_view>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -46,6 +48,21 @@ SimObject* SimObjectOf(Actor* actor) {
 // Whether the zero-ended text is the name's text, without measuring it first.
 bool SameName(const char* text, std::string_view name) {
     return std::strncmp(text, name.data(), name.size()) == 0 && text[name.size()] == '\0';
+}
+bool FiniteColour(const Colour& c) {
+    return simcache::Finite(c.r) && simcache::Finite(c.g) && simcache::Finite(c.b) && simcache::Finite(c.a);
+}
+// Every number of a light's record, as the dump holds it.
+bool FiniteLight(const Light& light) {
+    return simcache::Finite(light.mDirection) && simcache::Finite(light.mPosition) &&
+           simcache::Finite(light.mConeAngle) && simcache::Finite(light.mConeSin2) &&
+           simcache::Finite(light.mConeCos2) &&
+           std::all_of(std::begin(light.mAttenuation), std::end(light.mAttenuation),
+                       [](float v) { return simcache::Finite(v); }) &&
+           simcache::Finite(light.mRange) && FiniteColour(light.mAmbient) && FiniteColour(light.mDiffuse) &&
+           FiniteColour(light.mSpecular) && simcache::Finite(light.mOrientation.x) &&
+           simcache::Finite(light.mOrientation.y) && simcache::Finite(light.mOrientation.z) &&
+           simcache::Finite(light.mOrientation.w);
 }
 } // namespace
 
@@ -252,14 +269,15 @@ void SimScene::ReadLightDump(const FoundFile& dump) {
         uint32_t ignored = 0;
         float ambient[4] = {0.0f, 0.0f, 0.0f, 0.0f};
         uint32_t count = 0;
-        bool ok = in.Read(ignored) && in.ReadArray(ambient, 4) && in.Read(ignored) && in.Read(count);
-        if (ok) {
-            mAmbientLight->mAmbient = Colour(ambient[0], ambient[1], ambient[2], ambient[3]);
-            mAmbientLight->mName = kAmbientName;
-        }
-        bool ambientSeen = false;
+        const bool headerRead =
+            in.Read(ignored) && in.ReadArray(ambient, 4) && in.Read(ignored) && in.Read(count);
+        bool finite = !headerRead || std::all_of(std::begin(ambient), std::end(ambient),
+                                                 [](float v) { return simcache::Finite(v); });
+        // Read whole before any of it is used: a dump with a value no tool writes is left out as a
+        // whole. A dump cut short keeps the records read before the cut.
+        std::vector<std::pair<String, std::unique_ptr<SceneLight>>> records;
         // Each record holds at least its room name's count word and the light's record.
-        for (uint32_t i = 0; ok && i < count; ++i) {
+        for (uint32_t i = 0; headerRead && finite && i < count; ++i) {
             if (!in.Fits(1, 4 + Light::kRecordSize))
                 break;
             String roomName;
@@ -268,18 +286,31 @@ void SimScene::ReadLightDump(const FoundFile& dump) {
             auto light = std::make_unique<SceneLight>();
             if (!light->Read(in.Stream()))
                 break;
-            if (light->mKind == Light::kAmbient) {
-                if (!ambientSeen) {
-                    mAmbientLight->mAmbient = light->mAmbient;
-                    mAmbientLight->mName = kAmbientName;
-                    ambientSeen = true;
+            finite = FiniteLight(*light);
+            records.emplace_back(std::move(roomName), std::move(light));
+        }
+        if (!finite) {
+            Log() << "SimScene::Build() - Light dump " << dump.Name()
+                  << " holds a value that is not a finite number, lighting the level without it\n";
+            Log().Emit();
+        } else if (headerRead) {
+            mAmbientLight->mAmbient = Colour(ambient[0], ambient[1], ambient[2], ambient[3]);
+            mAmbientLight->mName = kAmbientName;
+            bool ambientSeen = false;
+            for (auto& [roomName, light] : records) {
+                if (light->mKind == Light::kAmbient) {
+                    if (!ambientSeen) {
+                        mAmbientLight->mAmbient = light->mAmbient;
+                        mAmbientLight->mName = kAmbientName;
+                        ambientSeen = true;
+                    }
+                    continue;
                 }
-                continue;
+                if (light->mKind == Light::kPointAttenuated)
+                    light->mKind = Light::kPoint;
+                if (SimRoom* room = FindRoom(roomName))
+                    static_cast<Room*>(room)->AddSceneLight(light.release());
             }
-            if (light->mKind == Light::kPointAttenuated)
-                light->mKind = Light::kPoint;
-            if (SimRoom* room = FindRoom(roomName))
-                static_cast<Room*>(room)->AddSceneLight(light.release());
         }
     }
     ComputeLighting(1);

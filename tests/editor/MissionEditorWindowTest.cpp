@@ -12,6 +12,7 @@
 #include "editor/DoorPropertiesDialog.h"
 #include "editor/EditorWidget.h"
 #include "editor/Game.h"
+#include "editor/WinMain.h"
 #include "editor/planmap/MEPlanMapWidget.h"
 #include "editor/planmap/PlanMapPlanningLevel.h"
 #include "mission/MEZoneData.h"

@@ -60,7 +60,18 @@ TEST(MissionEditor, ResetRestoresEveryDefaultButTheMissionNameAndRooms) {
     f.editor.mDoorStates.push_back(DoorState{"D", 1});
     f.editor.mRooms[1].mFlags = 4;
     f.editor.mRooms[1].mZoneName = "Z";
-    MissionDetails* before = f.editor.GetMissionDetails(MissionEditor::Easy);
+    // Every difficulty's mission data filled, so that only new empty ones can read as empty.
+    for (int d = 0; d < 3; ++d) {
+        MissionDetails& details = *f.editor.GetMissionDetails(d);
+        details.mVictoryConditionsFile = "VicCondOther.txt";
+        details.mAdversarial = true;
+        METeamMissionData* team = details.AddTeam("Terrorist", "Red");
+        details.AddTerrorist("Ivan", team);
+        details.AddLandmark();
+        details.AddInsertionZone();
+        AddSpawnPoints(details, 2);
+        details.mPageState[0] = 7;
+    }
     ASSERT_TRUE(f.editor.SetDifficulty(MissionEditor::Hard));
 
     f.editor.CloseMission();
@@ -94,7 +105,21 @@ TEST(MissionEditor, ResetRestoresEveryDefaultButTheMissionNameAndRooms) {
     EXPECT_EQ(e.GetCurrentDifficulty(), MissionEditor::Easy);
     EXPECT_TRUE(e.mFilteredKits.empty());
     EXPECT_TRUE(e.mDoorStates.empty());
-    EXPECT_NE(e.GetMissionDetails(MissionEditor::Easy), before);
+    // Each difficulty holds what a new mission body holds: it writes as one and keeps no page state.
+    MissionDetails fresh;
+    std::ostringstream freshText;
+    ASSERT_TRUE(fresh.Write(freshText));
+    for (int d = 0; d < 3; ++d) {
+        SCOPED_TRACE(d);
+        MissionDetails& details = *e.GetMissionDetails(d);
+        std::ostringstream text;
+        ASSERT_TRUE(details.Write(text));
+        EXPECT_EQ(text.str(), freshText.str());
+        EXPECT_EQ(details.GetTeam(0), nullptr);
+        EXPECT_EQ(details.GetCharacter(0), nullptr);
+        EXPECT_TRUE(details.mSpawnPoints.empty());
+        EXPECT_EQ(details.mPageState, fresh.mPageState);
+    }
     ASSERT_EQ(e.mRooms.size(), 3u);
     EXPECT_EQ(e.mRooms[1].mRoomName, "Cellar");
     EXPECT_EQ(e.mRooms[1].mFlags, 0u);

@@ -1,4 +1,5 @@
 #include "engine/scene/LitModel.h"
+#include "engine/scene/ModelMesh.h"
 #include "engine/scene/Portal.h"
 #include "engine/scene/SceneLight.h"
 #include "engine/sim/PortalPolygon.h"
@@ -9,8 +10,10 @@
 #include "engine/sim/SimRoom.h"
 #include "engine/sim/SimScene.h"
 #include "engine/sim/VarnekMAPLoader.h"
+#include "foundation/Colour.h"
 #include "foundation/FileName.h"
 #include "tests/sim/SimFixtures.h"
+#include "tests/support/ByteBuilder.h"
 #include "tests/support/ExpectedValues.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
@@ -18,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -259,6 +264,134 @@ TEST_F(SampleLevel, BuildLightsTheRoomsFromTheLightDumpBesideTheMap) {
         lit += room->mLights.Count() > 0 ? 1 : 0;
     }
     EXPECT_EQ(lit, 4) << "every room of the sample level has a light";
+}
+
+// The sample level loaded and built in a folder of its own, beside the given light dump or none.
+struct LitSampleLevel {
+    explicit LitSampleLevel(const std::string* dump) {
+        std::filesystem::copy_file(SampleMap(), map);
+        if (dump != nullptr)
+            qvtest::WriteFileBytes(dir / "sample.dmp", *dump);
+        auto loaded = loader.LoadScene(FileName(map.string().c_str()));
+        if (loaded == nullptr)
+            return;
+        scene = loaded.get();
+        manager.SetScene(std::move(loaded));
+        qvtest::LogCapture capture;
+        scene->Build(&manager, &loader, FileName(map.string().c_str()), true);
+        log = capture.Lines();
+    }
+    // Every vertex colour of every room's geometry, in room order.
+    std::vector<Colour> RoomColours() const {
+        std::vector<Colour> colours;
+        for (const Room* room : scene->mRooms) {
+            for (uint32_t p = 0; room->mGeometry && p < room->mGeometry->GetPartCount(); ++p) {
+                for (const Colour& colour : room->mGeometry->GetPart(p)->mColours)
+                    colours.push_back(colour);
+            }
+        }
+        return colours;
+    }
+    int32_t RoomLightCount() const {
+        int32_t count = 0;
+        for (const Room* room : scene->mRooms)
+            count += room->mLights.Count();
+        return count;
+    }
+
+    qvtest::TempDir dir;
+    std::filesystem::path map = dir / "sample.map";
+    SceneManager manager;
+    VarnekMAPLoader loader{&manager, nullptr};
+    SimScene* scene = nullptr;
+    std::vector<std::string> log;
+};
+
+bool SameColours(const std::vector<Colour>& a, const std::vector<Colour>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Colour& x, const Colour& y) {
+        return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a;
+    });
+}
+
+// Where a field of the index-th light record of a dump starts: past the header (u32, four floats,
+// u32, count), and in each record the room name's and the light name's count and text, then the
+// light's 121 bytes. `field` counts from the kind word's end: direction 0, position 12, cone 24,
+// attenuation 36, range 48, ambient 52, diffuse 68, specular 84, orientation 100.
+size_t LightFieldOffset(const std::string& dump, uint32_t index, size_t field) {
+    size_t at = 28;
+    for (uint32_t i = 0;; ++i) {
+        at += 4 + qvtest::U32At(dump, at);
+        at += 4 + qvtest::U32At(dump, at);
+        if (i == index)
+            return at + 4 + field;
+        at += 121;
+    }
+}
+
+// A light dump holding a value that no tool writes (not a number, an infinity) anywhere in it is
+// left out whole: the level is lit as if it had no dump, and the log names the file. The dump as
+// generated still lights the level, and so does one whose ambient is far above 1, which the
+// format does not bound (the lighting clamps it).
+TEST(SampleLevelLightDump, ADumpHoldingANonFiniteValueIsLeftOutAndTheLevelLitWithoutIt) {
+    const std::filesystem::path dumpFile = std::filesystem::path(SampleMap()).replace_extension("dmp");
+    const std::string good = qvtest::ReadFileBytes(dumpFile);
+    const uint32_t records = qvtest::U32At(good, 24);
+    ASSERT_GE(records, 2u);
+
+    const LitSampleLevel without(nullptr);
+    ASSERT_NE(without.scene, nullptr);
+    const std::vector<Colour> unlit = without.RoomColours();
+    ASSERT_FALSE(unlit.empty());
+    EXPECT_EQ(without.RoomLightCount(), 0);
+
+    const LitSampleLevel control(&good);
+    ASSERT_NE(control.scene, nullptr);
+    const int32_t lights = control.RoomLightCount();
+    EXPECT_GT(lights, 0);
+    EXPECT_FALSE(SameColours(control.RoomColours(), unlit)) << "the sample dump changes how the rooms look";
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        size_t offset;
+        float value;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"ambient alpha not a number", 16, nan, true},
+        {"ambient red infinite", 4, inf, true},
+        {"first light's position x infinite", LightFieldOffset(good, 0, 12), inf, true},
+        {"last light's specular blue minus infinity", LightFieldOffset(good, records - 1, 84 + 8), -inf,
+         true},
+        {"last light's orientation w not a number", LightFieldOffset(good, records - 1, 100 + 12), nan, true},
+        {"ambient red 1e20", 4, 1e20f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string damaged = good;
+        damaged.replace(c.offset, 4, qvtest::ByteBuilder().F32(c.value).Str());
+        const LitSampleLevel level(&damaged);
+        ASSERT_NE(level.scene, nullptr);
+        const std::string refusal =
+            "SimScene::Build() - Light dump " + (level.dir / "sample.dmp").string() +
+            " holds a value that is not a finite number, lighting the level without it\n";
+        const bool logged = std::find(level.log.begin(), level.log.end(), refusal) != level.log.end();
+        EXPECT_EQ(logged, c.refused);
+        const Colour& ambient = level.scene->mAmbientLight->mAmbient;
+        if (c.refused) {
+            // The ambient light the map set, as a level without a dump keeps it.
+            const Colour& mapAmbient = without.scene->mAmbientLight->mAmbient;
+            EXPECT_TRUE(SameColours({ambient}, {mapAmbient}));
+            EXPECT_EQ(level.RoomLightCount(), 0);
+            EXPECT_TRUE(SameColours(level.RoomColours(), unlit));
+        } else {
+            EXPECT_EQ(ambient.r, c.value);
+            EXPECT_EQ(level.RoomLightCount(), lights);
+            for (const Colour& colour : level.RoomColours())
+                ASSERT_TRUE(colour.r >= 0.0f && colour.r <= 1.0f) << colour.r;
+        }
+    }
 }
 
 // Every prefix of the map, and the map with bytes changed, loads cleanly or fails cleanly, on the

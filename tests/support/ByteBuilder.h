@@ -54,4 +54,13 @@ private:
     std::string mBytes;
 };
 
+// The little-endian u32 at a byte offset of file bytes, for tests that find their way through a
+// file to the field they change.
+inline uint32_t U32At(const std::string& bytes, std::size_t at) {
+    uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        value |= uint32_t{static_cast<unsigned char>(bytes.at(at + i))} << (8 * i);
+    return value;
+}
+
 } // namespace qvtest

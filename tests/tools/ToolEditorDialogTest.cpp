@@ -14,6 +14,7 @@
 
 namespace {
 
+using tooltest::Str;
 using tooltest::ToolEditorTest;
 
 std::string Saved(const std::filesystem::path& sample) {

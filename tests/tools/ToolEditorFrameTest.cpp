@@ -8,6 +8,7 @@
 
 namespace {
 
+using tooltest::Str;
 using tooltest::ToolEditorTest;
 
 class ToolEditorFrameTest : public ToolEditorTest {

@@ -1,7 +1,9 @@
 #include "tools/files/WeaponFile.h"
+#include "tools/files/ToolMessages.h"
 
 #include "tests/support/LogCapture.h"
 #include "tests/tools/ToolFileFixture.h"
+#include "tools/files/ToolMessages.h"
 
 #include <gtest/gtest.h>
 
