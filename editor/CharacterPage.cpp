@@ -71,12 +71,15 @@ void CharacterPage::InitialisePage() {
     layout->addLayout(buttons);
     mTree = Named(new QTreeWidget, 1075);
     mTree->setHeaderHidden(true);
-    layout->addWidget(mTree, 2);
+    // The tree takes what the page's height leaves: the plans and their pane below keep one
+    // height whatever is selected, so the tree never moves under the mouse.
+    layout->addWidget(mTree, 1);
     mGeneralProperties = Named(new QPushButton(QStringLiteral("General Properties")), 1034);
     layout->addWidget(mGeneralProperties);
 
     mPlans = Named(new QGroupBox(QStringLiteral("Plans")), 1058);
     auto* plans = new QGridLayout(mPlans);
+    plans->setContentsMargins(6, 6, 6, 6);
     mPlanLabel = Named(new QLabel(QStringLiteral("Current Plan:")), 1070);
     mPlanCombo = Named(new QComboBox, 1043);
     mHide = Named(new QCheckBox(QStringLiteral("Hide")), 1069);
@@ -86,17 +89,40 @@ void CharacterPage::InitialisePage() {
     mAddStep = Named(new QPushButton(QStringLiteral("Add")), 1038);
     mInsertStep = Named(new QPushButton(QStringLiteral("Insert Before")), 1036);
     mDeleteStep = Named(new QPushButton(QStringLiteral("Delete")), 1037);
-    plans->addWidget(mPlanLabel, 0, 0, 1, 3);
-    plans->addWidget(mPlanCombo, 1, 0, 1, 2);
-    plans->addWidget(mHide, 1, 2);
-    plans->addWidget(mEditPlan, 2, 0);
-    plans->addWidget(mDeletePlan, 2, 1);
-    plans->addWidget(mSteps, 3, 0, 1, 3);
-    // Three captions do not fit side by side in the page's width.
-    plans->addWidget(mAddStep, 4, 0);
-    plans->addWidget(mDeleteStep, 4, 1, 1, 2);
-    plans->addWidget(mInsertStep, 5, 0, 1, 3);
-    layout->addWidget(mPlans, 3);
+    for (QPushButton* button : {mEditPlan, mDeletePlan, mAddStep, mInsertStep, mDeleteStep})
+        AllowNarrowButton(button);
+    // The plan list takes the group's width, so that "Start Locations", "New Trigger Plan" and
+    // the trigger plans' names can be read.
+    plans->addWidget(mPlanLabel, 0, 0);
+    plans->addWidget(mPlanCombo, 1, 0);
+    auto* planButtons = new QHBoxLayout;
+    planButtons->addWidget(mEditPlan);
+    planButtons->addWidget(mDeletePlan);
+    planButtons->addStretch(1);
+    planButtons->addWidget(mHide);
+    plans->addLayout(planButtons, 2, 0);
+    plans->addWidget(mSteps, 3, 0);
+    auto* stepButtons = new QHBoxLayout;
+    stepButtons->addWidget(mAddStep);
+    stepButtons->addWidget(mDeleteStep);
+    stepButtons->addWidget(mInsertStep);
+    plans->addLayout(stepButtons, 4, 0);
+    // The step list shows a few steps and scrolls the rest.
+    mSteps->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    mSteps->setFixedHeight(5 * mSteps->fontMetrics().height() + 2 * mSteps->frameWidth() + 4);
+
+    // The plan's pane goes below the plans (its reference control), in a column of one height
+    // that holds the tallest pane.
+    auto* planColumn = new QWidget;
+    auto* column = new QVBoxLayout(planColumn);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(mPlans);
+    column->addStretch(1);
+    planColumn->setFixedHeight(mPlans->sizeHint().height() + layout->spacing() +
+                               PlanStepPaneTable::AreaHeight(*this, PlanStepPaneTable::kCharacterReference));
+    layout->addWidget(planColumn);
+    // The page may be on the screen already: a pane shown at once is seen at once.
+    planColumn->show();
 
     OnClicked(mNew, this, [this] { OnNew(); });
     OnClicked(mDelete, this, [this] { OnDelete(); });

@@ -13,7 +13,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTextEdit>
 
 #include "editor/EditorServices.h"
@@ -179,6 +182,24 @@ bool ChooseColour(QWidget* owner, Colour& colour) {
 
 int32_t RoundToInt(float value) {
     return static_cast<int32_t>(std::nearbyint(value));
+}
+
+void AllowNarrowButton(QPushButton* button) {
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    if (button->autoDefault() || button->isDefault())
+        option.features |= QStyleOptionButton::AutoDefaultButton;
+    // The style's smallest width applies to what it is given: measure the frame and margins
+    // around a caption far wider than that, and put them around the real one.
+    constexpr int kWide = 1000;
+    const QSize caption = button->fontMetrics().size(Qt::TextShowMnemonic, button->text());
+    const int around =
+        button->style()
+            ->sizeFromContents(QStyle::CT_PushButton, &option, caption + QSize(kWide, 0), button)
+            .width() -
+        kWide - caption.width();
+    button->setMinimumWidth(caption.width() + around);
 }
 
 void SetKeepsTextWhenHidden(QWidget* label, bool keeps) {

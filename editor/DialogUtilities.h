@@ -13,6 +13,7 @@
 class Colour;
 class QAbstractButton;
 class QListWidget;
+class QPushButton;
 
 // The small services every dialog, page and tool editor uses: control texts and check boxes,
 // list selection, the file and colour choosers (through the installed EditorServices), rounding,
@@ -79,6 +80,11 @@ struct ControlGroup {
     std::vector<std::optional<QString>> savedTexts;
     bool created = false;
 };
+
+// Lets a layout make the button narrower than the style's smallest push button, down to its
+// caption in the style's frame and margins: three buttons side by side fit a page of the Editor
+// Window.
+void AllowNarrowButton(QPushButton* button);
 
 // A label whose text stays while its group is hidden (it shows a value rather than a caption).
 void SetKeepsTextWhenHidden(QWidget* label, bool keeps);

@@ -5,6 +5,7 @@
 #include <QKeySequence>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "editor/CharacterPage.h"
@@ -95,8 +96,8 @@ bool EditorWidget::Create(MainWindow* mainWindow) {
     mPlanWindow->SetInput(this);
     mEditorWindow = new EditorWindow(client);
     CreatePages();
-    mConnections.push_back(QObject::connect(mEditorWindow, &QTabWidget::currentChanged, mEditorWindow,
-                                            [this] { SelectPage(); }));
+    mConnections.push_back(QObject::connect(mEditorWindow->Pages(), &QStackedWidget::currentChanged,
+                                            mEditorWindow, [this] { SelectPage(); }));
     mainWindow->SetLayoutHandler([this](int32_t width, int32_t height) { LayOut(width, height); });
     // Copy and paste reach the shown page while the main window is the active window; an edit
     // with the focus keeps its own copy and paste.

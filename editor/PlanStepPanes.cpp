@@ -2,10 +2,12 @@
 #include "editor/PageLists.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -124,14 +126,23 @@ void FillList(QListWidget* list, const QStringList& texts) {
     list->clearSelection();
 }
 
+// Where a control's caption stands: beside it where both fit the page's width, or above it where
+// the control needs the whole width (names and lists).
+enum class Caption { Beside, Above };
+
 // A labelled control in the pane's template order: the label, then the control.
 template <class Control>
-Control* AddRow(QFormLayout* form, const char* label, Control* control, int32_t id) {
+Control* AddRow(QFormLayout* form, const char* label, Control* control, int32_t id,
+                Caption caption = Caption::Beside) {
     Named(control, id);
-    if (label != nullptr)
-        form->addRow(new QLabel(Latin(label)), control);
-    else
+    if (label == nullptr) {
         form->addRow(control);
+    } else if (caption == Caption::Above) {
+        form->addRow(new QLabel(Latin(label)));
+        form->addRow(control);
+    } else {
+        form->addRow(new QLabel(Latin(label)), control);
+    }
     return control;
 }
 
@@ -187,7 +198,7 @@ public:
           mField(field) {}
 
     void Build(QWidget* pane) override {
-        mCombo = AddRow(PaneForm(pane), mLabel, new QComboBox, mId);
+        mCombo = AddRow(PaneForm(pane), mLabel, new QComboBox, mId, Caption::Above);
         OnComboSelectionChanged(mCombo, mCombo, [this](int index) {
             if (Step* step = CurrentStep<Step>(mType))
                 step->*mField = index;
@@ -242,7 +253,7 @@ class PatrolPathPane : public PlanStepPane {
 public:
     using PlanStepPane::PlanStepPane;
     void Build(QWidget* pane) override {
-        mActions = AddRow(PaneForm(pane), "Action:", new QListWidget, 1377);
+        mActions = AddRow(PaneForm(pane), "Action:", new QListWidget, 1377, Caption::Above);
         OnListSelectionChanged(mActions, mActions, [this] { Choose(SelectedRow(mActions)); });
     }
     void FillFixedLists() override {
@@ -419,14 +430,14 @@ public:
     void Build(QWidget* pane) override {
         QFormLayout* form = PaneForm(pane);
         if (mListBox) {
-            mList = AddRow(form, mLabel, new QListWidget, mId);
+            mList = AddRow(form, mLabel, new QListWidget, mId, Caption::Above);
             OnListSelectionChanged(mList, mList, [this] {
                 const int row = SelectedRow(mList);
                 if (row >= 0)
                     Store(mList->item(row)->text());
             });
         } else {
-            mCombo = AddRow(form, mLabel, new QComboBox, mId);
+            mCombo = AddRow(form, mLabel, new QComboBox, mId, Caption::Above);
             OnComboSelectionChanged(mCombo, mCombo, [this](int index) {
                 if (index >= 0)
                     Store(mCombo->itemText(index));
@@ -590,9 +601,19 @@ public:
     using PlanStepPane::PlanStepPane;
     void Build(QWidget* pane) override {
         QFormLayout* form = PaneForm(pane);
-        mDelays = AddRow(form, "Start Delay List (sec):", new QListWidget, 1382);
-        auto* add = AddRow(form, nullptr, new QPushButton(QStringLiteral("Add Delay")), 1380);
-        auto* remove = AddRow(form, nullptr, new QPushButton(QStringLiteral("Delete Delay")), 1381);
+        form->addRow(new QLabel(QStringLiteral("Start Delay List (sec):")));
+        mDelays = Named(new QListWidget, 1382);
+        auto* add = Named(new QPushButton(QStringLiteral("Add Delay")), 1380);
+        auto* remove = Named(new QPushButton(QStringLiteral("Delete Delay")), 1381);
+        // The buttons stand beside the list, which is as high as they are and scrolls.
+        mDelays->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+        auto* buttons = new QVBoxLayout;
+        buttons->addWidget(add);
+        buttons->addWidget(remove);
+        auto* delays = new QHBoxLayout;
+        delays->addWidget(mDelays, 1);
+        delays->addLayout(buttons);
+        form->addRow(delays);
         mInterval = AddRow(form, "Check-in Interval (sec):", new QLineEdit, 1383);
         OnClicked(add, add, [this] { AddDelay(); });
         OnClicked(remove, remove, [this] { DeleteDelay(); });
@@ -650,7 +671,7 @@ public:
     void Build(QWidget* pane) override {
         QFormLayout* form = PaneForm(pane);
         auto* choose = AddRow(form, nullptr, new QPushButton(QStringLiteral("New Animation")), 1406);
-        mCurrent = AddRow(form, "Current Animation:", new QLineEdit, 1407);
+        mCurrent = AddRow(form, "Current Animation:", new QLineEdit, 1407, Caption::Above);
         mCurrent->setReadOnly(true);
         OnClicked(choose, choose, [this] {
             auto* step = Step();
@@ -666,6 +687,8 @@ public:
         else if (step != nullptr)
             name = ToQString(step->mUnknownWord);
         mCurrent->setText(name);
+        // The longest names are wider than the page: their start tells them apart.
+        mCurrent->setCursorPosition(0);
     }
 
 private:
@@ -684,29 +707,69 @@ QStringList WordList(const char* const* words, int32_t count) {
 
 } // namespace
 
-PlanStepPaneTable::PlanStepPaneTable(QWidget* page, PlanStepPaneHost& host) : mPage(page) {
+namespace {
+
+// The pane of a row, or null for a row without one.
+std::unique_ptr<PlanStepPane> MakePlanStepPane(int32_t row, PlanStepPaneHost& host) {
     using Type = int32_t;
-    mPanes[MEPlanStepType::GuardSpot] = std::make_unique<GuardSpotPane>(host);
-    mPanes[MEPlanStepType::PatrolPath] = std::make_unique<PatrolPathPane>(host);
-    mPanes[MEPlanStepType::VehiclePatrolPath] = std::make_unique<VehiclePatrolPathPane>(host);
-    mPanes[MEPlanStepType::ChangeROE] = std::make_unique<ChangeRoePane>(host);
-    mPanes[MEPlanStepType::ManipulateObject] = std::make_unique<ManipulateObjectPane>(host);
-    mPanes[MEPlanStepType::SearchAndDestroy] = std::make_unique<EliminateThreatPane>(host);
-    mPanes[MEPlanStepType::ChangeSpeed] = std::make_unique<ChangeSpeedPane>(host);
-    mPanes[MEPlanStepType::BeginToken] = std::make_unique<BeginTokenPane>(host);
-    mPanes[MEPlanStepType::BeginEscortHostage] = std::make_unique<BeginEscortHostagePane>(host);
-    mPanes[MEPlanStepType::ActivateTeam] = std::make_unique<ActivateTeamPane>(host);
-    mPanes[MEPlanStepType::RadioCheckIn] = std::make_unique<RadioCheckInPane>(host);
-    mPanes[MEPlanStepType::TargetActor] = std::make_unique<TargetActorPane>(host);
-    mPanes[MEPlanStepType::AddZone] = std::make_unique<AddZonePane>(host);
-    mPanes[MEPlanStepType::PlayAnimation] = std::make_unique<PlayAnimationPane>(host);
-    mPanes[MEPlanStepType::PlaySound] = std::make_unique<IndexComboPane<MEPlaySoundPlanStep>>(
-        host, Type{MEPlanStepType::PlaySound}, "Sound:", 1405, WordList(VoiceCueWords, kVoiceCueWordCount),
-        &MEPlaySoundPlanStep::mCue);
-    mPanes[MEPlanStepType::KillSelf] = std::make_unique<IndexComboPane<MEKillSelfPlanStep>>(
-        host, Type{MEPlanStepType::KillSelf}, "Death Type:", 1419,
-        WordList(DeathTypeWords, kDeathTypeWordCount), &MEKillSelfPlanStep::mDeathType);
-    mPanes[kStartPlanRow] = std::make_unique<StartPlanPane>(host);
+    switch (row) {
+    case MEPlanStepType::GuardSpot:
+        return std::make_unique<GuardSpotPane>(host);
+    case MEPlanStepType::PatrolPath:
+        return std::make_unique<PatrolPathPane>(host);
+    case MEPlanStepType::VehiclePatrolPath:
+        return std::make_unique<VehiclePatrolPathPane>(host);
+    case MEPlanStepType::ChangeROE:
+        return std::make_unique<ChangeRoePane>(host);
+    case MEPlanStepType::ManipulateObject:
+        return std::make_unique<ManipulateObjectPane>(host);
+    case MEPlanStepType::SearchAndDestroy:
+        return std::make_unique<EliminateThreatPane>(host);
+    case MEPlanStepType::ChangeSpeed:
+        return std::make_unique<ChangeSpeedPane>(host);
+    case MEPlanStepType::BeginToken:
+        return std::make_unique<BeginTokenPane>(host);
+    case MEPlanStepType::BeginEscortHostage:
+        return std::make_unique<BeginEscortHostagePane>(host);
+    case MEPlanStepType::ActivateTeam:
+        return std::make_unique<ActivateTeamPane>(host);
+    case MEPlanStepType::RadioCheckIn:
+        return std::make_unique<RadioCheckInPane>(host);
+    case MEPlanStepType::TargetActor:
+        return std::make_unique<TargetActorPane>(host);
+    case MEPlanStepType::AddZone:
+        return std::make_unique<AddZonePane>(host);
+    case MEPlanStepType::PlayAnimation:
+        return std::make_unique<PlayAnimationPane>(host);
+    case MEPlanStepType::PlaySound:
+        return std::make_unique<IndexComboPane<MEPlaySoundPlanStep>>(
+            host, Type{MEPlanStepType::PlaySound}, "Sound:", 1405,
+            WordList(VoiceCueWords, kVoiceCueWordCount), &MEPlaySoundPlanStep::mCue);
+    case MEPlanStepType::KillSelf:
+        return std::make_unique<IndexComboPane<MEKillSelfPlanStep>>(
+            host, Type{MEPlanStepType::KillSelf}, "Death Type:", 1419,
+            WordList(DeathTypeWords, kDeathTypeWordCount), &MEKillSelfPlanStep::mDeathType);
+    case PlanStepPaneTable::kStartPlanRow:
+        return std::make_unique<StartPlanPane>(host);
+
+    default:
+        return nullptr;
+    }
+}
+
+// What a pane built only to be measured consults: nothing.
+class NoPaneHost : public PlanStepPaneHost {
+public:
+    MEPlanStep* GetCurrentPlanStep() const override { return nullptr; }
+    MissionDetails* GetCurrentMissionDetails() const override { return nullptr; }
+    QWidget* GetDialogOwner() const override { return nullptr; }
+};
+
+} // namespace
+
+PlanStepPaneTable::PlanStepPaneTable(QWidget* page, PlanStepPaneHost& host) : mPage(page) {
+    for (int32_t row = 0; row < kRowCount; ++row)
+        mPanes[static_cast<std::size_t>(row)] = MakePlanStepPane(row, host);
 
     for (int32_t row = 0; row < kRowCount; ++row) {
         const RowSpec& spec = kRows[static_cast<std::size_t>(row)];
@@ -723,6 +786,24 @@ PlanStepPaneTable::PlanStepPaneTable(QWidget* page, PlanStepPaneHost& host) : mP
 }
 
 PlanStepPaneTable::~PlanStepPaneTable() = default;
+
+int32_t PlanStepPaneTable::AreaHeight(const QWidget& page, int32_t referenceControlId) {
+    NoPaneHost host;
+    int height = 0;
+    for (int32_t row = 0; row < kRowCount; ++row) {
+        if (kRows[static_cast<std::size_t>(row)].referenceControlId != referenceControlId)
+            continue;
+        const std::unique_ptr<PlanStepPane> pane = MakePlanStepPane(row, host);
+        if (pane == nullptr)
+            continue;
+        // The controls go before the pane whose members they call.
+        QWidget probe;
+        probe.setFont(page.font());
+        pane->Build(&probe);
+        height = std::max(height, probe.minimumSizeHint().height());
+    }
+    return height;
+}
 
 int32_t PlanStepPaneTable::RowOfStepType(int32_t type) {
     if (type < 0 || type >= MEPlanStepType::Count)

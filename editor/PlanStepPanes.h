@@ -68,6 +68,10 @@ public:
     PlanStepPaneTable(const PlanStepPaneTable&) = delete;
     PlanStepPaneTable& operator=(const PlanStepPaneTable&) = delete;
 
+    // The height that holds the tallest pane at the reference control, in the page's font: a page
+    // keeps that room for its panes, so that showing one moves nothing else.
+    static int32_t AreaHeight(const QWidget& page, int32_t referenceControlId);
+
     // The row that shows a step of the type: -1 for a type without parameters or unknown.
     static int32_t RowOfStepType(int32_t type);
 

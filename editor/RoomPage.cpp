@@ -61,21 +61,27 @@ void ColourSwatch::paintEvent(QPaintEvent*) {
 }
 
 RoomPage::RoomPage(QWidget* parent) : EditorPage(kTemplate, parent) {
+    // The properties take their whole height in the Editor Window; the room list takes the rest.
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
     auto* rooms = new QGroupBox(QStringLiteral("Room List"));
     auto* roomsBox = new QVBoxLayout(rooms);
+    roomsBox->setContentsMargins(6, 6, 6, 6);
     mList = Named(new QListWidget, kRoomList);
     mList->setSortingEnabled(true);
     mList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     roomsBox->addWidget(mList);
     auto* onLevel = Named(new QPushButton(QStringLiteral("Select all rooms on level")), kSelectOnLevel);
     roomsBox->addWidget(onLevel);
-    layout->addWidget(rooms);
+    layout->addWidget(rooms, 1);
 
     mGroup = Named(new QGroupBox(QStringLiteral("Room Properties")), kPropertiesGroup);
     auto* properties = new QVBoxLayout(mGroup);
+    properties->setContentsMargins(6, 6, 6, 6);
+    properties->setSpacing(4);
     auto* background = new QGroupBox(QStringLiteral("Background Color"));
     auto* backgroundBox = new QHBoxLayout(background);
+    backgroundBox->setContentsMargins(6, 6, 6, 6);
     mSwatch = Named(new ColourSwatch, kSwatch);
     mSwatch->setMinimumSize(40, 20);
     mReset = Named(new QPushButton(QStringLiteral("Reset")), kReset);
@@ -106,7 +112,6 @@ RoomPage::RoomPage(QWidget* parent) : EditorPage(kTemplate, parent) {
     weather->addWidget(mWeather);
     properties->addLayout(weather);
     layout->addWidget(mGroup);
-    layout->addStretch();
 
     OnListSelectionChanged(mList, this, [this] { OnRoomSelectionChanged(); });
     OnClicked(onLevel, this, [this] {

@@ -44,7 +44,8 @@ VehiclePage::VehiclePage(QWidget* parent) : EditorPage(kTemplate, parent) {
         MakeElementListBox(QStringLiteral("Vehicles"), kVehicleList, kNew, kDelete);
     mList = vehicles.list;
     mList->setSortingEnabled(true);
-    layout->addWidget(vehicles.box);
+    // The vehicle list takes what the page's height leaves.
+    layout->addWidget(vehicles.box, 1);
 
     mGroup = Named(new QGroupBox(QStringLiteral("Vehicle")), kVehicleGroup);
     auto* groupBox = new QVBoxLayout(mGroup);
@@ -55,6 +56,9 @@ VehiclePage::VehiclePage(QWidget* parent) : EditorPage(kTemplate, parent) {
     mAddStep = Named(new QPushButton(QStringLiteral("Add")), kAddStep);
     mInsertStep = Named(new QPushButton(QStringLiteral("Insert Before")), kInsertStep);
     mDeleteStep = Named(new QPushButton(QStringLiteral("Delete")), kDeleteStep);
+    for (QPushButton* button : {mAddStep, mInsertStep, mDeleteStep})
+        AllowNarrowButton(button);
+    groupBox->setContentsMargins(6, 6, 6, 6);
     groupBox->addWidget(mProperties);
     groupBox->addWidget(mHidePlan);
     groupBox->addWidget(mSteps);
@@ -62,8 +66,19 @@ VehiclePage::VehiclePage(QWidget* parent) : EditorPage(kTemplate, parent) {
     stepButtons->addWidget(mInsertStep);
     stepButtons->addWidget(mDeleteStep);
     groupBox->addLayout(stepButtons);
-    layout->addWidget(mGroup);
-    layout->addStretch();
+    // The step's pane goes below the group (its reference control), in a column of one height
+    // that holds the taller pane: the lists above keep their heights whichever step is shown.
+    auto* planColumn = new QWidget;
+    auto* column = new QVBoxLayout(planColumn);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(mGroup);
+    column->addStretch(1);
+    layout->addWidget(planColumn);
+    // The step list shows a few steps and scrolls the rest.
+    mSteps->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    mSteps->setFixedHeight(5 * mSteps->fontMetrics().height() + 2 * mSteps->frameWidth() + 4);
+    planColumn->setFixedHeight(mGroup->sizeHint().height() + layout->spacing() +
+                               PlanStepPaneTable::AreaHeight(*this, PlanStepPaneTable::kVehicleReference));
 
     mStepList = std::make_unique<StepList>(*this);
     mPanes = std::make_unique<PlanStepPaneTable>(this, *this);

@@ -58,13 +58,13 @@ ArmorEditor::ArmorEditor(QWidget* parent, const ToolPaths& paths)
     auto* properties = new QGroupBox(QStringLiteral("Armor Properties"));
     auto* grid = new QGridLayout(properties);
     for (int32_t part = 0; part < ArmorRecord::PartCount; ++part) {
-        mProtection[part] = Named(new QComboBox, 1196 + part);
+        mProtection[part] = MakeDropDownList(1196 + part);
         for (int32_t i = 0; i < kProtectionCount; ++i)
             mProtection[part]->addItem(QString::fromLatin1(ProtectionLabel(i)));
         grid->addWidget(new QLabel(QString::fromLatin1(kProtectionLabels[part])), part, 0);
         grid->addWidget(mProtection[part], part, 1);
     }
-    mMotion = Named(new QComboBox, 1200);
+    mMotion = MakeDropDownList(1200);
     for (int32_t i = 0; i < kArmorMotionCount; ++i)
         mMotion->addItem(QString::fromLatin1(ArmorMotionLabel(i)));
     grid->addWidget(new QLabel(QStringLiteral("Motion Type")), 4, 0);

@@ -76,7 +76,7 @@ KitEditor::KitEditor(QWidget* parent, const ToolPaths& paths)
     auto* values = new QVBoxLayout;
     auto* top = new QGridLayout;
     mName = MakeTextEdit(1301);
-    mType = Named(new QComboBox, 1302);
+    mType = MakeDropDownList(1302);
     for (int32_t i = 0; i < kKitTypeCount; ++i)
         mType->addItem(QString::fromLatin1(KitTypeLabel(i)));
     top->addWidget(new QLabel(QStringLiteral("Name")), 0, 0);

@@ -313,7 +313,7 @@ String NewFileNameDialog::FileName() const {
 }
 
 void NewFileNameDialog::AddTypeList(const std::vector<const char*>& labels) {
-    mTypeList = Named(new QComboBox, 1302);
+    mTypeList = MakeDropDownList(1302);
     for (const char* label : labels)
         mTypeList->addItem(QString::fromLatin1(label));
     mTypeList->model()->sort(0);
@@ -343,7 +343,15 @@ QLineEdit* MakeTextEdit(int32_t id, bool readOnly) {
     edit->setReadOnly(readOnly);
     static const QRegularExpression kOneToken(QStringLiteral("[^\"\\r\\n]*"));
     edit->setValidator(new QRegularExpressionValidator(kOneToken, edit));
+    if (readOnly)
+        edit->setMinimumWidth(edit->sizeHint().width());
     return edit;
+}
+
+QComboBox* MakeDropDownList(int32_t id) {
+    auto* list = Named(new QComboBox, id);
+    list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    return list;
 }
 
 void SpinEdit::SetText(const String& text) const {

@@ -141,8 +141,11 @@ private:
 };
 
 // A text edit whose text goes into a tool file as one token: at most 127 characters and no
-// double quote or line break.
+// double quote or line break. The read-only ones show file names: they are never narrower than
+// the toolkit's usual edit.
 QLineEdit* MakeTextEdit(int32_t id, bool readOnly = false);
+// A drop-down list of fixed entries, never narrower than its longest entry.
+QComboBox* MakeDropDownList(int32_t id);
 // The read-only number edit and its spin control: the spin sets the edit's text.
 struct SpinEdit {
     QLineEdit* edit = nullptr;

@@ -53,7 +53,7 @@ constexpr FlagControl kFlagControls[] = {
 };
 
 QComboBox* MakeList(int32_t id, const char* (*label)(int32_t), int32_t count) {
-    auto* list = Named(new QComboBox, id);
+    auto* list = MakeDropDownList(id);
     for (int32_t i = 0; i < count; ++i)
         list->addItem(QString::fromLatin1(label(i)));
     return list;
@@ -140,7 +140,6 @@ WeaponEditor::WeaponEditor(QWidget* parent, const ToolPaths& paths)
         OnClicked(play, this, [this, i] { Play(i); });
     }
     left->addWidget(sounds);
-    layout->addLayout(left);
 
     auto* right = new QVBoxLayout;
     auto* attributes = new QGroupBox(QStringLiteral("Attributes"));
@@ -171,19 +170,25 @@ WeaponEditor::WeaponEditor(QWidget* parent, const ToolPaths& paths)
     attributeBox->addWidget(mEncumbrance.edit, row, 1);
     attributeBox->addWidget(mEncumbrance.spin, row, 2);
     ++row;
-    mReticule = Named(new QComboBox, 1271);
+    mReticule = MakeDropDownList(1271);
     attributeBox->addWidget(new QLabel(QStringLiteral("Reticule Type")), row, 0);
     attributeBox->addWidget(mReticule, row, 1);
     right->addWidget(attributes);
 
+    // Three flags to a row keep the column as narrow as the attributes.
     auto* flags = new QGroupBox(QStringLiteral("Flags"));
-    auto* flagBox = new QHBoxLayout(flags);
+    auto* flagBox = new QGridLayout(flags);
     mSilenced = Named(new QCheckBox(QStringLiteral("Silenced")), 1238);
+    int flagCount = 0;
+    auto addFlag = [&](QCheckBox* box) {
+        flagBox->addWidget(box, flagCount / 3, flagCount % 3);
+        ++flagCount;
+    };
     for (const FlagControl& flag : kFlagControls) {
         mFlags[flag.flag] = Named(new QCheckBox(QString::fromLatin1(flag.label)), flag.id);
-        flagBox->addWidget(mFlags[flag.flag]);
+        addFlag(mFlags[flag.flag]);
     }
-    flagBox->addWidget(mSilenced);
+    addFlag(mSilenced);
     right->addWidget(flags);
 
     auto* motions = new QGroupBox(QStringLiteral("Motion Types"));
@@ -201,7 +206,7 @@ WeaponEditor::WeaponEditor(QWidget* parent, const ToolPaths& paths)
 
     auto* ammo = new QGroupBox(QStringLiteral("Ammo"));
     auto* ammoBox = new QGridLayout(ammo);
-    mAmmo = Named(new QComboBox, 1237);
+    mAmmo = MakeDropDownList(1237);
     mRounds = MakeSpinEdit(1235, 1201, 1, 200);
     mRate = MakeSpinEdit(1236, 1202, 1, 2000);
     mSpread = MakeTextEdit(1262);
@@ -215,7 +220,11 @@ WeaponEditor::WeaponEditor(QWidget* parent, const ToolPaths& paths)
     ammoBox->addWidget(mRate.spin, 2, 2);
     ammoBox->addWidget(new QLabel(QStringLiteral("Shotgun Spread")), 3, 0);
     ammoBox->addWidget(mSpread, 3, 1);
-    right->addWidget(ammo);
+    // Below the sounds: the two columns are of a height, which a screen of 768 rows holds.
+    left->addWidget(ammo);
+    left->addStretch(1);
+    layout->addLayout(left);
+    right->addStretch(1);
     layout->addLayout(right);
 
     OnClicked(close, this, [this] { reject(); });

@@ -22,6 +22,7 @@
 #include <algorithm>
 
 #include "editor/DialogUtilities.h"
+#include "editor/EditorWindow.h"
 #include "editor/MainWindow.h"
 
 #include <gtest/gtest.h>
@@ -265,6 +266,12 @@ void UserSession::ShowTab(QTabWidget* tabs, int index) {
         QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, tab.center());
     }
     ASSERT_EQ(tabs->currentIndex(), index);
+}
+
+void UserSession::ShowTab(EditorWindow* pages, int index) {
+    ASSERT_NE(pages, nullptr);
+    Click(pages->TabButton(index));
+    ASSERT_EQ(pages->currentIndex(), index);
 }
 
 void UserSession::ActivateMainWindow() {

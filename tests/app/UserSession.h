@@ -12,6 +12,7 @@
 #include <QString>
 #include <QTimer>
 
+class EditorWindow;
 class MainWindow;
 class QAbstractButton;
 class QComboBox;
@@ -58,6 +59,8 @@ public:
     void SelectInList(QListWidget* list, const QString& text);
     void SelectInTree(QTreeWidget* tree, QTreeWidgetItem* item);
     void ShowTab(QTabWidget* tabs, int index);
+    // A click on the page's name in the Editor Window.
+    void ShowTab(EditorWindow* pages, int index);
     // The main window is the active window again (after a modal window closed).
     void ActivateMainWindow();
 

@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCoreApplication>
-#include <QTabBar>
 #include <QTest>
 
 #include "editor/EditorPage.h"
@@ -45,10 +45,9 @@ private:
     std::vector<std::string>& mLog;
 };
 
-class EditorWidgetTest : public ::testing::Test {
+// The application comes before the main window that is a member.
+class EditorWidgetTest : public ::testing::Test, public WithWidgetApplication {
 protected:
-    void SetUp() override { WidgetTestApplication(); }
-
     void Create(bool probes) {
         if (probes) {
             mWidget.SetPageFactory(
@@ -91,6 +90,32 @@ TEST_F(EditorWidgetTest, TheNinePagesHaveTheirTitlesAndTemplatesInTabOrder) {
     EXPECT_FALSE(mWidget.GetPage(1)->isVisible());
 }
 
+// Every page's name can be read and clicked at once in the Editor Window's width: none is
+// scrolled or folded out of sight.
+TEST_F(EditorWidgetTest, EveryPageNameIsInSightAndAClickOnItShowsItsPage) {
+    Create(false);
+    EditorWindow* pages = mWidget.GetEditorWindow();
+    ASSERT_EQ(pages->count(), 9);
+    const QRect window = pages->rect();
+    for (int i : {8, 3, 0, 5, 7, 1, 6, 2, 4}) {
+        QAbstractButton* name = pages->TabButton(i);
+        SCOPED_TRACE(name->text().toStdString());
+        ASSERT_TRUE(name->isVisible());
+        const QRect place(name->mapTo(pages, QPoint(0, 0)), name->size());
+        EXPECT_TRUE(window.contains(place));
+        EXPECT_GE(place.width(), name->fontMetrics().horizontalAdvance(name->text()));
+        QTest::mouseClick(name, Qt::LeftButton);
+        EXPECT_EQ(pages->currentIndex(), i);
+        EXPECT_EQ(mWidget.GetCurrentPage(), mWidget.GetPage(i));
+        for (int other = 0; other < pages->count(); ++other)
+            EXPECT_EQ(pages->TabButton(other)->isChecked(), other == i) << other;
+    }
+    // The page sits below the names, over the rest of the column.
+    const QRect shown(mWidget.GetPage(4)->mapTo(pages, QPoint(0, 0)), mWidget.GetPage(4)->size());
+    EXPECT_GT(shown.top(), pages->TabButton(8)->geometry().bottom());
+    EXPECT_TRUE(window.contains(shown));
+}
+
 TEST_F(EditorWidgetTest, PagesAreMadeOnceInTabOrderAndEachSwitchDeactivatesBeforeTheNextIsShown) {
     Create(true);
     std::vector<std::string> expected;
@@ -106,8 +131,8 @@ TEST_F(EditorWidgetTest, PagesAreMadeOnceInTabOrderAndEachSwitchDeactivatesBefor
 
     // The user picks the Room tab, then the Vehicle tab.
     mLog.clear();
-    mWidget.GetEditorWindow()->tabBar()->setCurrentIndex(8);
-    mWidget.GetEditorWindow()->tabBar()->setCurrentIndex(1);
+    mWidget.GetEditorWindow()->TabButton(8)->click();
+    mWidget.GetEditorWindow()->TabButton(1)->click();
     EXPECT_EQ(mLog, (std::vector<std::string>{"deactivated 0", "initialise 8", "activated 8", "deactivated 8",
                                               "initialise 1", "activated 1"}));
     EXPECT_FALSE(mWidget.GetPage(0)->isEnabled());

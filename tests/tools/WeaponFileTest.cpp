@@ -1,4 +1,5 @@
 #include "tools/files/WeaponFile.h"
+#include "tools/files/ToolMessages.h"
 
 #include "tests/support/LogCapture.h"
 #include "tests/tools/ToolFileFixture.h"
