@@ -2,7 +2,10 @@
 // lengths as the normalising code meets them. The table roots are kept because the engine's
 // results are defined by them, not for speed: on a machine with a hardware square root (any
 // x86-64) the library root is the faster one. Measured (release, one core): FastSqrt takes about
-// 1.15 to 1.2x the time of std::sqrt, FastInvSqrt about the time of 1 / std::sqrt.
+// 1.15 to 1.2x the time of std::sqrt, FastInvSqrt about the time of 1 / std::sqrt. Three runs on
+// another machine at load 8-13 (release build with GCC 12, one pinned core, CPU time, medians of
+// 3): FastSqrt 3.3-3.9x std::sqrt, FastInvSqrt 3.4-3.7x 1 / std::sqrt (one run built with Clang:
+// 2.1x and 1.5x).
 
 #include <cmath>
 #include <random>

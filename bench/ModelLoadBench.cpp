@@ -23,7 +23,31 @@
 // also groups its faces as they are decoded, by material alone while each position comes with
 // one attribute (the general grouping takes over at the first position with a second), and
 // gives each a plane; callgrind, one DOB load 20.3 M instructions before that grouping, 15.7 M
-// after.
+// after. On a machine at load 9-17 (five runs, medians of 3 repetitions) the same ratios spread
+// wider, the read() the most: load / read() KOB 3.9-6.4, QOB 4.5-7.1, DOB 5.7-11.1; load /
+// decoder KOB 1.24-1.51, QOB 1.08-1.26, DOB 2.28-2.89.
+//
+// The loads above are those of a process whose allocator keeps what a load frees: the check
+// before timing frees a block of the whole file's size, which raises glibc's mmap and trim
+// thresholds to it. BM_FreshProcess* start a new process for each sample, which times itself in
+// CPU seconds (its kernel's page faults included, as in the CPU column above) and counts its page
+// faults: a read() of the file, the first load (the model kept, as the program keeps it), and each
+// of eight loads after an untimed first (each model freed, as above). Four runs at load 9-17: the
+// first load takes 3.0-3.4x the warm load for KOB, 2.8-3.4x for DOB, 2.6-3.2x for QOB, and 3.7-4.5,
+// 4.1-6.6 and 3.0-3.5x the read() in a new process; the loads after it 3.0-3.2, 2.2-2.6 and
+// 2.8-3.1x the warm load. With the thresholds at their defaults, each table over 128 KB of the first
+// load is mapped on its own; once they are freed the next model is made on the heap, whose top
+// is given back after every load (a model takes more than twice its largest table), so each load
+// faults all its pages in again (DOB 1,448 faults a load). With the thresholds raised before the
+// process starts (GLIBC_TUNABLES=glibc.malloc.trim_threshold=268435456:glibc.malloc.mmap_threshold=
+// 268435456: nothing trimmed, nothing mapped, which no order or grouping of a load's allocations
+// can better) the loads after the first come to 0.7-1.1x the warm ones, but the first load stays
+// at 2.4-4.0x, with the same faults (DOB 2,290 of 2,300): 9 MB of pages new to the process, 6.6 MB
+// of them the model's own and the rest the tables the loader keeps for its next load, at about
+// 4 us a fault on this machine. The first load's extra time is those faults, so one allocation for
+// a model's tables would only spare the loads after the first in a process that frees each model
+// before it loads the next, which the program does not do (it keeps its models, and frees a
+// level's models together).
 
 #include <fcntl.h>
 #include <spawn.h>

@@ -7,8 +7,10 @@
 // both must give every pair the same route length. So the ratio is the path finder's whole query,
 // walk tests included, against Boost's graph search alone. Measured (release, one core, CPU time,
 // medians of 5 interleaved repetitions): 0.65-0.7x at 108 nodes, 0.5-0.75x at 320, 0.35-0.45x at
-// 984. Then the navigation graph of generated room lines of 10, 50 and 300 rooms, beside reading
-// their rooms' data from the map; items are rooms.
+// 984; three runs at load 8-13 (release build with GCC 12, one pinned core, medians of 3):
+// 0.73-0.76x at 108, 0.66-0.71x at 320, 0.48-0.55x at 984. Then the navigation graph of
+// generated room lines of 10, 50 and 300 rooms, beside reading their rooms' data from the map;
+// items are rooms.
 
 #include <benchmark/benchmark.h>
 

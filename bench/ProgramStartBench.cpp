@@ -18,6 +18,11 @@
 // Needs an X server: xvfb-run -a -s '-screen 0 1280x1024x24' build/release/bench/ProgramStartBench
 // (one pinned core: taskset -c N before xvfb-run, so that the X server shares it). The wall times
 // move with the machine's load more than in-process figures do: compare the ratios of one run.
+//
+// Figures (release build, one pinned core shared with the X server, medians of 3 repetitions,
+// five runs on a machine at load 9-17): without a map 164-266 ms to the first frame, 1.7-2.8x the
+// minimal program's 96-112 ms; with the sample map 161-229 ms, 1.6-2.4x. The program's own CPU
+// time to its end, 118-140 ms, is 2.05-2.27x the minimal program's 58-63 ms (four runs).
 
 #include <fcntl.h>
 #include <poll.h>

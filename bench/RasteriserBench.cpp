@@ -1,7 +1,10 @@
 // The stand-in device drawing textured, Gouraud-shaded, z-buffered triangles into a 640 x 480
 // 16-bit target: small (about 10 pixels), medium (1,000) and large (50,000) triangles, and a
 // frame of 2,000 triangles that covers the screen twice. The baseline is a plain loop writing
-// the same number of 16-bit pixels, the memory-bound limit. Items are pixels.
+// the same number of 16-bit pixels, the memory-bound limit. Items are pixels. Five runs on a
+// machine at load 9-17 (release build with GCC 12, one pinned core, CPU time, medians of 3): the
+// 2,000-triangle frame 27-31 ms, 370-580x a memset of the frame and its z-buffer (the plain
+// loop, which the compiler turns into vector stores, 250-390x).
 #include <benchmark/benchmark.h>
 
 #include <cmath>

@@ -9,7 +9,9 @@
 // Same-run ratios of CPU time (release, one core pinned, medians of 5 repetitions, each run in a
 // TMPDIR of its own, three rounds interleaved with the code before these changes on a machine at
 // load 1-4): map road / cache road 10.9-12.0 at 300 rooms (the code before 8.8-9.1), cache road /
-// plain decoding 1.7-2.0 (before 2.4-2.7); the cache road took 0.69-0.82 of its time before. The
+// plain decoding 1.7-2.0 (before 2.4-2.7); the cache road took 0.69-0.82 of its time before. Five
+// runs on a machine at load 9-17 (medians of 3): map road / cache road 8.0-12.4, cache road /
+// plain decoding 1.3-2.0. The
 // instruction counts (callgrind, one cache-road build of the 300-room level) are steadier: 8.9
 // million, from 11.55 million before (16.0 million earlier still). What went: each
 // model lit in one pass (cleared, given the ambient light, and put through the colour table where

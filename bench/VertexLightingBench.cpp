@@ -3,7 +3,9 @@
 // decides the light kind for every vertex and uses the library square root. The loop's clamps
 // and colour packing are inline, as the library's are, so that what differs is the lighting. Before timing,
 // each baseline is checked to give the colours the lighting gives. Every allocation is counted: after the
-// first lighting, lighting again must allocate nothing.
+// first lighting, lighting again must allocate nothing. Three runs on a machine at load 8-13
+// (release build with GCC 12, one pinned core, CPU time, medians of 3): the library is 1.1-1.4x
+// faster than the loop with one light, 1.3-1.7x with four and 1.6-2.0x with eight.
 
 #include <atomic>
 #include <cmath>

@@ -5,7 +5,10 @@
 // measured (release, one core), it is 1.4x slower at 12 faces a room, 1.5x faster at 25, 2.9x
 // at 50, 7.6x at 200 and 11x at 1,000, so it starts to pay between 12 and 25 faces; on the
 // sample and generated levels (12 to 16 faces a room) the plain search is the faster one (1.9x
-// on the 50-room level).
+// on the 50-room level). Three runs on a machine at load 8-13 (release build with GCC 12, one
+// pinned core, CPU time, medians of 3): 1.5-1.6x slower at 12 faces, 1.1-1.3x faster at 25,
+// 2.5x at 50 and 9-10x at 1,000; 1.5-1.75x slower on the sample level and 2.1-2.2x on the
+// 50-room one.
 #include "bench/GeneratedLevel.h"
 #include "bench/SampleTreeCopy.h"
 #include "engine/scene/FaceGroup.h"
