@@ -349,6 +349,8 @@ TEST(PagesEndToEnd, ANewMissionWithEveryKindOfElementMadeFromThePagesIsSavedAndR
     ScopedCurrentDirectory current(dir.Root());
     const fs::path saved = dir.Root() / "saved" / (std::string(kSavedName) + ".mis");
     const fs::path savedSingle = dir.Root() / "saved" / (std::string(kSavedName) + "_single.mis");
+    const fs::path sample = dir.Data() / "mission" / "sample_mission.mis";
+    const fs::path resaved = dir.Root() / "saved" / "sample_resaved.mis";
     fs::create_directories(saved.parent_path());
     // The touchplate's text, as a designer writes it beside the mission.
     fs::create_directories(dir.Root() / "data" / "text" / "mission");
@@ -655,6 +657,40 @@ TEST(PagesEndToEnd, ANewMissionWithEveryKindOfElementMadeFromThePagesIsSavedAndR
             EXPECT_TRUE(fs::exists(savedSingle));
         });
 
+        // The sample mission, whose difficulties differ: General Properties confirmed without a
+        // change leaves each of them as it is (a difficulty made adversarial would stop the save
+        // with its error list), and the copy saved opens again.
+        user.Then("File > Close; File > Open Mission: the sample", [&] {
+            AnswerMessage(user, "Are you sure you want to close this Mission without saving?",
+                          QMessageBox::Ok);
+            user.ChooseMenuItem(MainWindowCommands::Close);
+            AnswerFileChooser(user, "the file chooser", sample);
+            user.ChooseMenuItem(MainWindowCommands::OpenMission);
+            EXPECT_EQ(e2e::RunningMissionEditor()->mMissionName, "M00: Sample Mission");
+        });
+
+        user.Then("General Properties: OK without a change; File > Save As", [&] {
+            user.Answer(
+                "General Properties",
+                [](QWidget* w) { return dynamic_cast<MissionPropertySheet*>(w) != nullptr; },
+                [&](QWidget* w) { user.Click(OkOf(w)); });
+            user.ChooseMenuItem(MainWindowCommands::GeneralProperties);
+            AnswerFileChooser(user, "the file chooser", resaved);
+            AnswerMessage(user, "Mission Saved", QMessageBox::Ok);
+            user.ChooseMenuItem(MainWindowCommands::SaveAs);
+            EXPECT_TRUE(fs::exists(resaved));
+        });
+
+        user.Then("File > Close; File > Open Mission: the copy saved", [&] {
+            AnswerMessage(user, "Are you sure you want to close this Mission without saving?",
+                          QMessageBox::Ok);
+            user.ChooseMenuItem(MainWindowCommands::Close);
+            AnswerFileChooser(user, "the file chooser", resaved);
+            user.ChooseMenuItem(MainWindowCommands::OpenMission);
+            EXPECT_EQ(fs::path(e2e::RunningMissionEditor()->mMissionFile.Text()), resaved);
+            EXPECT_EQ(e2e::RunningMissionEditor()->mMissionName, "M00: Sample Mission");
+        });
+
         user.Then("File > Exit", [&] {
             AnswerMessage(user, "Are you sure you want to exit the program without saving?", QMessageBox::Ok);
             user.ChooseMenuItem(MainWindowCommands::Exit);
@@ -810,6 +846,30 @@ TEST(PagesEndToEnd, ANewMissionWithEveryKindOfElementMadeFromThePagesIsSavedAndR
         EXPECT_EQ(read.mLandmarks.size(), 1u);
         EXPECT_EQ(read.mInsertionZones.size(), 1u);
         EXPECT_EQ(ValidationLines(editor, ui), std::vector<std::string>{});
+    }
+    // The sample saved again by the mission model alone: the difficulty files the program wrote
+    // after OK on General Properties are the same bytes.
+    {
+        PathTable paths;
+        LanguageList languages;
+        missiontest::UseSampleTree(paths, languages, dir.Root() / "data");
+        paths[PathTable::MapPath] = (dir.Data() / "map").string().c_str();
+        missiontest::RecordingEditorUI ui;
+        PlanMapLoader loader(&paths, nullptr);
+        MissionEditor editor(&ui, &loader);
+        editor.SetDataPaths(&paths, &languages);
+        qvtest::LogCapture log;
+        const fs::path reference = dir.Root() / "reference" / "sample_resaved.mis";
+        fs::create_directories(reference.parent_path());
+        ASSERT_TRUE(editor.LoadMission(sample.string().c_str()));
+        ASSERT_TRUE(editor.SaveMissionAs(reference.string().c_str()));
+        for (const char* suffix : {"Easy", "Med", "Hard"}) {
+            SCOPED_TRACE(suffix);
+            const std::string name = std::string("sample_resaved") + suffix + ".mdf";
+            const std::string expected = qvtest::ReadFileBytes(reference.parent_path() / name);
+            ASSERT_FALSE(expected.empty());
+            EXPECT_EQ(qvtest::ReadFileBytes(resaved.parent_path() / name), expected);
+        }
     }
     DataFile::ClearIndex();
 }
