@@ -105,6 +105,60 @@ QPushButton* NewButton(const char* text, int32_t id) {
     return button;
 }
 
+// The first entry that begins with the text, letter case aside, as a list box's string search
+// finds it; -1 when none does.
+int32_t FindListPrefix(const QListWidget* list, const String& text) {
+    const QString wanted = ToQString(text);
+    for (int row = 0; row < list->count(); ++row) {
+        if (list->item(row)->text().startsWith(wanted, Qt::CaseInsensitive))
+            return row;
+    }
+    return -1;
+}
+
+// Writes a multiple-selection list back into the stored entries it was filled from, where
+// shownRows[i] is the row that stored[i] selected (-1: the list cannot show it). A list whose
+// selection is as it was filled leaves the entries exactly as stored. Otherwise the selected rows
+// make the entries, in list order; a row that a stored entry selected keeps that entry (a stored
+// prefix is not rewritten to the whole listed name), and the entries the list cannot show follow,
+// as stored.
+template <class Entry, class RowEntry>
+void ApplyListSelection(const QListWidget* list, const std::vector<int32_t>& shownRows,
+                        std::vector<Entry>& stored, RowEntry rowEntry) {
+    const auto shownRow = [&shownRows](std::size_t i) { return i < shownRows.size() ? shownRows[i] : -1; };
+    std::vector<int32_t> selected;
+    for (int row = 0; row < list->count(); ++row) {
+        if (list->item(row)->isSelected())
+            selected.push_back(row);
+    }
+    std::vector<int32_t> filled;
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        if (shownRow(i) >= 0)
+            filled.push_back(shownRow(i));
+    }
+    std::sort(filled.begin(), filled.end());
+    filled.erase(std::unique(filled.begin(), filled.end()), filled.end());
+    if (selected == filled)
+        return;
+    std::vector<Entry> applied;
+    for (const int32_t row : selected) {
+        bool kept = false;
+        for (std::size_t i = 0; i < stored.size(); ++i) {
+            if (shownRow(i) == row) {
+                applied.push_back(stored[i]);
+                kept = true;
+            }
+        }
+        if (!kept)
+            applied.push_back(rowEntry(row));
+    }
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        if (shownRow(i) < 0)
+            applied.push_back(stored[i]);
+    }
+    stored = std::move(applied);
+}
+
 Colour& EditorColour(MissionEditor& editor, int32_t swatch) {
     switch (swatch) {
     case 0:
@@ -497,9 +551,14 @@ void MissionPropertySheet::FillRosterKitPage() {
     uniformList->clear();
     for (const String& name : uniforms)
         uniformList->addItem(ToQString(name));
-    for (const int32_t kit : mEditor.mFilteredKits)
-        if (kit >= 0 && kit < uniformList->count())
-            uniformList->item(kit)->setSelected(true);
+    // A kit past the list (or a list that could not be read) cannot be shown: it is kept as stored.
+    mShownRows[0].clear();
+    for (const int32_t kit : mEditor.mFilteredKits) {
+        const int32_t row = kit >= 0 && kit < uniformList->count() ? kit : -1;
+        if (row >= 0)
+            uniformList->item(row)->setSelected(true);
+        mShownRows[0].push_back(row);
+    }
 
     std::vector<String> actors;
     if (mPaths != nullptr)
@@ -511,16 +570,23 @@ void MissionPropertySheet::FillRosterKitPage() {
     });
     const std::pair<int32_t, const std::vector<String>*> operatives[] = {
         {kAddOperatives, &mEditor.mOperativesToAdd}, {kRemoveOperatives, &mEditor.mOperativesToRemove}};
-    for (const auto& [id, names] : operatives) {
+    for (std::size_t which = 0; which < 2; ++which) {
+        const auto& [id, names] = operatives[which];
         QListWidget* list = List(page, id);
         const QSignalBlocker quiet(list);
         list->clear();
         for (const String& actor : actors)
             list->addItem(ToQString(actor));
-        // The whole name, letter case aside: a stored name that is no longer listed selects
-        // nothing rather than another operative whose name begins with it.
-        for (const String& name : *names)
-            SelectListString(list, name);
+        // The first operative whose name begins with the stored one; a name no entry begins with
+        // is kept as stored.
+        std::vector<int32_t>& rows = mShownRows[which + 1];
+        rows.clear();
+        for (const String& name : *names) {
+            const int32_t row = FindListPrefix(list, name);
+            if (row >= 0)
+                list->item(row)->setSelected(true);
+            rows.push_back(row);
+        }
     }
 }
 
@@ -530,19 +596,16 @@ void MissionPropertySheet::ApplyRosterKitPage() {
     mEditor.mWeeksSinceLastMission = ParseInt(weeks.Text() != nullptr ? weeks.Text() : "");
     mEditor.mRestrictToPreviousRoster = CheckOf(page, kRetainRoster);
     mEditor.mOnlyPreviousRoster = CheckOf(page, kRestrictRoster);
-    QListWidget* uniforms = List(page, kUniforms);
-    mEditor.mFilteredKits.clear();
-    for (int row = 0; row < uniforms->count(); ++row)
-        if (uniforms->item(row)->isSelected())
-            mEditor.mFilteredKits.push_back(row);
+    // Each list rewrites its entries only when its selection was changed, and never drops what
+    // it could not show.
+    ApplyListSelection(List(page, kUniforms), mShownRows[0], mEditor.mFilteredKits,
+                       [](int32_t row) { return row; });
     const std::pair<int32_t, std::vector<String>*> operatives[] = {
         {kAddOperatives, &mEditor.mOperativesToAdd}, {kRemoveOperatives, &mEditor.mOperativesToRemove}};
-    for (const auto& [id, names] : operatives) {
-        QListWidget* list = List(page, id);
-        names->clear();
-        for (int row = 0; row < list->count(); ++row)
-            if (list->item(row)->isSelected())
-                names->push_back(ToEngineString(list->item(row)->text()));
+    for (std::size_t which = 0; which < 2; ++which) {
+        const QListWidget* list = List(page, operatives[which].first);
+        ApplyListSelection(list, mShownRows[which + 1], *operatives[which].second,
+                           [list](int32_t row) { return ToEngineString(list->item(row)->text()); });
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include <QDialog>
 
@@ -69,6 +70,9 @@ private:
     std::array<Colour, 3> mColours;
     // "Is Adversarial Mission" as the General page showed it, from the easy body.
     bool mShownAdversarial = false;
+    // The RosterKit lists' row that each stored entry selected when the page was filled (-1: the
+    // list cannot show it): filteredKits, operativesToAdd, operativesToRemove in this order.
+    std::array<std::vector<int32_t>, 3> mShownRows;
 };
 
 // Runs the sheet modally; true when it was closed with OK.

@@ -137,6 +137,17 @@ inline void ClickControl(const QWidget* parent, int32_t id) {
         dynamic_cast<QCheckBox*>(button) != nullptr ? QPoint(6, button->height() / 2) : QPoint();
     QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, at);
 }
+// As the user clicks the list's entry with that text (a multiple-selection list toggles it).
+inline void ClickListEntry(const QWidget* parent, int32_t id, const char* text) {
+    auto* list = FindControl<QListWidget>(parent, id);
+    ASSERT_NE(list, nullptr) << id;
+    const QList<QListWidgetItem*> found = list->findItems(QString::fromLatin1(text), Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << text << " in " << id;
+    list->scrollToItem(found.front());
+    const QRect place = list->visualItemRect(found.front());
+    ASSERT_TRUE(list->viewport()->rect().contains(place.center())) << text;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
+}
 inline void TypeInto(const QWidget* parent, int32_t id, const char* text) {
     auto* edit = FindControl<QLineEdit>(parent, id);
     ASSERT_NE(edit, nullptr) << id;

@@ -1,5 +1,7 @@
 #include <cmath>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -530,6 +532,102 @@ TEST_F(CommandsTest, GeneralPropertiesOkRewritesNoDifficultyUnlessAValueWasChang
     }
 }
 
+TEST_F(CommandsTest, GeneralPropertiesOkKeepsTheRosterEntriesTheListsCannotShow) {
+    // The sample filters kits 3 and 11 of six uniforms and stores its operatives as "First Last",
+    // where the lists show "Last, First": kit 11 and all three names are not on the page.
+    OpenSample();
+    qvtest::TempDir reference;
+    SaveAs(reference / "m.mis");
+    const std::string resaved = qvtest::ReadFileBytes(reference / "m.mis");
+    struct Click {
+        int32_t list;
+        const char* entry;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Click> clicks;
+        // The lines of the re-saved sample that the change rewrites, and what they become.
+        const char* was;
+        const char* becomes;
+    };
+    const Case cases[] = {
+        {"nothing changed", {}, "", ""},
+        {"a uniform taken off and put back",
+         {{1027, "Desert Camouflage"}, {1027, "Desert Camouflage"}},
+         "",
+         ""},
+        {"a uniform added",
+         {{1027, "Street Clothes"}},
+         "2\t// Number of filtered kits\n3\n11\n",
+         "3\t// Number of filtered kits\n0\n3\n11\n"},
+        {"the shown uniform taken off",
+         {{1027, "Desert Camouflage"}},
+         "2\t// Number of filtered kits\n3\n11\n",
+         "1\t// Number of filtered kits\n11\n"},
+        {"an operative to add",
+         {{1028, "Dunn, Carl"}},
+         "2\t// Number operatives to add\n\"Ana Ortiz\"\n",
+         "3\t// Number operatives to add\n\"Dunn, Carl\"\n\"Ana Ortiz\"\n"},
+        {"an operative to remove",
+         {{1029, "van Dam, Dirk"}},
+         "1\t// Number operatives to remove\n\"Carl Dunn\"\n",
+         "2\t// Number operatives to remove\n\"van Dam, Dirk\"\n\"Carl Dunn\"\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenSampleAgain();
+        DialogAnswers<MissionPropertySheet> sheet({[&c](MissionPropertySheet* s) {
+            // Every page but Rendering, whose OK makes the weather direction a unit vector.
+            for (const int32_t page : {MissionPropertySheet::RosterKit, MissionPropertySheet::PlanMap,
+                                       MissionPropertySheet::General})
+                s->ShowPage(page);
+            for (const Click& click : c.clicks)
+                ClickListEntry(s->GetPage(MissionPropertySheet::RosterKit), click.list, click.entry);
+            ClickControl(s, 1);
+        }});
+        Trigger(C::GeneralProperties);
+        ASSERT_EQ(sheet.answered, 1);
+        qvtest::TempDir dir;
+        SaveAs(dir / "m.mis");
+        std::string expected = resaved;
+        if (*c.was != '\0') {
+            const std::size_t at = expected.find(c.was);
+            ASSERT_NE(at, std::string::npos) << c.was;
+            expected.replace(at, std::strlen(c.was), c.becomes);
+        }
+        EXPECT_EQ(qvtest::ReadFileBytes(dir / "m.mis"), expected);
+    }
+
+    // The Rendering page's OK stores the weather direction as a unit vector, as the game takes
+    // it: by hand, (0.25, -1, 0) / sqrt(1.0625). Nothing else of the file changes.
+    OpenSampleAgain();
+    DialogAnswers<MissionPropertySheet> sheet({[](MissionPropertySheet* s) {
+        for (int32_t page = MissionPropertySheet::PageCount - 1; page >= 0; --page)
+            s->ShowPage(page);
+        ClickControl(s, 1);
+    }});
+    Trigger(C::GeneralProperties);
+    ASSERT_EQ(sheet.answered, 1);
+    qvtest::TempDir dir;
+    SaveAs(dir / "m.mis");
+    const std::string saved = qvtest::ReadFileBytes(dir / "m.mis");
+    const std::string heading = "// Rain or Snow direction\n";
+    const std::size_t line = saved.find(heading);
+    ASSERT_NE(line, std::string::npos);
+    const std::size_t begin = line + heading.size(), end = saved.find('\n', begin);
+    const std::string weather = saved.substr(begin, end - begin);
+    float x = 0, y = 0, z = 0;
+    ASSERT_EQ(std::sscanf(weather.c_str(), "%f %f %f", &x, &y, &z), 3) << weather;
+    EXPECT_NEAR(x, 0.2425356f, 2e-6);
+    EXPECT_NEAR(y, -0.9701425f, 2e-6);
+    EXPECT_EQ(z, 0.0f);
+    std::string expected = resaved;
+    const std::size_t was = expected.find(heading + "0.25 -1 0\n");
+    ASSERT_NE(was, std::string::npos);
+    expected.replace(was + heading.size(), std::strlen("0.25 -1 0"), weather);
+    EXPECT_EQ(saved, expected);
+}
+
 TEST_F(CommandsTest, ClosePutsEveryPageAndThePlanMapBackAsTheyWereBeforeAnyMission) {
     // The room records the Room page lists are the program's mission editor's.
     auto* roomPage = dynamic_cast<RoomPage*>(world.ui.GetEditorWidget()->GetPage(8));
@@ -850,7 +948,8 @@ TEST_F(CommandsTest, RosterKitSelectionsSurviveSaveReadAndReopen) {
     EXPECT_TRUE(world.editor.mOperativesToAdd.empty());
     Services().files.answers.push_back((dir / "roster.mis").string().c_str());
     Trigger(C::OpenMission);
-    EXPECT_EQ(world.editor.mFilteredKits, (std::vector<int32_t>{1, 5}));
+    // Kit 11, past the six uniforms, stays filtered.
+    EXPECT_EQ(world.editor.mFilteredKits, (std::vector<int32_t>{1, 5, 11}));
     std::vector<std::string> shown[3];
     DialogAnswers<MissionPropertySheet> look({[&shown](MissionPropertySheet* s) {
         s->ShowPage(MissionPropertySheet::RosterKit);

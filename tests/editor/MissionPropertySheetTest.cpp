@@ -223,11 +223,11 @@ TEST(MissionPropertySheet, BrowsingKeepsTheFileNameAndPlayPreviewsTheLocalizedSt
     EXPECT_EQ(services.sounds.calls.size(), 1u);
 }
 
-TEST(MissionPropertySheet, RosterKitListsTheSampleUniformsAndOperativesAndSelectsWholeNamesOnly) {
+TEST(MissionPropertySheet, RosterKitListsTheSampleUniformsAndOperativesAndSelectsTheFirstNameEachBegins) {
     SheetWorld world;
     world.editor.mFilteredKits = {1, 5, 40};
-    // "Ortiz" only begins a listed name, "ghost" is one in another case.
-    world.editor.mOperativesToAdd = {"Ortiz", "ghost"};
+    // "Ortiz" begins a listed name, "ghost" is one in another case, "Nobody" begins none.
+    world.editor.mOperativesToAdd = {"Ortiz", "ghost", "Nobody"};
     world.editor.mOperativesToRemove = {"WEISS, BRUNO"};
     Sheet& sheet = world.Open();
     sheet.ShowPage(Sheet::RosterKit);
@@ -243,9 +243,61 @@ TEST(MissionPropertySheet, RosterKitListsTheSampleUniformsAndOperativesAndSelect
     EXPECT_EQ(ListTexts(page, 1029), actors);
     EXPECT_EQ(ListTexts(page, 1027, true),
               (std::vector<std::string>{"Urban Camouflage", "UNIFORM_NIGHT_OPS"}));
-    EXPECT_EQ(ListTexts(page, 1028, true), std::vector<std::string>{"Ghost"});
+    EXPECT_EQ(ListTexts(page, 1028, true), (std::vector<std::string>{"Ghost", "Ortiz, Ana"}));
     EXPECT_EQ(ListTexts(page, 1029, true), std::vector<std::string>{"Weiss, Bruno"});
     EXPECT_EQ(EditText(page, 1024), "2");
+}
+
+TEST(MissionPropertySheet, RosterKitOkRewritesOnlyAChangedListAndKeepsWhatItCannotShow) {
+    // Stored out of list order, in other letter cases, as a prefix, twice for one operative, and
+    // past what the lists hold (kit 40 of six uniforms; "Nobody").
+    const std::vector<int32_t> kits = {5, 1, 40};
+    const std::vector<std::string> add = {"ortiz", "Nobody"};
+    const std::vector<std::string> remove = {"WEISS, BRUNO", "Weiss"};
+    struct Click {
+        int32_t list;
+        const char* entry;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Click> clicks;
+        std::vector<int32_t> kits;
+        std::vector<std::string> add, remove;
+    };
+    // The operatives are listed "Dunn, Carl", "Ghost", "Ortiz, Ana", "van Dam, Dirk",
+    // "Weiss, Bruno". A changed list takes its selected entries in list order, an entry a stored
+    // one selected keeping the stored text, then what it could not show.
+    const Case cases[] = {
+        {"nothing changed", {}, kits, add, remove},
+        {"a uniform clicked twice", {{1027, "Street Clothes"}, {1027, "Street Clothes"}}, kits, add, remove},
+        {"a uniform added", {{1027, "Street Clothes"}}, {0, 1, 5, 40}, add, remove},
+        {"a uniform taken off", {{1027, "Urban Camouflage"}}, {5, 40}, add, remove},
+        {"an operative to add added", {{1028, "Ghost"}}, kits, {"Ghost", "ortiz", "Nobody"}, remove},
+        {"the prefix's operative taken off", {{1028, "Ortiz, Ana"}}, kits, {"Nobody"}, remove},
+        {"an operative to remove added",
+         {{1029, "Dunn, Carl"}},
+         kits,
+         add,
+         {"Dunn, Carl", "WEISS, BRUNO", "Weiss"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SheetWorld world;
+        world.editor.mFilteredKits = kits;
+        world.editor.mOperativesToAdd.clear();
+        for (const std::string& name : add)
+            world.editor.mOperativesToAdd.emplace_back(name.c_str());
+        for (const std::string& name : remove)
+            world.editor.mOperativesToRemove.emplace_back(name.c_str());
+        Sheet& sheet = world.Open();
+        sheet.ShowPage(Sheet::RosterKit);
+        for (const Click& click : c.clicks)
+            ClickListEntry(sheet.GetPage(Sheet::RosterKit), click.list, click.entry);
+        ClickControl(&sheet, 1);
+        EXPECT_EQ(world.editor.mFilteredKits, c.kits);
+        EXPECT_EQ(Strs(world.editor.mOperativesToAdd), c.add);
+        EXPECT_EQ(Strs(world.editor.mOperativesToRemove), c.remove);
+    }
 }
 
 } // namespace propertysheet_test
