@@ -213,16 +213,9 @@ void CharacterPage::ClearPage() {
     }
     ClearPlanControls();
     mPanes.HideCurrentPane();
-    // No team: no plans to list and nothing for the plan and property buttons to act on.
-    mPlanNameList.clear();
-    {
-        const QSignalBlocker quiet(mPlanCombo);
-        mPlanCombo->clear();
-    }
+    ClearPlanCombo();
     EnablePlanControls(false);
     EnableGeneralPropertiesButton(false);
-    mEditPlan->setEnabled(false);
-    mDeletePlan->setEnabled(false);
 }
 
 std::vector<String> CharacterPage::GetZoneNames() const {
@@ -355,6 +348,10 @@ void CharacterPage::ReadTreeSelection() {
 void CharacterPage::OnTreeSelectionChanged() {
     QTreeWidgetItem* item = mTree->currentItem();
     if (item == nullptr || item->parent() == nullptr) {
+        // A root names no team: the team selected before is neither shown nor acted on, by the
+        // plan buttons or on the plan map.
+        ReadTreeSelection();
+        ClearPlanCombo();
         EnablePlanControls(false);
         EnableGeneralPropertiesButton(false);
         mPanes.SetCurrentPane(PlanStepPaneTable::kNoPane);
@@ -768,6 +765,17 @@ void CharacterPage::ClearPlanControls() {
     SetButtonChecked(mHide, false);
     ClearList(mSteps);
     mCurrentPlanStep = nullptr;
+}
+
+void CharacterPage::ClearPlanCombo() {
+    // No team: no plans to list and nothing for the trigger plan's buttons to act on.
+    mPlanNameList.clear();
+    {
+        const QSignalBlocker quiet(mPlanCombo);
+        mPlanCombo->clear();
+    }
+    mEditPlan->setEnabled(false);
+    mDeletePlan->setEnabled(false);
 }
 
 void CharacterPage::EnableStepControls(bool enable) {

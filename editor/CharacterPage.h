@@ -105,6 +105,7 @@ private:
     MEPlanStep* RemoveListItem(int32_t row);
     int32_t SelectedStepRow() const;
     void ClearPlanControls();
+    void ClearPlanCombo();
     void EnablePlanControls(bool enable);
     void EnableStepControls(bool enable);
     void EnableGeneralPropertiesButton(bool enable);

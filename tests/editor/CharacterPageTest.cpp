@@ -35,6 +35,49 @@ TEST_F(CharacterPageTest, TheTreeHoldsTheTeamsUnderTheirRootsAndTheLastInsertedI
     EXPECT_EQ(page.GetPanes().GetCurrentPane(), -1);
 }
 
+TEST_F(CharacterPageTest, AnItemShowsItsTeamsPlansAndARootOrNothingShowsNoPlanAndNothingToActOn) {
+    alpha->AddTriggerPlan()->SetName("Ambush");
+    alpha->GetPlan(2)->InsertStep(NewPlanStep(MEPlanStepType::Surrender), -1);
+    struct Row {
+        const char* name;
+        QTreeWidgetItem* item; // none: nothing selected
+        METeamMissionData* team;
+        const char* plan; // the plan shown; "" for none
+        int steps;
+        bool triggerButtons;
+    };
+    // Each row comes after Alpha's trigger plan "Ambush" was shown, with its step and its Edit
+    // and Delete buttons.
+    const Row rows[] = {
+        {"the hostage root", Root(0), nullptr, "", 0, false},
+        {"the terrorist root", Root(1), nullptr, "", 0, false},
+        {"nothing", nullptr, nullptr, "", 0, false},
+        {"a team without trigger plans", Item("Civilians"), civilians, "Default Plan", 0, false},
+        {"a team with a trigger plan", Item("Alpha"), alpha, "Ambush", 1, true},
+        {"a hostage", Item("Hank"), civilians, "Default Plan", 0, false},
+        {"a terrorist", Item("Tango2"), alpha, "Ambush", 1, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Select(Item("Alpha"));
+        ASSERT_TRUE(C(1039)->isEnabled());
+        ASSERT_EQ(StepTexts().size(), 1);
+        Tree()->setCurrentItem(row.item);
+        const bool team = row.team != nullptr;
+        EXPECT_EQ(page.GetCurrentTeam(), row.team);
+        EXPECT_EQ(C<QComboBox>(1043)->currentText(), row.plan);
+        if (!team)
+            EXPECT_EQ(C<QComboBox>(1043)->count(), 0);
+        EXPECT_EQ(StepTexts().size(), row.steps);
+        EXPECT_EQ(C(1039)->isEnabled(), row.triggerButtons);
+        EXPECT_EQ(C(1040)->isEnabled(), row.triggerButtons);
+        for (const int32_t id : {1034, 1043, 1069, 1035, 1038})
+            EXPECT_EQ(C(id)->isEnabled(), team) << id;
+        if (!team)
+            EXPECT_EQ(page.GetPanes().GetCurrentPane(), -1);
+    }
+}
+
 TEST_F(CharacterPageTest, NewMakesATeamOnARootACharacterOnATeamAndNothingOnACharacter) {
     Select(Root(0));
     WhenOpen(168, [](QDialog* d) {

@@ -162,6 +162,28 @@ TEST_F(CharacterPlanMapTest, DeletingTheTeamWhosePathIsCurrentTakesThePlanMapOff
     EXPECT_EQ(map->AddPoint(Vector3(300.0f, 0.0f, 100.0f), LevelAt(300.0f, 100.0f)), nullptr);
 }
 
+TEST_F(CharacterPlanMapTest, ARootSelectedLeavesThePlanMapNothingOfTheTeamSelectedBefore) {
+    AddStep("Patrol Path");
+    auto* tree = C<QTreeWidget>(1075);
+    auto* combo = C<QComboBox>(1043);
+    // The patrol path, then the start locations, each the plan map's current path.
+    for (const int plan : {1, 0}) {
+        SCOPED_TRACE(plan);
+        tree->setCurrentItem(tree->topLevelItem(1)->child(0));
+        combo->setCurrentIndex(plan);
+        emit combo->activated(plan);
+        ASSERT_NE(map->GetCurrentPath(), nullptr);
+        tree->setCurrentItem(tree->topLevelItem(1));
+        EXPECT_EQ(map->GetCurrentPath(), nullptr);
+        EXPECT_EQ(map->GetPathKind(), MEPlanMapWidget::NoPath);
+        // A click on the map adds no point to Alpha's plan.
+        EXPECT_EQ(map->AddPoint(Vector3(50.0f, 0.0f, 50.0f), LevelAt(50.0f, 50.0f)), nullptr);
+        EXPECT_EQ(map->InsertPoint(Vector3(300.0f, 10.0f, 100.0f), 0.0f, false), nullptr);
+    }
+    EXPECT_TRUE(static_cast<MEPatrolPathPlanStep*>(alpha->GetPlan(1)->mSteps[0].get())->mPoints.empty());
+    EXPECT_EQ(alpha->GetPlan(0)->mStartLocations.size(), 0u);
+}
+
 // Everything the page made, written, read again and written again, gives the same mission text;
 // the route points hidden between the clicked waypoints come back hidden.
 TEST_F(CharacterPlanMapTest, SaveAndReadAgainKeepTeamsCharactersPlansStepsAndTriggers) {
