@@ -9,6 +9,7 @@ set -uo pipefail
 program="$(realpath "$1")"
 sampledata="$(realpath "$2")"
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_tree.sh"
+keys="$(realpath "$(dirname "${BASH_SOURCE[0]}")/x_keys.sh")"
 e2e_tree mission_e2e "$sampledata" xvfb-run xwininfo xdotool cmp timeout
 # The paths are typed into the file dialogs: only characters every keyboard map has.
 if ! [[ "$work" =~ ^[A-Za-z0-9/._-]+$ ]]; then
@@ -26,51 +27,7 @@ pid=""
 main=""
 run=""
 
-# Every wait polls what can be seen (the windows, the process) and gives up after a bound.
-# The mapped windows of the program (the menus' too, which have no WM_NAME), one id a line.
-program_windows() {
-    xdotool search --onlyvisible --class '^qveditor$' 2>/dev/null
-}
-
-show_windows() {
-    echo "windows on the screen:"
-    xwininfo -root -tree 2>/dev/null | grep -E '^ +0x' | grep -v 'has no name'
-}
-
-# wait_window <title or ""> <id to pass over> [<seconds>]: prints the id of a mapped window of
-# the program with that title (with "", any).
-wait_window() {
-    local id ids end=$((SECONDS + ${3:-20}))
-    while [ "$SECONDS" -lt "$end" ]; do
-        if [ -n "$1" ]; then
-            ids="$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)"
-        else
-            ids="$(program_windows)"
-        fi
-        for id in $ids; do
-            [ "$id" != "$2" ] && { echo "$id"; return 0; }
-        done
-        kill -0 "$pid" 2>/dev/null || return 1
-        sleep 0.1
-    done
-    return 1
-}
-
-# wait_gone <id>: the window is unmapped or destroyed.
-wait_gone() {
-    local end=$((SECONDS + 20))
-    while [ "$SECONDS" -lt "$end" ]; do
-        program_windows | grep -qx "$1" || return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-# Without a window manager the keyboard goes where the input focus is set, and nothing moves it
-# but the program and this script.
-focus() {
-    timeout 5 xdotool windowfocus --sync "$1"
-}
+source "$3"
 
 fail() {
     echo "$run run: $1"
@@ -87,20 +44,12 @@ fail() {
     exit 1
 }
 
-# menu <letter>: the File menu's item with that underlined letter.
-menu() {
-    focus "$main" || fail "cannot give the main window the keyboard"
-    xdotool key --clearmodifiers alt+f
-    # The menu is the only window besides the main window.
-    wait_window "" "$main" >/dev/null || fail "the File menu did not open"
-    xdotool key "$1"
-}
-
 # dialog_text <title> <text>: types the text into the file dialog with that title and presses
 # Return.
 dialog_text() {
     local dialog
     dialog="$(wait_window "$1" "")" || fail "no \"$1\" dialog appeared"
+    wait_only "$main" "$dialog" || fail "other windows of the program stayed open beside the \"$1\" dialog"
     focus "$dialog" || fail "cannot give the \"$1\" dialog the keyboard"
     xdotool type --delay 5 "$2"
     xdotool key Return
@@ -111,6 +60,7 @@ dialog_text() {
 answer() {
     local box
     box="$(wait_window "$1" "$2")" || fail "no \"$1\" message box appeared"
+    wait_only "$main" "$box" || fail "other windows of the program stayed open beside the \"$1\" message box"
     focus "$box" || fail "cannot give the \"$1\" message box the keyboard"
     xdotool key Return
     wait_gone "$box" || fail "the \"$1\" message box stayed open"
@@ -123,13 +73,13 @@ session() {
         QVEDITOR_REGISTRY="$work/registry.reg" "$program" >"$work/$1.out" 2>&1) &
     pid=$!
     main="$(wait_window "$title" "" 40)" || fail "no main window appeared"
-    menu o
+    file_menu "$main" o
     dialog_text Open "$2"
-    menu a
+    file_menu "$main" a
     dialog_text "Save As" "$missions/$3.mis"
     answer Report ""
     [ -f "$missions/$3.mis" ] || fail "nothing saved as $3.mis"
-    menu x
+    file_menu "$main" x
     # The exit question carries the main window's title.
     answer "$title" "$main"
     local code="" end=$((SECONDS + 30))
@@ -160,7 +110,7 @@ for attempt in 1 2 3; do
     # -noreset: the server would otherwise reset each time its last client leaves (the display
     # check, the first run) while the next one connects.
     xvfb-run -a -n $((200 + (RANDOM % 500))) -s '-screen 0 1280x1024x24 -noreset' \
-        -e "$work/xvfb.txt" bash "$work/inside.sh" "$work" "$program"
+        -e "$work/xvfb.txt" bash "$work/inside.sh" "$work" "$program" "$keys"
     code=$?
     [ "$code" = 3 ] || break
     echo "mission_e2e: the virtual X server could not be reached (attempt $attempt)"

@@ -47,11 +47,17 @@ for _ in $(seq 1 120); do
     fi
     mv "$work/now.png" "$work/before.png"
 done
-xdotool windowfocus --sync "$window" 2>/dev/null || true
-sleep 0.3
-xdotool key --clearmodifiers alt+f
-sleep 0.5
-xdotool key x
+source "$3"
+fail() {
+    echo "$1"
+    show_windows
+    kill -TERM "$pid" 2>/dev/null
+    wait "$pid"
+    exit 1
+}
+# The window's id as the keyboard helpers give it (decimal).
+window="$(wait_window "Corvane: Mission Editor" "")" || fail "the window is not on the screen"
+file_menu "$window" x
 code=""
 for _ in $(seq 1 150); do
     if ! kill -0 "$pid" 2>/dev/null; then
@@ -70,7 +76,8 @@ fi
 echo "$code" >"$work/code.txt"
 INSIDE
 
-xvfb-run -a -s '-screen 0 1280x1024x24' bash "$work/inside.sh" "$work" "$program" || { cat "$work/out.txt" 2>/dev/null; exit 1; }
+xvfb-run -a -s '-screen 0 1280x1024x24' bash "$work/inside.sh" "$work" "$program" \
+    "$(realpath "$(dirname "${BASH_SOURCE[0]}")/x_keys.sh")" || { cat "$work/out.txt" 2>/dev/null; exit 1; }
 [ -n "$keep" ] && cp "$work/out.txt" "$keep/out.txt"
 
 failures=0
