@@ -93,18 +93,13 @@ protected:
         }
     }
 
-    static void ExpectFits(const QWidget& window, const std::string& where) {
-        SettleLayouts();
-        for (const std::string& fault : CutOffControls(window))
-            ADD_FAILURE() << where << ": " << fault;
-    }
     // Clicks the control and checks the dialog it opens.
     void ExpectDialogFits(const QWidget& parent, int32_t button, const std::string& where) const {
         auto* control = FindControl<QAbstractButton>(&parent, button);
         ASSERT_NE(control, nullptr) << where << ": no c" << button;
         ASSERT_TRUE(control->isEnabled()) << where << ": c" << button << " is greyed";
         const bool opened = VisitModalDialog([control] { control->click(); },
-                                             [&where](QDialog& dialog) { ExpectFits(dialog, where); });
+                                             [&where](QDialog& dialog) { ExpectControlsFit(dialog, where); });
         EXPECT_TRUE(opened) << where << ": no dialog opened";
     }
 
@@ -169,7 +164,7 @@ TEST_F(ControlsFit, EveryPageInEveryStateShowsItsControlsWhole) {
         ShowPage(state.tab);
         if (state.enter)
             state.enter();
-        ExpectFits(world.window, where);
+        ExpectControlsFit(world.window, where);
     }
 
     // Every plan-step pane: Red Cell's default plan holds a step of every kind.
@@ -183,7 +178,7 @@ TEST_F(ControlsFit, EveryPageInEveryStateShowsItsControlsWhole) {
         const std::string where = "the step " + steps->item(row)->text().toStdString();
         SCOPED_TRACE(where);
         SelectRow(0, 1035, row);
-        ExpectFits(world.window, where);
+        ExpectControlsFit(world.window, where);
     }
 }
 
@@ -229,7 +224,7 @@ TEST_F(ControlsFit, EveryPageOfGeneralPropertiesShowsItsControlsWhole) {
                                              ASSERT_NE(tabs, nullptr);
                                              for (int i = 0; i < tabs->count(); ++i) {
                                                  tabs->setCurrentIndex(i);
-                                                 ExpectFits(sheet, tabs->tabText(i).toStdString());
+                                                 ExpectControlsFit(sheet, tabs->tabText(i).toStdString());
                                              }
                                          });
     EXPECT_TRUE(opened);
@@ -280,28 +275,29 @@ TEST_F(ControlsFit, EveryDialogShowsItsControlsWhole) {
     auto* plans = On<QComboBox>(0, 1043);
     ASSERT_NE(plans, nullptr);
     // OK on the first goes on to the new plan's triggers.
-    const int visited = VisitModalDialogs([&] { ChooseCombo(0, 1043, plans->count() - 1); },
-                                          {[](QDialog& dialog) {
-                                               ExpectFits(dialog, "New Trigger Plan");
-                                               FindControl<QAbstractButton>(&dialog, 1)->click();
-                                           },
-                                           [](QDialog& dialog) { ExpectFits(dialog, "Edit Trigger Plan"); }});
+    const int visited =
+        VisitModalDialogs([&] { ChooseCombo(0, 1043, plans->count() - 1); },
+                          {[](QDialog& dialog) {
+                               ExpectControlsFit(dialog, "New Trigger Plan");
+                               FindControl<QAbstractButton>(&dialog, 1)->click();
+                           },
+                           [](QDialog& dialog) { ExpectControlsFit(dialog, "Edit Trigger Plan"); }});
     EXPECT_EQ(visited, 2);
 
     // The main window's own dialogs.
     EXPECT_TRUE(VisitModalDialog([this] { world.Action(C::About)->trigger(); },
-                                 [](QDialog& dialog) { ExpectFits(dialog, "About"); }));
+                                 [](QDialog& dialog) { ExpectControlsFit(dialog, "About"); }));
     StringList errors;
     errors.Append("EASY: Team \"Red Cell\" has no members");
     errors.Append("EASY: Landmark \"landmark0\" is outside every room of the map");
     EXPECT_TRUE(VisitModalDialog([&] { ShowErrorListDialog(&world.window, errors); },
-                                 [](QDialog& dialog) { ExpectFits(dialog, "Error Messages"); }));
+                                 [](QDialog& dialog) { ExpectControlsFit(dialog, "Error Messages"); }));
     String name;
     EXPECT_TRUE(VisitModalDialog([&] { ShowNewMissionDialog(&world.window, name); },
-                                 [](QDialog& dialog) { ExpectFits(dialog, "New Mission"); }));
+                                 [](QDialog& dialog) { ExpectControlsFit(dialog, "New Mission"); }));
     int32_t state = 0;
     EXPECT_TRUE(VisitModalDialog([&] { DoorPropertiesDialog::Run(state, &world.window); },
-                                 [](QDialog& dialog) { ExpectFits(dialog, "Edit Door Properties"); }));
+                                 [](QDialog& dialog) { ExpectControlsFit(dialog, "Edit Door Properties"); }));
 }
 
 } // namespace controls_fit_test

@@ -17,12 +17,6 @@ namespace {
 
 using tooltest::ToolEditorTest;
 
-void ExpectFits(const QWidget& window, const std::string& where) {
-    SettleLayouts();
-    for (const std::string& fault : CutOffControls(window))
-        ADD_FAILURE() << where << ": " << fault;
-}
-
 TEST_F(ToolEditorTest, EveryToolEditorShowsEverySampleFileWhole) {
     for (const std::filesystem::path& dir : {tooltest::SampleActorDir(), tooltest::SampleKitDir()})
         for (const auto& entry : std::filesystem::directory_iterator(dir))
@@ -61,16 +55,18 @@ TEST_F(ToolEditorTest, EveryToolEditorShowsEverySampleFileWhole) {
                     ASSERT_GT(files->count(), 0) << "no sample file in c" << id;
                     for (int row = 0; row < files->count(); ++row) {
                         files->setCurrentRow(row);
-                        ExpectFits(editor,
-                                   std::string(c.editor) + ", " + files->item(row)->text().toStdString());
+                        ExpectControlsFit(editor, std::string(c.editor) + ", " +
+                                                      files->item(row)->text().toStdString());
                     }
                 }
                 // Every file is as read: the new-file dialog opens without asking to save.
                 auto* add = C<QAbstractButton>(&editor, c.newButton);
                 ASSERT_NE(add, nullptr);
-                EXPECT_TRUE(VisitModalDialog(
-                    [add] { add->click(); },
-                    [&](QDialog& dialog) { ExpectFits(dialog, std::string(c.editor) + ", new file"); }));
+                EXPECT_TRUE(VisitModalDialog([add] { add->click(); },
+                                             [&](QDialog& dialog) {
+                                                 ExpectControlsFit(dialog,
+                                                                   std::string(c.editor) + ", new file");
+                                             }));
             });
         EXPECT_TRUE(opened);
     }

@@ -1,5 +1,7 @@
 #include "tests/editor/support/ControlFit.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -276,6 +278,12 @@ void SettleLayouts() {
         QApplication::sendPostedEvents();
         QApplication::processEvents();
     }
+}
+
+void ExpectControlsFit(const QWidget& window, const std::string& where) {
+    SettleLayouts();
+    for (const std::string& fault : CutOffControls(window))
+        ADD_FAILURE() << where << ": " << fault;
 }
 
 int VisitModalDialogs(const std::function<void()>& open,

@@ -18,6 +18,10 @@ std::vector<std::string> CutOffControls(const QWidget& window);
 // Lays out and paints what is pending, so that geometries are final.
 void SettleLayouts();
 
+// Settles the layouts and reports each cut-off control of the window as a test failure, after
+// where it was seen.
+void ExpectControlsFit(const QWidget& window, const std::string& where);
+
 // Runs open, which shows a modal dialog and waits for it, and calls visit with that dialog once
 // it is shown and laid out; a dialog still open after the visit is rejected. False when open
 // showed no new modal dialog. Visits nest: visit may open a dialog of its own the same way.
