@@ -107,22 +107,8 @@ void CharacterPage::InitialisePage() {
     stepButtons->addWidget(mDeleteStep);
     stepButtons->addWidget(mInsertStep);
     plans->addLayout(stepButtons, 4, 0);
-    // The step list shows a few steps and scrolls the rest.
-    mSteps->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    mSteps->setFixedHeight(5 * mSteps->fontMetrics().height() + 2 * mSteps->frameWidth() + 4);
-
-    // The plan's pane goes below the plans (its reference control), in a column of one height
-    // that holds the tallest pane.
-    auto* planColumn = new QWidget;
-    auto* column = new QVBoxLayout(planColumn);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(mPlans);
-    column->addStretch(1);
-    planColumn->setFixedHeight(mPlans->sizeHint().height() + layout->spacing() +
-                               PlanStepPaneTable::AreaHeight(*this, PlanStepPaneTable::kCharacterReference));
-    layout->addWidget(planColumn);
-    // The page may be on the screen already: a pane shown at once is seen at once.
-    planColumn->show();
+    // The plan's pane goes below the plans.
+    PlanStepPaneTable::AddPaneColumn(*this, *layout, mPlans, mSteps, PlanStepPaneTable::kCharacterReference);
 
     OnClicked(mNew, this, [this] { OnNew(); });
     OnClicked(mDelete, this, [this] { OnDelete(); });

@@ -129,16 +129,33 @@ void SetButtonChecked(QAbstractButton* button, bool checked) {
     button->setChecked(checked);
 }
 
-int32_t SelectListString(QListWidget* list, const String& text) {
-    const QString wanted = ToQString(text);
+namespace {
+
+// Selects the first entry whose text the test accepts, quietly; its index, or -1.
+template <class Matches>
+int32_t SelectFirstListEntry(QListWidget* list, Matches matches) {
     for (int row = 0; row < list->count(); ++row) {
-        if (list->item(row)->text().compare(wanted, Qt::CaseInsensitive) != 0)
+        if (!matches(list->item(row)->text()))
             continue;
         const QSignalBlocker quiet(list);
         list->item(row)->setSelected(true);
         return row;
     }
     return -1;
+}
+
+} // namespace
+
+int32_t SelectListString(QListWidget* list, const String& text) {
+    const QString wanted = ToQString(text);
+    return SelectFirstListEntry(
+        list, [&wanted](const QString& entry) { return entry.compare(wanted, Qt::CaseInsensitive) == 0; });
+}
+
+int32_t SelectListPrefix(QListWidget* list, const String& text) {
+    const QString wanted = ToQString(text);
+    return SelectFirstListEntry(
+        list, [&wanted](const QString& entry) { return entry.startsWith(wanted, Qt::CaseInsensitive); });
 }
 
 bool BrowseForFile(QWidget* owner, const std::vector<String>& extensions, const String& initialDirectory,

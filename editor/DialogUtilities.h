@@ -46,6 +46,8 @@ void SetButtonChecked(QAbstractButton* button, bool checked);
 // Finds the first entry with exactly that text, letter case aside, and selects it (adding it to
 // the selection of a multiple-selection list) without notifying. The entry's index, or -1.
 int32_t SelectListString(QListWidget* list, const String& text);
+// The same for the first entry that begins with the text, as a list box's string search finds it.
+int32_t SelectListPrefix(QListWidget* list, const String& text);
 
 // The open dialog over files with one of the extensions (at most 255 characters each): the type
 // list "(.ext1,.ext2)" with the patterns "*.ext1;*.ext2". True with the full path in path; false

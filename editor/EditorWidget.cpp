@@ -174,6 +174,10 @@ const PathTable* EditorWidget::MapPaths() const {
     return !mMapContextSet && gGame != nullptr ? gGame->mPathTable : mMapPaths;
 }
 
+ModelManager* EditorWidget::MapModels() const {
+    return !mMapContextSet && gGame != nullptr ? gGame->mModelManager.get() : mMapModels;
+}
+
 bool EditorWidget::CanLoadMap(const String& mapFile, const String& mapDirectory) const {
     return PlanMapLevelSet::IsMapFile(MapPaths(), mapFile, mapDirectory);
 }
@@ -181,9 +185,7 @@ bool EditorWidget::CanLoadMap(const String& mapFile, const String& mapDirectory)
 void EditorWidget::CreatePlanMapWidget(const String& mapFile, const String& mapDirectory) {
     // The old widget and its level go before the new level is loaded.
     mPlanMap.reset();
-    const PathTable* paths = MapPaths();
-    ModelManager* models = !mMapContextSet && gGame != nullptr ? gGame->mModelManager.get() : mMapModels;
-    mPlanMap = std::make_unique<PlanMapLoader>(paths, models);
+    mPlanMap = std::make_unique<PlanMapLoader>(MapPaths(), MapModels());
     mPlanMap->LoadMap(mapFile, mapDirectory);
     if (MEPlanMapWidget* widget = GetPlanMapWidget()) {
         widget->SetHost(this);

@@ -122,8 +122,9 @@ private:
     void CreatePages();
     // The new plan map's viewport, camera and clock.
     void SetUpPlanMapView();
-    // Where maps are found: the context set, else the program's.
+    // Where maps are found and their models kept: the context set, else the program's.
     const PathTable* MapPaths() const;
+    ModelManager* MapModels() const;
 
     QPointer<MainWindow> mParentWindow;
     PlanWindow* mPlanWindow = nullptr;

@@ -105,17 +105,6 @@ QPushButton* NewButton(const char* text, int32_t id) {
     return button;
 }
 
-// The first entry that begins with the text, letter case aside, as a list box's string search
-// finds it; -1 when none does.
-int32_t FindListPrefix(const QListWidget* list, const String& text) {
-    const QString wanted = ToQString(text);
-    for (int row = 0; row < list->count(); ++row) {
-        if (list->item(row)->text().startsWith(wanted, Qt::CaseInsensitive))
-            return row;
-    }
-    return -1;
-}
-
 // Writes a multiple-selection list back into the stored entries it was filled from, where
 // shownRows[i] is the row that stored[i] selected (-1: the list cannot show it). A list whose
 // selection is as it was filled leaves the entries exactly as stored. Otherwise the selected rows
@@ -538,6 +527,11 @@ void MissionPropertySheet::BuildRosterKitPage(QWidget* page) {
     grid->addLayout(row, grid->rowCount(), 0, 1, 2);
 }
 
+std::array<MissionPropertySheet::OperativeList, 2> MissionPropertySheet::OperativeLists() {
+    return {OperativeList{OperativesToAdd, kAddOperatives, &mEditor.mOperativesToAdd},
+            OperativeList{OperativesToRemove, kRemoveOperatives, &mEditor.mOperativesToRemove}};
+}
+
 void MissionPropertySheet::FillRosterKitPage() {
     QWidget* page = mPages[RosterKit];
     Edit(page, kWeeks)->setText(QString::number(mEditor.mWeeksSinceLastMission));
@@ -552,12 +546,13 @@ void MissionPropertySheet::FillRosterKitPage() {
     for (const String& name : uniforms)
         uniformList->addItem(ToQString(name));
     // A kit past the list (or a list that could not be read) cannot be shown: it is kept as stored.
-    mShownRows[0].clear();
+    std::vector<int32_t>& kitRows = mShownRows[Uniforms];
+    kitRows.clear();
     for (const int32_t kit : mEditor.mFilteredKits) {
         const int32_t row = kit >= 0 && kit < uniformList->count() ? kit : -1;
         if (row >= 0)
             uniformList->item(row)->setSelected(true);
-        mShownRows[0].push_back(row);
+        kitRows.push_back(row);
     }
 
     std::vector<String> actors;
@@ -568,25 +563,18 @@ void MissionPropertySheet::FillRosterKitPage() {
     std::stable_sort(actors.begin(), actors.end(), [](const String& a, const String& b) {
         return ToQString(a).compare(ToQString(b), Qt::CaseInsensitive) < 0;
     });
-    const std::pair<int32_t, const std::vector<String>*> operatives[] = {
-        {kAddOperatives, &mEditor.mOperativesToAdd}, {kRemoveOperatives, &mEditor.mOperativesToRemove}};
-    for (std::size_t which = 0; which < 2; ++which) {
-        const auto& [id, names] = operatives[which];
-        QListWidget* list = List(page, id);
+    for (const OperativeList& operatives : OperativeLists()) {
+        QListWidget* list = List(page, operatives.id);
         const QSignalBlocker quiet(list);
         list->clear();
         for (const String& actor : actors)
             list->addItem(ToQString(actor));
         // The first operative whose name begins with the stored one; a name no entry begins with
         // is kept as stored.
-        std::vector<int32_t>& rows = mShownRows[which + 1];
+        std::vector<int32_t>& rows = mShownRows[operatives.list];
         rows.clear();
-        for (const String& name : *names) {
-            const int32_t row = FindListPrefix(list, name);
-            if (row >= 0)
-                list->item(row)->setSelected(true);
-            rows.push_back(row);
-        }
+        for (const String& name : *operatives.names)
+            rows.push_back(SelectListPrefix(list, name));
     }
 }
 
@@ -598,13 +586,11 @@ void MissionPropertySheet::ApplyRosterKitPage() {
     mEditor.mOnlyPreviousRoster = CheckOf(page, kRestrictRoster);
     // Each list rewrites its entries only when its selection was changed, and never drops what
     // it could not show.
-    ApplyListSelection(List(page, kUniforms), mShownRows[0], mEditor.mFilteredKits,
+    ApplyListSelection(List(page, kUniforms), mShownRows[Uniforms], mEditor.mFilteredKits,
                        [](int32_t row) { return row; });
-    const std::pair<int32_t, std::vector<String>*> operatives[] = {
-        {kAddOperatives, &mEditor.mOperativesToAdd}, {kRemoveOperatives, &mEditor.mOperativesToRemove}};
-    for (std::size_t which = 0; which < 2; ++which) {
-        const QListWidget* list = List(page, operatives[which].first);
-        ApplyListSelection(list, mShownRows[which + 1], *operatives[which].second,
+    for (const OperativeList& operatives : OperativeLists()) {
+        const QListWidget* list = List(page, operatives.id);
+        ApplyListSelection(list, mShownRows[operatives.list], *operatives.names,
                            [list](int32_t row) { return ToEngineString(list->item(row)->text()); });
     }
 }

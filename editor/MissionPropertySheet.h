@@ -7,6 +7,7 @@
 #include <QDialog>
 
 #include "foundation/Colour.h"
+#include "foundation/String.h"
 
 class LanguageList;
 class MissionEditor;
@@ -70,9 +71,18 @@ private:
     std::array<Colour, 3> mColours;
     // "Is Adversarial Mission" as the General page showed it, from the easy body.
     bool mShownAdversarial = false;
-    // The RosterKit lists' row that each stored entry selected when the page was filled (-1: the
-    // list cannot show it): filteredKits, operativesToAdd, operativesToRemove in this order.
-    std::array<std::vector<int32_t>, 3> mShownRows;
+    // The RosterKit page's multiple-selection lists.
+    enum RosterList : std::size_t { Uniforms, OperativesToAdd, OperativesToRemove, RosterListCount };
+    // Each RosterKit list's row that each stored entry selected when the page was filled (-1: the
+    // list cannot show it).
+    std::array<std::vector<int32_t>, RosterListCount> mShownRows;
+    // The two lists of operatives: the control, and the names it selects.
+    struct OperativeList {
+        RosterList list;
+        int32_t id;
+        std::vector<String>* names;
+    };
+    std::array<OperativeList, 2> OperativeLists();
 };
 
 // Runs the sheet modally; true when it was closed with OK.

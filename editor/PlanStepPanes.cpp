@@ -787,11 +787,14 @@ PlanStepPaneTable::PlanStepPaneTable(QWidget* page, PlanStepPaneHost& host) : mP
 
 PlanStepPaneTable::~PlanStepPaneTable() = default;
 
-int32_t PlanStepPaneTable::AreaHeight(const QWidget& page, int32_t referenceControlId) {
+namespace {
+
+// The height that holds the tallest pane at the reference control, in the page's font.
+int32_t PaneAreaHeight(const QWidget& page, int32_t referenceControlId) {
     NoPaneHost host;
     int height = 0;
-    for (int32_t row = 0; row < kRowCount; ++row) {
-        if (kRows[static_cast<std::size_t>(row)].referenceControlId != referenceControlId)
+    for (int32_t row = 0; row < PlanStepPaneTable::kRowCount; ++row) {
+        if (PlanStepPaneTable::kRows[static_cast<std::size_t>(row)].referenceControlId != referenceControlId)
             continue;
         const std::unique_ptr<PlanStepPane> pane = MakePlanStepPane(row, host);
         if (pane == nullptr)
@@ -803,6 +806,24 @@ int32_t PlanStepPaneTable::AreaHeight(const QWidget& page, int32_t referenceCont
         height = std::max(height, probe.minimumSizeHint().height());
     }
     return height;
+}
+
+} // namespace
+
+void PlanStepPaneTable::AddPaneColumn(QWidget& page, QBoxLayout& pageLayout, QWidget* group,
+                                      QListWidget* steps, int32_t referenceControlId) {
+    steps->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    steps->setFixedHeight(5 * steps->fontMetrics().height() + 2 * steps->frameWidth() + 4);
+    auto* paneColumn = new QWidget;
+    auto* column = new QVBoxLayout(paneColumn);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(group);
+    column->addStretch(1);
+    paneColumn->setFixedHeight(group->sizeHint().height() + pageLayout.spacing() +
+                               PaneAreaHeight(page, referenceControlId));
+    pageLayout.addWidget(paneColumn);
+    // The page may be on the screen already: a pane shown at once is seen at once.
+    paneColumn->show();
 }
 
 int32_t PlanStepPaneTable::RowOfStepType(int32_t type) {

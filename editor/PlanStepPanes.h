@@ -12,6 +12,8 @@ class MEPlanMapWidget;
 class MEPlanStep;
 class METeamMissionData;
 class MissionDetails;
+class QBoxLayout;
+class QListWidget;
 class QWidget;
 
 // What the plan-step panes edit and consult; the page that lays them in provides it.
@@ -68,9 +70,12 @@ public:
     PlanStepPaneTable(const PlanStepPaneTable&) = delete;
     PlanStepPaneTable& operator=(const PlanStepPaneTable&) = delete;
 
-    // The height that holds the tallest pane at the reference control, in the page's font: a page
-    // keeps that room for its panes, so that showing one moves nothing else.
-    static int32_t AreaHeight(const QWidget& page, int32_t referenceControlId);
+    // Adds the group that holds the page's step list (the panes' reference control) to the page's
+    // layout, in a column that keeps room below it for the tallest of its panes in the page's
+    // font, so that showing a pane moves nothing else. The step list shows a few steps and
+    // scrolls the rest.
+    static void AddPaneColumn(QWidget& page, QBoxLayout& pageLayout, QWidget* group, QListWidget* steps,
+                              int32_t referenceControlId);
 
     // The row that shows a step of the type: -1 for a type without parameters or unknown.
     static int32_t RowOfStepType(int32_t type);

@@ -66,19 +66,9 @@ VehiclePage::VehiclePage(QWidget* parent) : EditorPage(kTemplate, parent) {
     stepButtons->addWidget(mInsertStep);
     stepButtons->addWidget(mDeleteStep);
     groupBox->addLayout(stepButtons);
-    // The step's pane goes below the group (its reference control), in a column of one height
-    // that holds the taller pane: the lists above keep their heights whichever step is shown.
-    auto* planColumn = new QWidget;
-    auto* column = new QVBoxLayout(planColumn);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(mGroup);
-    column->addStretch(1);
-    layout->addWidget(planColumn);
-    // The step list shows a few steps and scrolls the rest.
-    mSteps->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    mSteps->setFixedHeight(5 * mSteps->fontMetrics().height() + 2 * mSteps->frameWidth() + 4);
-    planColumn->setFixedHeight(mGroup->sizeHint().height() + layout->spacing() +
-                               PlanStepPaneTable::AreaHeight(*this, PlanStepPaneTable::kVehicleReference));
+    // The step's pane goes below the group: the lists above keep their heights whichever step is
+    // shown.
+    PlanStepPaneTable::AddPaneColumn(*this, *layout, mGroup, mSteps, PlanStepPaneTable::kVehicleReference);
 
     mStepList = std::make_unique<StepList>(*this);
     mPanes = std::make_unique<PlanStepPaneTable>(this, *this);

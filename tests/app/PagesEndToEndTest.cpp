@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -248,6 +249,24 @@ void AnswerFileChooser(UserSession& user, const std::string& what, const fs::pat
     user.Answer(what, IsFileChooser, [&user, path](QWidget* w) { FillFileChooser(user, w, path); });
 }
 
+// The General Properties sheet: the steps given, then OK.
+void AnswerGeneralProperties(UserSession& user, std::function<void(MissionPropertySheet*)> steps) {
+    user.Answer(
+        "General Properties", [](QWidget* w) { return dynamic_cast<MissionPropertySheet*>(w) != nullptr; },
+        [&user, steps](QWidget* w) {
+            steps(dynamic_cast<MissionPropertySheet*>(w));
+            user.Click(OkOf(w));
+        });
+}
+
+// File > Close of a mission changed since it was saved, then File > Open Mission of the file.
+void CloseAndOpen(UserSession& user, const fs::path& mission) {
+    AnswerMessage(user, "Are you sure you want to close this Mission without saving?", QMessageBox::Ok);
+    user.ChooseMenuItem(MainWindowCommands::Close);
+    AnswerFileChooser(user, "the file chooser", mission);
+    user.ChooseMenuItem(MainWindowCommands::OpenMission);
+}
+
 // A dialog that asks for a name: the name typed, then OK.
 void AnswerName(UserSession& user, const std::string& what, int32_t templateId, int32_t editId,
                 const char* name) {
@@ -395,18 +414,13 @@ TEST(PagesEndToEnd, ANewMissionWithEveryKindOfElementMadeFromThePagesIsSavedAndR
                 });
             // An adversarial mission, so that its spawn points and base pairs are kept, with the
             // first uniform filtered.
-            user.Answer(
-                "General Properties",
-                [](QWidget* w) { return dynamic_cast<MissionPropertySheet*>(w) != nullptr; },
-                [&](QWidget* w) {
-                    auto* sheet = dynamic_cast<MissionPropertySheet*>(w);
-                    user.Click(On<QAbstractButton>(sheet->GetPage(MissionPropertySheet::General), 1013));
-                    user.ShowTab(sheet->findChild<QTabWidget*>(), MissionPropertySheet::RosterKit);
-                    auto* uniforms = On<QListWidget>(sheet->GetPage(MissionPropertySheet::RosterKit), 1027);
-                    ASSERT_GT(uniforms->count(), 0) << "the sample tree's uniform list is empty";
-                    user.SelectInList(uniforms, uniforms->item(0)->text());
-                    user.Click(OkOf(w));
-                });
+            AnswerGeneralProperties(user, [&](MissionPropertySheet* sheet) {
+                user.Click(On<QAbstractButton>(sheet->GetPage(MissionPropertySheet::General), 1013));
+                user.ShowTab(sheet->findChild<QTabWidget*>(), MissionPropertySheet::RosterKit);
+                auto* uniforms = On<QListWidget>(sheet->GetPage(MissionPropertySheet::RosterKit), 1027);
+                ASSERT_GT(uniforms->count(), 0) << "the sample tree's uniform list is empty";
+                user.SelectInList(uniforms, uniforms->item(0)->text());
+            });
             user.ChooseMenuItem(MainWindowCommands::NewMission);
             ASSERT_NE(e2e::RunningMissionEditor()->GetCurrentMissionDetails(), nullptr);
             EXPECT_EQ(e2e::RunningMissionEditor()->mMissionName, kMissionName);
@@ -641,14 +655,9 @@ TEST(PagesEndToEnd, ANewMissionWithEveryKindOfElementMadeFromThePagesIsSavedAndR
         // An adversarial mission stores no victory file of its own: made single-player again, the
         // same mission is saved a second time to show it.
         user.Then("General Properties: no longer adversarial; File > Save As a second name", [&] {
-            user.Answer(
-                "General Properties",
-                [](QWidget* w) { return dynamic_cast<MissionPropertySheet*>(w) != nullptr; },
-                [&](QWidget* w) {
-                    auto* sheet = dynamic_cast<MissionPropertySheet*>(w);
-                    user.Click(On<QAbstractButton>(sheet->GetPage(MissionPropertySheet::General), 1013));
-                    user.Click(OkOf(w));
-                });
+            AnswerGeneralProperties(user, [&](MissionPropertySheet* sheet) {
+                user.Click(On<QAbstractButton>(sheet->GetPage(MissionPropertySheet::General), 1013));
+            });
             user.ChooseMenuItem(MainWindowCommands::GeneralProperties);
             EXPECT_FALSE(screen.Details().mAdversarial);
             AnswerFileChooser(user, "the file chooser", savedSingle);
@@ -661,19 +670,12 @@ TEST(PagesEndToEnd, ANewMissionWithEveryKindOfElementMadeFromThePagesIsSavedAndR
         // change leaves each of them as it is (a difficulty made adversarial would stop the save
         // with its error list), and the copy saved opens again.
         user.Then("File > Close; File > Open Mission: the sample", [&] {
-            AnswerMessage(user, "Are you sure you want to close this Mission without saving?",
-                          QMessageBox::Ok);
-            user.ChooseMenuItem(MainWindowCommands::Close);
-            AnswerFileChooser(user, "the file chooser", sample);
-            user.ChooseMenuItem(MainWindowCommands::OpenMission);
+            CloseAndOpen(user, sample);
             EXPECT_EQ(e2e::RunningMissionEditor()->mMissionName, "M00: Sample Mission");
         });
 
         user.Then("General Properties: OK without a change; File > Save As", [&] {
-            user.Answer(
-                "General Properties",
-                [](QWidget* w) { return dynamic_cast<MissionPropertySheet*>(w) != nullptr; },
-                [&](QWidget* w) { user.Click(OkOf(w)); });
+            AnswerGeneralProperties(user, [](MissionPropertySheet*) {});
             user.ChooseMenuItem(MainWindowCommands::GeneralProperties);
             AnswerFileChooser(user, "the file chooser", resaved);
             AnswerMessage(user, "Mission Saved", QMessageBox::Ok);
@@ -682,11 +684,7 @@ TEST(PagesEndToEnd, ANewMissionWithEveryKindOfElementMadeFromThePagesIsSavedAndR
         });
 
         user.Then("File > Close; File > Open Mission: the copy saved", [&] {
-            AnswerMessage(user, "Are you sure you want to close this Mission without saving?",
-                          QMessageBox::Ok);
-            user.ChooseMenuItem(MainWindowCommands::Close);
-            AnswerFileChooser(user, "the file chooser", resaved);
-            user.ChooseMenuItem(MainWindowCommands::OpenMission);
+            CloseAndOpen(user, resaved);
             EXPECT_EQ(fs::path(e2e::RunningMissionEditor()->mMissionFile.Text()), resaved);
             EXPECT_EQ(e2e::RunningMissionEditor()->mMissionName, "M00: Sample Mission");
         });

@@ -148,6 +148,15 @@ inline void ClickListEntry(const QWidget* parent, int32_t id, const char* text) 
     ASSERT_TRUE(list->viewport()->rect().contains(place.center())) << text;
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
 }
+// A click on the entry with that text of the numbered list.
+struct ListClick {
+    int32_t list;
+    const char* entry;
+};
+inline void ClickListEntries(const QWidget* parent, const std::vector<ListClick>& clicks) {
+    for (const ListClick& click : clicks)
+        ClickListEntry(parent, click.list, click.entry);
+}
 inline void TypeInto(const QWidget* parent, int32_t id, const char* text) {
     auto* edit = FindControl<QLineEdit>(parent, id);
     ASSERT_NE(edit, nullptr) << id;

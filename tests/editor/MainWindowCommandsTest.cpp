@@ -539,13 +539,9 @@ TEST_F(CommandsTest, GeneralPropertiesOkKeepsTheRosterEntriesTheListsCannotShow)
     qvtest::TempDir reference;
     SaveAs(reference / "m.mis");
     const std::string resaved = qvtest::ReadFileBytes(reference / "m.mis");
-    struct Click {
-        int32_t list;
-        const char* entry;
-    };
     struct Case {
         const char* name;
-        std::vector<Click> clicks;
+        std::vector<ListClick> clicks;
         // The lines of the re-saved sample that the change rewrites, and what they become.
         const char* was;
         const char* becomes;
@@ -581,8 +577,7 @@ TEST_F(CommandsTest, GeneralPropertiesOkKeepsTheRosterEntriesTheListsCannotShow)
             for (const int32_t page : {MissionPropertySheet::RosterKit, MissionPropertySheet::PlanMap,
                                        MissionPropertySheet::General})
                 s->ShowPage(page);
-            for (const Click& click : c.clicks)
-                ClickListEntry(s->GetPage(MissionPropertySheet::RosterKit), click.list, click.entry);
+            ClickListEntries(s->GetPage(MissionPropertySheet::RosterKit), c.clicks);
             ClickControl(s, 1);
         }});
         Trigger(C::GeneralProperties);

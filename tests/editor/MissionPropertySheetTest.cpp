@@ -254,13 +254,9 @@ TEST(MissionPropertySheet, RosterKitOkRewritesOnlyAChangedListAndKeepsWhatItCann
     const std::vector<int32_t> kits = {5, 1, 40};
     const std::vector<std::string> add = {"ortiz", "Nobody"};
     const std::vector<std::string> remove = {"WEISS, BRUNO", "Weiss"};
-    struct Click {
-        int32_t list;
-        const char* entry;
-    };
     struct Case {
         const char* name;
-        std::vector<Click> clicks;
+        std::vector<ListClick> clicks;
         std::vector<int32_t> kits;
         std::vector<std::string> add, remove;
     };
@@ -291,8 +287,7 @@ TEST(MissionPropertySheet, RosterKitOkRewritesOnlyAChangedListAndKeepsWhatItCann
             world.editor.mOperativesToRemove.emplace_back(name.c_str());
         Sheet& sheet = world.Open();
         sheet.ShowPage(Sheet::RosterKit);
-        for (const Click& click : c.clicks)
-            ClickListEntry(sheet.GetPage(Sheet::RosterKit), click.list, click.entry);
+        ClickListEntries(sheet.GetPage(Sheet::RosterKit), c.clicks);
         ClickControl(&sheet, 1);
         EXPECT_EQ(world.editor.mFilteredKits, c.kits);
         EXPECT_EQ(Strs(world.editor.mOperativesToAdd), c.add);

@@ -14,6 +14,7 @@
 namespace {
 
 using qvtest::LogCapture;
+using soundtest::Side;
 
 class Sound3DTest : public ::testing::Test {
 protected:
@@ -174,10 +175,7 @@ TEST_F(Sound3DTest, ASoundToTheRightIsLouderOnTheRight) {
     // The engine's -y is the card's x, to the listener's right.
     ASSERT_TRUE(hum->SetPosition(Vector3(0.0f, -500.0f, 0.0f), true));
     ASSERT_TRUE(hum->Play(100.0f, 1));
-    const std::vector<int16_t> out = Render(4410);
-    const double left = soundtest::Rms(out, 0, 2);
-    const double right = soundtest::Rms(out, 1, 2);
-    EXPECT_GT(right, 2.0 * left);
+    EXPECT_EQ(soundtest::LouderSide(Render(4410)), Side::Right);
 }
 
 // The program's road: the engine's axes (x ahead, y to the left, z up) turned into the card's.
@@ -186,15 +184,15 @@ TEST_F(Sound3DTest, TheTurnedListenerHearsTheSoundOnTheSideItIsOn) {
         const char* name;
         Vector3 facing;
         Vector3 sound;
-        bool right;
+        Side side;
     };
     const Case cases[] = {
-        {"ahead, sound at -y", Vector3(1, 0, 0), Vector3(0, -500, 0), true},
-        {"ahead, sound at +y", Vector3(1, 0, 0), Vector3(0, 500, 0), false},
+        {"ahead, sound at -y", Vector3(1, 0, 0), Vector3(0, -500, 0), Side::Right},
+        {"ahead, sound at +y", Vector3(1, 0, 0), Vector3(0, 500, 0), Side::Left},
         // Turned to face what was on the left: what was ahead is now on the right.
-        {"facing +y, sound at +x", Vector3(0, 1, 0), Vector3(500, 0, 0), true},
-        {"facing +y, sound at -x", Vector3(0, 1, 0), Vector3(-500, 0, 0), false},
-        {"facing -y, sound at +x", Vector3(0, -1, 0), Vector3(500, 0, 0), false},
+        {"facing +y, sound at +x", Vector3(0, 1, 0), Vector3(500, 0, 0), Side::Right},
+        {"facing +y, sound at -x", Vector3(0, 1, 0), Vector3(-500, 0, 0), Side::Left},
+        {"facing -y, sound at +x", Vector3(0, -1, 0), Vector3(500, 0, 0), Side::Left},
     };
     SoundManager& sounds = Started();
     Sound3D* hum = Hum();
@@ -207,13 +205,7 @@ TEST_F(Sound3DTest, TheTurnedListenerHearsTheSoundOnTheSideItIsOn) {
         sounds.Update(0.0f, false);
         ASSERT_TRUE(hum->SetPosition(c.sound, true));
         Render(512);
-        const std::vector<int16_t> out = Render(4410);
-        const double left = soundtest::Rms(out, 0, 2);
-        const double right = soundtest::Rms(out, 1, 2);
-        if (c.right)
-            EXPECT_GT(right, 2.0 * left);
-        else
-            EXPECT_GT(left, 2.0 * right);
+        EXPECT_EQ(soundtest::LouderSide(Render(4410)), c.side);
     }
 }
 
@@ -271,24 +263,24 @@ TEST_F(ListenerTurnTest, ASoundIsHeardOnTheSideItIsOnForTheTurnedListener) {
         D3DVECTOR front;
         D3DVECTOR top;
         D3DVECTOR sound;
-        bool right;
+        Side side;
     };
     const Case cases[] = {
-        {"ahead, sound right", {0, 0, 1}, {0, 1, 0}, {1, 0, 0}, true},
-        {"ahead, sound left", {0, 0, 1}, {0, 1, 0}, {-1, 0, 0}, false},
-        {"turned right, sound at old ahead", {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, false},
-        {"turned right, sound at old behind", {1, 0, 0}, {0, 1, 0}, {0, 0, -1}, true},
-        {"turned round, sound at +x", {0, 0, -1}, {0, 1, 0}, {1, 0, 0}, false},
-        {"turned round, sound at -x", {0, 0, -1}, {0, 1, 0}, {-1, 0, 0}, true},
-        {"turned left, sound at old ahead", {-1, 0, 0}, {0, 1, 0}, {0, 0, 1}, true},
-        {"turned left, sound at old behind", {-1, 0, 0}, {0, 1, 0}, {0, 0, -1}, false},
-        {"upside down, sound at +x", {0, 0, 1}, {0, -1, 0}, {1, 0, 0}, false},
-        {"upside down, sound at -x", {0, 0, 1}, {0, -1, 0}, {-1, 0, 0}, true},
-        {"looking up, head back, sound at +x", {0, 1, 0}, {0, 0, -1}, {1, 0, 0}, true},
-        {"looking up, head back, sound at -x", {0, 1, 0}, {0, 0, -1}, {-1, 0, 0}, false},
-        {"turned half right, sound at +x", {0.7071f, 0, 0.7071f}, {0, 1, 0}, {1, 0, 0}, true},
-        {"turned half right, sound at +z", {0.7071f, 0, 0.7071f}, {0, 1, 0}, {0, 0, 1}, false},
-        {"turned half right, sound at -z", {0.7071f, 0, 0.7071f}, {0, 1, 0}, {0, 0, -1}, true},
+        {"ahead, sound right", {0, 0, 1}, {0, 1, 0}, {1, 0, 0}, Side::Right},
+        {"ahead, sound left", {0, 0, 1}, {0, 1, 0}, {-1, 0, 0}, Side::Left},
+        {"turned right, sound at old ahead", {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, Side::Left},
+        {"turned right, sound at old behind", {1, 0, 0}, {0, 1, 0}, {0, 0, -1}, Side::Right},
+        {"turned round, sound at +x", {0, 0, -1}, {0, 1, 0}, {1, 0, 0}, Side::Left},
+        {"turned round, sound at -x", {0, 0, -1}, {0, 1, 0}, {-1, 0, 0}, Side::Right},
+        {"turned left, sound at old ahead", {-1, 0, 0}, {0, 1, 0}, {0, 0, 1}, Side::Right},
+        {"turned left, sound at old behind", {-1, 0, 0}, {0, 1, 0}, {0, 0, -1}, Side::Left},
+        {"upside down, sound at +x", {0, 0, 1}, {0, -1, 0}, {1, 0, 0}, Side::Left},
+        {"upside down, sound at -x", {0, 0, 1}, {0, -1, 0}, {-1, 0, 0}, Side::Right},
+        {"looking up, head back, sound at +x", {0, 1, 0}, {0, 0, -1}, {1, 0, 0}, Side::Right},
+        {"looking up, head back, sound at -x", {0, 1, 0}, {0, 0, -1}, {-1, 0, 0}, Side::Left},
+        {"turned half right, sound at +x", {0.7071f, 0, 0.7071f}, {0, 1, 0}, {1, 0, 0}, Side::Right},
+        {"turned half right, sound at +z", {0.7071f, 0, 0.7071f}, {0, 1, 0}, {0, 0, 1}, Side::Left},
+        {"turned half right, sound at -z", {0.7071f, 0, 0.7071f}, {0, 1, 0}, {0, 0, -1}, Side::Right},
     };
     ASSERT_EQ(hum->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
     for (const Case& c : cases) {
@@ -299,13 +291,7 @@ TEST_F(ListenerTurnTest, ASoundIsHeardOnTheSideItIsOnForTheTurnedListener) {
         ASSERT_EQ(hum3D->SetPosition(c.sound.x, c.sound.y, c.sound.z, DS3D_IMMEDIATE), DS_OK);
         // Let the mixer's gain ramps settle on the new place before listening.
         Render(512);
-        const std::vector<int16_t> out = Render(4410);
-        const double left = soundtest::Rms(out, 0, 2);
-        const double right = soundtest::Rms(out, 1, 2);
-        if (c.right)
-            EXPECT_GT(right, 2.0 * left);
-        else
-            EXPECT_GT(left, 2.0 * right);
+        EXPECT_EQ(soundtest::LouderSide(Render(4410)), c.side);
     }
 }
 

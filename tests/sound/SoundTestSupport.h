@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,21 @@ inline double Rms(const std::vector<int16_t>& samples, size_t first = 0, size_t 
     for (size_t i = first; i < samples.size() && n < count; i += step, ++n)
         sum += double(samples[i]) * samples[i];
     return n ? std::sqrt(sum / double(n)) : 0.0;
+}
+
+// Which channel of interleaved stereo frames is more than twice as loud as the other, if either.
+enum class Side { Left, Right, Neither };
+inline Side LouderSide(const std::vector<int16_t>& stereo) {
+    const double left = Rms(stereo, 0, 2);
+    const double right = Rms(stereo, 1, 2);
+    if (right > 2.0 * left)
+        return Side::Right;
+    if (left > 2.0 * right)
+        return Side::Left;
+    return Side::Neither;
+}
+inline void PrintTo(Side side, std::ostream* out) {
+    *out << (side == Side::Left ? "left" : side == Side::Right ? "right" : "neither");
 }
 
 inline double Decibels(double ratio) {
