@@ -293,13 +293,6 @@ struct LitSampleLevel : simtest::BuiltLevel {
             count += room->mLights.Count();
         return count;
     }
-
-    qvtest::TempDir dir;
-    std::filesystem::path map = dir / "sample.map";
-    SceneManager manager;
-    VarnekMAPLoader loader{&manager, nullptr};
-    SimScene* scene = nullptr;
-    std::vector<std::string> log;
 };
 
 bool SameColours(const std::vector<Colour>& a, const std::vector<Colour>& b) {
