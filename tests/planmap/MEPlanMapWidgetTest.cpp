@@ -7,8 +7,8 @@
 #include "foundation/PathTable.h"
 #include "mission/MEZoneData.h"
 #include "mission/PlanSceneServices.h"
+#include "tests/planmap/SampleMapFixture.h"
 #include "tests/support/LogCapture.h"
-#include "tests/support/TestSupport.h"
 #include "tests/support/VectorNear.h"
 
 #include <gtest/gtest.h>
@@ -20,14 +20,9 @@ namespace {
 
 // The sample level with its level list: rooms "1", "2" and "4" share the ground floor (y 0,
 // x 0..1200, z 0..400) on level 1; room "3" lies above room "2" on level 2, at height 300.
-class PlanMapTest : public ::testing::Test {
+class PlanMapTest : public SampleMapFixture {
 protected:
-    PlanMapTest() : loader(&paths, nullptr) {
-        paths[PathTable::MapPath] = tree.Data().string().c_str();
-        qvtest::LogCapture log;
-        loader.LoadMap("planmap.map", "map");
-        widget = loader.GetWidget();
-    }
+    PlanMapTest() : SampleMapFixture("planmap.map") {}
     ~PlanMapTest() override {
         DeletePathPoints(path);
         DeletePathPoints(other);
@@ -54,11 +49,6 @@ protected:
         return out;
     }
 
-    // The level is loaded from a copy: loading writes its cache and room light file beside it.
-    const qvtest::SampleTreeCopy tree{"data/map/planmap.map"};
-    PathTable paths;
-    PlanMapLoader loader;
-    MEPlanMapWidget* widget = nullptr;
     MEPlanMapPath path;
     MEPlanMapPath other;
 };

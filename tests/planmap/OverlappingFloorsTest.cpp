@@ -1,47 +1,26 @@
 // Clicks in the plan view over floors that lie above one another on one planning level: the
 // highest floor under the mouse takes the point, the later room on equal heights.
 #include "editor/planmap/MEPlanMapWidget.h"
-#include "editor/planmap/PlanMapClock.h"
-#include "editor/planmap/PlanMapLoader.h"
 #include "engine/sim/SimLevel.h"
 #include "engine/sim/SimRoom.h"
-#include "foundation/PathTable.h"
 #include "tests/planmap/RecordingPlanMapHost.h"
-#include "tests/support/LogCapture.h"
-#include "tests/support/TestSupport.h"
+#include "tests/planmap/SampleMapFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
-
-class StillClock : public PlanMapClock {
-public:
-    uint32_t GetTickCount() override { return 5000; }
-    float GetFrameSeconds() override { return 0.05f; }
-};
 
 // The generated overlap level: planning level 1 at height 150 holds, in this order, room "1"
 // (level "Low", x 0..400, floor 0), room "2" ("Raised", x 200..600, floor 100), room "3"
 // ("Middle", x 500..800, floor 50) and room "4" ("Beside", x 700..900, floor 50); all span
 // z 0..400.
-class OverlappingFloorsTest : public ::testing::Test {
+class OverlappingFloorsTest : public SampleMapFixture {
 protected:
-    OverlappingFloorsTest() : loader(&paths, nullptr) {
-        paths[PathTable::MapPath] = tree.Data().string().c_str();
-        qvtest::LogCapture log;
-        loader.LoadMap("overlap.map", "map");
-        widget = loader.GetWidget();
-        if (!widget)
-            return;
-        widget->SetHost(&host);
-        widget->SetClock(&clock);
-        widget->SetOrigin(0, 0);
-        widget->SetSize(640, 480);
-        widget->SetupCamera();
-    }
+    OverlappingFloorsTest() : SampleMapFixture("overlap.map") { SetUpView(&host, clock); }
     ~OverlappingFloorsTest() override {
         if (widget)
             widget->SetCurrentPath(nullptr);
@@ -60,11 +39,6 @@ protected:
 
     static constexpr float kPlaneHeight = 150.0f;
 
-    // The level is loaded from a copy: loading writes its cache and room light file beside it.
-    const qvtest::SampleTreeCopy tree{"data/map/overlap.map"};
-    PathTable paths;
-    PlanMapLoader loader;
-    MEPlanMapWidget* widget = nullptr;
     RecordingPlanMapHost host;
     StillClock clock;
     MEPlanMapPath path;

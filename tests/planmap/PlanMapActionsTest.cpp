@@ -2,16 +2,13 @@
 // path edits whose list order must follow the links, on the sample level.
 #include "editor/planmap/MEPlanMapWidget.h"
 #include "editor/planmap/PlanMapHost.h"
-#include "editor/planmap/PlanMapLoader.h"
 #include "engine/sim/SceneManager.h"
 #include "engine/sim/SimLevel.h"
 #include "engine/sim/SimObject.h"
 #include "engine/sim/SimPortal.h"
 #include "engine/sim/SimRoom.h"
-#include "foundation/PathTable.h"
 #include "tests/planmap/RecordingPlanMapHost.h"
-#include "tests/support/LogCapture.h"
-#include "tests/support/TestSupport.h"
+#include "tests/planmap/SampleMapFixture.h"
 #include "tests/support/VectorNear.h"
 
 #include <gtest/gtest.h>
@@ -23,15 +20,9 @@ namespace {
 
 // The sample level: hall "1" (x 0..400) and kitchen "2" (x 400..800) share the ground floor and
 // are joined by the door portal at x 400, z 150..250, in which the door "2_door" stands.
-class PlanMapActionsTest : public ::testing::Test {
+class PlanMapActionsTest : public SampleMapFixture {
 protected:
-    PlanMapActionsTest() : loader(&paths, nullptr) {
-        paths[PathTable::MapPath] = tree.Data().string().c_str();
-        qvtest::LogCapture log;
-        loader.LoadMap("planmap.map", "map");
-        widget = loader.GetWidget();
-        widget->SetHost(&host);
-    }
+    PlanMapActionsTest() : SampleMapFixture("planmap.map") { widget->SetHost(&host); }
     ~PlanMapActionsTest() override { DeletePathPoints(path); }
 
     SimLevel* LevelAt(float x, float z) const {
@@ -77,11 +68,6 @@ protected:
         return out;
     }
 
-    // The level is loaded from a copy: loading writes its cache and room light file beside it.
-    const qvtest::SampleTreeCopy tree{"data/map/planmap.map"};
-    PathTable paths;
-    PlanMapLoader loader;
-    MEPlanMapWidget* widget = nullptr;
     RecordingPlanMapHost host;
     MEPlanMapPath path;
 };

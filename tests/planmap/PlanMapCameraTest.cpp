@@ -1,10 +1,7 @@
 #include "editor/planmap/PlanMapCamera.h"
 #include "editor/planmap/MEPlanMapWidget.h"
 #include "editor/planmap/PlanMapClock.h"
-#include "editor/planmap/PlanMapLoader.h"
-#include "foundation/PathTable.h"
-#include "tests/support/LogCapture.h"
-#include "tests/support/TestSupport.h"
+#include "tests/planmap/SampleMapFixture.h"
 #include "tests/support/VectorNear.h"
 
 #include <gtest/gtest.h>
@@ -26,18 +23,9 @@ public:
 
 // The sample level: level 1 at height 0 (x 0..1200, z 0..400) and level 2 at height 300. The
 // view starts with the mission defaults: zoom 2000 of 500..4000, yaw 0, tilt 15 degrees.
-class PlanMapCameraTest : public ::testing::Test {
+class PlanMapCameraTest : public SampleMapFixture {
 protected:
-    PlanMapCameraTest() : loader(&paths, nullptr) {
-        paths[PathTable::MapPath] = tree.Data().string().c_str();
-        qvtest::LogCapture log;
-        loader.LoadMap("planmap.map", "map");
-        widget = loader.GetWidget();
-        widget->SetClock(&clock);
-        widget->SetOrigin(0, 0);
-        widget->SetSize(640, 480);
-        widget->SetupCamera();
-    }
+    PlanMapCameraTest() : SampleMapFixture("planmap.map") { SetUpView(nullptr, clock); }
 
     PlanMapCamera& View() { return widget->GetView(); }
 
@@ -48,11 +36,6 @@ protected:
             widget->UpdateCamera();
     }
 
-    // The level is loaded from a copy: loading writes its cache and room light file beside it.
-    const qvtest::SampleTreeCopy tree{"data/map/planmap.map"};
-    PathTable paths;
-    PlanMapLoader loader;
-    MEPlanMapWidget* widget = nullptr;
     FakeFrameClock clock;
 };
 

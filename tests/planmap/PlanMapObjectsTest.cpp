@@ -1,19 +1,15 @@
 // Editing the scene's placed objects with the mouse and keys of the plan map, on the sample
 // level, with the toolbar's buttons and modifiers played by a recording window.
 #include "editor/planmap/MEPlanMapWidget.h"
-#include "editor/planmap/PlanMapClock.h"
-#include "editor/planmap/PlanMapLoader.h"
 #include "engine/scene/Actor.h"
 #include "engine/scene/LitModel.h"
 #include "engine/sim/SceneManager.h"
 #include "engine/sim/SimObject.h"
 #include "engine/sim/SimRoom.h"
 #include "engine/sim/SimState.h"
-#include "foundation/PathTable.h"
 #include "renderer/Camera.h"
 #include "tests/planmap/RecordingPlanMapHost.h"
-#include "tests/support/LogCapture.h"
-#include "tests/support/TestSupport.h"
+#include "tests/planmap/SampleMapFixture.h"
 #include "tests/support/VectorNear.h"
 
 #include <gtest/gtest.h>
@@ -22,25 +18,11 @@
 
 namespace {
 
-class ObjectsClock : public PlanMapClock {
-public:
-    uint32_t GetTickCount() override { return 5000; }
-    float GetFrameSeconds() override { return 0.05f; }
-};
-
 // The sample level's crate "1_crate" stands in the hall at (100, 0, 100).
-class PlanMapObjectsTest : public ::testing::Test {
+class PlanMapObjectsTest : public SampleMapFixture {
 protected:
-    PlanMapObjectsTest() : loader(&paths, nullptr) {
-        paths[PathTable::MapPath] = tree.Data().string().c_str();
-        qvtest::LogCapture log;
-        loader.LoadMap("planmap.map", "map");
-        widget = loader.GetWidget();
-        widget->SetHost(&host);
-        widget->SetClock(&clock);
-        widget->SetOrigin(0, 0);
-        widget->SetSize(640, 480);
-        widget->SetupCamera();
+    PlanMapObjectsTest() : SampleMapFixture("planmap.map") {
+        SetUpView(&host, clock);
         crate = widget->GetSceneManager()->FindObject("1_crate");
         if (crate)
             Place(*crate, crateModel, Vector3(100.0f, 0.0f, 100.0f));
@@ -83,13 +65,8 @@ protected:
         return out;
     }
 
-    // The level is loaded from a copy: loading writes its cache and room light file beside it.
-    const qvtest::SampleTreeCopy tree{"data/map/planmap.map"};
-    PathTable paths;
-    PlanMapLoader loader;
-    MEPlanMapWidget* widget = nullptr;
     RecordingPlanMapHost host;
-    ObjectsClock clock;
+    StillClock clock;
     LitModel crateModel;
     SimObject* crate = nullptr;
 };

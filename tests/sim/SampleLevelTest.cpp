@@ -266,20 +266,15 @@ TEST_F(SampleLevel, BuildLightsTheRoomsFromTheLightDumpBesideTheMap) {
     EXPECT_EQ(lit, 4) << "every room of the sample level has a light";
 }
 
-// The sample level loaded and built in a folder of its own, beside the given light dump or none.
-struct LitSampleLevel {
-    explicit LitSampleLevel(const std::string* dump) {
-        std::filesystem::copy_file(SampleMap(), map);
-        if (dump != nullptr)
-            qvtest::WriteFileBytes(dir / "sample.dmp", *dump);
-        auto loaded = loader.LoadScene(FileName(map.string().c_str()));
-        if (loaded == nullptr)
-            return;
-        scene = loaded.get();
-        manager.SetScene(std::move(loaded));
-        qvtest::LogCapture capture;
-        scene->Build(&manager, &loader, FileName(map.string().c_str()), true);
-        log = capture.Lines();
+// The sample level loaded and built in a folder of its own, beside the given light dump or none
+// (the copy keeps the name "sample.map", so the build finds the dump as "sample.dmp").
+struct LitSampleLevel : simtest::BuiltLevel {
+    explicit LitSampleLevel(const std::string* dump) : BuiltLevel(SampleMap(), Beside(dump)) {}
+
+    static std::vector<simtest::BesideFile> Beside(const std::string* dump) {
+        if (dump == nullptr)
+            return {};
+        return {{"sample.dmp", *dump}};
     }
     // Every vertex colour of every room's geometry, in room order.
     std::vector<Colour> RoomColours() const {
@@ -298,13 +293,6 @@ struct LitSampleLevel {
             count += room->mLights.Count();
         return count;
     }
-
-    qvtest::TempDir dir;
-    std::filesystem::path map = dir / "sample.map";
-    SceneManager manager;
-    VarnekMAPLoader loader{&manager, nullptr};
-    SimScene* scene = nullptr;
-    std::vector<std::string> log;
 };
 
 bool SameColours(const std::vector<Colour>& a, const std::vector<Colour>& b) {

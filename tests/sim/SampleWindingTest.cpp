@@ -1,54 +1,20 @@
-#include "engine/sim/SceneManager.h"
 #include "engine/sim/SimLevel.h"
 #include "engine/sim/SimRoom.h"
 #include "engine/sim/SimScene.h"
-#include "engine/sim/VarnekMAPLoader.h"
 #include "engine/sim/WallSegment.h"
-#include "foundation/FileName.h"
 #include "tests/sim/SimFixtures.h"
 #include "tests/support/ExpectedValues.h"
-#include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-// A map copied out of the data tree, loaded and built from the map, with the build's log.
-struct BuiltLevel {
-    explicit BuiltLevel(const std::filesystem::path& source) {
-        std::filesystem::copy_file(source, map);
-        auto loaded = loader.LoadScene(FileName(map.string().c_str()));
-        if (loaded == nullptr)
-            return;
-        scene = loaded.get();
-        manager.SetScene(std::move(loaded));
-        qvtest::LogCapture log;
-        scene->Build(&manager, &loader, FileName(map.string().c_str()), true);
-        buildLog = log.Lines();
-    }
-
-    std::vector<std::string> SurfaceLines() const {
-        std::vector<std::string> lines;
-        for (const std::string& line : buildLog) {
-            if (line.rfind("SIMROOM:", 0) == 0)
-                lines.push_back(line);
-        }
-        return lines;
-    }
-
-    qvtest::TempDir dir;
-    std::filesystem::path map = dir / "level.map";
-    SceneManager manager;
-    VarnekMAPLoader loader{&manager, nullptr};
-    SimScene* scene = nullptr;
-    std::vector<std::string> buildLog;
-};
+using simtest::BuiltLevel;
 
 std::vector<uint16_t> Listed(const GrowArray<uint16_t>& list) {
     return std::vector<uint16_t>(list.begin(), list.end());

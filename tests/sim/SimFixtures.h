@@ -4,10 +4,15 @@
 #include "engine/scene/KOBModel.h"
 #include "engine/scene/ModelFace.h"
 #include "engine/sim/FloorTriangle.h"
+#include "engine/sim/SceneManager.h"
+#include "engine/sim/SimScene.h"
+#include "engine/sim/VarnekMAPLoader.h"
+#include "foundation/FileName.h"
 #include "foundation/maths/BoundingBox.h"
 #include "foundation/maths/Plane.h"
 #include "foundation/maths/Vector3.h"
 #include "tests/support/ByteBuilder.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +24,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace simtest {
@@ -78,6 +84,49 @@ inline std::vector<Triangle> Square(float x0, float z0, float x1, float z1, floa
 inline std::filesystem::path SampleMap() {
     return qvtest::SampleDataDir() / "data" / "map" / "sample.map";
 }
+
+// A file to put beside a level's map before the level is built: its name and bytes.
+struct BesideFile {
+    std::string name;
+    std::string bytes;
+};
+
+// A map copied out of the data tree into a folder of its own, under its own file name (the build
+// finds the files beside it by that name), loaded and built from the map with the given files
+// beside it, with the build's log.
+struct BuiltLevel {
+    explicit BuiltLevel(const std::filesystem::path& source, const std::vector<BesideFile>& beside = {})
+        : map(dir / source.filename().string()) {
+        std::filesystem::copy_file(source, map);
+        for (const BesideFile& file : beside)
+            qvtest::WriteFileBytes(dir / file.name, file.bytes);
+        auto loaded = loader.LoadScene(FileName(map.string().c_str()));
+        if (loaded == nullptr)
+            return;
+        scene = loaded.get();
+        manager.SetScene(std::move(loaded));
+        qvtest::LogCapture capture;
+        scene->Build(&manager, &loader, FileName(map.string().c_str()), true);
+        log = capture.Lines();
+    }
+
+    // The build's lines on each room's walls.
+    std::vector<std::string> SurfaceLines() const {
+        std::vector<std::string> lines;
+        for (const std::string& line : log) {
+            if (line.rfind("SIMROOM:", 0) == 0)
+                lines.push_back(line);
+        }
+        return lines;
+    }
+
+    qvtest::TempDir dir;
+    std::filesystem::path map;
+    SceneManager manager;
+    VarnekMAPLoader loader{&manager, nullptr};
+    SimScene* scene = nullptr;
+    std::vector<std::string> log;
+};
 
 // The geometry block of a model as a map record embeds it: a geometry chunk, a u32, the model
 // chunk, and in it the nested model body (no vertices, no parts) and the extras holding the
