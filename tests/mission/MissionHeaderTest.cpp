@@ -216,6 +216,7 @@ void SetEverything(MissionEditor& e) {
     e.mOperativesToAdd = {"Ana Ortiz", "Bo"};
     e.mOperativesToRemove = {"Cy"};
     e.mRooms[0].mFlags = 0xFFFFFFF0u;
+    e.mRooms[0].mEAXEnvironment = 0; // "Generic", the first of the list
     e.mRooms[2].mEAXEnvironment = 25;
     e.mRooms[2].mZoneName = "roof zone";
     e.mRooms[1].mHasBackgroundColour = true;
@@ -312,6 +313,11 @@ TEST(MissionHeader, SavedHeaderReadsBackAndSavesIdentically) {
     ASSERT_TRUE(c.editor.SaveMission());
     EXPECT_EQ(qvtest::ReadFileBytes(path), second);
     EXPECT_NE(first.find("\"sky two.qob\""), std::string::npos);
+    // Every environment from the first is written; the room without one is not.
+    const std::size_t eax = first.find("EAXRooms\n");
+    ASSERT_NE(eax, std::string::npos);
+    EXPECT_EQ(first.substr(eax, first.find("End\n", eax) + 4 - eax),
+              "EAXRooms\n\t\"Hall\"\tGENERIC\n\t\"Roof\"\tPSYCHOTIC\nEnd\n");
 }
 
 TEST(MissionHeader, RoomSectionsSkipUnknownRoomsAndReadUnknownEnvironmentsAsGeneric) {
