@@ -278,6 +278,42 @@ TEST(PathPointSearch, TheNearestPointThatCoversTheTargetIsFound) {
     }
 }
 
+TEST(PathPointSearch, ARingReachingOverALineFindsThePointOnTheLevelBeyond) {
+    // A (x 0..400) and B (x 400..1600) joined along x = 400. A has no walls, so no points; B's
+    // wall facing -z along z = 500 from x = 500 to 700 has its point at (600, 440). The start
+    // (300, 440) stands 100 from the line and 300 from the point; the target (600, 600) lies
+    // 160 from it, inside its sector. The second ring (750) reaches over the line.
+    navtest::LinkedLevels world;
+    SimLevel& a = world.Add(Square(0, 0, 400, 1600, 0), {}, "A");
+    SimLevel& b = world.Add(Square(400, 0, 1600, 1600, 0), {{{500, 500}, {700, 500}, 0, 300, {0, -1}}}, "B");
+    world.Link(a, b, Vector2(400, 0), Vector2(400, 1600));
+    world.scene.GenerateLevelWallPoints(b, nullptr);
+    ASSERT_EQ(a.mPathPoints.Count(), 0);
+    ASSERT_EQ(b.mPathPoints.Count(), 1);
+    ASSERT_TRUE(navtest::SamePosition(b.mPathPoints[0].mPosition, Vector3(600, 0, 440)));
+    struct Case {
+        const char* name;
+        float maxDistance;
+        bool found;
+    };
+    const Case cases[] = {
+        {"within the second ring", 800, true},
+        {"the first ring alone does not look past lines", 750, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimLevel* level = nullptr;
+        const PathPoint* point = nullptr;
+        EXPECT_EQ(FindPathPointNear(Vector3(300, 0, 440), a, Vector3(600, 0, 600), world.scene, level, point,
+                                    c.maxDistance),
+                  c.found);
+        if (c.found) {
+            EXPECT_EQ(level, &b);
+            EXPECT_EQ(point, &b.mPathPoints[0]);
+        }
+    }
+}
+
 TEST(WalkTest, AWalkAcrossALineIsTestedPieceByPieceAgainstEachLevelsWalls) {
     // A (x 0..400) and B (x 400..1000) joined along x = 400. A wall across z = 200 at x = 700
     // stands in B's list in one world and in A's in the other: only B's piece of the walk from
