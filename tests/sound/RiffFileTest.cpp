@@ -92,6 +92,48 @@ TEST(RiffFile, OddChunkGetsItsPadByteAndTheNextChunkIsFoundAfterIt) {
     mmioClose(in, 0);
 }
 
+TEST(RiffFile, AnOddChunkThatEndsTheFileIsPaddedToEven) {
+    // Nothing follows the chunk, so only its own pad byte can make the file even.
+    struct Case {
+        const char* name;
+        bool inForm;
+        std::size_t size; // 12 for a form's header, 8 for the chunk's, 3 of data, 1 of pad
+    };
+    const Case cases[] = {
+        {"the last chunk of a form", true, 12 + 8 + 3 + 1},
+        {"the file's only chunk", false, 8 + 3 + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qvtest::TempDir dir;
+        std::string name = (dir / "last.riff").string();
+        HMMIO out = mmioOpen(name.data(), nullptr, MMIO_CREATE | MMIO_READWRITE);
+        ASSERT_NE(out, nullptr);
+        MMCKINFO form;
+        form.fccType = mmioFOURCC('T', 'E', 'S', 'T');
+        if (c.inForm)
+            ASSERT_EQ(mmioCreateChunk(out, &form, MMIO_CREATERIFF), MMSYSERR_NOERROR);
+        MMCKINFO odd;
+        odd.ckid = mmioFOURCC('o', 'd', 'd', ' ');
+        ASSERT_EQ(mmioCreateChunk(out, &odd, 0), MMSYSERR_NOERROR);
+        ASSERT_EQ(mmioWrite(out, "abc", 3), 3);
+        ASSERT_EQ(mmioAscend(out, &odd, 0), MMSYSERR_NOERROR);
+        if (c.inForm)
+            ASSERT_EQ(mmioAscend(out, &form, 0), MMSYSERR_NOERROR);
+        ASSERT_EQ(mmioClose(out, 0), MMSYSERR_NOERROR);
+
+        const std::string chunk = ByteBuilder().Raw("odd ").U32(3).Raw("abc").U8(0).Str();
+        const std::string expected =
+            c.inForm ? ByteBuilder().Raw("RIFF").U32(4 + 12).Raw("TEST").Str() + chunk : chunk;
+        const std::string bytes = qvtest::ReadFileBytes(name);
+        EXPECT_EQ(bytes.size(), c.size);
+        EXPECT_EQ(bytes, expected);
+        // The form's size field counts everything after its first 8 bytes, pad included.
+        if (c.inForm && bytes.size() >= 8)
+            EXPECT_EQ(bytes.substr(4, 4), ByteBuilder().U32(uint32_t(bytes.size() - 8)).Str());
+    }
+}
+
 TEST(RiffFile, FindChunkDoesNotLeaveItsParent) {
     qvtest::TempDir dir;
     const auto file = dir / "nested.riff";
