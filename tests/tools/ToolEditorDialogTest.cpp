@@ -151,12 +151,15 @@ TEST_F(ToolEditorTest, KitListLogsAFileWhoseTypeCannotBeReadButNotAnUnknownType)
     folder.Copy(tooltest::SampleKitDir() / "M0KST1_SMG5.kit");
     folder.Write("x_soldier.kit", "\"SOLDIER\" \"Odd\" \"NONE\" \"NONE\" \"f\" 0 1 \"arm.eq\" 1\n");
     folder.Write("y_empty.kit", "");
+    // Opens, unlike the empty file, but holds no keyword either.
+    folder.Write("z_blank.kit", " \t\n\r\n  \t\n");
     qvtest::LogCapture log;
     KitEditor editor(nullptr, Paths());
     EXPECT_EQ(Entries(&editor),
-              (std::vector<std::string>{"M0KST1_SMG5.kit", "x_soldier.kit", "y_empty.kit"}));
-    EXPECT_EQ(log.Lines(), std::vector<std::string>{"[KitEditor] bad kit type" +
-                                                    folder.Path("y_empty.kit").string() + "\n"});
+              (std::vector<std::string>{"M0KST1_SMG5.kit", "x_soldier.kit", "y_empty.kit", "z_blank.kit"}));
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{
+                               "[KitEditor] bad kit type" + folder.Path("y_empty.kit").string() + "\n",
+                               "[KitEditor] bad kit type" + folder.Path("z_blank.kit").string() + "\n"}));
 }
 
 // ---------------------------------------------------------------- Weapon
