@@ -242,11 +242,13 @@ std::vector<std::string> CutOffControls(const QWidget& window) {
         QRect place;
     };
     std::vector<Checked> checked;
+    int tabs = 0;
     for (const QWidget* control : window.findChildren<QWidget*>()) {
         if (!control->isVisible() || control->window() != &window)
             continue;
         if (const auto* bar = qobject_cast<const QTabBar*>(control)) {
             CheckTabs(*bar, faults);
+            tabs += bar->count();
             continue;
         }
         const std::optional<Need> need = NeedOf(*control);
@@ -261,6 +263,10 @@ std::vector<std::string> CutOffControls(const QWidget& window) {
                              Describe(*around, QString()) + " (" + SizeText(around->size()) + ")");
         checked.push_back({control, QRect(control->mapTo(&window, QPoint(0, 0)), size)});
     }
+    // A window in which nothing was measured cannot be said to fit: it is not shown yet, or
+    // the search missed its controls.
+    if (checked.empty() && tabs == 0)
+        faults.push_back(Describe(window, window.windowTitle()) + ": no control with a text to measure");
     // Two controls drawn over each other hide each other's text.
     for (std::size_t i = 0; i < checked.size(); ++i) {
         for (std::size_t j = i + 1; j < checked.size(); ++j) {
