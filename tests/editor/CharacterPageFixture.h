@@ -23,6 +23,7 @@
 #include "mission/MEPlanSteps.h"
 #include "mission/METeamMissionData.h"
 #include "mission/MissionDetails.h"
+#include "tests/editor/support/DialogWatch.h"
 #include "tests/editor/support/RecordingServices.h"
 #include "tests/editor/support/WidgetTestApplication.h"
 
@@ -106,7 +107,7 @@ protected:
     // cancelled, so that a refused OK cannot hang the test. stayedOpen tells which happened.
     static void WhenOpen(int32_t templateId, std::function<void(QDialog*)> answer, bool* stayedOpen = nullptr,
                          int attempts = 100) {
-        QTimer::singleShot(attempts == 100 ? 0 : 10, [templateId, answer, stayedOpen, attempts] {
+        AnswerDialogAfter(attempts == 100 ? 0 : 10, [templateId, answer, stayedOpen, attempts] {
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             if (dialog == nullptr || !dialog->isVisible() ||
                 dialog->objectName() != QStringLiteral("d%1").arg(templateId)) {

@@ -27,6 +27,7 @@
 #include "mission/METeamMissionData.h"
 #include "mission/METrigger.h"
 #include "mission/MissionDetails.h"
+#include "tests/editor/support/DialogWatch.h"
 #include "tests/editor/support/RecordingServices.h"
 #include "tests/editor/support/WidgetTestApplication.h"
 #include "tests/support/LogCapture.h"
@@ -73,7 +74,7 @@ protected:
         return map->GetSceneManager()->FindLevelAt(Vector3(x, 10.0f, z));
     }
     void AddStep(const char* name) const {
-        QTimer::singleShot(0, [name] {
+        AnswerDialogAfter(0, [name] {
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
             auto* list = FindControl<QListWidget>(dialog, 1063);

@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -30,6 +31,7 @@
 #include "foundation/StringTable.h"
 #include "mission/MEPlanMap.h"
 #include "mission/MissionEditor.h"
+#include "tests/editor/support/DialogWatch.h"
 #include "tests/editor/support/SampleTree.h"
 #include "tests/editor/support/WidgetTestApplication.h"
 
@@ -65,19 +67,6 @@ struct CommandsWorld : SampleInstallation {
         ui.SetMissionEditor(&editor, &options.mPathTable, &options.mLanguageList);
         editor.SetDataPaths(&options.mPathTable, &options.mLanguageList);
         commands.SetPlanMapView({[] { return CurrentPlanMap() != nullptr; }, [this] { ++viewToggles; }});
-        // A dialog no test answers fails the test instead of hanging it.
-        QObject::connect(&watchdog, &QTimer::timeout, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (modal == nullptr || modal != watched) {
-                watched = modal;
-                watchedSince = 0;
-            } else if (++watchedSince == 100) {
-                ADD_FAILURE() << "an unanswered dialog: " << modal->windowTitle().toStdString();
-                if (auto* dialog = dynamic_cast<QDialog*>(modal))
-                    dialog->reject();
-            }
-        });
-        watchdog.start(100);
     }
 
     QAction* Action(int32_t id) const { return window.FindAction(id); }
@@ -88,19 +77,18 @@ struct CommandsWorld : SampleInstallation {
     MissionEditor editor{&ui, &loader};
     MainWindowCommands commands{&window, &editor, &ui, &options.mPathTable};
     int viewToggles = 0;
-    QTimer watchdog;
-    QWidget* watched = nullptr;
-    int watchedSince = 0;
 };
 
-// Answers every modal dialog of type Dialog that opens while the object lives, in turn, with the
-// given handlers (the handler gets the dialog and must end it); a dialog beyond them is
-// rejected and counted as unexpected.
+// Answers the modal dialogs of type Dialog that open while the object lives, in turn, with the
+// given handlers (the handler gets the dialog and should end it; one left open is rejected). A
+// dialog of the type beyond them is counted as unexpected, and the dialog watch fails the test
+// and rejects it.
 template <class Dialog>
 class DialogAnswers {
 public:
     using Handler = std::function<void(Dialog*)>;
-    explicit DialogAnswers(std::vector<Handler> handlers) : mHandlers(std::move(handlers)) {
+    explicit DialogAnswers(std::vector<Handler> handlers)
+        : mHandlers(std::move(handlers)), mExpected([this](QDialog& shown) { return Claim(shown); }) {
         QObject::connect(&mTimer, &QTimer::timeout, [this] { Poll(); });
         mTimer.start(1);
     }
@@ -108,21 +96,37 @@ public:
     int unexpected = 0;
 
 private:
-    void Poll() {
-        auto* dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr || !dialog->isVisible() || dialog->property("answered").toBool())
-            return;
-        dialog->setProperty("answered", true);
-        if (answered < static_cast<int>(mHandlers.size())) {
-            mHandlers[static_cast<std::size_t>(answered++)](dialog);
-        } else {
+    bool Claim(QDialog& shown) {
+        auto* dialog = dynamic_cast<Dialog*>(&shown);
+        if (dialog == nullptr)
+            return false;
+        if (mClaimed.size() == mHandlers.size()) {
             ++unexpected;
-            dialog->reject();
+            return false;
         }
-        if (dialog->isVisible())
+        mClaimed.emplace_back(dialog);
+        return true;
+    }
+    void Poll() {
+        if (mNext == mClaimed.size())
+            return;
+        const QPointer<Dialog> dialog = mClaimed[mNext];
+        // A dialog above it is answered first.
+        if (dialog != nullptr && dialog->isVisible() && QApplication::activeModalWidget() != dialog)
+            return;
+        // The handler may open the next dialog, which is polled while it runs.
+        const Handler& handler = mHandlers[mNext++];
+        if (dialog == nullptr || !dialog->isVisible())
+            return;
+        ++answered;
+        handler(dialog);
+        if (dialog != nullptr && dialog->isVisible())
             dialog->reject();
     }
     std::vector<Handler> mHandlers;
+    std::vector<QPointer<Dialog>> mClaimed;
+    std::size_t mNext = 0;
+    ExpectedDialogs mExpected;
     QTimer mTimer;
 };
 

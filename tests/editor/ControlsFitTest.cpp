@@ -2,16 +2,19 @@
 // gives it over the sample mission: no control shows less than its whole text, and no two
 // controls are drawn over each other.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QListWidget>
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include "editor/CharacterPage.h"
@@ -27,6 +30,7 @@
 #include "mission/MissionDetails.h"
 #include "tests/editor/CommandsWorld.h"
 #include "tests/editor/support/ControlFit.h"
+#include "tests/editor/support/WidgetTestApplication.h"
 #include "tests/support/LogCapture.h"
 
 namespace controls_fit_test {
@@ -298,6 +302,44 @@ TEST_F(ControlsFit, EveryDialogShowsItsControlsWhole) {
     int32_t state = 0;
     EXPECT_TRUE(VisitModalDialog([&] { DoorPropertiesDialog::Run(state, &world.window); },
                                  [](QDialog& dialog) { ExpectControlsFit(dialog, "Edit Door Properties"); }));
+}
+
+// The check itself, on windows made here: it passes a window whose controls fit, and fails one
+// that cuts a text off and one in which it found nothing to measure.
+TEST(ControlFitCheck, PassesOnlyAWindowWhoseMeasuredControlsFit) {
+    WidgetTestApplication();
+    const auto window = [](const char* title) {
+        auto made = std::make_unique<QWidget>();
+        made->setWindowTitle(QString::fromLatin1(title));
+        made->resize(300, 200);
+        return made;
+    };
+    const auto label = [](QWidget& parent, const char* text, QSize size) {
+        auto* made = new QLabel(QString::fromLatin1(text), &parent);
+        made->setObjectName("c1001");
+        made->setGeometry(QRect(QPoint(10, 10), size.isValid() ? size : made->sizeHint()));
+    };
+
+    const auto fits = window("fits");
+    label(*fits, "Team name:", QSize());
+    fits->show();
+    ExpectControlsFit(*fits, "fits");
+
+    const auto cut = window("cut");
+    label(*cut, "Team name:", QSize(20, 20));
+    cut->show();
+    EXPECT_NONFATAL_FAILURE(ExpectControlsFit(*cut, "cut"), "c1001 \"Team name:\": 20x20, needs");
+
+    // Controls without a text of their own show nothing to measure.
+    const auto empty = window("empty");
+    (new QListWidget(empty.get()))->setGeometry(10, 10, 100, 100);
+    empty->show();
+    EXPECT_NONFATAL_FAILURE(ExpectControlsFit(*empty, "empty"), "no control with a text to measure");
+
+    // A window not yet shown has nothing shown to measure.
+    const auto hidden = window("hidden");
+    label(*hidden, "Team name:", QSize());
+    EXPECT_NONFATAL_FAILURE(ExpectControlsFit(*hidden, "hidden"), "no control with a text to measure");
 }
 
 } // namespace controls_fit_test

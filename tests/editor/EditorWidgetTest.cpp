@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCoreApplication>
+#include <QSignalBlocker>
+#include <QStackedWidget>
 #include <QTest>
 
 #include "editor/EditorPage.h"
@@ -114,6 +116,36 @@ TEST_F(EditorWidgetTest, EveryPageNameIsInSightAndAClickOnItShowsItsPage) {
     const QRect shown(mWidget.GetPage(4)->mapTo(pages, QPoint(0, 0)), mWidget.GetPage(4)->size());
     EXPECT_GT(shown.top(), pages->TabButton(8)->geometry().bottom());
     EXPECT_TRUE(window.contains(shown));
+}
+
+// A page chosen by the program rather than by a click shows itself and checks its own name
+// alone, whether or not the window tells of the change.
+TEST_F(EditorWidgetTest, SetCurrentIndexShowsThePageAndChecksItsNameAlone) {
+    Create(false);
+    EditorWindow* pages = mWidget.GetEditorWindow();
+    ASSERT_EQ(pages->count(), 9);
+    struct Case {
+        int index;
+        bool quiet;
+    };
+    // Every page, none after its neighbour, the shown one again, and some with signals blocked.
+    const Case cases[] = {{8, false}, {3, false}, {3, false}, {0, false}, {5, true}, {7, false},
+                          {1, true},  {6, false}, {2, false}, {4, true},  {0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "page " << c.index << (c.quiet ? ", quiet" : ""));
+        {
+            const QSignalBlocker quiet(c.quiet ? pages : nullptr);
+            pages->setCurrentIndex(c.index);
+        }
+        EXPECT_EQ(pages->currentIndex(), c.index);
+        EXPECT_EQ(pages->Pages()->currentWidget(), pages->Frame(c.index));
+        if (!c.quiet) {
+            EXPECT_EQ(mWidget.GetCurrentPage(), mWidget.GetPage(c.index));
+            EXPECT_TRUE(mWidget.GetPage(c.index)->isVisible());
+        }
+        for (int other = 0; other < pages->count(); ++other)
+            EXPECT_EQ(pages->TabButton(other)->isChecked(), other == c.index) << "name of page " << other;
+    }
 }
 
 TEST_F(EditorWidgetTest, PagesAreMadeOnceInTabOrderAndEachSwitchDeactivatesBeforeTheNextIsShown) {

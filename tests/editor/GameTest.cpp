@@ -19,6 +19,7 @@
 #include "foundation/PathTable.h"
 #include "mission/MEMarkerModels.h"
 #include "renderer/Image.h"
+#include "tests/editor/support/DialogWatch.h"
 #include "tests/editor/support/SampleTree.h"
 #include "tests/editor/support/WidgetTestApplication.h"
 #include "tests/support/LogCapture.h"
@@ -112,6 +113,7 @@ TEST_F(GameTest, TheFatalMessageComesFromTheLanguagesTextFileOnlyWhenItHoldsBoth
         ASSERT_TRUE(game.mLanguageList->Read(shell.c_str()));
         game.mOptions->mLanguage = c.language;
         mTree.services.messages.shown.clear();
+        mTree.services.messages.answers.push_back(MessageResult::Ok);
 
         qvtest::LogCapture log;
         game.ShowFatalError("GeneralBootError.txt");
@@ -243,6 +245,7 @@ TEST_F(GameTest, NoFrameRunsWhileAModalDialogIsOpenAndTheNextStepSpansIt) {
     QTimer::singleShot(0, [&] {
         readsBeforeDialog = clock.reads.size();
         QDialog dialog(game.mDisplay->GetWindow());
+        const ExpectedDialogs expected([&dialog](QDialog& shown) { return &shown == &dialog; });
         int beats = 0;
         QTimer beat;
         // The dialog stays open for several passes of its own loop while 5 seconds go by.

@@ -143,6 +143,8 @@ void Choose(const QWidget* page, int32_t listId, std::initializer_list<int> rows
 
 class CommandsTest : public ::testing::Test {
 protected:
+    // Every save that succeeds reports so.
+    CommandsTest() { Services().messages.AnswerEvery("Mission Saved", MessageResult::Ok); }
     RecordingServices& Services() { return world.tree.services; }
     void Trigger(int32_t id) {
         QAction* action = world.Action(id);
@@ -284,6 +286,7 @@ TEST_F(CommandsTest, AnOpenMapThatIsRefusedOrUnreadableChangesNothing) {
             const std::size_t messages = Services().messages.shown.size();
             if (missionOpen)
                 Services().messages.answers.push_back(MessageResult::Ok);
+            Services().messages.answers.push_back(MessageResult::Ok);
             Services().files.answers.push_back(c.file.string().c_str());
             Trigger(C::OpenMap);
             // The question when a mission is open, then the refusal.
@@ -388,7 +391,10 @@ TEST_F(CommandsTest, ASaveThatFailsLeavesTheOldFilesWholeAndSaysSo) {
             full.rlim_cur = 1;
             setrlimit(RLIMIT_FSIZE, &full);
         }
+        // A report for each difficulty's file and one for the mission file, each answered OK.
+        Services().messages.answers.assign(4, MessageResult::Ok);
         Trigger(C::Save);
+        Services().messages.answers.clear();
         setrlimit(RLIMIT_FSIZE, &previous);
         std::signal(SIGXFSZ, oldHandler);
         fs::permissions(dir.Path(), fs::perms::owner_all);
@@ -492,19 +498,24 @@ TEST_F(CommandsTest, GeneralPropertiesOkRewritesNoDifficultyUnlessAValueWasChang
 
     struct Case {
         const char* name;
+        // Each difficulty's flag before the sheet opens; none: the sample's.
+        const char* before;
         // Clicks on "Is Adversarial Mission"; every page of the sheet is looked at first.
         int clicks;
         // Each difficulty's flag in the saved bodies; none: the reference bytes.
         const char* flags;
     };
     const Case cases[] = {
-        {"nothing changed", 0, nullptr},
-        {"changed and changed back", 2, nullptr},
-        {"adversarial unchecked", 1, "000"},
+        {"nothing changed", nullptr, 0, nullptr},
+        {"changed and changed back", nullptr, 2, nullptr},
+        // Medium and hard start as easy does, so that a flag written to easy alone shows.
+        {"adversarial unchecked", "111", 1, "000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OpenSampleAgain();
+        for (int32_t d = 0; c.before != nullptr && d < MissionEditor::DifficultyCount; ++d)
+            world.editor.GetMissionDetails(d)->mAdversarial = c.before[d] == '1';
         DialogAnswers<MissionPropertySheet> sheet({[&c](MissionPropertySheet* s) {
             for (int32_t page = MissionPropertySheet::PageCount - 1; page >= 0; --page)
                 s->ShowPage(page);

@@ -18,6 +18,7 @@
 #include "mission/MEZoneData.h"
 #include "mission/MissionDetails.h"
 #include "mission/MissionEditor.h"
+#include "tests/editor/support/DialogWatch.h"
 #include "tests/editor/support/SampleTree.h"
 #include "tests/editor/support/WidgetTestApplication.h"
 #include "tests/support/ExpectedValues.h"
@@ -191,7 +192,7 @@ TEST_F(MissionEditorWindowTest, DoorStatesAreSetThroughTheDialogAndANoneDoorHasN
         SCOPED_TRACE(std::string(step.door) + " " + std::to_string(step.choose));
         int32_t shown = -2;
         bool opened = false;
-        QTimer::singleShot(0, [&] {
+        AnswerDialogAfter(0, [&] {
             // Owned by the Plan Window.
             QDialog* dialog =
                 OpenDialog(game.GetEditorWidget()->GetPlanWindow(), DoorPropertiesDialog::kTemplate);

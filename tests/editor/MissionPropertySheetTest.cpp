@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <strings.h>
+#include <utility>
 #include <vector>
 
 #include <QCheckBox>
@@ -147,19 +148,22 @@ TEST(MissionPropertySheet, AdversarialIsShownFromEasyAndWrittenToAllThreeOnlyWhe
     };
     SheetWorld world;
     for (const Case& c : cases) {
-        for (const bool easy : {true, false}) {
-            SCOPED_TRACE(std::string(c.name) + (easy ? ", easy adversarial" : ", easy not adversarial"));
+        // Medium and hard as easy, or the other way: a flag written to easy alone shows in one.
+        for (const auto& [easy, others] : {std::pair{true, true}, std::pair{true, false},
+                                           std::pair{false, false}, std::pair{false, true}}) {
+            SCOPED_TRACE(std::string(c.name) + (easy ? ", easy adversarial" : ", easy not adversarial") +
+                         (others ? ", medium and hard adversarial" : ", medium and hard not"));
             world.editor.GetMissionDetails(MissionEditor::Easy)->mAdversarial = easy;
-            world.editor.GetMissionDetails(MissionEditor::Medium)->mAdversarial = !easy;
-            world.editor.GetMissionDetails(MissionEditor::Hard)->mAdversarial = !easy;
+            world.editor.GetMissionDetails(MissionEditor::Medium)->mAdversarial = others;
+            world.editor.GetMissionDetails(MissionEditor::Hard)->mAdversarial = others;
             Sheet& sheet = world.Open();
             EXPECT_EQ(Checked(sheet.GetPage(Sheet::General), 1013), easy);
             for (int i = 0; i < c.clicks; ++i)
                 ClickControl(sheet.GetPage(Sheet::General), 1013);
             ClickControl(&sheet, 1);
             const bool box = c.clicks % 2 == 1 ? !easy : easy;
-            const bool expected[] = {c.written ? box : easy, c.written ? box : !easy,
-                                     c.written ? box : !easy};
+            const bool expected[] = {c.written ? box : easy, c.written ? box : others,
+                                     c.written ? box : others};
             for (int32_t d = 0; d < MissionEditor::DifficultyCount; ++d)
                 EXPECT_EQ(world.editor.GetMissionDetails(d)->mAdversarial, expected[d]) << d;
         }

@@ -13,6 +13,7 @@
 #include "editor/VehiclePage.h"
 #include "mission/MEPlanSteps.h"
 #include "tests/editor/PageFixture.h"
+#include "tests/editor/support/DialogWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -172,7 +173,7 @@ std::vector<std::string> VehicleLines(const MissionDetails& details) {
 
 template <class Dialog>
 void AnswerNext(std::function<void(Dialog&)> fill) {
-    QTimer::singleShot(0, [fill] {
+    AnswerDialogAfter(0, [fill] {
         auto* dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
         if (dialog == nullptr) {
             ADD_FAILURE() << "no dialog of the kind is open";

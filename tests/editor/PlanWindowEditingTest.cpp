@@ -48,6 +48,7 @@
 #include "mission/MissionEditor.h"
 #include "tests/direct3d/PresentedFrame.h"
 #include "tests/editor/PlanMapSession.h"
+#include "tests/editor/support/DialogWatch.h"
 #include "tests/support/VectorNear.h"
 
 namespace {
@@ -772,7 +773,7 @@ TEST_F(PlanWindowEditingTest, CtrlClickOnADoorInThe3DViewEditsItsStateThroughThe
     for (const Step& step : steps) {
         SCOPED_TRACE(std::to_string(step.choose) + (step.ok ? " OK" : " Cancel"));
         int opened = 0;
-        QTimer::singleShot(0, [&] {
+        AnswerDialogAfter(0, [&] {
             for (QDialog* dialog :
                  plan->findChildren<QDialog*>(ControlName(DoorPropertiesDialog::kTemplate))) {
                 if (!dialog->isVisible())
@@ -829,7 +830,7 @@ TEST_F(PlanWindowEditingTest, WaypointActionsChosenOnThePageShowOnThePlanMapAndB
         ~Detach() { widgets.ClearMissionDetails(); }
     } detach{widgets};
     auto* page = static_cast<CharacterPage*>(widgets.GetPage(0));
-    QTimer::singleShot(0, [] {
+    AnswerDialogAfter(0, [] {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         auto* list = FindControl<QListWidget>(dialog, 1063);

@@ -14,6 +14,7 @@
 #include "editor/VehiclePage.h"
 #include "mission/MEPlanSteps.h"
 #include "tests/editor/PageFixture.h"
+#include "tests/editor/support/DialogWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ namespace {
 // Answers the next modal dialog of the kind: the action fills it in, then OK (or Cancel).
 template <class Dialog>
 void AnswerNextDialog(std::function<void(Dialog&)> fill, bool ok = true) {
-    QTimer::singleShot(0, [fill, ok] {
+    AnswerDialogAfter(0, [fill, ok] {
         auto* dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
         if (dialog == nullptr) {
             ADD_FAILURE() << "no dialog of the kind is open";

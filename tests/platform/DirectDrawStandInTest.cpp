@@ -115,6 +115,55 @@ TEST_F(StandIn, SurfaceLocksWithItsPitchAndKeepsItsMemory) {
     }
 }
 
+// A lock of a rectangle hands out its first pixel: what is written there is found at that
+// pixel's place in a lock of the whole surface.
+TEST_F(StandIn, ALockedRectangleStartsAtItsFirstPixel) {
+    struct Case {
+        const char* name;
+        DDPIXELFORMAT format;
+        int32_t bytesPerPixel;
+    };
+    const Case cases[] = {
+        {"16-bit 5-6-5", qvdirectx::Format565(), 2}, {"16-bit 5-5-5", qvdirectx::Format555(), 2},
+        {"8-bit", qvdirectx::FormatPalette8(), 1},   {"24-bit", qvdirectx::Format888(), 3},
+        {"32-bit", qvdirectx::Format8888(), 4},
+    };
+    const RECT rects[] = {{5, 3, 9, 7}, {0, 6, 1, 7}, {10, 0, 11, 1}, {0, 0, 11, 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IDirectDrawSurface4* surface = Make(11, 7, c.format);
+        ASSERT_NE(surface, nullptr);
+        DDSURFACEDESC2 whole;
+        whole.dwSize = DDSURFACEDESC2::kSize;
+        ASSERT_EQ(surface->Lock(nullptr, &whole, DDLOCK_WAIT, nullptr), DD_OK);
+        auto* const base = static_cast<uint8_t*>(whole.lpSurface);
+        const int32_t pitch = whole.lPitch;
+        std::memset(base, 0, static_cast<std::size_t>(pitch) * 7);
+        ASSERT_EQ(surface->Unlock(nullptr), DD_OK);
+        for (const RECT& r : rects) {
+            SCOPED_TRACE(testing::Message() << "at " << r.left << ", " << r.top);
+            DDSURFACEDESC2 part;
+            part.dwSize = DDSURFACEDESC2::kSize;
+            ASSERT_EQ(surface->Lock(&r, &part, DDLOCK_WAIT, nullptr), DD_OK);
+            auto* const first = static_cast<uint8_t*>(part.lpSurface);
+            EXPECT_EQ(first, base + r.top * pitch + r.left * c.bytesPerPixel);
+            EXPECT_EQ(part.lPitch, pitch);
+            // The pixel's bytes, each its own value, through the rectangle's lock.
+            const uint8_t mark = static_cast<uint8_t>(0x40 + r.left + 16 * r.top);
+            for (int32_t b = 0; b < c.bytesPerPixel; ++b)
+                first[b] = static_cast<uint8_t>(mark + b);
+            ASSERT_EQ(surface->Unlock(&r), DD_OK);
+
+            ASSERT_EQ(surface->Lock(nullptr, &whole, DDLOCK_WAIT, nullptr), DD_OK);
+            const auto* const place = static_cast<const uint8_t*>(whole.lpSurface) + r.top * whole.lPitch +
+                                      r.left * c.bytesPerPixel;
+            for (int32_t b = 0; b < c.bytesPerPixel; ++b)
+                EXPECT_EQ(static_cast<int>(place[b]), mark + b) << "byte " << b;
+            ASSERT_EQ(surface->Unlock(nullptr), DD_OK);
+        }
+    }
+}
+
 TEST_F(StandIn, RecordsWithAWrongSizeFieldAreRefused) {
     IDirectDrawSurface4* surface = Make(8, 8, qvdirectx::Format565());
     DDSURFACEDESC2 desc;

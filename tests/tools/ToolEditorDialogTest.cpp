@@ -50,6 +50,7 @@ TEST_F(ToolEditorTest, ScaleOutOfRangeIsRefusedAndNothingWritten) {
     const std::string before = folder.Read("MTER_V3.ter");
     TerrHostageEditor editor(nullptr, Paths());
     Type(&editor, 1267, "0.70");
+    services.messages.answers.push_back(MessageResult::Ok);
     Click(&editor, 1257);
     EXPECT_EQ(Shown(), std::vector<std::string>{"Scale width of 0.70 is out of range (0.75, 1.25)\n"});
     EXPECT_EQ(Str(services.messages.shown[0].caption), "Terrorist/Hostage");
@@ -129,6 +130,7 @@ TEST_F(ToolEditorTest, KitArmourBrowseRefusesOtherEquipment) {
     folder.Copy(tooltest::SampleKitDir() / "TR_ARM2.EQ");
     KitEditor editor(nullptr, Paths());
     services.files.answers.push_back(String(folder.Path("flashbang.eq").c_str()));
+    services.messages.answers.push_back(MessageResult::Ok);
     Click(&editor, 1321);
     EXPECT_EQ(Shown(), std::vector<std::string>{"That is not an armor file.  Please choose another one."});
     EXPECT_EQ(Text(&editor, 1320), "tr_arm1.eq");
@@ -214,8 +216,10 @@ TEST_F(WeaponEditorTest, CheckShowsTheFirstBadFieldAndWritesNothing) {
     const std::string before = folder.Read("MP5SD.wpn");
     Type(&editor, 1251, "300");
     Type(&editor, 1267, "150");
+    services.messages.answers.push_back(MessageResult::Ok);
     Click(&editor, 1215);
     Type(&editor, 1251, "3");
+    services.messages.answers.push_back(MessageResult::Ok);
     Click(&editor, 1215);
     EXPECT_EQ(Shown(), (std::vector<std::string>{
                            "Gun tip Z of 300.00 is out of range (-255.00, 255.00)\n",

@@ -2,6 +2,7 @@
 
 #include "editor/DialogUtilities.h"
 #include "editor/UiText.h"
+#include "tests/editor/support/DialogWatch.h"
 #include "tests/editor/support/RecordingServices.h"
 #include "tests/editor/support/WidgetTestApplication.h"
 #include "tests/tools/ToolFileFixture.h"
@@ -107,7 +108,7 @@ protected:
     // Clicks the New button and answers the new-name dialog with the name (OK), or cancels it
     // when the name is null.
     static void NewFile(const QWidget* dialog, int32_t newId, const char* name) {
-        QTimer::singleShot(0, [name] {
+        AnswerDialogAfter(0, [name] {
             for (QWidget* top : QApplication::topLevelWidgets()) {
                 auto* asked = dynamic_cast<NewFileNameDialog*>(top);
                 if (asked == nullptr || !asked->isVisible())

@@ -34,6 +34,7 @@ TEST_F(ToolEditorFrameTest, EmptyFolderReadsNothingAndNeverEnablesSave) {
     Click(&kit, 1299);
     EXPECT_FALSE(folder.Has(".kit"));
     // Nothing to delete either.
+    services.messages.answers.assign(2, MessageResult::Ok);
     Click(&kit, 1300);
     EXPECT_EQ(Shown(), (std::vector<std::string>{"Are you sure you want to delete that kit file?",
                                                  "You cannot delete that file."}));
@@ -69,6 +70,7 @@ TEST_F(ToolEditorFrameTest, CancelledSwitchKeepsFieldsFileAndHighlight) {
 
     // Delete now deletes the file shown, not the entry clicked last, and asks nothing more.
     services.messages.shown.clear();
+    services.messages.answers.push_back(MessageResult::Ok);
     Click(&kit, 1300);
     EXPECT_EQ(Shown(), std::vector<std::string>{"Are you sure you want to delete that kit file?"});
     EXPECT_EQ(Str(kit.CurrentFile()), "B.kit");
@@ -84,12 +86,14 @@ TEST_F(ToolEditorFrameTest, CancelledSwitchKeepsFieldsFileAndHighlight) {
 TEST_F(ToolEditorFrameTest, DeletingTheFirstEntryReadsTheNewFirstEntry) {
     WriteKits();
     KitEditor kit(nullptr, Paths());
+    services.messages.answers.push_back(MessageResult::Ok);
     Click(&kit, 1300);
     EXPECT_EQ(Entries(&kit), (std::vector<std::string>{"B.kit", "c.kit"}));
     EXPECT_EQ(Str(kit.CurrentFile()), "B.kit");
     EXPECT_EQ(Highlighted(&kit), "B.kit");
     EXPECT_EQ(Text(&kit, 1301), "Kit B.kit");
     // Deleting the last of them leaves an empty list and empty fields.
+    services.messages.answers.assign(2, MessageResult::Ok);
     Click(&kit, 1300);
     Click(&kit, 1300);
     EXPECT_TRUE(Entries(&kit).empty());
@@ -106,6 +110,7 @@ TEST_F(ToolEditorFrameTest, DeletingTheFirstEntryReadsTheNewFirstEntry) {
 TEST_F(ToolEditorFrameTest, NewWithAnExistingNameInAnotherCaseReadsThatFile) {
     WriteKits();
     KitEditor kit(nullptr, Paths());
+    services.messages.answers.push_back(MessageResult::Ok);
     NewFile(&kit, 1298, "C");
     EXPECT_EQ(Shown(),
               std::vector<std::string>{"That kit file already exists.  Please choose another name."});
@@ -128,6 +133,7 @@ TEST_F(ToolEditorFrameTest, NewNamesTakeTheExtensionOnceAndNoFolder) {
 
     for (const char* bad : {"../escape", "sub/x", "a\\b"}) {
         services.messages.shown.clear();
+        services.messages.answers.push_back(MessageResult::Ok);
         NewFile(&kit, 1298, bad);
         EXPECT_EQ(Shown(), std::vector<std::string>{kBadFileNameText}) << bad;
     }
@@ -144,6 +150,7 @@ TEST_F(ToolEditorFrameTest, FailedSaveKeepsTheChangesAndSaysSo) {
     KitEditor kit(nullptr, paths);
     Type(&kit, 1301, "Unsaved");
     std::filesystem::remove_all(gone.Path("kits"));
+    services.messages.answers.push_back(MessageResult::Ok);
     Click(&kit, 1299);
     EXPECT_EQ(Shown(), std::vector<std::string>{"Could not write a.kit."});
     EXPECT_TRUE(kit.IsChanged());
@@ -154,6 +161,7 @@ TEST_F(ToolEditorFrameTest, FailedReadSaysSoAndKeepsThePreviousFile) {
     WriteKits();
     KitEditor kit(nullptr, Paths());
     folder.Write("c.kit", "\"GUARD\" \"cut short\"\n");
+    services.messages.answers.push_back(MessageResult::Ok);
     Choose(&kit, "c.kit");
     EXPECT_EQ(Shown(), std::vector<std::string>{"Could not read c.kit."});
     EXPECT_EQ(Str(kit.CurrentFile()), "a.kit");
@@ -179,6 +187,7 @@ TEST_F(ToolEditorFrameTest, QuitWithChangesAsks) {
     EXPECT_TRUE(services.messages.shown[0].topMost);
     EXPECT_TRUE(kit.isVisible());
     // The window's own close request asks the same.
+    services.messages.answers.push_back(MessageResult::Ok);
     EXPECT_TRUE(kit.close());
     EXPECT_EQ(Shown().size(), 2u);
     EXPECT_FALSE(kit.isVisible());
@@ -191,7 +200,9 @@ TEST_F(ToolEditorFrameTest, ArmourSwitchToAFileThatIsNoLongerArmourKeepsThePrevi
     EXPECT_EQ(Entries(&armor), (std::vector<std::string>{"tr_arm1.eq", "TR_ARM2.EQ"}));
     folder.Copy(tooltest::SampleKitDir() / "smoke.eq");
     std::filesystem::rename(folder.Path("smoke.eq"), folder.Path("TR_ARM2.EQ"));
+    services.messages.answers.push_back(MessageResult::Ok);
     Choose(&armor, "TR_ARM2.EQ");
+    EXPECT_EQ(Shown(), std::vector<std::string>{"Could not read TR_ARM2.EQ."});
     EXPECT_EQ(Str(armor.CurrentFile()), "tr_arm1.eq");
     EXPECT_EQ(Highlighted(&armor), "tr_arm1.eq");
     ChooseCombo(&armor, 1200, 3);

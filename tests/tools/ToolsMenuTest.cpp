@@ -18,7 +18,7 @@ using tooltest::ToolEditorTest;
 bool RunFromMenu(MainWindow& window, int32_t command, int32_t dialogId,
                  const std::function<void(QDialog*)>& act) {
     bool opened = false;
-    QTimer::singleShot(0, [&] {
+    AnswerDialogAfter(0, [&] {
         for (QWidget* top : QApplication::topLevelWidgets()) {
             auto* dialog = dynamic_cast<QDialog*>(top);
             if (dialog != nullptr && dialog->isVisible() && dialog->objectName() == ControlName(dialogId)) {

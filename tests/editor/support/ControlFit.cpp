@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -27,6 +28,8 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
+
+#include "tests/editor/support/DialogWatch.h"
 
 namespace {
 
@@ -239,11 +242,13 @@ std::vector<std::string> CutOffControls(const QWidget& window) {
         QRect place;
     };
     std::vector<Checked> checked;
+    int tabs = 0;
     for (const QWidget* control : window.findChildren<QWidget*>()) {
         if (!control->isVisible() || control->window() != &window)
             continue;
         if (const auto* bar = qobject_cast<const QTabBar*>(control)) {
             CheckTabs(*bar, faults);
+            tabs += bar->count();
             continue;
         }
         const std::optional<Need> need = NeedOf(*control);
@@ -258,6 +263,10 @@ std::vector<std::string> CutOffControls(const QWidget& window) {
                              Describe(*around, QString()) + " (" + SizeText(around->size()) + ")");
         checked.push_back({control, QRect(control->mapTo(&window, QPoint(0, 0)), size)});
     }
+    // A window in which nothing was measured cannot be said to fit: it is not shown yet, or
+    // the search missed its controls.
+    if (checked.empty() && tabs == 0)
+        faults.push_back(Describe(window, window.windowTitle()) + ": no control with a text to measure");
     // Two controls drawn over each other hide each other's text.
     for (std::size_t i = 0; i < checked.size(); ++i) {
         for (std::size_t j = i + 1; j < checked.size(); ++j) {
@@ -288,24 +297,28 @@ void ExpectControlsFit(const QWidget& window, const std::string& where) {
 
 int VisitModalDialogs(const std::function<void()>& open,
                       const std::vector<std::function<void(QDialog&)>>& visits) {
-    // A dialog is told apart by a mark rather than by its address: the next one may take the
-    // place of the last.
-    const char* const kVisited = "controlFitVisited";
-    if (QWidget* before = QApplication::activeModalWidget())
-        before->setProperty(kVisited, true);
+    // The dialogs shown while visits are left, in turn; a dialog is held by a guarded pointer
+    // rather than by its address, as the next one may take the place of the last.
+    std::vector<QPointer<QDialog>> shown;
+    const ExpectedDialogs expected([&](QDialog& dialog) {
+        if (shown.size() == visits.size())
+            return false;
+        shown.emplace_back(&dialog);
+        return true;
+    });
     std::size_t visited = 0;
     int idlePolls = 0;
     auto timer = std::make_unique<QTimer>();
     QTimer* poll = timer.get();
     QObject::connect(poll, &QTimer::timeout, [&] {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr || dialog->property(kVisited).toBool() || !dialog->isVisible()) {
+        if (visited == shown.size() || dialog == nullptr || dialog != shown[visited] ||
+            !dialog->isVisible()) {
             if (++idlePolls == 400)
                 poll->stop();
             return;
         }
         idlePolls = 0;
-        dialog->setProperty(kVisited, true);
         const std::function<void(QDialog&)>& visit = visits[visited++];
         if (visited == visits.size())
             poll->stop();

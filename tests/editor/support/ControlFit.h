@@ -11,7 +11,8 @@ class QWidget;
 // radio button, combo box (its widest entry), line edit, spin box or group box narrower or lower
 // than its text and the style's frame around it need, a tab whose name is out of its bar's sight, or a
 // control that lies partly outside a widget around it, so that the window clips it. One line each, naming the
-// control by its object name and text: `c1036 "Insert Before": 60x24, needs 95x24`. Call it once
+// control by its object name and text: `c1036 "Insert Before": 60x24, needs 95x24`. A window
+// that shows no control with a text is a fault too: nothing in it was measured. Call it once
 // the window is shown at its real size.
 std::vector<std::string> CutOffControls(const QWidget& window);
 

@@ -1,5 +1,15 @@
 #include "tests/editor/support/RecordingServices.h"
 
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* Text(const String& text) {
+    return text.Text() != nullptr ? text.Text() : "";
+}
+
+} // namespace
+
 bool RecordingFileChooser::ChooseOpenFile(const FileChooserRequest& request, String& path) {
     calls.push_back({false, request});
     return Answer(path);
@@ -30,10 +40,15 @@ bool RecordingColourChooser::ChooseColour(QWidget* owner, RgbColour& colour,
 
 MessageResult RecordingMessageBoxes::Show(const MessageBoxRequest& request) {
     shown.push_back(request);
-    if (answers.empty())
-        return request.buttons == MessageButtons::Ok || request.buttons == MessageButtons::OkCancel
-                   ? MessageResult::Ok
-                   : MessageResult::Cancel;
+    for (const auto& [text, result] : mEvery)
+        if (text == Text(request.text))
+            return result;
+    if (answers.empty()) {
+        ADD_FAILURE() << "a message box no test expects: \"" << Text(request.caption) << "\": \""
+                      << Text(request.text) << "\"";
+        // As if the box were closed.
+        return request.buttons == MessageButtons::Ok ? MessageResult::Ok : MessageResult::Cancel;
+    }
     const MessageResult result = answers.front();
     answers.pop_front();
     return result;

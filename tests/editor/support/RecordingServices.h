@@ -2,14 +2,17 @@
 
 #include <deque>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "editor/EditorServices.h"
 
 // Recording fakes of the editor's services, installed for the life of a RecordingServices: every
-// request is kept for the test to read, and the answers come from queues the test fills (a
-// chooser with no answer queued cancels; a message box with none answers OK, or Cancel where it
-// has no OK).
+// request is kept for the test to read, and the answers come from queues the test fills. A
+// chooser with no answer queued cancels. A message box is a question the test must expect: one
+// with no answer queued fails the test, naming its caption and text, and is closed (OK where it
+// has only OK, else Cancel).
 class RecordingFileChooser : public FileChooser {
 public:
     struct Call {
@@ -42,9 +45,15 @@ public:
 class RecordingMessageBoxes : public MessageBoxes {
 public:
     MessageResult Show(const MessageBoxRequest& request) override;
+    // Answers every box with exactly that text, whenever it comes and before the queue is
+    // asked: a report the test expects after each of many commands.
+    void AnswerEvery(const char* text, MessageResult result) { mEvery.emplace_back(text, result); }
 
     std::vector<MessageBoxRequest> shown;
     std::deque<MessageResult> answers;
+
+private:
+    std::vector<std::pair<std::string, MessageResult>> mEvery;
 };
 
 class RecordingSoundPreview : public SoundPreview {
