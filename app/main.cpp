@@ -3,7 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <string>
 #include <unistd.h>
 
 #include <QApplication>
@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "app/GraphicalSession.h"
 #include "app/Program.h"
 #include "foundation/String.h"
 
@@ -51,17 +52,6 @@ bool IsSet(const char* name) {
     return value != nullptr && value[0] != '\0';
 }
 
-// Without a display to connect to, and no platform chosen, the toolkit gives up with an abort;
-// the program ends as any other failed start-up does, with one line and exit code 1.
-bool HasGraphicalSession(int argc, char** argv) {
-    if (IsSet("QT_QPA_PLATFORM") || IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY"))
-        return true;
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "-platform") == 0)
-            return true;
-    return false;
-}
-
 // For timing the whole start from outside (bench/ProgramStartBench): with
 // QVEDITOR_QUIT_AFTER_FIRST_FRAME set, the first paint of the Plan Window once start-up is done
 // (with a map on the command line, the map's first frame) is followed by a round trip to the
@@ -92,10 +82,14 @@ protected:
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!HasGraphicalSession(argc, argv)) {
-        std::fputs("qveditor: no graphical session (neither DISPLAY nor WAYLAND_DISPLAY is set); run it in "
-                   "one, or under `xvfb-run -a` for a virtual one\n",
-                   stderr);
+    // Without a display the toolkit gives up with an abort; the program ends as any other failed
+    // start-up does, with one line and exit code 1.
+    const std::string missing = MissingGraphicalSession(argc, argv);
+    if (!missing.empty()) {
+        std::fprintf(stderr,
+                     "qveditor: no graphical session (%s); run it in one, or under `xvfb-run -a` for a "
+                     "virtual one\n",
+                     missing.c_str());
         return 1;
     }
     // The command line is read before the toolkit takes its own options out of it.

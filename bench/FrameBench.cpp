@@ -106,7 +106,7 @@ public:
             return;
         mDriver = mRenderer.InstallBenchDriver();
         DOBLoader loader;
-        const std::string path = std::string(QVEDITOR_SAMPLEDATA_DIR) + "/data/models/big_50k.dob";
+        const std::string path = QVEDITOR_SAMPLEDATA_DIR "/data/models/big_50k.dob";
         mReady = loader.Load(FileName(path.c_str()), mModel, false);
         MaterialColours material;
         material.mDiffuse = Colour(0.7f, 0.7f, 0.6f, 1.0f);
@@ -131,7 +131,7 @@ public:
         const float viewport[4] = {0.0f, 640.0f, 0.0f, 480.0f};
         std::copy(viewport, viewport + 4, mCamera.mViewport);
         mCamera.PushLight(&mSun);
-        const std::string map = std::string(QVEDITOR_SAMPLEDATA_DIR) + "/data/map/sample.map";
+        const std::string map = QVEDITOR_SAMPLEDATA_DIR "/data/map/sample.map";
         mLevel = MAPLoader().LoadMap(FileName(map.c_str()), false);
         if (mLevel == nullptr) {
             mReady = false;

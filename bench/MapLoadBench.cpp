@@ -31,7 +31,7 @@
 namespace {
 
 std::string MapPath() {
-    return std::string(QVEDITOR_SAMPLEDATA_DIR) + "/data/map/line300.map";
+    return QVEDITOR_SAMPLEDATA_DIR "/data/map/line300.map";
 }
 
 class NullDriver : public PrimitiveDriver {

@@ -166,15 +166,18 @@ bool ClearWalk(const Vector3& a, const Vector3& b, SimLevel& level) {
            level.LevelAcross(a, b) == &level;
 }
 
-// One pair's graph: nodes 0..n-1 are the level's, n the start, n + 1 the goal.
+// One pair's graph: nodes 0..n-1 are the level's, n the start, n + 1 the goal. Made in place and
+// never copied.
 struct PairGraph {
+    explicit PairGraph(std::size_t nodes) : graph(nodes), positions(nodes) {}
     Graph graph;
     std::vector<Vector3> positions;
 };
 
-PairGraph MakePairGraph(SimLevel& level, const Vector3& a, const Vector3& b) {
+std::unique_ptr<PairGraph> MakePairGraph(SimLevel& level, const Vector3& a, const Vector3& b) {
     const std::size_t n = static_cast<std::size_t>(level.PathNodeCount());
-    PairGraph pair{Graph(n + 2), std::vector<Vector3>(n + 2)};
+    auto made = std::make_unique<PairGraph>(n + 2);
+    PairGraph& pair = *made;
     for (std::size_t i = 0; i < n; ++i) {
         pair.positions[i] = level.mPathNodes[i].mPosition;
         for (const PathNeighbour& entry : level.mPathNodes[i].mNeighbours)
@@ -188,7 +191,7 @@ PairGraph MakePairGraph(SimLevel& level, const Vector3& a, const Vector3& b) {
         boost::add_edge(n, n + 1, Distance(a, b), pair.graph);
     pair.positions[n] = a;
     pair.positions[n + 1] = b;
-    return pair;
+    return made;
 }
 
 // The route length, or -1 when there is none.
@@ -252,14 +255,14 @@ void BM_BoostAStarRoutes(benchmark::State& state) {
     const auto pairs = world.Pairs(64);
     SimLevel& level = world.level;
     const std::size_t n = static_cast<std::size_t>(level.PathNodeCount());
-    std::vector<PairGraph> graphs;
+    std::vector<std::unique_ptr<PairGraph>> graphs;
     std::vector<std::size_t> predecessors(n + 2);
     std::vector<float> distances(n + 2);
     PathFinder finder(world.scene);
     for (const auto& [a, b] : pairs) {
         graphs.push_back(MakePairGraph(level, a, b));
         const float expected = PathFinderRoute(finder, level, a, b);
-        const float got = BoostRoute(graphs.back(), predecessors, distances);
+        const float got = BoostRoute(*graphs.back(), predecessors, distances);
         if ((expected < 0.0f) != (got < 0.0f) ||
             std::fabs(expected - got) > 1e-4f * std::max(1.0f, expected)) {
             state.SkipWithError("Boost and the path finder disagree on a route's length");
@@ -269,7 +272,7 @@ void BM_BoostAStarRoutes(benchmark::State& state) {
     int64_t routes = 0;
     std::size_t k = 0;
     for (auto _ : state) {
-        const float length = BoostRoute(graphs[k++ % graphs.size()], predecessors, distances);
+        const float length = BoostRoute(*graphs[k++ % graphs.size()], predecessors, distances);
         benchmark::DoNotOptimize(length);
         ++routes;
     }

@@ -57,7 +57,7 @@ public:
                                    Direct3DRendererGuts::kOptionZBuffer |
                                    Direct3DRendererGuts::kOptionRgbDevice;
         mReady = mRenderer.Create(&mWindow, 640.0f, 480.0f);
-        const std::string map = std::string(QVEDITOR_SAMPLEDATA_DIR) + "/data/map/sample.map";
+        const std::string map = QVEDITOR_SAMPLEDATA_DIR "/data/map/sample.map";
         mLevel = MAPLoader().LoadMap(FileName(map.c_str()), false);
         mReady = mReady && mLevel != nullptr;
         if (!mReady)

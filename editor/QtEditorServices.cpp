@@ -5,6 +5,7 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include "editor/UiText.h"
@@ -12,17 +13,56 @@
 
 namespace {
 
-// "(.wav)\0*.wav" as the toolkit writes a type list: "(.wav) (*.wav)".
-QString FilterText(const std::vector<FileFilter>& filters) {
+// A pattern or a type the description names, as the extension it stands for: "*.wav", ".wav"
+// and "wav" alike.
+QString ExtensionOf(QString text) {
+    while (text.startsWith('*'))
+        text.remove(0, 1);
+    if (!text.startsWith('.'))
+        text.prepend('.');
+    return text.toLower();
+}
+
+// The description without its closing "(...)" when that only names the filter's own types, in
+// either way the requests write them ("(*.mis)", "(.ter,.hst)").
+QString OwnWords(const QString& description, const QStringList& patterns) {
+    const QString text = description.trimmed();
+    const qsizetype open = text.lastIndexOf('(');
+    if (open < 0 || !text.endsWith(')'))
+        return text;
+    static const QRegularExpression separators(QStringLiteral("[,;\\s]+"));
+    QStringList named = text.mid(open + 1, text.size() - open - 2).split(separators, Qt::SkipEmptyParts);
+    QStringList own;
+    for (QString& type : named)
+        type = ExtensionOf(type);
+    for (const QString& pattern : patterns)
+        own << ExtensionOf(pattern);
+    named.sort();
+    own.sort();
+    return named == own ? text.left(open).trimmed() : text;
+}
+
+} // namespace
+
+QString ToolkitFilterText(const std::vector<FileFilter>& filters) {
     QStringList lines;
     for (const FileFilter& filter : filters) {
         QStringList patterns;
         for (const String& pattern : filter.patterns)
             patterns << ToQString(pattern);
-        lines << ToQString(filter.description) + " (" + patterns.join(' ') + ")";
+        if (patterns.isEmpty()) {
+            lines << ToQString(filter.description);
+            continue;
+        }
+        // The toolkit takes the types from the closing "(...)" and shows the whole line.
+        const QString words = OwnWords(ToQString(filter.description), patterns);
+        const QString types = '(' + patterns.join(' ') + ')';
+        lines << (words.isEmpty() ? types : words + ' ' + types);
     }
-    return lines.join(";;");
+    return lines.join(QStringLiteral(";;"));
 }
+
+namespace {
 
 QString StartPath(const FileChooserRequest& request) {
     const QString directory = ToQString(request.initialDirectory).replace('\\', '/');
@@ -35,8 +75,8 @@ QString StartPath(const FileChooserRequest& request) {
 } // namespace
 
 bool QtFileChooser::ChooseOpenFile(const FileChooserRequest& request, String& path) {
-    const QString chosen = QFileDialog::getOpenFileName(request.owner, ToQString(request.title),
-                                                        StartPath(request), FilterText(request.filters));
+    const QString chosen = QFileDialog::getOpenFileName(
+        request.owner, ToQString(request.title), StartPath(request), ToolkitFilterText(request.filters));
     if (chosen.isEmpty())
         return false;
     path = ToEngineString(chosen);
@@ -45,7 +85,7 @@ bool QtFileChooser::ChooseOpenFile(const FileChooserRequest& request, String& pa
 
 bool QtFileChooser::ChooseSaveFile(const FileChooserRequest& request, String& path) {
     QFileDialog dialog(request.owner, ToQString(request.title), StartPath(request),
-                       FilterText(request.filters));
+                       ToolkitFilterText(request.filters));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(ToQString(request.defaultExtension));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -1,7 +1,16 @@
 #pragma once
 
+#include <vector>
+
+#include <QString>
+
 #include "editor/EditorServices.h"
 #include "editor/PlaySoundPreview.h"
+
+// The type list of the toolkit's file chooser for the filters, one line each: the description's
+// own words, if any, then the patterns once, in the closing "(...)" the toolkit reads them from.
+// A description that only names the filter's types again ("(*.mis)", "(.wav)") adds nothing.
+QString ToolkitFilterText(const std::vector<FileFilter>& filters);
 
 // The toolkit's file and colour choosers and message boxes, the steady clock, and the sound
 // preview through PlaySoundA; the logging preview stays for tests.

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 
 const char* const MissionEditor::kDifficultyNames[DifficultyCount] = {"EASY", "MEDIUM", "HARD"};
 const char* const MissionEditor::kDetailSuffixes[DifficultyCount] = {"Easy", "Med", "Hard"};
@@ -32,6 +33,18 @@ std::filesystem::path CanonicalFolder(const String& name) {
     std::filesystem::path canonical =
         std::filesystem::weakly_canonical(std::filesystem::absolute(*resolved), error);
     return error ? std::filesystem::path() : canonical;
+}
+
+// A path as the user is shown it: with '/' only, as the folders are named on this system (the
+// path table's paths are made with backslashes).
+String ShownPath(const String& name) {
+    const std::optional<std::filesystem::path> native =
+        qvplatform::ToNativePath(name.Text() ? name.Text() : "");
+    if (native)
+        return String(native->generic_string().c_str());
+    std::string text(name.Text() ? name.Text() : "");
+    std::replace(text.begin(), text.end(), '\\', '/');
+    return String(text.c_str());
 }
 
 } // namespace
@@ -174,21 +187,22 @@ bool MissionEditor::OpenMapFile(const String& path) {
             CanonicalFolder(directory.Length() > 0 ? directory : String("."));
         const std::filesystem::path relative =
             mapPath.empty() || chosen.empty() ? std::filesystem::path() : chosen.lexically_relative(mapPath);
-        const std::string inside = relative.generic_string();
-        const bool direct = inside == ".";
-        const bool oneFolder =
-            !inside.empty() && inside != "." && inside.find('/') == std::string::npos && inside != "..";
+        // One name: "." for the map folder itself, or a folder directly inside it.
+        const bool oneName = !relative.empty() && std::next(relative.begin()) == relative.end();
+        const bool direct = oneName && relative.native() == ".";
+        const bool oneFolder = oneName && !direct && relative.native() != "..";
         if (!direct && !oneFolder) {
-            ShowMessage(kEditorCaption, String("The map ") + path + " is not in the map folder " +
-                                            (*mPaths)[PathTable::MapPath] +
-                                            " or one of its sub-folders; copy it there to open it.");
+            ShowMessage(kEditorCaption, String("The map ") + ShownPath(path) + " is not in the map folder " +
+                                            ShownPath((*mPaths)[PathTable::MapPath]) +
+                                            " or a folder directly inside it; copy it there to open it.");
             return false;
         }
-        mapDirectory = direct ? String("") : String(inside.c_str());
+        mapDirectory = direct ? String("") : String(relative.c_str());
     }
     // Loading gives up the open mission first: a file that is no map would leave neither.
     if (mMapLoader && !mMapLoader->CanLoadMap(file.GetName(), mapDirectory)) {
-        ShowMessage(kEditorCaption, String("The file ") + path + " is not a map that can be opened.");
+        ShowMessage(kEditorCaption,
+                    String("The file ") + ShownPath(path) + " is not a map that can be opened.");
         return false;
     }
     LoadMap(file.GetName(), mapDirectory);

@@ -50,6 +50,11 @@ uint32_t BmpImage::Refuse(uint32_t result, const std::string& reason) {
     return result;
 }
 
+uint32_t BmpImage::RefuseDamaged(const std::string& what) {
+    mRefusal.assign(kDamaged).append(what);
+    return kBadFile;
+}
+
 uint64_t BmpImage::FileRowBytes() const {
     // Rows on disk are padded to whole 4-byte words whatever the image-size field says: that
     // field may be 0, and a writer that fills it wrongly still pads its rows.
@@ -79,7 +84,7 @@ uint32_t BmpImage::Read(std::istream& in) {
     std::memset(mPalette, 0, sizeof(mPalette));
     mRefusal.clear();
     if (!in.good())
-        return Refuse(kBadFile, std::string(kDamaged) + "the file is empty or cannot be read");
+        return RefuseDamaged("the file is empty or cannot be read");
 
     BoundedReader reader(in);
     uint32_t result = ReadFileHeader(reader);
@@ -103,7 +108,7 @@ uint32_t BmpImage::ReadFileHeader(BoundedReader& in) {
     BmpFileHeader& h = mFileHeader;
     if (!in.Read(h.mType) || !in.Read(h.mFileSize) || !in.Read(h.mReserved1) || !in.Read(h.mReserved2) ||
         !in.Read(h.mDataOffset))
-        return Refuse(kBadFile, std::string(kDamaged) + "the file ends inside its headers");
+        return RefuseDamaged("the file ends inside its headers");
     return kOk;
 }
 
@@ -113,7 +118,7 @@ uint32_t BmpImage::ReadInfoHeader(BoundedReader& in) {
         !in.Read(h.mBitsPerPixel) || !in.Read(h.mCompression) || !in.Read(h.mImageSize) ||
         !in.Read(h.mXPixelsPerMetre) || !in.Read(h.mYPixelsPerMetre) || !in.Read(h.mColoursUsed) ||
         !in.Read(h.mColoursImportant))
-        return Refuse(kBadFile, std::string(kDamaged) + "the file ends inside its headers");
+        return RefuseDamaged("the file ends inside its headers");
 
     // A shorter header (an OS/2 one) puts other fields where these were read.
     if (h.mSize < kInfoHeaderSize)
@@ -179,7 +184,7 @@ uint32_t BmpImage::ReadPalette(BoundedReader& in) {
                       kUnsupported + ("a palette of " + std::to_string(count) + " colours (at most " +
                                       std::to_string(kMaxPaletteEntries) + ")"));
     if (!in.ReadBytes(mPalette, uint64_t{count} * 4))
-        return Refuse(kBadFile, std::string(kDamaged) + "the file ends inside its palette");
+        return RefuseDamaged("the file ends inside its palette");
     mPaletteCount = count;
     return kOk;
 }
@@ -187,11 +192,11 @@ uint32_t BmpImage::ReadPalette(BoundedReader& in) {
 uint32_t BmpImage::ReadPixels(BoundedReader& in, uint64_t bytesRead) {
     const uint64_t offset = mFileHeader.mDataOffset;
     if (offset < bytesRead)
-        return Refuse(kBadFile, std::string(kDamaged) + "the pixel data offset " + std::to_string(offset) +
-                                    " points into the headers or the palette");
+        return RefuseDamaged("the pixel data offset " + std::to_string(offset) +
+                             " points into the headers or the palette");
     if (!in.Skip(offset - bytesRead))
-        return Refuse(kBadFile, std::string(kDamaged) + "the pixel data offset " + std::to_string(offset) +
-                                    " lies past the end of the file");
+        return RefuseDamaged("the pixel data offset " + std::to_string(offset) +
+                             " lies past the end of the file");
 
     const uint32_t width = GetWidth();
     const uint32_t height = GetHeight();
@@ -200,8 +205,8 @@ uint32_t BmpImage::ReadPixels(BoundedReader& in, uint64_t bytesRead) {
     // The last row's padding may be missing; every other byte must be there before anything is
     // allocated, so a damaged header cannot ask for more than the file holds.
     if (!in.Fits(stride * (height - 1) + rowBytes, 1))
-        return Refuse(kBadFile, std::string(kDamaged) + "the file ends before the last of its " +
-                                    std::to_string(height) + " pixel rows");
+        return RefuseDamaged("the file ends before the last of its " + std::to_string(height) +
+                             " pixel rows");
     mPixels.reset(new (std::nothrow) uint8_t[rowBytes * height]);
     if (!mPixels)
         return Refuse(kNoMemory, "No memory for the BMP's pixels");
@@ -213,7 +218,7 @@ uint32_t BmpImage::ReadPixels(BoundedReader& in, uint64_t bytesRead) {
     if (!data)
         return Refuse(kNoMemory, "No memory for the BMP's pixels");
     if (!in.ReadBytes(data.get(), dataBytes))
-        return Refuse(kBadFile, std::string(kDamaged) + "the pixel rows cannot be read");
+        return RefuseDamaged("the pixel rows cannot be read");
     for (uint32_t k = 0; k < height; ++k)
         std::memcpy(mPixels.get() + (height - 1 - k) * rowBytes, data.get() + k * stride, rowBytes);
     return kOk;

@@ -101,6 +101,8 @@ private:
     uint64_t FileRowBytes() const;
 
     uint32_t Refuse(uint32_t result, const std::string& reason);
+    // kBadFile, with "Damaged BMP: " and what is wrong with the file as the refusal.
+    uint32_t RefuseDamaged(const std::string& what);
 
     std::unique_ptr<uint8_t[]> mPixels;
     uint8_t mLoaded = 0;

@@ -91,31 +91,35 @@ Lanes PositionLanes(const TransformedVertex& record) {
 }
 
 // Lane by lane: a where mask is set, else b.
-Lanes Select(LaneMask mask, Lanes a, Lanes b) {
-    return std::bit_cast<Lanes>((mask & std::bit_cast<LaneMask>(a)) | (~mask & std::bit_cast<LaneMask>(b)));
-}
-
 LaneMask Select(LaneMask mask, LaneMask a, LaneMask b) {
     return (mask & a) | (~mask & b);
 }
 
+#if defined(__SSE__)
 // Lane by lane, p where p < b, else b: the box's and the extremes' own test, NaN never taken.
 Lanes Lower(Lanes p, Lanes b) {
-#if defined(__SSE__)
     return std::bit_cast<Lanes>(_mm_min_ps(std::bit_cast<__m128>(p), std::bit_cast<__m128>(b)));
-#else
-    return Select(p < b, p, b);
-#endif
 }
 
 // Lane by lane, p where p > b, else b.
 Lanes Higher(Lanes p, Lanes b) {
-#if defined(__SSE__)
     return std::bit_cast<Lanes>(_mm_max_ps(std::bit_cast<__m128>(p), std::bit_cast<__m128>(b)));
-#else
-    return Select(p > b, p, b);
-#endif
 }
+#else
+Lanes Select(LaneMask mask, Lanes a, Lanes b) {
+    return std::bit_cast<Lanes>(Select(mask, std::bit_cast<LaneMask>(a), std::bit_cast<LaneMask>(b)));
+}
+
+// Lane by lane, p where p < b, else b: the box's and the extremes' own test, NaN never taken.
+Lanes Lower(Lanes p, Lanes b) {
+    return Select(p < b, p, b);
+}
+
+// Lane by lane, p where p > b, else b.
+Lanes Higher(Lanes p, Lanes b) {
+    return Select(p > b, p, b);
+}
+#endif
 
 bool AnyLane(LaneMask mask) {
 #if defined(__SSE__)
@@ -161,8 +165,8 @@ VertexWords PlainVertexWords() {
 }
 
 // Makes the render vertex at out: the defaults but for its record and source.
-void MakeRenderVertex(const VertexWords& plain, RenderVertex* out, TransformedVertex* transformed,
-                      uint16_t source) {
+void MakeRenderVertex([[maybe_unused]] const VertexWords& plain, RenderVertex* out,
+                      TransformedVertex* transformed, uint16_t source) {
 #if defined(__SSE2__)
     if constexpr (kVertexAsWords) {
         __m128i* to = reinterpret_cast<__m128i*>(out);

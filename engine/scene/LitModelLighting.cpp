@@ -55,8 +55,8 @@ void AddRgb(Colour& colour, const Colour& add, float factor) {
 // The light as the model sees it, and what the point and spot rules need of it.
 struct LocalLight {
     uint32_t kind = 0;
-    Vector3 position;
-    Vector3 direction;
+    Vector3 position{0.0f, 0.0f, 0.0f};
+    Vector3 direction{0.0f, 0.0f, 0.0f};
     float range2 = 0.0f;
     float halfAngle = 0.0f;
     Colour diffuse;

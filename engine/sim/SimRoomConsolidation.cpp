@@ -148,8 +148,10 @@ void SimRoom::ComputeStaticFootprint(const FaceGroup& group, Vector3 corners[4])
     const Vector3& up = GameSettings::Instance().mUpVector;
     int bestAngle = 0;
     float bestArea = std::numeric_limits<float>::max();
-    Vector3 bestMin;
-    Vector3 bestMax;
+    // Points whose boxes have no area below the largest float (infinite or undefined sizes) give
+    // the empty footprint's corners.
+    Vector3 bestMin(0.0f, 0.0f, 0.0f);
+    Vector3 bestMax(0.0f, 0.0f, 0.0f);
     for (int angle = 0; angle <= kFootprintLast; angle += kFootprintStep) {
         Matrix3 turn;
         turn.RotateAxisAngle(up, static_cast<float>(angle * kPi / 180.0));

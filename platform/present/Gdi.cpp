@@ -188,31 +188,39 @@ QColor ColourOf(COLORREF c) {
                   static_cast<int>(GetBValue(c)));
 }
 
+struct PixelColour {
+    uint8_t red = 0;
+    uint8_t green = 0;
+    uint8_t blue = 0;
+};
+
 // Reads one pixel of the bitmap as 8-bit red, green and blue, widening 5 and 6 bits by shifting.
-void ReadPixel(GdiObject& bitmap, int32_t x, int32_t y, uint8_t rgb[3]) {
+PixelColour ReadPixel(GdiObject& bitmap, int32_t x, int32_t y) {
     const uint8_t* p = bitmap.Row(y) + static_cast<std::size_t>(x) * BytesPerPixel(bitmap.mPixels);
+    PixelColour colour;
     switch (bitmap.mPixels) {
     case PixelKind::Rgb565: {
         const uint16_t v = static_cast<uint16_t>(p[0] | (p[1] << 8));
-        rgb[0] = static_cast<uint8_t>(((v >> 11) & 0x1F) << 3);
-        rgb[1] = static_cast<uint8_t>(((v >> 5) & 0x3F) << 2);
-        rgb[2] = static_cast<uint8_t>((v & 0x1F) << 3);
+        colour.red = static_cast<uint8_t>(((v >> 11) & 0x1F) << 3);
+        colour.green = static_cast<uint8_t>(((v >> 5) & 0x3F) << 2);
+        colour.blue = static_cast<uint8_t>((v & 0x1F) << 3);
         break;
     }
     case PixelKind::Rgb555: {
         const uint16_t v = static_cast<uint16_t>(p[0] | (p[1] << 8));
-        rgb[0] = static_cast<uint8_t>(((v >> 10) & 0x1F) << 3);
-        rgb[1] = static_cast<uint8_t>(((v >> 5) & 0x1F) << 3);
-        rgb[2] = static_cast<uint8_t>((v & 0x1F) << 3);
+        colour.red = static_cast<uint8_t>(((v >> 10) & 0x1F) << 3);
+        colour.green = static_cast<uint8_t>(((v >> 5) & 0x1F) << 3);
+        colour.blue = static_cast<uint8_t>((v & 0x1F) << 3);
         break;
     }
     case PixelKind::Bgr24:
     case PixelKind::Bgrx32:
-        rgb[0] = p[2];
-        rgb[1] = p[1];
-        rgb[2] = p[0];
+        colour.red = p[2];
+        colour.green = p[1];
+        colour.blue = p[0];
         break;
     }
+    return colour;
 }
 
 bool ValidDibHeader(const BITMAPINFOHEADER& header) {
@@ -441,12 +449,11 @@ int32_t GetDIBits(HGDIDC dc, HBITMAP bitmap, uint32_t start, uint32_t lines, voi
         uint8_t* row = out + static_cast<std::size_t>(i) * static_cast<std::size_t>(pitch);
         std::memset(row, 0, static_cast<std::size_t>(pitch));
         for (int32_t x = 0; x < bitmap->mWidth; ++x) {
-            uint8_t rgb[3];
-            ReadPixel(*bitmap, x, y, rgb);
+            const PixelColour colour = ReadPixel(*bitmap, x, y);
             uint8_t* p = row + static_cast<std::size_t>(x) * bytes;
-            p[0] = rgb[2];
-            p[1] = rgb[1];
-            p[2] = rgb[0];
+            p[0] = colour.blue;
+            p[1] = colour.green;
+            p[2] = colour.red;
         }
     }
     return static_cast<int32_t>(count);

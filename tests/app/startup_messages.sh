@@ -2,7 +2,7 @@
 # Runs the program on copies of the sample data tree, each broken in one place, and checks that
 # what it reports names the file that failed, that a failed start-up ends with a non-zero code,
 # that a start-up that goes on opens the window (on the offscreen platform) and ends with 0 when
-# asked to close, and that without a display the program says so and ends with 1.
+# asked to close, and that without a display it can reach the program says so and ends with 1.
 set -uo pipefail
 program="$1"
 sampledata="$2"
@@ -10,12 +10,16 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 failures=0
 export QT_QPA_PLATFORM=offscreen
+# What start adds to the program's environment and command line.
+environment=()
+arguments=()
 
 # Starts the program in the tree; when it is still running once its start-up is logged, asks it
 # to close as a terminal's interrupt does. Sets output (its output and log) and code.
 start() {
     rm -f "$work/tree/QVEditor.log" "$work/out.txt"
-    (cd "$work/tree" && exec env QVEDITOR_REGISTRY="$work/registry.reg" "$program" >"$work/out.txt" 2>&1) &
+    (cd "$work/tree" && exec env "${environment[@]}" QVEDITOR_REGISTRY="$work/registry.reg" "$program" \
+        "${arguments[@]}" >"$work/out.txt" 2>&1) &
     local pid=$! waited=0
     while kill -0 "$pid" 2>/dev/null && ! grep -qF "String table: " "$work/tree/QVEditor.log" 2>/dev/null; do
         sleep 0.2
@@ -92,22 +96,41 @@ run "registry file of another kind" 1 \
     "the options could not be loaded from the registry file $work/registry.reg (installation folder $work/tree)"
 [ "$(cat "$work/registry.reg")" = "my notes" ] || { echo "the registry file was changed"; failures=$((failures + 1)); }
 
-# Without a display and without a chosen platform: one line on standard error that says what is
-# missing and how to get a virtual one, and exit code 1 (not the toolkit's abort).
-fresh
+# Without a display to start on: one line on standard error that says what is missing and how to
+# get a virtual one, and exit code 1 (not the toolkit's abort). A display that cannot be reached (a
+# stopped X server, a closed forward) is as good as none, unless another platform is chosen.
 ulimit -c 0
-(cd "$work/tree" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
-    QVEDITOR_REGISTRY="$work/registry.reg" "$program" >"$work/out.txt" 2>"$work/err.txt")
-code=$?
-if [ "$code" -ne 1 ]; then
-    echo "no display: exit code $code, expected 1"
-    failures=$((failures + 1))
-fi
-if [ "$(wc -l <"$work/err.txt")" -ne 1 ] || ! grep -qF "graphical session" "$work/err.txt" ||
-    ! grep -qF "xvfb-run -a" "$work/err.txt"; then
-    echo "no display: standard error is not the one line naming the graphical session and xvfb-run -a:"
-    cat "$work/err.txt"
-    failures=$((failures + 1))
-fi
+# no_display <case> <env arguments>...
+no_display() {
+    local name="$1"
+    shift
+    fresh
+    (cd "$work/tree" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$@" \
+        QVEDITOR_REGISTRY="$work/registry.reg" "$program" >"$work/out.txt" 2>"$work/err.txt")
+    code=$?
+    if [ "$code" -ne 1 ]; then
+        echo "$name: exit code $code, expected 1"
+        failures=$((failures + 1))
+    fi
+    if [ "$(wc -l <"$work/err.txt")" -ne 1 ] || ! grep -qF "graphical session" "$work/err.txt" ||
+        ! grep -qF "xvfb-run -a" "$work/err.txt"; then
+        echo "$name: standard error is not the one line naming the graphical session and xvfb-run -a:"
+        cat "$work/err.txt"
+        failures=$((failures + 1))
+    fi
+}
+no_display "no display"
+no_display "a display that does not answer" DISPLAY=:987
+grep -qF ":987" "$work/err.txt" || { echo "the display that does not answer is not named"; failures=$((failures + 1)); }
+no_display "a display that does not answer, the X server chosen" DISPLAY=:987 QT_QPA_PLATFORM=xcb
+
+# A platform chosen on the command line is the toolkit's to start on, whatever DISPLAY says.
+unset QT_QPA_PLATFORM
+environment=(DISPLAY=:987)
+for option in -platform --platform; do
+    fresh
+    arguments=("$option" offscreen)
+    run "$option offscreen with a display that does not answer" 0 "String table: "
+done
 
 exit $((failures > 0))

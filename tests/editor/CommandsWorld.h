@@ -19,6 +19,7 @@
 
 #include "editor/DialogUtilities.h"
 
+#include "editor/EditorWidget.h"
 #include "editor/MainWindow.h"
 #include "editor/MainWindowCommands.h"
 #include "editor/QtMissionEditorUI.h"
@@ -60,10 +61,15 @@ struct SampleInstallation : WithWidgetApplication {
 };
 
 // The main window with its commands over a mission editor on the real level loader: what the
-// program builds, without the display.
+// program builds, without the display. Maps load through the plan-map loader beside the window,
+// or with programMaps as the program loads them: through the window side, into its editor
+// widget, with the window side's own check of the file.
 struct CommandsWorld : SampleInstallation {
-    CommandsWorld() {
+    explicit CommandsWorld(bool programMaps = false)
+        : editor(&ui, programMaps ? static_cast<MissionMapLoader*>(&ui) : &loader) {
         ui.Create(&window);
+        if (programMaps)
+            ui.GetEditorWidget()->SetMapContext(&options.mPathTable, nullptr);
         ui.SetMissionEditor(&editor, &options.mPathTable, &options.mLanguageList);
         editor.SetDataPaths(&options.mPathTable, &options.mLanguageList);
         commands.SetPlanMapView({[] { return CurrentPlanMap() != nullptr; }, [this] { ++viewToggles; }});
@@ -74,7 +80,7 @@ struct CommandsWorld : SampleInstallation {
     MainWindow window;
     QtMissionEditorUI ui;
     PlanMapLoader loader{&options.mPathTable, nullptr};
-    MissionEditor editor{&ui, &loader};
+    MissionEditor editor;
     MainWindowCommands commands{&window, &editor, &ui, &options.mPathTable};
     int viewToggles = 0;
 };

@@ -143,8 +143,12 @@ void Choose(const QWidget* page, int32_t listId, std::initializer_list<int> rows
 
 class CommandsTest : public ::testing::Test {
 protected:
+    CommandsTest() : CommandsTest(false) {}
     // Every save that succeeds reports so.
-    CommandsTest() { Services().messages.AnswerEvery("Mission Saved", MessageResult::Ok); }
+    explicit CommandsTest(bool programMaps) : world(programMaps) {
+        Services().messages.AnswerEvery("Mission Saved", MessageResult::Ok);
+    }
+
     RecordingServices& Services() { return world.tree.services; }
     void Trigger(int32_t id) {
         QAction* action = world.Action(id);
@@ -173,6 +177,77 @@ protected:
         for (const MessageBoxRequest& request : world.tree.services.messages.shown)
             texts.push_back(Str(request.caption) + ": " + Str(request.text));
         return texts;
+    }
+
+    // Each file is refused before anything is given up; the menu, the mission shown and the
+    // loaded level stay as they were, with and without a mission open.
+    void ExpectRefusedMapsChangeNothing() {
+        const fs::path mapFolder = world.Data() / "map";
+        qvtest::TempDir elsewhere;
+        fs::copy_file(mapFolder / "sample.map", elsewhere / "sample.map");
+        qvtest::WriteFileBytes(mapFolder / "notes.map", "a text file named like a map\n");
+        qvtest::WriteFileBytes(mapFolder / "empty.map", "");
+        struct Case {
+            const char* name;
+            fs::path file;
+            const char* message; // how the message begins
+        };
+        const Case cases[] = {
+            {"map outside the folder", elsewhere / "sample.map", "Corvane: Mission Editor: The map "},
+            {"a file that is not a map", mapFolder / "notes.map", "Corvane: Mission Editor: The file "},
+            {"an empty file", mapFolder / "empty.map", "Corvane: Mission Editor: The file "},
+        };
+        // Every menu item and toolbar button: enabled, checked.
+        const auto menu = [this] {
+            std::vector<std::string> states;
+            for (const QAction* action : world.window.findChildren<QAction*>())
+                states.push_back(action->text().toStdString() + (action->isEnabled() ? " on" : " off") +
+                                 (action->isChecked() ? " checked" : ""));
+            return states;
+        };
+        const auto tryEach = [&](bool missionOpen) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(c.name);
+                const std::vector<std::string> before = menu();
+                MissionDetails* shown = world.ui.GetEditorWidget()->GetMissionDetails();
+                const MEPlanMap* planMap = CurrentPlanMap();
+                const std::string missionFile = Str(world.editor.mMissionFile);
+                const std::size_t messages = Services().messages.shown.size();
+                if (missionOpen)
+                    Services().messages.answers.push_back(MessageResult::Ok);
+                Services().messages.answers.push_back(MessageResult::Ok);
+                Services().files.answers.push_back(c.file.string().c_str());
+                Trigger(C::OpenMap);
+                // The question when a mission is open, then the refusal.
+                ASSERT_EQ(Services().messages.shown.size(), messages + (missionOpen ? 2 : 1));
+                EXPECT_EQ(Texts().back().rfind(c.message, 0), 0u) << Texts().back();
+                EXPECT_EQ(menu(), before);
+                EXPECT_EQ(world.commands.IsMissionOpen(), missionOpen);
+                EXPECT_EQ(world.ui.GetEditorWidget()->GetMissionDetails(), shown);
+                EXPECT_EQ(CurrentPlanMap(), planMap);
+                EXPECT_EQ(Str(world.editor.mMissionFile), missionFile);
+            }
+        };
+        {
+            SCOPED_TRACE("no map, no mission");
+            tryEach(false);
+            EXPECT_FALSE(world.Action(C::Toggle3D)->isEnabled());
+            EXPECT_FALSE(world.Action(C::NewMission)->isEnabled());
+        }
+        OpenSample();
+        Trigger(C::Save);
+        const std::string saved = missiontest::FilesOf(world.Data() / "mission", world.Data());
+        {
+            SCOPED_TRACE("sample mission open");
+            tryEach(true);
+            EXPECT_TRUE(world.Action(C::Save)->isEnabled());
+            EXPECT_FALSE(world.editor.GetMissionDetails(MissionEditor::Easy)->mLandmarks.empty());
+        }
+        // The mission is still whole and saves as it did.
+        Services().messages.shown.clear();
+        Trigger(C::Save);
+        EXPECT_EQ(Texts(), std::vector<std::string>{"Report: Mission Saved"});
+        EXPECT_EQ(missiontest::FilesOf(world.Data() / "mission", world.Data()), saved);
     }
 
     qvtest::LogCapture log;
@@ -251,74 +326,30 @@ TEST_F(CommandsTest, OpenMapOverAnOpenMissionAsksAndLeavesTheClosedMissionsMenu)
 }
 
 TEST_F(CommandsTest, AnOpenMapThatIsRefusedOrUnreadableChangesNothing) {
-    // Each file is refused before anything is given up; the menu, the mission shown and the
-    // loaded level stay as they were, with and without a mission open.
-    const fs::path mapFolder = world.Data() / "map";
-    qvtest::TempDir elsewhere;
-    fs::copy_file(mapFolder / "sample.map", elsewhere / "sample.map");
-    qvtest::WriteFileBytes(mapFolder / "notes.map", "a text file named like a map\n");
-    qvtest::WriteFileBytes(mapFolder / "empty.map", "");
-    struct Case {
-        const char* name;
-        fs::path file;
-        const char* message; // how the message begins
-    };
-    const Case cases[] = {
-        {"map outside the folder", elsewhere / "sample.map", "Corvane: Mission Editor: The map "},
-        {"a file that is not a map", mapFolder / "notes.map", "Corvane: Mission Editor: The file "},
-        {"an empty file", mapFolder / "empty.map", "Corvane: Mission Editor: The file "},
-    };
-    // Every menu item and toolbar button: enabled, checked.
-    const auto menu = [this] {
-        std::vector<std::string> states;
-        for (const QAction* action : world.window.findChildren<QAction*>())
-            states.push_back(action->text().toStdString() + (action->isEnabled() ? " on" : " off") +
-                             (action->isChecked() ? " checked" : ""));
-        return states;
-    };
-    const auto tryEach = [&](bool missionOpen) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.name);
-            const std::vector<std::string> before = menu();
-            MissionDetails* shown = world.ui.GetEditorWidget()->GetMissionDetails();
-            const MEPlanMap* planMap = CurrentPlanMap();
-            const std::string missionFile = Str(world.editor.mMissionFile);
-            const std::size_t messages = Services().messages.shown.size();
-            if (missionOpen)
-                Services().messages.answers.push_back(MessageResult::Ok);
-            Services().messages.answers.push_back(MessageResult::Ok);
-            Services().files.answers.push_back(c.file.string().c_str());
-            Trigger(C::OpenMap);
-            // The question when a mission is open, then the refusal.
-            ASSERT_EQ(Services().messages.shown.size(), messages + (missionOpen ? 2 : 1));
-            EXPECT_EQ(Texts().back().rfind(c.message, 0), 0u) << Texts().back();
-            EXPECT_EQ(menu(), before);
-            EXPECT_EQ(world.commands.IsMissionOpen(), missionOpen);
-            EXPECT_EQ(world.ui.GetEditorWidget()->GetMissionDetails(), shown);
-            EXPECT_EQ(CurrentPlanMap(), planMap);
-            EXPECT_EQ(Str(world.editor.mMissionFile), missionFile);
-        }
-    };
-    {
-        SCOPED_TRACE("no map, no mission");
-        tryEach(false);
-        EXPECT_FALSE(world.Action(C::Toggle3D)->isEnabled());
-        EXPECT_FALSE(world.Action(C::NewMission)->isEnabled());
-    }
-    OpenSample();
-    Trigger(C::Save);
-    const std::string saved = missiontest::FilesOf(world.Data() / "mission", world.Data());
-    {
-        SCOPED_TRACE("sample mission open");
-        tryEach(true);
-        EXPECT_TRUE(world.Action(C::Save)->isEnabled());
-        EXPECT_FALSE(world.editor.GetMissionDetails(MissionEditor::Easy)->mLandmarks.empty());
-    }
-    // The mission is still whole and saves as it did.
-    Services().messages.shown.clear();
-    Trigger(C::Save);
-    EXPECT_EQ(Texts(), std::vector<std::string>{"Report: Mission Saved"});
-    EXPECT_EQ(missiontest::FilesOf(world.Data() / "mission", world.Data()), saved);
+    ExpectRefusedMapsChangeNothing();
+}
+
+// Maps loaded as the program loads them: the window side checks the file itself.
+class ProgramMapsTest : public CommandsTest {
+protected:
+    ProgramMapsTest() : CommandsTest(true) {}
+};
+
+TEST_F(ProgramMapsTest, TheWindowSideRefusesWhatIsNoMapAndLoadsTheSampleMap) {
+    ExpectRefusedMapsChangeNothing();
+    // The control: the sample map, taken over the open mission, into the editor widget's plan map.
+    Services().messages.answers.push_back(MessageResult::Ok);
+    Services().files.answers.push_back((world.Data() / "map" / "sample.map").string().c_str());
+    const std::size_t messages = Services().messages.shown.size();
+    Trigger(C::OpenMap);
+    ASSERT_EQ(Services().messages.shown.size(), messages + 1) << Texts().back();
+    EXPECT_FALSE(world.Action(C::Save)->isEnabled());
+    EXPECT_EQ(Str(world.editor.mMapFile), "sample.map");
+    ASSERT_NE(world.ui.GetEditorWidget()->GetPlanMapWidget(), nullptr);
+    EXPECT_EQ(CurrentPlanMap(), world.ui.GetEditorWidget()->GetPlanMapWidget());
+    EXPECT_GT(world.ui.GetRoomCount(), 0);
+    EXPECT_TRUE(world.Action(C::NewMission)->isEnabled());
+    EXPECT_TRUE(world.Action(C::Toggle3D)->isEnabled());
 }
 
 TEST_F(CommandsTest, TheOpenedSampleFillsThePagesAndSavesAsToTheSameModelAndBytes) {

@@ -28,7 +28,8 @@ namespace {
 using VehicleTest = missiontest::OneRoomTest;
 using missiontest::ReadText;
 using missiontest::Sequence;
-using missiontest::Written;
+// Written is named in full: a using here would reach, in a batch build, the files compiled after
+// this one, whose own Written it would outrank.
 
 // A car block up to its step count, with the given steps after it.
 std::string CarWithSteps(const std::string& steps) {
@@ -138,26 +139,26 @@ TEST_F(VehicleTest, TypeWordsAndTheTargetLine) {
     MEVehicleData plane;
     ASSERT_TRUE(ReadText(plane, "plane 0 0 0 P p.vcl 0 15 0 0 0 0 NONE 0"));
     EXPECT_EQ(plane.mTimeDelay, 15);
-    EXPECT_EQ(Written(plane).find("// Target vehicle name"), std::string::npos);
+    EXPECT_EQ(missiontest::Written(plane).find("// Target vehicle name"), std::string::npos);
     plane.mType = MEVehicleData::Car;
-    EXPECT_NE(Written(plane).find("NONE\t// Target vehicle name\n"), std::string::npos);
+    EXPECT_NE(missiontest::Written(plane).find("NONE\t// Target vehicle name\n"), std::string::npos);
 }
 
 TEST_F(VehicleTest, NoStepsShowsTheSaveErrorAndWritesAZeroStart) {
     FakeEditorHost host;
     host.vehicles["NoName"] = 1;
     MEVehicleData v;
-    EXPECT_EQ(Written(v), "car\n"
-                          "0\t// Is icon shown\n"
-                          "0\t// Is primary objective\n"
-                          "0\t// Does avoid humans\n"
-                          "\"NoName\"\t\"black2seater.vcl\"\n"
-                          "0\t// Number of actors passengers\n"
-                          "NONE\t// Target vehicle name\n"
-                          "0\t// Time delay\n"
-                          "0 0 0 0\n"
-                          "NONE\t//No SOP\n"
-                          "0\n");
+    EXPECT_EQ(missiontest::Written(v), "car\n"
+                                       "0\t// Is icon shown\n"
+                                       "0\t// Is primary objective\n"
+                                       "0\t// Does avoid humans\n"
+                                       "\"NoName\"\t\"black2seater.vcl\"\n"
+                                       "0\t// Number of actors passengers\n"
+                                       "NONE\t// Target vehicle name\n"
+                                       "0\t// Time delay\n"
+                                       "0 0 0 0\n"
+                                       "NONE\t//No SOP\n"
+                                       "0\n");
     EXPECT_EQ(host.messages,
               (std::vector<std::string>{
                   "Save Error: NoName could not create starting location and facing from plan"}));
@@ -235,11 +236,11 @@ TEST_F(VehicleTest, CopyIsDeepAndKeepsItsMarker) {
     const std::string golden = qvtest::ReadFileBytes(missiontest::GoldenFile("vehicles.txt"));
     ASSERT_TRUE(ReadText(source, golden));
     source.mLocalizedName = "Van";
-    const std::string before = Written(source);
+    const std::string before = missiontest::Written(source);
     MEVehicleData copy;
     copy.mModelOutOfDate = false;
     copy = source;
-    EXPECT_EQ(Written(copy), before);
+    EXPECT_EQ(missiontest::Written(copy), before);
     EXPECT_EQ(copy.mLocalizedName, "Van");
     EXPECT_FALSE(copy.mModelOutOfDate);
     EXPECT_EQ(copy.mMarker.GetRoom(), nullptr);
@@ -249,7 +250,7 @@ TEST_F(VehicleTest, CopyIsDeepAndKeepsItsMarker) {
     static_cast<MEChangeSpeedPlanStep&>(*copy.mPlan[1]).mSpeed = 99;
     copy.mPassengers[0] = "Changed";
     copy.DeletePlanSteps();
-    EXPECT_EQ(Written(source), before);
+    EXPECT_EQ(missiontest::Written(source), before);
 }
 
 TEST_F(VehicleTest, HideThenRestoreBringsBackEveryPoint) {
@@ -297,7 +298,7 @@ TEST_F(VehicleTest, MarkerStandsAtThePathStartOnTheFloor) {
     MEVehicleData far;
     ASSERT_TRUE(ReadText(far, CarWithSteps("1 PatrolPath Once 1 9000 10 50 0")));
     EXPECT_EQ(far.mMarker.GetRoom(), nullptr);
-    EXPECT_NE(Written(far).find("\n0 0 0 0\n"), std::string::npos);
+    EXPECT_NE(missiontest::Written(far).find("\n0 0 0 0\n"), std::string::npos);
     EXPECT_EQ(host.messages.size(), 1u);
     EXPECT_FALSE(far.Validate());
     EXPECT_EQ(host.errors,
@@ -338,7 +339,7 @@ TEST_F(VehicleTest, VehicleFileFromTheActorFolder) {
 
 TEST_F(VehicleTest, NewObjectiveBlockAndTypeWords) {
     MEMissionObjectiveData o;
-    EXPECT_EQ(Written(o), "\"[None]\"\n\"[None]\"\n\"switch.mso\"\n0 0 0\n0 0 0 1\n0\n");
+    EXPECT_EQ(missiontest::Written(o), "\"[None]\"\n\"[None]\"\n\"switch.mso\"\n0 0 0\n0 0 0 1\n0\n");
     struct Case {
         const char* word;
         int32_t type;
@@ -366,14 +367,14 @@ TEST_F(VehicleTest, ObjectiveRoomValidationAndCopy) {
     ASSERT_TRUE(ReadText(o, qvtest::ReadFileBytes(missiontest::GoldenFile("objectives.txt"))));
     EXPECT_EQ(o.mMarker.GetRoom(), TheRoom());
     EXPECT_TRUE(o.Validate());
-    const std::string before = Written(o);
+    const std::string before = missiontest::Written(o);
     MEMissionObjectiveData copy;
     copy = o;
-    EXPECT_EQ(Written(copy), before);
+    EXPECT_EQ(missiontest::Written(copy), before);
     EXPECT_EQ(copy.mMarker.GetRoom(), TheRoom());
     copy.mDependants[0] = "Other";
     copy.SetPlacement(Vector3(5000, 0, 0), Quaternion());
-    EXPECT_EQ(Written(o), before);
+    EXPECT_EQ(missiontest::Written(o), before);
     EXPECT_FALSE(copy.Validate());
     EXPECT_EQ(host.errors, (std::vector<std::string>{
                                "Error: Mission Objective Object: Bomb A, is not contained in a room."}));

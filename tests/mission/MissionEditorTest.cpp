@@ -492,15 +492,17 @@ TEST(MissionEditor, OpenMapFileTakesMapsOfTheMapFolderAndRefusesOthersWithAMessa
     f.editor.SetDataPaths(&paths, nullptr);
     struct Case {
         const char* path;
-        const char* load; // file|directory, or null for a refusal
+        const char* load;  // file|directory, or null for a refusal
+        const char* shown; // the map as a refusal names it
     };
     const Case cases[] = {
-        {"data/map/harbour/harbour.map", "harbour.map|harbour"},
-        {"data/map/top.map", "top.map|"},
-        {"data/map/a/../harbour/dock.map", "dock.map|harbour"},
-        {"data/other/harbour.map", nullptr},
-        {"data/map/a/b/deep.map", nullptr},
-        {"far.map", nullptr},
+        {"data/map/harbour/harbour.map", "harbour.map|harbour", nullptr},
+        {"data/map/top.map", "top.map|", nullptr},
+        {"data/map/a/../harbour/dock.map", "dock.map|harbour", nullptr},
+        {"data/other/harbour.map", nullptr, "data/other/harbour.map"},
+        {R"(data\other\harbour.map)", nullptr, "data/other/harbour.map"},
+        {"data/map/a/b/deep.map", nullptr, "data/map/a/b/deep.map"},
+        {"far.map", nullptr, "far.map"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -513,7 +515,11 @@ TEST(MissionEditor, OpenMapFileTakesMapsOfTheMapFolderAndRefusesOthersWithAMessa
         } else {
             EXPECT_TRUE(f.loader.loads.empty());
             ASSERT_EQ(f.ui.messages.size(), 1u);
-            EXPECT_EQ(f.ui.messages[0].rfind("Corvane: Mission Editor: The map ", 0), 0u) << f.ui.messages[0];
+            // Both paths with one kind of separator, the folder as the path table spells it.
+            EXPECT_EQ(f.ui.messages[0],
+                      "Corvane: Mission Editor: The map " + dir.Path().string() + "/" + c.shown +
+                          " is not in the map folder " + dir.Path().string() +
+                          "/data/MAP or a folder directly inside it; copy it there to open it.");
         }
     }
 }

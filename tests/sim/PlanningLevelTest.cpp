@@ -873,6 +873,12 @@ bool SameBits(const BoundingSphere& a, const BoundingSphere& b) {
     return std::memcmp(&a, &b, sizeof(BoundingSphere)) == 0;
 }
 
+// The corners only: a box begins with its class's table pointer.
+bool SameBits(const BoundingBox& a, const BoundingBox& b) {
+    return std::memcmp(&a.min, &b.min, sizeof(Vector3)) == 0 &&
+           std::memcmp(&a.max, &b.max, sizeof(Vector3)) == 0;
+}
+
 // A floor read from the cache leaves its part vertex lists to its first use: its bounds are the
 // ones of the same bytes read with the lists, to the bit, and the lists its first use makes are
 // the same lists.
@@ -896,7 +902,7 @@ TEST_F(PlanningLevelTest, AFloorReadLeavesItsListsToItsFirstUseWithTheBoundsOfOn
         ASSERT_TRUE(eager.ReadWithBounds(in));
         ASSERT_EQ(eager.mBuilt, 1);
         EXPECT_TRUE(SameBits(floor->mLocalSphere, eager.mLocalSphere));
-        EXPECT_EQ(std::memcmp(&floor->mVertexBox, &eager.mVertexBox, sizeof(BoundingBox)), 0);
+        EXPECT_TRUE(SameBits(floor->mVertexBox, eager.mVertexBox));
         ASSERT_EQ(floor->GetPartCount(), eager.GetPartCount());
         for (uint32_t p = 0; p < eager.GetPartCount(); ++p)
             EXPECT_TRUE(SameBits(floor->GetPart(p)->mLocalSphere, eager.GetPart(p)->mLocalSphere));

@@ -3,7 +3,6 @@
 
 #include "tests/support/LogCapture.h"
 #include "tests/tools/ToolFileFixture.h"
-#include "tools/files/ToolMessages.h"
 
 #include <gtest/gtest.h>
 
