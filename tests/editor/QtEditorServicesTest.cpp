@@ -12,6 +12,7 @@
 #include "editor/DialogUtilities.h"
 #include "editor/FileDialogs.h"
 #include "editor/QtEditorServices.h"
+#include "tests/editor/support/DialogWatch.h"
 #include "tests/editor/support/RecordingServices.h"
 #include "tests/editor/support/WidgetTestApplication.h"
 #include "tests/support/TestSupport.h"
@@ -99,6 +100,8 @@ TEST_F(QtFileChooserTest, TheSaveDialogShowsTheTypeOnceAndACancelKeepsThePath) {
     std::vector<std::string> types;
     std::string filter;
     bool seen = false;
+    const ExpectedDialogs chooser(
+        [](QDialog& dialog) { return qobject_cast<QFileDialog*>(&dialog) != nullptr; });
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
