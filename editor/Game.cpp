@@ -51,6 +51,11 @@ const char* Text(const String& s) {
     return s.Text() != nullptr ? s.Text() : "";
 }
 
+// A path in a message on standard error, as the user's system names it.
+std::string Shown(const String& s) {
+    return qvplatform::ShownPath(Text(s));
+}
+
 void LogLine(const char* text, const String& name) {
     Log() << text << name << '\n';
     Log().Emit();
@@ -68,7 +73,7 @@ Game::Game(const char* commandLine) {
                      "qveditor: the options could not be loaded from the registry file %s (installation "
                      "folder %s); the reasons are in QVEditor.log\n",
                      registry.empty() ? "(none: set QVEDITOR_REGISTRY or HOME)" : registry.c_str(),
-                     Text(mOptions->mPathTable[PathTable::InstallationPath]));
+                     Shown(mOptions->mPathTable[PathTable::InstallationPath]).c_str());
         return;
     }
 
@@ -80,13 +85,13 @@ Game::Game(const char* commandLine) {
     // Start-up goes on without the list: the texts are then looked for in the text folder itself.
     if (!mLanguageList->Read((*mPathTable)[PathTable::TextPath])) {
         LogLine("GAME: Could not read language list ", languageFile);
-        std::fprintf(stderr, "qveditor: could not read the language list %s\n", Text(languageFile));
+        std::fprintf(stderr, "qveditor: could not read the language list %s\n", Shown(languageFile).c_str());
     } else if (mLanguageList->Name(mLanguageList->CurrentIndex()) == nullptr) {
         Log() << "GAME: Language " << mLanguageList->CurrentIndex() << " is not in language list "
               << languageFile << '\n';
         Log().Emit();
         std::fprintf(stderr, "qveditor: the language list %s has no language %d (the \"Language\" option)\n",
-                     Text(languageFile), static_cast<int>(mLanguageList->CurrentIndex()));
+                     Shown(languageFile).c_str(), static_cast<int>(mLanguageList->CurrentIndex()));
     }
 
     mModelManager = std::make_unique<VarnekModelManager>();
@@ -328,7 +333,8 @@ int WinMain(const char* commandLine, const WindowReady& windowReady) {
         LogLine("GAME: Could not load string table ", stringTable);
         const int32_t language = game.mLanguageList->CurrentIndex();
         if (found) {
-            std::fprintf(stderr, "qveditor: could not read the string table %s\n", Text(stringTable));
+            std::fprintf(stderr, "qveditor: could not read the string table %s\n",
+                         Shown(stringTable).c_str());
         } else if (game.mLanguageList->Name(language) == nullptr) {
             FileName languageFile;
             languageFile.SetName("languages.dir");
@@ -336,12 +342,12 @@ int WinMain(const char* commandLine, const WindowReady& windowReady) {
             std::fprintf(stderr,
                          "qveditor: the string table %s was not found, since the language list %s does not "
                          "name the folder of language %d\n",
-                         Text(stringTable), Text(languageFile), static_cast<int>(language));
+                         Shown(stringTable).c_str(), Shown(languageFile).c_str(), static_cast<int>(language));
         } else {
             String folder = (*game.mPathTable)[PathTable::TextPath];
             game.mLanguageList->AppendCurrent(folder, true);
-            std::fprintf(stderr, "qveditor: the string table %s was not found in %s\n", Text(stringTable),
-                         Text(folder));
+            std::fprintf(stderr, "qveditor: the string table %s was not found in %s\n",
+                         Shown(stringTable).c_str(), Shown(folder).c_str());
         }
         return 1;
     }

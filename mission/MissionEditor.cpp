@@ -35,16 +35,9 @@ std::filesystem::path CanonicalFolder(const String& name) {
     return error ? std::filesystem::path() : canonical;
 }
 
-// A path as the user is shown it: with '/' only, as the folders are named on this system (the
-// path table's paths are made with backslashes).
+// A path as the user is shown it.
 String ShownPath(const String& name) {
-    const std::optional<std::filesystem::path> native =
-        qvplatform::ToNativePath(name.Text() ? name.Text() : "");
-    if (native)
-        return String(native->generic_string().c_str());
-    std::string text(name.Text() ? name.Text() : "");
-    std::replace(text.begin(), text.end(), '\\', '/');
-    return String(text.c_str());
+    return String(qvplatform::ShownPath(name.Text() ? name.Text() : "").c_str());
 }
 
 } // namespace

@@ -299,6 +299,14 @@ std::optional<fs::path> ToNativePath(std::string_view dataName) {
     return ToNative(dataName, false);
 }
 
+std::string ShownPath(std::string_view dataName) {
+    if (const std::optional<fs::path> native = ToNativePath(dataName))
+        return native->generic_string();
+    std::string text(dataName);
+    std::replace(text.begin(), text.end(), '\\', '/');
+    return text;
+}
+
 std::optional<fs::path> ResolvePath(std::string_view dataName) {
     const std::optional<fs::path> native = ToNativePath(dataName);
     if (!native)

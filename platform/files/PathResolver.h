@@ -4,6 +4,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 // Data names come from Windows: either separator, an optional drive letter, and any case.
@@ -15,6 +16,10 @@ namespace qvplatform {
 // full path: every trailing '.' and ' ' of the last name, one trailing '.' of a folder name
 // (names of dots only are left alone). Empty when the name is longer than PATH_MAX.
 std::optional<std::filesystem::path> ToNativePath(std::string_view dataName);
+
+// The name as a user of this system is shown it: with '/' only and no drive (the path table makes
+// its paths with backslashes).
+std::string ShownPath(std::string_view dataName);
 
 // Linux lets one folder hold names that differ only in case, which a folder made on Windows
 // never does. Of such names, the one a request for `wanted` takes is the exact spelling, then

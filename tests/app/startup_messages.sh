@@ -69,13 +69,13 @@ run "sample tree" 0 "Colour table: $text/cv_color_table.txt" "String table: $tex
 
 fresh
 rm "$text/languages.dir"
-run "missing language list" 1 "could not read the language list $work/tree\\data\\text\\languages.dir" \
-    "since the language list $work/tree\\data\\text\\languages.dir does not name the folder" \
+run "missing language list" 1 "could not read the language list $work/tree/data/text/languages.dir" \
+    "since the language list $work/tree/data/text/languages.dir does not name the folder" \
     "GAME: Could not load string table "
 
 fresh
 printf 'none\n' >"$text/languages.dir"
-run "language list without the language" 1 "the language list $work/tree\\data\\text\\languages.dir has no language 0"
+run "language list without the language" 1 "the language list $work/tree/data/text/languages.dir has no language 0"
 
 fresh
 rm "$text/interface/english/cv_string_table.txt"
