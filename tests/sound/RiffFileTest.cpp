@@ -41,6 +41,15 @@ TEST(RiffFile, WaveWrittenThroughChunksIsAcceptedBySoxi) {
     EXPECT_EQ(qvtest::ReadFileBytes(file), WaveBytes(2, 22050, 16, bytes));
 }
 
+// The chunk "odd " with the three bytes "abc", written where the file stands, and ascended from.
+void WriteOddChunk(HMMIO out) {
+    MMCKINFO odd;
+    odd.ckid = mmioFOURCC('o', 'd', 'd', ' ');
+    ASSERT_EQ(mmioCreateChunk(out, &odd, 0), MMSYSERR_NOERROR);
+    ASSERT_EQ(mmioWrite(out, "abc", 3), 3);
+    ASSERT_EQ(mmioAscend(out, &odd, 0), MMSYSERR_NOERROR);
+}
+
 TEST(RiffFile, OddChunkGetsItsPadByteAndTheNextChunkIsFoundAfterIt) {
     qvtest::TempDir dir;
     const auto file = dir / "odd.riff";
@@ -50,11 +59,7 @@ TEST(RiffFile, OddChunkGetsItsPadByteAndTheNextChunkIsFoundAfterIt) {
     MMCKINFO form;
     form.fccType = mmioFOURCC('T', 'E', 'S', 'T');
     ASSERT_EQ(mmioCreateChunk(out, &form, MMIO_CREATERIFF), MMSYSERR_NOERROR);
-    MMCKINFO odd;
-    odd.ckid = mmioFOURCC('o', 'd', 'd', ' ');
-    ASSERT_EQ(mmioCreateChunk(out, &odd, 0), MMSYSERR_NOERROR);
-    ASSERT_EQ(mmioWrite(out, "abc", 3), 3);
-    ASSERT_EQ(mmioAscend(out, &odd, 0), MMSYSERR_NOERROR);
+    ASSERT_NO_FATAL_FAILURE(WriteOddChunk(out));
     MMCKINFO next;
     next.ckid = mmioFOURCC('n', 'e', 'x', 't');
     ASSERT_EQ(mmioCreateChunk(out, &next, 0), MMSYSERR_NOERROR);
@@ -113,11 +118,7 @@ TEST(RiffFile, AnOddChunkThatEndsTheFileIsPaddedToEven) {
         form.fccType = mmioFOURCC('T', 'E', 'S', 'T');
         if (c.inForm)
             ASSERT_EQ(mmioCreateChunk(out, &form, MMIO_CREATERIFF), MMSYSERR_NOERROR);
-        MMCKINFO odd;
-        odd.ckid = mmioFOURCC('o', 'd', 'd', ' ');
-        ASSERT_EQ(mmioCreateChunk(out, &odd, 0), MMSYSERR_NOERROR);
-        ASSERT_EQ(mmioWrite(out, "abc", 3), 3);
-        ASSERT_EQ(mmioAscend(out, &odd, 0), MMSYSERR_NOERROR);
+        ASSERT_NO_FATAL_FAILURE(WriteOddChunk(out));
         if (c.inForm)
             ASSERT_EQ(mmioAscend(out, &form, 0), MMSYSERR_NOERROR);
         ASSERT_EQ(mmioClose(out, 0), MMSYSERR_NOERROR);
